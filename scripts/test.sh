@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test:
+#   1. the whole program and its tests (Qt windows under the offscreen platform);
+#   2. the parts without Qt again with AddressSanitizer and UBSan;
+#   3. the fuzz targets for a fixed short time, where clang is present.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${QB_JOBS:-$(nproc)}"
+export TZ=Asia/Taipei QT_QPA_PLATFORM=offscreen
+
+bash "$repo/scripts/install-deps.sh"
+
+status=0
+bash "$repo/scripts/build.sh" "$repo/build"
+ctest --test-dir "$repo/build" -j "$jobs" --output-on-failure --timeout 900 || status=1
+
+if [ -d "$repo/fuzz" ]; then
+  bash "$repo/scripts/build.sh" "$repo/build-fuzz" -DQB_CORE_ONLY=ON -DQB_BENCH=OFF -DQB_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  for f in "$repo"/build-fuzz/bin/fuzz_*; do
+    [ -x "$f" ] || continue
+    corpus="$repo/build-fuzz/corpus/$(basename "$f")"; mkdir -p "$corpus"
+    seeds="$repo/fuzz/seeds/$(basename "$f")"
+    echo "fuzzing $(basename "$f") for ${QB_FUZZ_SECONDS:-60}s"
+    "$f" -max_total_time="${QB_FUZZ_SECONDS:-60}" -print_final_stats=0 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) \
+      >"$repo/build-fuzz/$(basename "$f").log" 2>&1 || { tail -50 "$repo/build-fuzz/$(basename "$f").log"; status=1; }
+  done
+fi
+
+bash "$repo/scripts/build.sh" "$repo/build-asan" -DQB_SANITIZE=ON -DQB_CORE_ONLY=ON -DQB_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$repo/build-asan" -j "$jobs" --output-on-failure --timeout 900 || status=1
+
+exit $status
