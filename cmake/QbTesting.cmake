@@ -20,3 +20,32 @@ function(qb_add_test)
     PROPERTIES ENVIRONMENT "TZ=Asia/Taipei;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENV}"
                TIMEOUT 600)
 endfunction()
+
+# qb_folder_library(NAME name [QT] [LIBS ...])
+# One static library of every .cpp in the calling folder (main.cpp excepted), so that
+# new files join the build without touching this list.
+function(qb_folder_library)
+  cmake_parse_arguments(L "QT" "NAME" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${L_NAME} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(L_QT)
+    set_target_properties(${L_NAME} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${L_NAME} PUBLIC ${QB_QT_LIBS})
+  endif()
+  target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+endfunction()
+
+# qb_folder_tests(NAME name LIBS ... [ENV ...])
+# One test executable of every *_test.cpp in the calling folder.
+function(qb_folder_tests)
+  cmake_parse_arguments(T "" "NAME" "LIBS;ENV" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(srcs)
+    qb_add_test(NAME ${T_NAME} SOURCES ${srcs} LIBS ${T_LIBS} ENV ${T_ENV})
+    if(TARGET ${T_NAME} AND QB_QT_LIBS)
+      set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)
+    endif()
+  endif()
+endfunction()
