@@ -10,15 +10,21 @@ include(GoogleTest)
 add_library(qb_test_support INTERFACE)
 target_include_directories(qb_test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests/support)
 
+#
+# The environment is set by running each case through `cmake -E env` (a list in the ENVIRONMENT
+# property would be split apart by gtest_discover_tests). SUFFIX is appended to every case name,
+# for a second registration of the same cases under another environment.
 function(qb_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SUFFIX" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qb_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;TZ=Asia/Taipei;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENV}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=Asia/Taipei;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENV}"
-               TIMEOUT 600)
+    TEST_SUFFIX "${T_SUFFIX}"
+    PROPERTIES TIMEOUT 600)
 endfunction()
 
 # qb_folder_library(NAME name [QT] [LIBS ...])

@@ -1,0 +1,15 @@
+#include "platform/dialogs.h"
+
+#include "platform/seam.h"
+
+void showMessageBox(const QString& text, QWidget* owner) { qb::seam().message(text, owner); }
+
+bool askYesNo(const QString& text, QWidget* owner, bool focusYes) { return qb::seam().yesNo(text, owner, focusYes); }
+
+bool showWarning(const QString& text, QWidget* owner, bool withConfirm) {
+  return qb::seam().warning(text, owner, withConfirm);
+}
+
+bool askText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) {
+  return qb::seam().inputText(prompt, text, owner, allowEmpty);
+}

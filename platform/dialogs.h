@@ -1,0 +1,20 @@
+#pragma once
+// The common dialogs as every window calls them. Each one goes through qb::seam(), so a test
+// answers it from its script; in the program the shell's dialog windows answer.
+
+#include <QString>
+
+class QWidget;
+
+// A message with one button; any of its keys closes it.
+void showMessageBox(const QString& text, QWidget* owner = nullptr);
+
+// A yes/no question; true for yes. The focus starts on No unless `focusYes`.
+bool askYesNo(const QString& text, QWidget* owner = nullptr, bool focusYes = false);
+
+// A warning; with `withConfirm` it offers an explicit confirmation, and true means confirmed.
+bool showWarning(const QString& text, QWidget* owner = nullptr, bool withConfirm = false);
+
+// A text input box. `text` is the starting text ("UpperCase" starts empty and forces capitals)
+// and receives the input when the answer is true; otherwise it is left as it was.
+bool askText(const QString& prompt, QString& text, QWidget* owner = nullptr, bool allowEmpty = false);

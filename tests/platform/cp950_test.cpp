@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "platform/cp950.h"
+
+namespace {
+
+using qb::fromCp950;
+using qb::toCp950;
+
+TEST(Cp950, ConvertsBothWays) {
+  struct Case {
+    const char* utf8;
+    std::string cp950;
+  } cases[] = {
+      {"資料", "\xB8\xEA\xAE\xC6"},
+      {"A1 資料.", "A1 \xB8\xEA\xAE\xC6."},
+      {"兀叭", "\xA4\x61\xA5\x7A"},  // trail bytes that look like "a" and "z"
+      {"€", "\xA3\xE1"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(toCp950(QString::fromUtf8(c.utf8)), c.cp950) << c.utf8;
+    EXPECT_EQ(fromCp950(c.cp950), QString::fromUtf8(c.utf8)) << c.utf8;
+  }
+}
+
+TEST(Cp950, UnmappableAndBrokenInputIsReplacedNotDropped) {
+  // A character outside the code page (also one outside the BMP) becomes one "?" and the rest
+  // goes on; a lone surrogate too.
+  EXPECT_EQ(toCp950(QString::fromUtf8("a😀b한c")), "a?b?c");
+  EXPECT_EQ(toCp950(QString(QChar(0xD800)) + "x"), "?x");
+  // Bytes that are not code page 950: a lead byte cut off at the end, an invalid lead byte.
+  EXPECT_EQ(fromCp950("ab\xB8"), QString("ab") + QChar(0xFFFD));
+  EXPECT_EQ(fromCp950("\xFF" "a"), QString(QChar(0xFFFD)) + "a");
+}
+
+TEST(Cp950, LengthsCountBytes) {
+  EXPECT_EQ(qb::cp950Length(QString::fromUtf8("資料庫開啟錯誤.")), 15u);
+  EXPECT_EQ(qb::cp950Length(QString::fromUtf8("ab")), 2u);
+  // a yes/no question is measured in bytes: 24 Chinese characters and one "." are 49 bytes
+  EXPECT_EQ(qb::cp950Length(QString(24, QChar(0x8CC7)) + "."), 49u);
+}
+
+TEST(Cp950, BoundariesNeverSplitACharacter) {
+  const std::string s = "a\xB8\xEA" "b\xAE\xC6";  // a 資 b 料
+  struct Case {
+    std::size_t n, boundary;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {5, 4}, {6, 6}, {9, 6}};
+  for (const Case& c : cases) EXPECT_EQ(qb::cp950Boundary(s, c.n), c.boundary) << c.n;
+  const std::size_t starts[] = {0, 1, 1, 3, 4, 4};  // the character each byte belongs to
+  for (std::size_t pos = 0; pos < s.size(); ++pos) EXPECT_EQ(qb::cp950CharStart(s, pos), starts[pos]) << pos;
+}
+
+TEST(Cp950, UpperCaseLeavesTrailBytesAlone) {
+  const std::string mixed = "ab\xA4\x61z\xA5\x7A" "c";  // a b 兀 z 叭 c
+  EXPECT_EQ(qb::cp950Upper(mixed), "AB\xA4\x61Z\xA5\x7A" "C");
+  EXPECT_EQ(qb::cp950Lower("AB\xA4\x41Z"), "ab\xA4\x41z");
+}
+
+}  // namespace
