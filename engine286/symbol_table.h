@@ -13,6 +13,9 @@
 
 class dbSymbolTable {
  public:
+  // Token value of names entered only as identifiers (table and field names).
+  static constexpr int identTag = 0;
+
   // Looks `name` up. When present, `name` is replaced by the interned text and
   // the stored token value is returned. Otherwise the name is entered with
   // `tokenValue` (a private copy when `copy` is set, else the caller's text,
