@@ -1,0 +1,15 @@
+#pragma once
+// Replacing a file only once its new content is complete.
+//
+// replaceFileSafely(target, write, error): `write` is called with the name of a new
+// temporary file in the target's folder and must fill it, returning false (with a reason
+// in its error text) when it could not. Only after a successful write is the temporary
+// file renamed over `target` (an atomic replace on the same file system); on any failure
+// the temporary file is removed and an existing `target` is left exactly as it was.
+// Returns true when `target` now holds the new content; otherwise false with a reason in
+// `*error` (when given).
+#include <QString>
+#include <functional>
+
+bool replaceFileSafely(const QString& target, const std::function<bool(const QString& tempPath, QString* error)>& write,
+                       QString* error = nullptr);

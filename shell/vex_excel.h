@@ -1,0 +1,62 @@
+#pragma once
+// TVexExcel: the workbook service behind the export of grids and the product import.
+//
+// Used as a local object, like a spreadsheet application driven from the program:
+// - The constructor starts the service, opens the workbook `fileName` (an .xlsx or .xls
+//   file) or, when it cannot be read (it does not exist, say), adds a new empty one,
+//   and activates sheet 1.
+// - Rows and columns are 1-based and the column comes first in every argument list.
+// - setCellValue writes a value as if typed: a text that reads as a number
+//   (numberFromTypedText, workbook.h) becomes that number, shown as the text showed it;
+//   anything else stays text. setCellText always writes text; setCellNumber writes a
+//   number with an optional number format and bold type.
+// - cellText gives the text a cell shows, trimmed of spaces: texts as stored, numbers
+//   in their shortest form; empty for an empty cell and while no workbook is open.
+// - save(name) writes the workbook as .xlsx under `name` (whatever its extension) and
+//   replaces an existing file only once the new one is complete; true on success, false
+//   with a reason otherwise (the old file then stays as it was).
+// - quit() closes the workbook without saving; the destructor quits.
+// Texts are Unicode here; the caller converts stored code page 950 bytes on the way in.
+#include <QString>
+
+#include "shell/workbook.h"
+
+class TVexExcel {
+ public:
+  explicit TVexExcel(const QString& fileName);
+  ~TVexExcel();
+  TVexExcel(const TVexExcel&) = delete;
+  TVexExcel& operator=(const TVexExcel&) = delete;
+
+  void startExcel();
+  void quit();
+  void setVisible(bool visible);
+  void openWorkbook();
+  void newWorkbook();
+  void closeWorkbook();
+  bool save(const QString& name, QString* error = nullptr);
+  void selectSheet(int n);
+
+  QString cellText(int column, int row) const;
+  void setCellValue(int column, int row, const QString& value);
+  void setCellText(int column, int row, const QString& text);
+  void setCellNumber(int column, int row, double value, const QString& numberFormat = QString(), bool bold = false);
+
+  bool excelStarted() const { return excelStarted_; }
+  bool workbookOpen() const { return workbookOpen_; }
+  const QString& fileName() const { return fileName_; }
+  int sheetCount() const { return static_cast<int>(workbook_.sheets.size()); }
+  // The error of the last failed open, for a caller that wants to say why.
+  const QString& openError() const { return openError_; }
+
+ private:
+  WorksheetData* activeSheet();
+  const WorksheetData* activeSheet() const;
+
+  bool excelStarted_ = false;
+  bool workbookOpen_ = false;
+  QString fileName_;
+  WorkbookData workbook_;
+  int activeSheet_ = 0;
+  QString openError_;
+};

@@ -1,0 +1,148 @@
+#include "platform/string_grid_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include "platform/safe_file_write.h"
+#include "platform/string_grid.h"
+#include "run_python.h"
+#include "temp_dir.h"
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test";
+char* argv[] = {arg0, nullptr};
+
+void app() {
+  if (!qApp) new QApplication(argc, argv);
+}
+
+QByteArray readAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Title row and two rows with Chinese texts, a comma, a quote and a line break.
+void fill(StringGrid& g) {
+  g.setColCount(3);
+  g.setRowCount(3);
+  g.setFixedRows(1);
+  const QStringList rows[] = {{"編號", "名稱", "金額"},
+                              {"A01", "雞翼, 大", "1,234.50"},
+                              {"A02", "\"特價\" 飯\n二行", "-3"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) g.setCell(c, r, rows[r][c]);
+  g.setColWidth(0, 60);
+  g.setColWidth(1, 200);
+  g.setColWidth(2, 80);
+}
+
+const char* kExpected = "編號|名稱|金額\nA01|雞翼, 大|1,234.50\nA02|\"特價\" 飯\\n二行|-3\n";
+
+TEST(StringGridFilesTest, CsvReadsBackWithAnIndependentReader) {
+  app();
+  qbtest::TempDir dir;
+  StringGrid g;
+  fill(g);
+  ASSERT_TRUE(saveGridCsv(g, "out.csv"));
+  QString got = qbtest::runPython(
+      "import csv,sys\n"
+      "for row in csv.reader(open(sys.argv[1], encoding='utf-8', newline='')):\n"
+      "  print('|'.join(c.replace('\\n','\\\\n') for c in row))\n",
+      {dir.file("out.csv").c_str()});
+  EXPECT_EQ(got, QString::fromUtf8(kExpected));
+  // And our own reader gives the same cells back.
+  StringGrid back;
+  ASSERT_TRUE(loadGridCsv(back, "out.csv"));
+  ASSERT_EQ(back.rowCount(), 3);
+  ASSERT_EQ(back.colCount(), 3);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(back.rowTexts(r), g.rowTexts(r)) << r;
+}
+
+TEST(StringGridFilesTest, HtmlAndDocumentReadBack) {
+  app();
+  qbtest::TempDir dir;
+  StringGrid g;
+  fill(g);
+  ASSERT_TRUE(saveGridHtml(g, "out.htm", false));
+  QString html = qbtest::runPython(
+      "import sys, html.parser\n"
+      "class P(html.parser.HTMLParser):\n"
+      "  def __init__(s): super().__init__(); s.rows=[]; s.cell=None; s.tags=[]\n"
+      "  def handle_starttag(s, t, a):\n"
+      "    if t=='tr': s.rows.append([])\n"
+      "    if t in ('td','th'): s.cell=''; s.tags.append(t)\n"
+      "  def handle_endtag(s, t):\n"
+      "    if t in ('td','th'): s.rows[-1].append(s.cell); s.cell=None\n"
+      "  def handle_data(s, d):\n"
+      "    if s.cell is not None: s.cell+=d\n"
+      "p=P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
+      "for r in p.rows: print('|'.join(c.replace('\\n','\\\\n') for c in r))\n"
+      "print(''.join(x[1] for x in p.tags[:4]))\n",
+      {dir.file("out.htm").c_str()});
+  EXPECT_EQ(html, QString::fromUtf8(kExpected) + "hhhd\n") << "the title row is the table head";
+
+  // The document: rich text whose table cells decode back to the grid's texts.
+  ASSERT_TRUE(saveGridDocument(g, "out.doc", true));
+  QString doc = qbtest::runPython(
+      "import re, sys\n"
+      "t=open(sys.argv[1], encoding='ascii').read()\n"
+      "assert t.startswith('{\\\\rtf1')\n"
+      "assert t.count('\\\\brdrs') > 0\n"
+      "def dec(s):\n"
+      "  s=re.sub(r'\\\\u(-?\\d+)\\?', lambda m: chr(int(m.group(1)) % 65536), s)\n"
+      "  s=s.replace('\\\\line ', '\\\\n').replace('\\\\b0','').replace('\\\\b ','')\n"
+      "  return re.sub(r'\\\\([\\\\{}])', r'\\1', s)\n"
+      "for row in t.split('\\\\row')[:-1]:\n"
+      "  cells=re.findall(r'\\\\pard\\\\intbl ?(.*?)\\\\cell', row, re.S)\n"
+      "  print('|'.join(dec(c) for c in cells))\n",
+      {dir.file("out.doc").c_str()});
+  EXPECT_EQ(doc, QString::fromUtf8(kExpected));
+}
+
+TEST(StringGridFilesTest, AFailedWriteLeavesTheOldFile) {
+  app();
+  qbtest::TempDir dir;
+  {
+    QFile f("keep.csv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old content");
+  }
+  ::chmod("keep.csv", 0640);
+  QString error;
+  bool ok = replaceFileSafely(
+      "keep.csv",
+      [](const QString& temp, QString* err) {
+        QFile f(temp);
+        f.open(QIODevice::WriteOnly);
+        f.write("half");
+        *err = "disk full";
+        return false;
+      },
+      &error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, "disk full");
+  EXPECT_EQ(readAll("keep.csv"), "old content");
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
+  EXPECT_EQ(files, 1) << "no temporary file is left behind";
+
+  // A successful replace keeps the replaced file's permissions.
+  StringGrid g;
+  fill(g);
+  ASSERT_TRUE(saveGridCsv(g, "keep.csv"));
+  struct stat st;
+  ASSERT_EQ(::stat("keep.csv", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(readAll("keep.csv").startsWith("編號"));
+
+  // A folder that does not exist: a failure, reported.
+  EXPECT_FALSE(saveGridHtml(g, dir.file("no/such/folder/x.htm").c_str(), false, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "platform/string_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test";
+char* argv[] = {arg0, nullptr};
+
+QApplication& app() {
+  static QApplication* a = qApp ? nullptr : new QApplication(argc, argv);
+  (void)a;
+  return *static_cast<QApplication*>(qApp);
+}
+
+// A list like the windows build: hidden id column, then code, name, amount.
+void fillList(StringGrid& g, const std::vector<QStringList>& rows) {
+  g.setColCount(4);
+  g.setRowCount(1);
+  g.setFixedRows(0);
+  g.setFixedCols(0);
+  g.setCell(0, 0, "ID");
+  g.setCell(1, 0, "編號");
+  g.setCell(2, 0, "名稱");
+  g.setCell(3, 0, "金額");
+  for (const auto& r : rows) g.appendRow(r);
+  g.setFixedRows(1);
+}
+
+TEST(StringGridTest, RowsBeyondTheCountKeepTheirTexts) {
+  app();
+  StringGrid g;
+  fillList(g, {{"8194", "1", "甲", "10"}, {"8195", "2", "乙", "20"}, {"0", "", "總數:", "30"}});
+  ASSERT_EQ(g.rowCount(), 4);
+  g.setRowCount(3);  // the report centre hides its totals row like this
+  EXPECT_EQ(g.cell(2, 3), "總數:");
+  g.setRowCount(4);
+  EXPECT_EQ(g.rowTexts(3), (QStringList{"0", "", "總數:", "30"}));
+  // A cell written outside the counts does not grow them.
+  g.setCell(7, 9, "x");
+  EXPECT_EQ(g.rowCount(), 4);
+  EXPECT_EQ(g.colCount(), 4);
+  EXPECT_EQ(g.cell(7, 9), "x");
+  EXPECT_EQ(g.cell(50, 50), "");
+  // Appending empties the reused row's old texts.
+  g.setRowCount(2);
+  int r = g.appendRow({"1"});
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(g.rowTexts(2), (QStringList{"1", "", "", ""}));
+}
+
+TEST(StringGridTest, SortsDataRowsByNumbersThenTexts) {
+  app();
+  StringGrid g;
+  fillList(g, {{"1", "b", "乙", "1,200.00"},
+               {"2", "a", "甲", "99"},
+               {"3", "c", "丙", "-5"},
+               {"4", "d", "丁", "無"},
+               {"5", "e", "戊", "99"}});
+  struct Case {
+    int col;
+    bool ascending;
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {3, true, {"3", "2", "5", "1", "4"}},   // -5, 99, 99 (stable), 1200, then text
+      {3, false, {"4", "1", "2", "5", "3"}},  // reversed, equal keys keep their order
+      {1, true, {"2", "1", "3", "4", "5"}},
+  };
+  for (const Case& c : cases) {
+    g.sortByColumn(c.col, c.ascending);
+    QStringList ids;
+    for (int r = 1; r < g.rowCount(); ++r) ids << g.cell(0, r);
+    EXPECT_EQ(ids, c.ids) << "column " << c.col;
+    EXPECT_EQ(g.cell(1, 0), "編號") << "the title row never moves";
+  }
+  // Whole rows move together.
+  g.sortByColumn(2, true);
+  for (int r = 1; r < g.rowCount(); ++r) {
+    QString id = g.cell(0, r), name = g.cell(2, r);
+    EXPECT_EQ(QStringList({"1", "2", "3", "4", "5"}).indexOf(id),
+              QStringList({"乙", "甲", "丙", "丁", "戊"}).indexOf(name));
+  }
+}
+
+TEST(StringGridTest, TitleClickHonoursTheSortHooks) {
+  app();
+  StringGrid g;
+  fillList(g, {{"1", "b", "", ""}, {"2", "a", "", ""}, {"0", "總數:", "", ""}});
+  g.setTitleSort(true);
+  g.resize(400, 200);
+  // Keep the totals row out of the sort, as the report centre does.
+  bool refuse = false;
+  g.setCanSortHook([&](int, bool& allow) {
+    if (refuse) allow = false;
+    else g.setRowCount(g.rowCount() - 1);
+  });
+  int sorted = -1;
+  g.setClickSortHook([&](int col) {
+    sorted = col;
+    g.setRowCount(g.rowCount() + 1);
+  });
+  QPoint title = g.cellRect(1, 0).center();
+  QMouseEvent press(QEvent::MouseButtonPress, title, g.viewport()->mapToGlobal(title), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &press);
+  EXPECT_EQ(sorted, 1);
+  EXPECT_EQ(g.rowTexts(1)[1], "a");
+  EXPECT_EQ(g.rowTexts(3)[1], "總數:");
+  // A second click reverses.
+  QApplication::sendEvent(g.viewport(), &press);
+  EXPECT_EQ(g.rowTexts(1)[1], "b");
+  EXPECT_FALSE(g.sortAscending());
+  // A refused click changes nothing.
+  refuse = true;
+  sorted = -1;
+  QApplication::sendEvent(g.viewport(), &press);
+  EXPECT_EQ(sorted, -1);
+  EXPECT_EQ(g.rowTexts(1)[1], "b");
+}
+
+TEST(StringGridTest, SelectionStaysOnDataRows) {
+  app();
+  StringGrid g;
+  fillList(g, {{"1", "a", "", ""}, {"2", "b", "", ""}, {"3", "c", "", ""}});
+  g.setRowSelect(true);
+  g.setFixedCols(1);
+  g.selectCell(2, 3);
+  EXPECT_EQ(g.row(), 3);
+  EXPECT_EQ(g.selection().left, 1);
+  EXPECT_EQ(g.selection().right, 3);
+  g.selectCell(1, 0);  // the title row cannot be selected
+  EXPECT_EQ(g.row(), 3);
+  g.setRowCount(2);  // shrinking pulls the selection back onto a data row
+  EXPECT_EQ(g.row(), 1);
+  g.setRowCount(1);  // the title row alone cannot stay fixed: the lists test row() < 1
+  EXPECT_EQ(g.fixedRows(), 0);
+  EXPECT_EQ(g.row(), 0);
+  // The deliberate empty selection of the sale screen's item grids stays empty.
+  g.setRowCount(4);
+  g.setSelection(StringGrid::Selection{-1, -1, -1, -1});
+  EXPECT_EQ(g.row(), -1);
+}
+
+TEST(StringGridTest, WidthsAndOwnerDrawing) {
+  app();
+  StringGrid g;
+  fillList(g, {{"1", "a", "b", "c"}});
+  g.setColWidth(0, 1);
+  g.setColWidth(1, 60);
+  g.setColWidth(2, 300);
+  g.setColWidth(3, 200);
+  EXPECT_EQ(g.totalColWidth(), 561);
+  EXPECT_EQ(g.cellRect(2, 1), QRect(61, g.defaultRowHeight(), 300, g.defaultRowHeight()));
+  int calls = 0;
+  bool sawFixedTitle = false;
+  g.setDrawCellHook([&](QPainter&, int c, int r, const QRect&, int state) {
+    ++calls;
+    if (r == 0 && c == 2 && (state & StringGrid::StateFixed)) sawFixedTitle = true;
+  });
+  g.resize(700, 200);
+  g.show();
+  g.grab();
+  EXPECT_TRUE(sawFixedTitle);
+  EXPECT_GE(calls, 8);
+}
+
+}  // namespace
