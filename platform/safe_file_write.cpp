@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace qb {
+
 bool replaceFileSafely(const QString& target, const std::function<bool(const QString&, QString*)>& write,
                        QString* error) {
   QString reason;
@@ -49,3 +51,5 @@ bool replaceFileSafely(const QString& target, const std::function<bool(const QSt
   }
   return ok;
 }
+
+}  // namespace qb

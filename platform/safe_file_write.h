@@ -11,5 +11,9 @@
 #include <QString>
 #include <functional>
 
+namespace qb {
+
 bool replaceFileSafely(const QString& target, const std::function<bool(const QString& tempPath, QString* error)>& write,
                        QString* error = nullptr);
+
+}  // namespace qb

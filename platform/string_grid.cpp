@@ -10,6 +10,8 @@
 #include <numeric>
 #include <optional>
 
+namespace qb {
+
 namespace {
 
 constexpr int kSizingSlack = 3;  // pixels either side of a column border that grab it
@@ -480,3 +482,5 @@ void StringGrid::keyPressEvent(QKeyEvent* e) {
   if (r < fixedRows_) r = fixedRows_;
   selectCell(c, r);
 }
+
+}  // namespace qb

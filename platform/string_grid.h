@@ -30,6 +30,8 @@
 
 class QPainter;
 
+namespace qb {
+
 class StringGrid : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -164,3 +166,5 @@ class StringGrid : public QAbstractScrollArea {
   ClickSortHook clickSort_;
   KeyHook keyHook_;
 };
+
+}  // namespace qb

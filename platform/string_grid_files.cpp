@@ -6,6 +6,8 @@
 #include "platform/safe_file_write.h"
 #include "platform/string_grid.h"
 
+namespace qb {
+
 namespace {
 
 bool writeBytes(const QString& fileName, const QByteArray& bytes, QString* error) {
@@ -179,3 +181,5 @@ bool loadGridCsv(StringGrid& grid, const QString& fileName, QString* error) {
       grid.setCell(c, r, r < static_cast<int>(rows.size()) && c < rows[r].size() ? rows[r][c] : QString());
   return true;
 }
+
+}  // namespace qb

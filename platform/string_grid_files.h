@@ -15,9 +15,13 @@
 //   become those of the file (at least 1 each).
 #include <QString>
 
+namespace qb {
+
 class StringGrid;
 
 bool saveGridCsv(const StringGrid& grid, const QString& fileName, QString* error = nullptr);
 bool saveGridHtml(const StringGrid& grid, const QString& fileName, bool borders, QString* error = nullptr);
 bool saveGridDocument(const StringGrid& grid, const QString& fileName, bool borders, QString* error = nullptr);
 bool loadGridCsv(StringGrid& grid, const QString& fileName, QString* error = nullptr);
+
+}  // namespace qb

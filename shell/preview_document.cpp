@@ -111,7 +111,7 @@ void PreviewDocument::layoutText(const CanvasText& t, int page) {
            Qt::AlignLeft | Qt::AlignTop});
 }
 
-int PreviewDocument::placeGrid(double x, double y, const StringGrid& grid, int lastTextColumn,
+int PreviewDocument::placeGrid(double x, double y, const qb::StringGrid& grid, int lastTextColumn,
                                const std::vector<int>& extraTextColumns) {
   GridCopy g;
   g.x = x;

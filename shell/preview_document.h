@@ -30,7 +30,9 @@
 #include <vector>
 
 class QPainter;
+namespace qb {
 class StringGrid;
+}
 
 class PreviewDocument {
  public:
@@ -64,7 +66,7 @@ class PreviewDocument {
   void textOut(double x, double y, const QString& text);
   double textWidth(const QString& text, double points) const;
 
-  int placeGrid(double x, double y, const StringGrid& grid, int lastTextColumn, const std::vector<int>& extraTextColumns);
+  int placeGrid(double x, double y, const qb::StringGrid& grid, int lastTextColumn, const std::vector<int>& extraTextColumns);
   bool hasGrid() const { return grid_.has_value(); }
   int gridBottom() const { return gridBottom_; }
 

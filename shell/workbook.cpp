@@ -420,6 +420,6 @@ bool writeXlsxTo(const WorkbookData& book, const QString& path, QString* error) 
 }  // namespace
 
 bool writeXlsx(const WorkbookData& book, const QString& fileName, QString* error) {
-  return replaceFileSafely(
+  return qb::replaceFileSafely(
       fileName, [&](const QString& temp, QString* err) { return writeXlsxTo(book, temp, err); }, error);
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+
+#include "qt_app.h"
 #include <QFile>
 
 #include "platform/safe_file_write.h"
@@ -13,13 +15,9 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
+using namespace qb;
 
-void app() {
-  if (!qApp) new QApplication(argc, argv);
-}
+void app() { qbtest::qtApp(); }
 
 QByteArray readAll(const QString& name) {
   QFile f(name);

@@ -3,19 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include "qt_app.h"
 #include <QMouseEvent>
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
+using qb::StringGrid;
 
-QApplication& app() {
-  static QApplication* a = qApp ? nullptr : new QApplication(argc, argv);
-  (void)a;
-  return *static_cast<QApplication*>(qApp);
-}
+void app() { qbtest::qtApp(); }
 
 // A list like the windows build: hidden id column, then code, name, amount.
 void fillList(StringGrid& g, const std::vector<QStringList>& rows) {
