@@ -1,0 +1,373 @@
+// Space allocation of dbDatabase: the bitmap allocator over 16-byte quanta,
+// object ids, index and file growth.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "engine286/database.h"
+
+using namespace dbLayout;
+
+namespace {
+
+struct ByteTables {
+  uint8_t lowFree[256];   // free bits from the lowest bit up
+  uint8_t highFree[256];  // free bits from the highest bit down
+  uint8_t maxRun[256];    // longest run of free bits
+  uint8_t runPos[256];    // where the (lowest) longest run starts
+  ByteTables() {
+    for (int b = 0; b < 256; b++) {
+      int n = 0;
+      while (n < 8 && !(b & (1 << n))) n++;
+      lowFree[b] = uint8_t(n);
+      n = 0;
+      while (n < 8 && !(b & (0x80 >> n))) n++;
+      highFree[b] = uint8_t(n);
+      int best = 0, bestPos = 0, run = 0;
+      for (int bit = 0; bit < 8; bit++) {
+        if (b & (1 << bit)) {
+          run = 0;
+        } else if (++run > best) {
+          best = run;
+          bestPos = bit - run + 1;
+        }
+      }
+      maxRun[b] = uint8_t(best);
+      runPos[b] = uint8_t(bestPos);
+    }
+  }
+};
+const ByteTables kTables;
+
+}  // namespace
+
+char* dbDatabase::objectAddress(oid_t id) const {
+  assertOrThrow(id != 0 && id < currIndexUsed_);
+  uint32_t entry = currIndex()[id];
+  assertOrThrow((entry & kNotRecordBits) == 0);
+  return base_ + entry;
+}
+
+bool dbDatabase::isUnchangedSinceCommit(oid_t id) const {
+  return id < committedIndexUsed_ && currIndex()[id] == committedIndex()[id];
+}
+
+char* dbDatabase::writableObject(oid_t id) {
+  if (isUnchangedSinceCommit(id)) {
+    markIndexPageDirty(id);
+    uint32_t entry = currIndex()[id];
+    allocateSpace(objectSize(entry), id);
+  }
+  return internalObjectAddress(id);
+}
+
+oid_t dbDatabase::allocateInternalObject(ObjectKind kind) {
+  oid_t id = newObjectIds(1);
+  offs_t pos = allocateSpace(kKindSize[kind]);
+  currIndex()[id] = pos | kind;
+  return id;
+}
+
+void dbDatabase::freeInternalObject(oid_t id) {
+  uint32_t entry = currIndex()[id];
+  assertOrThrow((entry & kFreeEntry) == 0 && (entry & kInternalBits) != 0);
+  releaseObjectSpace(id, entry & ~kInternalBits, kKindSize[entry & kInternalBits]);
+  releaseObjectIds(id, 1);
+}
+
+void dbDatabase::releaseObjectSpace(oid_t id, offs_t offset, uint32_t size) {
+  // Space the committed state still uses is freed by the commit (it compares
+  // the two index arrays); anything newer is free at once.
+  if (!isUnchangedSinceCommit(id)) freeSpace(offset, size);
+}
+
+bool dbDatabase::bitmapPageExists(uint32_t page) const {
+  return page < kFirstUserId && (currIndex()[page] & kFreeEntry) == 0;
+}
+
+bool dbDatabase::overlapsReserved(offs_t offset, uint32_t size) const {
+  for (const auto& r : reserved_) {
+    if (uint64_t(offset) < uint64_t(r.first) + r.second && uint64_t(r.first) < uint64_t(offset) + size) return true;
+  }
+  return false;
+}
+
+void dbDatabase::setBits(uint64_t first, uint64_t count) {
+  while (count > 0) {
+    uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
+    uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
+    uint8_t* bmp = reinterpret_cast<uint8_t*>(writableObject(page));
+    if (bit == 0 && count >= kQuantaPerBitmapPage) {
+      std::memset(bmp, 0xFF, kPageSize);
+      freeSpaceHint_[page] = 0;
+      first += kQuantaPerBitmapPage;
+      count -= kQuantaPerBitmapPage;
+      continue;
+    }
+    while (count > 0 && bit < kQuantaPerBitmapPage) {
+      if ((bit & 7) == 0 && count >= 8) {
+        bmp[bit >> 3] = 0xFF;
+        bit += 8;
+        first += 8;
+        count -= 8;
+      } else {
+        bmp[bit >> 3] |= uint8_t(1u << (bit & 7));
+        bit++;
+        first++;
+        count--;
+      }
+    }
+  }
+}
+
+void dbDatabase::clearBits(uint64_t first, uint64_t count) {
+  while (count > 0) {
+    uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
+    uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
+    uint8_t* bmp = reinterpret_cast<uint8_t*>(writableObject(page));
+    freeSpaceHint_[page] = INT32_MAX;
+    while (count > 0 && bit < kQuantaPerBitmapPage) {
+      if ((bit & 7) == 0 && count >= 8) {
+        bmp[bit >> 3] = 0;
+        bit += 8;
+        first += 8;
+        count -= 8;
+      } else {
+        bmp[bit >> 3] &= uint8_t(~(1u << (bit & 7)));
+        bit++;
+        first++;
+        count--;
+      }
+    }
+  }
+}
+
+offs_t dbDatabase::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte) {
+  reserved_.emplace_back(offset, size);
+  (small ? recordStart_ : pageStart_) = Position{page, byte};
+  if (uint64_t(offset) + size > fileSize()) extendFile(offset + size);
+  if (id != 0) {
+    uint32_t entry = currIndex()[id];
+    std::memcpy(base_ + offset, base_ + (entry & ~kInternalBits), size);
+    currIndex()[id] = offset | (entry & kInternalBits);
+  }
+  setBits(offset / kQuantum, size / kQuantum);
+  reserved_.pop_back();
+  return offset;
+}
+
+offs_t dbDatabase::allocateSpace(uint32_t requested, oid_t id) {
+  markFileDirty();
+  assertOrThrow(requested > 0);
+  const uint32_t size = align(requested, kQuantum);
+  const uint32_t q = size / kQuantum;
+  const bool small = size % kPageSize != 0;
+  Position start = small ? recordStart_ : pageStart_;
+  if (!small) start.offset = align(start.offset, 32);
+  const uint32_t skip = (q + 7) / 8;
+
+  uint64_t runStart = 0;
+  uint32_t runLen = 0;
+  offs_t found = 0;
+  uint32_t foundPage = 0, foundByte = 0;
+
+  // Scans one bitmap page from byte `i0`; true when a place was found.
+  auto scanPage = [&](uint32_t p, uint32_t i0) -> bool {
+    uint32_t h = q - runLen;
+    if (h > kQuantaPerBitmapPage) h = kQuantaPerBitmapPage;
+    if (int64_t(h) >= freeSpaceHint_[p]) {
+      runLen = 0;
+      return false;
+    }
+    const uint8_t* bmp = reinterpret_cast<const uint8_t*>(internalObjectAddress(p));
+    const uint64_t pq = uint64_t(p - kFirstBitmapPageId) * kQuantaPerBitmapPage;
+    if (small) {
+      for (uint32_t i = i0; i < kPageSize; i++) {
+        uint8_t b = bmp[i];
+        uint64_t candidate;
+        if (kTables.lowFree[b] + runLen >= q) {
+          candidate = runLen != 0 ? runStart : pq + uint64_t(i) * 8;
+        } else if (kTables.maxRun[b] >= q) {
+          candidate = pq + uint64_t(i) * 8 + kTables.runPos[b];
+        } else {
+          if (b == 0) {
+            if (runLen == 0) runStart = pq + uint64_t(i) * 8;
+            runLen += 8;
+          } else {
+            runLen = kTables.highFree[b];
+            runStart = pq + uint64_t(i) * 8 + 8 - runLen;
+          }
+          continue;
+        }
+        if (overlapsReserved(offs_t(candidate * kQuantum), size)) {
+          runLen = 0;
+          i += skip - 1;
+          continue;
+        }
+        found = offs_t(candidate * kQuantum);
+        foundPage = p;
+        foundByte = i;
+        return true;
+      }
+    } else {
+      uint32_t i = i0;
+      while (i < kPageSize) {
+        if (bmp[i] == 0) {
+          if (runLen == 0) runStart = pq + uint64_t(i) * 8;
+          runLen += 8;
+          if (runLen >= q) {
+            if (overlapsReserved(offs_t(runStart * kQuantum), size)) {
+              runLen = 0;
+              i = align(i + 1, 32);
+              continue;
+            }
+            found = offs_t(runStart * kQuantum);
+            foundPage = p;
+            foundByte = i;
+            return true;
+          }
+          i++;
+        } else {
+          runLen = 0;
+          i = align(i + 1, 32);
+        }
+      }
+    }
+    if (i0 == 0 && runLen == 0) freeSpaceHint_[p] = int32_t(h);
+    return false;
+  };
+
+  uint32_t p = start.page;
+  for (uint32_t i0 = start.offset; p < kFirstUserId && bitmapPageExists(p); p++, i0 = 0) {
+    if (scanPage(p, i0)) return placeObject(found, size, id, small, foundPage, foundByte);
+  }
+  const uint32_t firstMissing = p;
+  const uint32_t carried = runLen;
+  const uint64_t carriedStart = runStart;
+  if (start.page != kFirstBitmapPageId) {
+    runLen = 0;
+    for (uint32_t p2 = kFirstBitmapPageId; p2 <= start.page && bitmapPageExists(p2); p2++) {
+      if (scanPage(p2, 0)) return placeObject(found, size, id, small, foundPage, foundByte);
+    }
+  }
+  runLen = carried;
+  runStart = carriedStart;
+  (void)firstMissing;
+  return extendBitmap(size, carried, id);
+}
+
+offs_t dbDatabase::extendBitmap(uint32_t size, uint32_t carried, oid_t id) {
+  uint32_t p = kFirstBitmapPageId;
+  while (p < kFirstUserId && bitmapPageExists(p)) p++;
+  if (p == kFirstUserId) reportError(noMemory, nullptr, int(size));
+  uint64_t want = std::max<uint64_t>(extensionQuantum_, size);
+  uint32_t l = uint32_t((want + kBitmapPageUsable - 1) / kBitmapPageUsable);
+  if (p + l > kFirstUserId) {
+    l = (size + kBitmapPageUsable - 1) / kBitmapPageUsable;
+    if (p + l > kFirstUserId) reportError(noMemory, nullptr, int(size));
+  }
+  const uint32_t q = size / kQuantum;
+  const uint32_t r = q - carried;
+  const uint32_t R = align(r, 256);
+  const bool small = size % kPageSize != 0;
+  const uint64_t regionStart = uint64_t(p - kFirstBitmapPageId) * kBitmapPageCoverage;
+  const uint64_t pagesOffset = regionStart + uint64_t(kQuantum) * R;
+  const uint64_t end = pagesOffset + uint64_t(l) * kPageSize;
+  if (end >= (uint64_t(1) << 32)) reportError(noMemory, nullptr, int(size));
+  extendFile(uint32_t(end));
+  uint8_t* pages = reinterpret_cast<uint8_t*>(base_ + pagesOffset);
+  std::memset(pages, 0, size_t(l) * kPageSize);
+  auto setNewBit = [pages](uint64_t bit) { pages[bit >> 3] |= uint8_t(1u << (bit & 7)); };
+  for (uint64_t b = 0; b < r; b++) setNewBit(b);
+  for (uint64_t b = R; b < R + uint64_t(256) * l; b++) setNewBit(b);
+  for (uint32_t k = 0; k < l; k++) {
+    currIndex()[p + k] = offs_t(pagesOffset + uint64_t(k) * kPageSize) | kPageObject;
+    markIndexPageDirty(p + k);
+    freeSpaceHint_[p + k] = INT32_MAX;
+  }
+  Position& pos = small ? recordStart_ : pageStart_;
+  pos = Position{p + r / kQuantaPerBitmapPage, 0};
+  for (uint32_t k = p; k < p + r / kQuantaPerBitmapPage; k++) freeSpaceHint_[k] = 0;
+  const offs_t offset = offs_t(regionStart - uint64_t(kQuantum) * carried);
+  reserved_.emplace_back(offset, size);
+  if (id != 0) {
+    uint32_t entry = currIndex()[id];
+    std::memcpy(base_ + offset, base_ + (entry & ~kInternalBits), size);
+    currIndex()[id] = offset | (entry & kInternalBits);
+  }
+  if (carried != 0) setBits(offset / kQuantum, carried);
+  reserved_.pop_back();
+  return offset;
+}
+
+void dbDatabase::freeSpace(offs_t offset, uint32_t size) {
+  assertOrThrow(offset != 0 && offset % kQuantum == 0);
+  const uint32_t page = offset / kBitmapPageCoverage + kFirstBitmapPageId;
+  writableObject(page);
+  freeSpaceHint_[page] = INT32_MAX;
+  const uint32_t byte = (offset % kBitmapPageCoverage) / 128;
+  const bool small = offset % kPageSize != 0 || size < kPageSize;
+  Position& pos = small ? recordStart_ : pageStart_;
+  if (pos.page == page && pos.offset > byte) pos.offset = byte;
+  clearBits(offset / kQuantum, (uint64_t(size) + kQuantum - 1) / kQuantum);
+}
+
+void dbDatabase::keepForCommit(offs_t offset, uint32_t size) {
+  uint32_t first = offset / kBitmapPageCoverage;
+  uint32_t last = uint32_t((uint64_t(offset) + (size ? size : 1) - 1) / kBitmapPageCoverage);
+  for (uint32_t k = first; k <= last; k++) writableObject(k + kFirstBitmapPageId);
+}
+
+oid_t dbDatabase::newObjectIds(uint32_t count) {
+  markFileDirty();
+  const int w = curr_;
+  if (count == 1 && root(w, kRootFreeIdList) != 0) {
+    oid_t id = root(w, kRootFreeIdList);
+    setRoot(w, kRootFreeIdList, currIndex()[id] - kFreeEntry);
+    markIndexPageDirty(id);
+    return id;
+  }
+  const uint32_t capacity = root(w, kRootIndexCapacity);
+  if (uint64_t(currIndexUsed_) + count > capacity) {
+    uint64_t newCapacity = uint64_t(capacity) * 2;
+    while (newCapacity < uint64_t(capacity) + count) newCapacity *= 2;
+    if (newCapacity * 4 >= (uint64_t(1) << 32)) reportError(noMemory, nullptr, int(count * 4));
+    offs_t newOffset = allocateSpace(uint32_t(newCapacity * 4));
+    offs_t oldOffset = root(w, kRootIndexOffset);
+    std::memcpy(base_ + newOffset, base_ + oldOffset, size_t(currIndexUsed_) * 4);
+    setRoot(w, kRootIndexOffset, newOffset);
+    setRoot(w, kRootIndexCapacity, uint32_t(newCapacity));
+    freeSpace(oldOffset, capacity * 4);
+  }
+  oid_t id = currIndexUsed_;
+  currIndexUsed_ += count;
+  setRoot(w, kRootUsedEntries, currIndexUsed_);
+  return id;
+}
+
+void dbDatabase::releaseObjectIds(oid_t id, uint32_t count) {
+  const int w = curr_;
+  for (uint32_t k = 0; k < count; k++, id++) {
+    markIndexPageDirty(id);
+    currIndex()[id] = kFreeEntry + root(w, kRootFreeIdList);
+    setRoot(w, kRootFreeIdList, id);
+  }
+}
+
+void dbDatabase::extendFile(uint32_t neededSize) {
+  const uint32_t current = fileSize();
+  if (current >= neededSize) return;
+  threadContext();
+  uint64_t newSize = std::max<uint64_t>(neededSize, uint64_t(current) * 2);
+  const uint64_t limit = (uint64_t(1) << 32) - kPageSize;
+  if (newSize > limit) newSize = limit;
+  if (newSize < neededSize) reportError(noMemory, nullptr, int(neededSize - current));
+  monitor_.enter();
+  uint32_t generation = ++monitor_->mappingGeneration;
+  monitor_.leave();
+  ownGeneration_ = generation;
+  mappingName_ = name_ + "." + std::to_string(generation);
+  int rc = file_.resize(size_t(newSize), mappingName_.c_str(), true);
+  if (rc != 0) reportError(fileFault, "Failed to extend file", rc);
+  setHeader(kHdrFileSize, uint32_t(newSize));
+}

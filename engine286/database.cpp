@@ -1,0 +1,449 @@
+#include "engine286/database.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "engine286/error_report.h"
+
+using namespace dbLayout;
+
+namespace {
+constexpr int32_t kNoHint = INT32_MAX;
+
+std::string canonicalPathOf(const std::string& fileName) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(fileName, ec);
+  std::filesystem::path dir = std::filesystem::weakly_canonical(p.parent_path(), ec);
+  return (dir / p.filename()).string();
+}
+}  // namespace
+
+dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQuantum, size_t initialIndexSize,
+                       int nThreads)
+    : accessType_(type),
+      initialSize_(initialSize),
+      extensionQuantum_(extensionQuantum),
+      initialIndexSize_(initialIndexSize),
+      nThreads_(dbScanThreadCount(nThreads)),
+      freeSpaceHint_(kFirstUserId, kNoHint) {}
+
+dbDatabase::~dbDatabase() {
+  // The file is not closed here; the mapping and handles go with their owners.
+  while (!threadContexts_.isEmpty()) {
+    auto* ctx = static_cast<dbDatabaseThreadContext*>(threadContexts_.next);
+    ctx->unlink();
+    delete ctx;
+  }
+}
+
+void dbDatabase::reportError(int kind, const char* message, int argument) {
+  char systemText[257] = "";
+  if (kind == fileFault) dbMappedFile::describeError(argument, systemText, sizeof systemText);
+  std::string line = dbFormatError(kind, message, argument, systemText);
+  if (!line.empty()) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+  if (dbErrorKindThrows(kind)) throw dbException(kind, message, argument);
+}
+
+bool dbDatabase::fail(const char* message) {
+  reportError(openFailed, message);
+  return false;
+}
+
+dbDatabaseThreadContext* dbDatabase::threadContext() {
+  dbDatabaseThreadContext* ctx = threadContext_.get();
+  if (ctx == nullptr) {
+    ctx = new dbDatabaseThreadContext();
+    ctx->threadId = dbCurrentThreadId();
+    threadContext_.set(ctx);
+    dbCriticalSection cs(threadContextsMutex_);
+    ctx->link(&threadContexts_);
+  }
+  return ctx;
+}
+
+void dbDatabase::linkCursor(dbCursorLink* cursor) {
+  dbDatabaseThreadContext* ctx = threadContext();
+  cursor->link(&ctx->cursors);
+}
+
+void dbDatabase::notifyCursors(oid_t id, bool removed) {
+  dbDatabaseThreadContext* ctx = threadContext_.get();
+  if (ctx == nullptr) return;
+  for (dbL2List* l = ctx->cursors.next; l != &ctx->cursors;) {
+    dbL2List* next = l->next;
+    static_cast<dbCursorLink*>(l)->onRecordChanged(id, removed);
+    l = next;
+  }
+}
+
+int dbDatabase::attachedProcessCount() const {
+  if (!opened_) return 0;
+  return 1 + processLocks_.othersAttached();
+}
+
+// ---------------------------------------------------------------- open
+
+bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTimeoutMs, unsigned commitDelay) {
+  if (opened_) return fail("Database is already opened");
+  waitLockTimeout_ = waitLockTimeoutMs;
+  commitDelay_ = commitDelay;
+  name_ = name != nullptr ? name : "";
+  fileName_ = fileName != nullptr ? fileName : name_;
+  bool readOnly = isReadOnly();
+
+  // Initialisation lock: the first process to attach initialises; the lock is
+  // released on every path out of this function.
+  if (processLocks_.open(fileName_ + ".lock") != 0 || processLocks_.lockInit() != 0) {
+    processLocks_.close();
+    return fail("Failed to start database initialization");
+  }
+  initialiser_ = processLocks_.othersAttached() == 0;
+  if (processLocks_.takeSlot() < 0) {
+    processLocks_.close();
+    return fail("Failed to start database initialization");
+  }
+  if (!initialiser_) processLocks_.unlockInit();
+
+  auto failOpen = [this](const char* message) {
+    detachThread(dbDestroyContext);
+    closeHandles(false);
+    return fail(message);
+  };
+
+  if (monitor_.open(dbSharedMonitor::nameFor(canonicalPathOf(fileName_))) != 0) {
+    closeHandles(false);
+    return fail("Failed to open database monitor");
+  }
+
+  // Parameters of a new file.
+  uint32_t capacity = static_cast<uint32_t>(initialIndexSize_ < kFirstUserId ? kFirstUserId : initialIndexSize_);
+  capacity = align(capacity, kEntriesPerIndexPage);
+  uint64_t size = initialSize_ == 0 ? uint64_t(dbDefaultInitDatabaseSize) : uint64_t(initialSize_);
+  if (size < uint64_t(capacity) * 16) size = uint64_t(capacity) * 16;
+  size = (size + kBitmapPageCoverage - 1) / kBitmapPageCoverage * kBitmapPageCoverage;
+  newFileIndexCapacity_ = capacity;
+  newFileSize_ = static_cast<uint32_t>(size);
+
+  std::fill(freeSpaceHint_.begin(), freeSpaceHint_.end(), kNoHint);
+  recordStart_ = pageStart_ = Position{kFirstBitmapPageId, 0};
+  reserved_.clear();
+  tables_ = nullptr;
+  modified_ = false;
+  threadContext();
+
+  if (initialiser_) {
+    monitor_.initialize(0);
+    ownGeneration_ = 1;
+    mappingName_ = name_ + ".1";
+    // A provisional header written before the file is extended lets a later
+    // open tell an interrupted creation from a damaged file.
+    char prefix[kHeaderSize] = {};
+    put32(prefix, kHdrFileSize, newFileSize_);
+    put32(prefix, kHdrFormatMajor, kFormatMajor);
+    put32(prefix, kHdrFormatMinor, kFormatMinor);
+    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), readOnly, newFileSize_, prefix, sizeof prefix);
+    if (rc != 0) return failOpen("Failed to create database file");
+    base_ = file_.base();
+    if (file_.size() < kHeaderSize) return failOpen("Database file was corrupted: file size in header differs from actual file size");
+    if (header(kHdrCurrentRoot) > 1) return failOpen("Database file was corrupted: invalid root index");
+    if (header(kHdrInitializedFlag) == 1) {
+      monitor_->currentRoot = header(kHdrCurrentRoot);
+      if (header(kHdrDirtyFlag) != 0) {
+        if (readOnly) return failOpen("Can not open dirty file in read only moode");
+        recoverDirtyFile();
+      } else if (file_.size() != header(kHdrFileSize)) {
+        return failOpen("Database file was corrupted: file size in header differs from actual file size");
+      }
+    } else {
+      if (readOnly) return failOpen("Can not open uninitialized file in read only mode");
+      bool interruptedCreation = header(kHdrFormatMajor) == kFormatMajor && header(kHdrFormatMinor) == kFormatMinor &&
+                                 header(kHdrDirtyFlag) <= 1 && header(kHdrCurrentRoot) == 0;
+      if (!file_.wasEmpty() && !interruptedCreation) {
+        return failOpen("Database file was corrupted: file size in header differs from actual file size");
+      }
+      if (file_.size() != newFileSize_) {
+        uint64_t want = std::max<uint64_t>(newFileSize_, file_.size());
+        want = (want + kBitmapPageCoverage - 1) / kBitmapPageCoverage * kBitmapPageCoverage;
+        if (want >= dbMappedFile::kReservedSpace || file_.resize(want, mappingName_.c_str(), true) != 0) {
+          return failOpen("Failed to create database file");
+        }
+        newFileSize_ = static_cast<uint32_t>(want);
+      }
+      initializeFile();
+    }
+    try {
+      if (!bindSchema(true)) {
+        detachThread(dbDestroyContext);
+        closeHandles(false);
+        return false;
+      }
+    } catch (...) {
+      detachThread(dbDestroyContext);
+      closeHandles(false);
+      throw;
+    }
+    processLocks_.unlockInit();
+  } else {
+    ownGeneration_ = 0;
+    try {
+      if (!bindSchema(false)) {
+        detachThread(dbDestroyContext);
+        closeHandles(false);
+        return false;
+      }
+    } catch (...) {
+      detachThread(dbDestroyContext);
+      closeHandles(false);
+      throw;
+    }
+  }
+  monitor_.enter();
+  monitor_->attachedProcesses = static_cast<uint32_t>(1 + processLocks_.othersAttached());
+  monitor_.leave();
+  opened_ = true;
+  return true;
+}
+
+bool dbDatabase::bindSchema(bool /*creationAllowed*/) {
+  // The storage core has no tables of its own; it only takes and ends one
+  // transaction so that a later process maps the file and waits for writers.
+  if (!acquireLock(isReadOnly() ? readLock : writeLock)) return false;
+  commit();
+  return true;
+}
+
+void dbDatabase::closeHandles(bool unlinkMonitor) {
+  file_.close();
+  base_ = nullptr;
+  monitor_.close(unlinkMonitor);
+  processLocks_.close();
+  ownGeneration_ = 0;
+}
+
+void dbDatabase::initializeFile() {
+  const uint32_t C = newFileIndexCapacity_;
+  const uint32_t S = newFileSize_;
+  std::memset(base_, 0, kHeaderSize);
+  setHeader(kHdrCurrentRoot, 0);
+  setHeader(kHdrFileSize, S);
+  const uint32_t idx0 = kPageSize, idx1 = kPageSize + 4 * C;
+  setRoot(0, kRootIndexOffset, idx0);
+  setRoot(0, kRootShadowIndexOffset, idx1);
+  setRoot(1, kRootIndexOffset, idx1);
+  setRoot(1, kRootShadowIndexOffset, idx0);
+  for (int r = 0; r < 2; r++) {
+    setRoot(r, kRootIndexCapacity, C);
+    setRoot(r, kRootShadowIndexCapacity, C);
+    setRoot(r, kRootUsedEntries, kFirstUserId);
+    setRoot(r, kRootFreeIdList, 0);
+  }
+  setHeader(kHdrFormatMajor, kFormatMajor);
+  setHeader(kHdrFormatMinor, kFormatMinor);
+
+  const uint32_t M = kPageSize + 8 * C;
+  const uint32_t B = (M + kBitmapPageUsable - 1) / kBitmapPageUsable;
+  char* bitmap = base_ + M;
+  std::memset(bitmap, 0, size_t(B) * kPageSize);
+  std::memset(bitmap, 0xFF, (M + size_t(B) * kPageSize) / 128);
+  uint32_t* index = reinterpret_cast<uint32_t*>(base_ + idx0);
+  index[0] = kFreeEntry;
+  index[kMetatableId] = kFreeEntry;
+  for (uint32_t k = 0; k < kBitmapPages; k++) {
+    index[kFirstBitmapPageId + k] = k < B ? (M + kPageSize * k) | kPageObject : kFreeEntry;
+  }
+  // Allocation during initialisation writes in place: nothing is committed yet.
+  curr_ = 0;
+  committedIndexUsed_ = 0;
+  currIndexUsed_ = kFirstUserId;
+  writeMetatable();
+
+  setHeader(kHdrDirtyFlag, 1);
+  std::memcpy(base_ + idx1, base_ + idx0, size_t(kFirstUserId) * 4);
+  flushImage();
+  setHeader(kHdrInitializedFlag, 1);
+  flushImage();
+  curr_ = 1;
+  committedIndexUsed_ = currIndexUsed_ = kFirstUserId;
+}
+
+void dbDatabase::writeMetatable() {
+  struct Entry {
+    const char* name;
+    uint32_t type, size, offset;
+  };
+  static const Entry entries[] = {
+      {"name", 7, 8, 12},
+      {"fields", 9, 8, 20},
+      {"fields[]", 19, 44, 0},
+      {"fields[].name", 7, 8, 0},
+      {"fields[].tableName", 7, 8, 8},
+      {"fields[].inverse", 7, 8, 16},
+      {"fields[].type", 3, 4, 24},
+      {"fields[].offset", 3, 4, 28},
+      {"fields[].size", 3, 4, 32},
+      {"fields[].hashTable", 8, 4, 36},
+      {"fields[].tTree", 8, 4, 40},
+      {"fixedSize", 3, 4, 28},
+      {"nRows", 3, 4, 32},
+      {"nColumns", 3, 4, 36},
+      {"firstRow", 8, 4, 40},
+      {"lastRow", 8, 4, 44},
+  };
+  const uint32_t n = sizeof entries / sizeof entries[0];
+  const char* tableName = "Metatable";
+  uint32_t size = kTableFieldEntries + n * kFieldEntrySize + uint32_t(std::strlen(tableName)) + 1;
+  for (const Entry& e : entries) size += uint32_t(std::strlen(e.name)) + 1 + 1 + 1;
+  oid_t id = kMetatableId;
+  offs_t pos = allocateSpace(size);
+  currIndex()[id] = pos;
+  char* row = base_ + pos;
+  std::memset(row, 0, size);
+  put32(row, kRowSize, size);
+  uint32_t strings = kTableFieldEntries + n * kFieldEntrySize;
+  uint32_t len = uint32_t(std::strlen(tableName)) + 1;
+  put32(row, kTableName, len);
+  put32(row, kTableName + 4, strings);
+  std::memcpy(row + strings, tableName, len);
+  strings += len;
+  put32(row, kTableFields, n);
+  put32(row, kTableFields + 4, kTableFieldEntries);
+  put32(row, kTableFixedSize, 48);
+  put32(row, kTableNColumns, 5);
+  for (uint32_t i = 0; i < n; i++) {
+    uint32_t entry = kTableFieldEntries + i * kFieldEntrySize;
+    char* e = row + entry;
+    len = uint32_t(std::strlen(entries[i].name)) + 1;
+    put32(e, kFieldName, len);
+    put32(e, kFieldName + 4, strings - entry);
+    std::memcpy(row + strings, entries[i].name, len);
+    strings += len;
+    put32(e, kFieldTableName, 1);
+    put32(e, kFieldTableName + 4, strings - entry);
+    strings += 1;
+    put32(e, kFieldInverse, 1);
+    put32(e, kFieldInverse + 4, strings - entry);
+    strings += 1;
+    put32(e, kFieldType, entries[i].type);
+    put32(e, kFieldOffset, entries[i].offset);
+    put32(e, kFieldSize, entries[i].size);
+  }
+}
+
+void dbDatabase::recoverDirtyFile() {
+  const int c = static_cast<int>(header(kHdrCurrentRoot));
+  const int w = 1 - c;
+  setHeader(kHdrFileSize, static_cast<uint32_t>(file_.size()));
+  setRoot(w, kRootUsedEntries, root(c, kRootUsedEntries));
+  setRoot(w, kRootFreeIdList, root(c, kRootFreeIdList));
+  setRoot(w, kRootIndexOffset, root(c, kRootShadowIndexOffset));
+  setRoot(w, kRootIndexCapacity, root(c, kRootShadowIndexCapacity));
+  setRoot(w, kRootShadowIndexOffset, root(c, kRootIndexOffset));
+  setRoot(w, kRootShadowIndexCapacity, root(c, kRootIndexCapacity));
+  uint32_t* working = indexArray(w);
+  const uint32_t* committed = indexArray(c);
+  const uint32_t used = root(c, kRootUsedEntries);
+  for (uint32_t i = 0; i < used; i++) {
+    if (working[i] != committed[i]) working[i] = committed[i];
+  }
+  curr_ = w;
+  committedIndexUsed_ = currIndexUsed_ = used;
+  restoreTablesConsistency();
+}
+
+void dbDatabase::restoreTablesConsistency() {
+  // The metatable, then every table description along its row list: the last
+  // row of each table must end its list (appending writes the old last row's
+  // link in place, outside copy-on-write).
+  auto fixTable = [this](const char* table) {
+    oid_t last = get32(table, kTableLastRow);
+    if (last != 0 && last < currIndexUsed_ && (currIndex()[last] & kNotRecordBits) == 0) {
+      char* row = base_ + currIndex()[last];
+      if (get32(row, kRowNext) != 0) put32(row, kRowNext, 0);
+    }
+  };
+  if ((currIndex()[kMetatableId] & kNotRecordBits) != 0) return;
+  const char* meta = base_ + currIndex()[kMetatableId];
+  fixTable(meta);
+  uint32_t n = get32(meta, kTableNRows);
+  for (oid_t t = get32(meta, kTableFirstRow); t != 0 && n-- > 0;) {
+    if (t >= currIndexUsed_ || (currIndex()[t] & kNotRecordBits) != 0) break;
+    const char* table = base_ + currIndex()[t];
+    fixTable(table);
+    t = get32(table, kRowNext);
+  }
+}
+
+// ---------------------------------------------------------------- close
+
+void dbDatabase::close() {
+  if (!opened_) return;
+  detachThread(dbCommitOnDetach | dbDestroyContext);
+  {
+    dbCriticalSection cs(threadContextsMutex_);
+    while (!threadContexts_.isEmpty()) {
+      auto* ctx = static_cast<dbDatabaseThreadContext*>(threadContexts_.next);
+      ctx->unlink();
+      delete ctx;
+    }
+  }
+  opened_ = false;
+  // Decide with the initialisation lock held whether this is the last process.
+  processLocks_.lockInit();
+  bool last = processLocks_.othersAttached() == 0;
+  monitor_.enter();
+  monitor_->attachedProcesses = static_cast<uint32_t>(processLocks_.othersAttached());
+  if (base_ != nullptr && header(kHdrDirtyFlag) != 0 && !isReadOnly() && monitor_->writerCount == 0) {
+    flushImage();
+    setHeader(kHdrDirtyFlag, 0);
+    file_.flush();
+  }
+  monitor_.leave();
+  tables_ = nullptr;
+  closeHandles(last);
+}
+
+// ---------------------------------------------------------------- remap
+
+bool dbDatabase::remapIfGrown() {
+  uint32_t generation = monitor_->mappingGeneration;
+  if (generation == ownGeneration_) return true;
+  mappingName_ = name_ + "." + std::to_string(generation);
+  if (file_.isOpen()) {
+    int rc = file_.resize(header(kHdrFileSize), mappingName_.c_str(), false);
+    if (rc != 0) reportError(fileFault, "Failed to reopen database file", rc);
+  } else {
+    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), isReadOnly(), 0);
+    if (rc != 0) {
+      reportError(openFailed, "Failed to open database file");
+      if (dbDatabaseThreadContext* ctx = threadContext_.get()) releaseLocks(ctx);
+      return false;
+    }
+  }
+  ownGeneration_ = generation;
+  base_ = file_.base();
+  assertOrThrow(file_.size() == header(kHdrFileSize));
+  return true;
+}
+
+void dbDatabase::flushImage() {
+  int rc = file_.flush();
+  if (rc != 0) reportError(fileFault, "Failed to flush changes to the database file", rc);
+}
+
+void dbDatabase::markFileDirty() {
+  if (header(kHdrDirtyFlag) == 0) {
+    if (isReadOnly()) reportError(readOnlyDatabase, "Attempt to modify readonly database");
+    setHeader(kHdrDirtyFlag, 1);
+    flushImage();
+  }
+  modified_ = true;
+}

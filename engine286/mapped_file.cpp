@@ -1,0 +1,134 @@
+#include "engine286/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine286/exception.h"
+
+dbMappedFile::~dbMappedFile() { close(); }
+
+int dbMappedFile::mapRange(size_t size) {
+  if (size == 0) return 0;
+  int prot = readOnly_ ? PROT_READ : PROT_READ | PROT_WRITE;
+  void* p = ::mmap(base_, size, prot, MAP_SHARED | MAP_FIXED, fd_, 0);
+  if (p == MAP_FAILED) return errno;
+  return 0;
+}
+
+int dbMappedFile::open(const char* fileName, const char* mappingName, bool readOnly, size_t initialSize,
+                       const void* newFilePrefix, size_t prefixSize) {
+  close();
+  readOnly_ = readOnly;
+  fd_ = ::open(fileName, readOnly ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) return errno;
+  if (!readOnly) touch();
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    int rc = errno;
+    close();
+    return rc;
+  }
+  if (static_cast<uint64_t>(st.st_size) >= kReservedSpace) {
+    close();
+    throw dbException(checkFailed);
+  }
+  size_t fileSize = static_cast<size_t>(st.st_size);
+  wasEmpty_ = fileSize == 0;
+  size_t size = fileSize;
+  if (!readOnly && fileSize == 0) {
+    size = initialSize;
+    if (newFilePrefix != nullptr && prefixSize > 0) {
+      if (::pwrite(fd_, newFilePrefix, prefixSize, 0) != static_cast<ssize_t>(prefixSize) || ::fdatasync(fd_) != 0) {
+        int rc = errno != 0 ? errno : EIO;
+        close();
+        return rc;
+      }
+    }
+  }
+  if (size > fileSize) {
+    int rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(size));
+    if (rc != 0) {
+      close();
+      return rc;
+    }
+  }
+  void* reserved = ::mmap(nullptr, kReservedSpace, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (reserved == MAP_FAILED) {
+    int rc = errno;
+    close();
+    return rc;
+  }
+  base_ = static_cast<char*>(reserved);
+  int rc = mapRange(size);
+  if (rc != 0) {
+    close();
+    return rc;
+  }
+  size_ = size;
+  mappingName_ = mappingName != nullptr ? mappingName : "";
+  if (size_ > 0) ::madvise(base_, size_, MADV_WILLNEED);
+  return 0;
+}
+
+int dbMappedFile::flush() {
+  if (fd_ < 0 || readOnly_) return 0;
+  if (size_ > 0 && ::msync(base_, size_, MS_SYNC) != 0) return errno;
+  if (::fdatasync(fd_) != 0) return errno;
+  return 0;
+}
+
+int dbMappedFile::resize(size_t newSize, const char* newMappingName, bool /*zero*/) {
+  if (fd_ < 0) return EBADF;
+  if (newSize >= kReservedSpace) return EFBIG;
+  if (!readOnly_) {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return errno;
+    if (static_cast<size_t>(st.st_size) < newSize) {
+      int rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(newSize));
+      if (rc != 0) return rc;
+    }
+  }
+  int rc = mapRange(newSize);
+  if (rc != 0) {
+    std::printf("CreateFileMapping failed: %d\n", rc);
+    return rc;
+  }
+  size_ = newSize;
+  mappingName_ = newMappingName != nullptr ? newMappingName : "";
+  return 0;
+}
+
+int dbMappedFile::close() {
+  int first = 0;
+  if (base_ != nullptr) {
+    if (::munmap(base_, kReservedSpace) != 0 && first == 0) first = errno;
+    base_ = nullptr;
+  }
+  if (fd_ >= 0) {
+    if (::close(fd_) != 0 && first == 0) first = errno;
+    fd_ = -1;
+  }
+  size_ = 0;
+  return first;
+}
+
+void dbMappedFile::touch() {
+  if (fd_ >= 0) ::futimens(fd_, nullptr);
+}
+
+const char* dbMappedFile::describeError(int code, char* buffer, size_t size) {
+  if (size == 0) return buffer;
+  const char* text = (code > 0 && code < 4096) ? ::strerrordesc_np(code) : nullptr;
+  if (text != nullptr) {
+    std::snprintf(buffer, size, "%s", text);
+  } else {
+    std::snprintf(buffer, size, "unknown error code %u", static_cast<unsigned>(code));
+  }
+  return buffer;
+}

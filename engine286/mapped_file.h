@@ -1,0 +1,58 @@
+#pragma once
+// The database file mapped whole into memory.
+//
+// The mapping lives at a fixed base address reserved once per object (4 GiB of
+// address space, the largest file the format allows), so growing the file never
+// moves the image: pointers into it stay valid across growth. Growth reserves
+// the disk blocks first (posix_fallocate), so a full disk is a clear error
+// code, never a fault on a later store. flush() writes the image and the file's
+// data to the disk before it returns.
+//
+// All operations return 0 or a system error code (errno value).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class dbMappedFile {
+ public:
+  dbMappedFile() = default;
+  ~dbMappedFile();
+  dbMappedFile(const dbMappedFile&) = delete;
+  dbMappedFile& operator=(const dbMappedFile&) = delete;
+
+  // Opens (creating when missing, unless read-only) and maps the file. The
+  // mapped size is the file size, or `initialSize` for a writable open of an
+  // empty file; in that case `newFilePrefix` (when given) is written and synced
+  // before the file is extended, so that an interrupted creation can be told
+  // from a damaged file. New bytes read as zero.
+  int open(const char* fileName, const char* mappingName, bool readOnly, size_t initialSize,
+           const void* newFilePrefix = nullptr, size_t prefixSize = 0);
+  int flush();
+  // Maps `newSize` bytes at the same base, extending the file first when it is
+  // shorter. New bytes read as zero (`zero` is kept for the interface: the
+  // reserved disk blocks are zero already).
+  int resize(size_t newSize, const char* newMappingName, bool zero);
+  int close();
+  void touch();
+  static const char* describeError(int code, char* buffer, size_t size);
+
+  char* base() const { return base_; }
+  size_t size() const { return size_; }
+  bool isOpen() const { return fd_ >= 0; }
+  bool wasEmpty() const { return wasEmpty_; }
+  int fd() const { return fd_; }
+  const std::string& mappingName() const { return mappingName_; }
+
+  static constexpr size_t kReservedSpace = size_t(1) << 32;
+
+ private:
+  int mapRange(size_t size);
+
+  int fd_ = -1;
+  char* base_ = nullptr;  // start of the reserved region
+  size_t size_ = 0;
+  bool readOnly_ = false;
+  bool wasEmpty_ = false;
+  std::string mappingName_;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// What every process that has one database file open shares:
+//
+// dbSharedMonitor: the monitor block in POSIX shared memory, named by the user
+//   and the canonical path of the database file (two files of the same name in
+//   different folders never share one). It holds the lock counters, the map of
+//   dirty object-index pages, and the process-shared critical section and
+//   semaphores of the lock protocol. The critical section is a robust mutex:
+//   a process that dies inside it does not block the others.
+//
+// dbProcessLocks: a lock file beside the database ("<file>.lock") with open
+//   file description byte locks, which the kernel releases when a process dies.
+//   Byte 0 is the initialisation lock; each attached process holds one slot
+//   byte. So the initialiser decision and the count of attached processes never
+//   depend on counters that a crashed process could leave behind.
+
+#include <pthread.h>
+#include <semaphore.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct dbMonitor {
+  uint32_t csCount;
+  uint32_t mcsCount;
+  uint32_t readerCount;
+  uint32_t writerCount;
+  uint32_t waitingReaderCount;
+  uint32_t waitingWriterCount;
+  uint32_t upgradeWaiting;
+  uint32_t activeTransactions;
+  uint32_t backupRunning;
+  uint32_t changesPending;
+  uint32_t currentRoot;
+  uint32_t commitRunning;
+  uint32_t transactionCounter;
+  uint32_t lastRecoveryTick;
+  uint32_t mappingGeneration;
+  uint32_t attachedProcesses;
+  uint32_t ownerThreadId;
+  uint32_t commitThreadContext;
+  uint32_t dirtyIndexPages[131072];
+};
+
+constexpr int kMonitorSlots = 256;
+
+// Process-shared objects that follow the monitor block in the same segment.
+struct dbMonitorSync {
+  pthread_mutex_t cs;   // global critical section
+  pthread_mutex_t mcs;  // second critical section (concurrent update)
+  sem_t writers;        // wakes a waiting writer
+  sem_t readers;        // wakes waiting readers
+  sem_t upgrade;        // wakes a reader waiting to upgrade
+  sem_t backupDone;     // signalled when a backup completes
+  int32_t writerSlot;   // lock-file slot of the process holding the exclusive lock, -1 none
+  uint32_t slotReaders[kMonitorSlots];  // shared locks held per process slot
+};
+
+class dbSharedMonitor {
+ public:
+  dbSharedMonitor() = default;
+  ~dbSharedMonitor();
+  dbSharedMonitor(const dbSharedMonitor&) = delete;
+  dbSharedMonitor& operator=(const dbSharedMonitor&) = delete;
+
+  // Creates or opens and maps the segment; 0 or an errno value.
+  int open(const std::string& shmName);
+  // Resets every field and process-shared object (initialiser only).
+  void initialize(uint32_t currentRoot);
+  void close(bool unlinkSegment);
+
+  dbMonitor* operator->() const { return monitor_; }
+  dbMonitor* monitor() const { return monitor_; }
+  dbMonitorSync* sync() const { return sync_; }
+
+  void enter();  // global critical section
+  void leave();
+  // Waits on a semaphore with a time-out in ms (negative = unlimited). True
+  // when woken, false on time-out.
+  static bool wait(sem_t* sem, int timeoutMs);
+  static void release(sem_t* sem, uint32_t count);
+  // Takes every pending count off a semaphore.
+  static void drain(sem_t* sem);
+
+  static std::string nameFor(const std::string& canonicalPath);
+
+ private:
+  void* segment_ = nullptr;
+  size_t size_ = 0;
+  std::string name_;
+  dbMonitor* monitor_ = nullptr;
+  dbMonitorSync* sync_ = nullptr;
+};
+
+class dbProcessLocks {
+ public:
+  dbProcessLocks() = default;
+  ~dbProcessLocks() { close(); }
+  dbProcessLocks(const dbProcessLocks&) = delete;
+  dbProcessLocks& operator=(const dbProcessLocks&) = delete;
+
+  int open(const std::string& lockFileName);  // 0 or errno
+  void close();
+  int lockInit();    // blocks; 0 or errno
+  void unlockInit();
+  // Number of slots held by other open file descriptions (other processes, or
+  // other databases of this process on the same file).
+  int othersAttached() const;
+  int takeSlot();  // slot index, or -1 when all are taken
+  void releaseSlot();
+  int slot() const { return slot_; }
+  bool slotHeldByOther(int slot) const;
+
+ private:
+  int fd_ = -1;
+  int slot_ = -1;
+  bool initLocked_ = false;
+};

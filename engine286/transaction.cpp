@@ -1,0 +1,387 @@
+// Locks, commit and rollback of dbDatabase.
+#include <cstring>
+
+#include "engine286/database.h"
+
+using namespace dbLayout;
+
+void dbDatabase::markIndexPageDirty(oid_t id) {
+  monitor_->dirtyIndexPages[id >> 15] |= 1u << ((id >> kIndexPageBits) & 31);
+}
+
+// Waits for a lock hand-over on `sem`; called inside the critical section
+// with the waiting counter already raised, returns inside it with the lock
+// granted. A time-out takes the lock over only from holders whose process is
+// provably dead (its slot lock is gone).
+bool dbDatabase::waitFor(sem_t* sem, bool writer) {
+  dbMonitorSync* sync = monitor_.sync();
+  for (;;) {
+    monitor_.leave();
+    bool woken = dbSharedMonitor::wait(sem, waitLockTimeout_);
+    monitor_.enter();
+    if (woken) return true;
+    if (sem_trywait(sem) == 0) return true;  // handed over while the wait timed out
+    uint32_t now = dbTickCount();
+    if (uint32_t(now - monitor_->lastRecoveryTick) < uint32_t(waitLockTimeout_)) continue;
+    takeOverDeadHolders(writer);
+    if (writer) {
+      if (monitor_->writerCount == 0 && monitor_->readerCount == 0) {
+        monitor_->lastRecoveryTick = now;
+        monitor_->waitingWriterCount -= 1;
+        monitor_->writerCount = 1;
+        return true;
+      }
+    } else if (monitor_->writerCount == 0) {
+      monitor_->lastRecoveryTick = now;
+      monitor_->waitingReaderCount -= 1;
+      monitor_->readerCount += 1;
+      return true;
+    }
+    (void)sync;
+  }
+}
+
+void dbDatabase::takeOverDeadHolders(bool /*writer*/) {
+  dbMonitorSync* sync = monitor_.sync();
+  int own = processLocks_.slot();
+  if (monitor_->writerCount != 0 && sync->writerSlot >= 0 && sync->writerSlot != own &&
+      !processLocks_.slotHeldByOther(sync->writerSlot)) {
+    // The writer died in the middle of its transaction: rebuild the working
+    // root from the committed one.
+    remapIfGrown();
+    monitor_->writerCount = 0;
+    monitor_->ownerThreadId = 0;
+    monitor_->commitRunning = 0;
+    sync->writerSlot = -1;
+    if (!isReadOnly()) recoverDirtyFile();
+    monitor_->transactionCounter += 1;
+  }
+  for (int s = 0; s < kMonitorSlots; s++) {
+    if (s != own && sync->slotReaders[s] != 0 && !processLocks_.slotHeldByOther(s)) {
+      uint32_t n = sync->slotReaders[s];
+      monitor_->readerCount = monitor_->readerCount > n ? monitor_->readerCount - n : 0;
+      sync->slotReaders[s] = 0;
+    }
+  }
+}
+
+bool dbDatabase::acquireLock(dbLockMode mode) {
+  dbDatabaseThreadContext* ctx = threadContext();
+  dbMonitorSync* sync = monitor_.sync();
+  const int slot = processLocks_.slot();
+  if (mode != readLock) {
+    if (!ctx->writeLocked) {
+      assertOrThrow(!isReadOnly());
+      monitor_.enter();
+      if (ctx->readLocked) {
+        if (monitor_->readerCount == 1) {
+          monitor_->writerCount = 1;
+          monitor_->readerCount = 0;
+        } else if (monitor_->upgradeWaiting) {
+          monitor_.leave();
+          reportError(upgradeDeadlock);
+        } else {
+          monitor_->upgradeWaiting = 1;
+          monitor_->waitingWriterCount += 1;
+          waitFor(&sync->upgrade, true);
+        }
+        if (slot >= 0 && sync->slotReaders[slot] > 0) sync->slotReaders[slot] -= 1;
+        ctx->readLocked = 0;
+      } else if (monitor_->writerCount != 0 || monitor_->readerCount != 0) {
+        monitor_->waitingWriterCount += 1;
+        waitFor(&sync->writers, true);
+      } else {
+        monitor_->writerCount = 1;
+      }
+      monitor_->ownerThreadId = ctx->threadId;
+      sync->writerSlot = slot;
+      monitor_.leave();
+      ctx->writeLocked = 1;
+    } else if (monitor_->ownerThreadId != ctx->threadId) {
+      reportError(lockLost);
+    }
+  } else if (!ctx->readLocked && !ctx->writeLocked) {
+    monitor_.enter();
+    if (monitor_->writerCount + monitor_->waitingWriterCount != 0) {
+      monitor_->waitingReaderCount += 1;
+      waitFor(&sync->readers, false);
+    } else {
+      monitor_->readerCount += 1;
+    }
+    if (slot >= 0) sync->slotReaders[slot] += 1;
+    monitor_.leave();
+    ctx->readLocked = 1;
+  }
+  if (mode == commitPhaseLock) return true;
+  if (!remapIfGrown()) return false;
+  monitor_.enter();
+  const int c = static_cast<int>(monitor_->currentRoot);
+  curr_ = isReadOnly() ? c : 1 - c;
+  currIndexUsed_ = root(curr_, kRootUsedEntries);
+  committedIndexUsed_ = root(c, kRootUsedEntries);
+  monitor_.leave();
+  return true;
+}
+
+void dbDatabase::releaseLocks(dbDatabaseThreadContext* ctx) {
+  while (!ctx->cursors.isEmpty()) {
+    auto* cursor = static_cast<dbCursorLink*>(ctx->cursors.next);
+    cursor->unlink();
+    cursor->onTransactionEnd();
+  }
+  dbMonitorSync* sync = monitor_.sync();
+  const int slot = processLocks_.slot();
+  monitor_.enter();
+  if (ctx->writeLocked) {
+    monitor_->writerCount -= 1;
+    monitor_->ownerThreadId = 0;
+    sync->writerSlot = -1;
+    if (monitor_->waitingWriterCount != 0) {
+      monitor_->waitingWriterCount -= 1;
+      monitor_->writerCount = 1;
+      dbSharedMonitor::release(&sync->writers, 1);
+    } else if (monitor_->waitingReaderCount != 0) {
+      uint32_t n = monitor_->waitingReaderCount;
+      monitor_->readerCount = n;
+      monitor_->waitingReaderCount = 0;
+      dbSharedMonitor::release(&sync->readers, n);
+    }
+  } else if (ctx->readLocked) {
+    monitor_->readerCount -= 1;
+    if (slot >= 0 && sync->slotReaders[slot] > 0) sync->slotReaders[slot] -= 1;
+    if (monitor_->readerCount == 1 && monitor_->upgradeWaiting) {
+      monitor_->upgradeWaiting = 0;
+      monitor_->waitingWriterCount -= 1;
+      monitor_->writerCount = 1;
+      monitor_->readerCount = 0;
+      dbSharedMonitor::release(&sync->upgrade, 1);
+    } else if (monitor_->readerCount == 0 && monitor_->waitingWriterCount != 0) {
+      monitor_->waitingWriterCount -= 1;
+      monitor_->writerCount = 1;
+      dbSharedMonitor::release(&sync->writers, 1);
+    }
+  }
+  monitor_.leave();
+  ctx->readLocked = 0;
+  ctx->writeLocked = 0;
+  if (ctx->mutatorLocked) {
+    pthread_mutex_unlock(&sync->mcs);
+    ctx->mutatorLocked = 0;
+  }
+}
+
+void dbDatabase::commit() {
+  dbDatabaseThreadContext* ctx = threadContext_.get();
+  if (ctx == nullptr || ctx->commitPostponed || monitor_.monitor() == nullptr) return;
+  if (ctx->writeLocked && monitor_->ownerThreadId != ctx->threadId) reportError(lockLost);
+  monitor_.enter();
+  bool hasWork = modified_ && !monitor_->commitRunning &&
+                 (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
+                  ctx->seenTransaction == monitor_->transactionCounter);
+  monitor_.leave();
+  if (hasWork) {
+    if (!ctx->writeLocked) acquireLock(ctx->mutatorLocked ? commitPhaseLock : writeLock);
+    writeTransaction(ctx);
+  } else if (ctx->readLocked || ctx->writeLocked) {
+    releaseLocks(ctx);
+  }
+}
+
+uint32_t dbDatabase::objectSize(uint32_t entry) const {
+  uint32_t kind = entry & kInternalBits;
+  if (kind == kRowObject) return get32(base_ + entry, kRowSize);
+  return kKindSize[kind];
+}
+
+// Commit step 3: every object the transaction replaced is freed in the working
+// bitmap. The bitmap pages that the frees touch are made writable first, in
+// rounds until no further page needs copying, so that no allocation made by
+// those copies can land on space of the committed state before the header
+// switch names the new state.
+void dbDatabase::freeReplacedObjects() {
+  const int c = 1 - curr_;
+  const uint32_t* committed = indexArray(c);
+  auto collect = [&](std::vector<std::pair<offs_t, uint32_t>>& regions) {
+    regions.clear();
+    const uint32_t* working = currIndex();
+    const uint32_t n = committedIndexUsed_;
+    const uint32_t fullPages = n / kEntriesPerIndexPage;
+    for (uint32_t p = 0; p <= fullPages; p++) {
+      uint32_t from = p * kEntriesPerIndexPage;
+      uint32_t to = p < fullPages ? from + kEntriesPerIndexPage : n;
+      if (from >= to) break;
+      if (p < fullPages && (monitor_->dirtyIndexPages[from >> 15] & (1u << ((from >> kIndexPageBits) & 31))) == 0)
+        continue;
+      for (uint32_t i = from; i < to; i++) {
+        uint32_t old = committed[i];
+        if (old != working[i] && (old & kFreeEntry) == 0) {
+          regions.emplace_back(old & ~kInternalBits, objectSize(old));
+        }
+      }
+    }
+  };
+  std::vector<std::pair<offs_t, uint32_t>> regions;
+  size_t previous = SIZE_MAX;
+  for (;;) {
+    collect(regions);
+    if (regions.size() == previous) break;
+    previous = regions.size();
+    for (auto& r : regions) keepForCommit(r.first, r.second);
+  }
+  for (auto& r : regions) freeSpace(r.first, r.second);
+}
+
+void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
+  const int w = curr_;
+  const int c = 1 - w;
+  dbMonitorSync* sync = monitor_.sync();
+  bool capacityGrew = root(c, kRootIndexCapacity) < root(w, kRootIndexCapacity);
+  size_t reservedMark = reserved_.size();
+  if (capacityGrew) {
+    uint32_t cap = root(w, kRootIndexCapacity);
+    offs_t shadow = allocateSpace(cap * 4);
+    setRoot(w, kRootShadowIndexOffset, shadow);
+    setRoot(w, kRootShadowIndexCapacity, cap);
+    // The committed array is freed in the working bitmap but stays reserved
+    // until the header names the new state.
+    offs_t oldOffset = root(c, kRootIndexOffset);
+    uint32_t oldSize = root(c, kRootIndexCapacity) * 4;
+    freeSpace(oldOffset, oldSize);
+    reserved_.emplace_back(oldOffset, oldSize);
+  }
+  monitor_.enter();
+  monitor_->commitRunning = 1;
+  monitor_->writerCount -= 1;
+  monitor_->readerCount += 1;
+  monitor_->ownerThreadId = 0;
+  sync->writerSlot = -1;
+  if (processLocks_.slot() >= 0) sync->slotReaders[processLocks_.slot()] += 1;
+  if (monitor_->waitingReaderCount != 0) {
+    uint32_t n = monitor_->waitingReaderCount;
+    monitor_->readerCount += n;
+    monitor_->waitingReaderCount = 0;
+    dbSharedMonitor::release(&sync->readers, n);
+  }
+  monitor_.leave();
+  ctx->writeLocked = 0;
+  ctx->readLocked = 1;
+
+  freeReplacedObjects();
+  flushImage();
+
+  monitor_.enter();
+  while (monitor_->backupRunning) {
+    monitor_.leave();
+    dbSharedMonitor::wait(&sync->backupDone, -1);
+    monitor_.enter();
+  }
+  setHeader(kHdrCurrentRoot, static_cast<uint32_t>(w));
+  monitor_.leave();
+  reserved_.resize(reservedMark);
+  flushImage();
+
+  // Prepare the old committed root as the next working root.
+  const uint32_t used = currIndexUsed_;
+  setRoot(c, kRootUsedEntries, used);
+  setRoot(c, kRootFreeIdList, root(w, kRootFreeIdList));
+  if (!capacityGrew) {
+    uint32_t* dst = indexArray(c);
+    const uint32_t* src = indexArray(w);
+    const uint32_t fullPages = committedIndexUsed_ / kEntriesPerIndexPage;
+    for (uint32_t p = 0; p < fullPages; p++) {
+      uint32_t id = p * kEntriesPerIndexPage;
+      uint32_t& word = monitor_->dirtyIndexPages[id >> 15];
+      uint32_t bit = 1u << ((id >> kIndexPageBits) & 31);
+      if (word & bit) {
+        std::memcpy(dst + id, src + id, kPageSize);
+        word &= ~bit;
+      }
+    }
+    uint32_t from = fullPages * kEntriesPerIndexPage;
+    if (used > from) std::memcpy(dst + from, src + from, size_t(used - from) * 4);
+    for (uint32_t word = from >> 15; word < (used + 32767) / 32768 + 1 && word < 131072; word++) {
+      monitor_->dirtyIndexPages[word] = 0;
+    }
+  } else {
+    setRoot(c, kRootIndexOffset, root(w, kRootShadowIndexOffset));
+    setRoot(c, kRootIndexCapacity, root(w, kRootShadowIndexCapacity));
+    setRoot(c, kRootShadowIndexOffset, root(w, kRootIndexOffset));
+    setRoot(c, kRootShadowIndexCapacity, root(w, kRootIndexCapacity));
+    std::memcpy(indexArray(c), indexArray(w), size_t(used) * 4);
+    std::memset(monitor_->dirtyIndexPages, 0, sizeof monitor_->dirtyIndexPages);
+  }
+  monitor_.enter();
+  modified_ = false;
+  monitor_->changesPending = 0;
+  monitor_->commitRunning = 0;
+  monitor_->currentRoot = static_cast<uint32_t>(w);
+  monitor_->transactionCounter += 1;
+  monitor_.leave();
+  curr_ = c;
+  committedIndexUsed_ = used;
+  if (ctx->readLocked || ctx->writeLocked) releaseLocks(ctx);
+}
+
+void dbDatabase::rollback() {
+  dbDatabaseThreadContext* ctx = threadContext_.get();
+  if (ctx == nullptr || monitor_.monitor() == nullptr) return;
+  monitor_.enter();
+  bool undo = modified_ && (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
+                            ctx->seenTransaction == monitor_->transactionCounter);
+  monitor_.leave();
+  if (undo) {
+    if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
+    const int w = curr_;
+    const int c = 1 - w;
+    recordStart_ = pageStart_ = Position{kFirstBitmapPageId, 0};
+    std::fill(freeSpaceHint_.begin(), freeSpaceHint_.end(), INT32_MAX);
+    reserved_.clear();
+    const uint32_t pages = (committedIndexUsed_ + kEntriesPerIndexPage - 1) / kEntriesPerIndexPage;
+    const uint32_t* src = indexArray(c);
+    uint32_t* dst = reinterpret_cast<uint32_t*>(base_ + root(c, kRootShadowIndexOffset));
+    const bool sameArray = root(w, kRootIndexOffset) == root(c, kRootShadowIndexOffset);
+    for (uint32_t p = 0; p < pages; p++) {
+      uint32_t id = p * kEntriesPerIndexPage;
+      bool dirty = (monitor_->dirtyIndexPages[id >> 15] & (1u << ((id >> kIndexPageBits) & 31))) != 0;
+      if (!sameArray || dirty) std::memcpy(dst + id, src + id, kPageSize);
+    }
+    setRoot(w, kRootIndexCapacity, root(c, kRootShadowIndexCapacity));
+    setRoot(w, kRootUsedEntries, root(c, kRootUsedEntries));
+    setRoot(w, kRootFreeIdList, root(c, kRootFreeIdList));
+    setRoot(w, kRootIndexOffset, root(c, kRootShadowIndexOffset));
+    setRoot(w, kRootShadowIndexOffset, root(c, kRootIndexOffset));
+    setRoot(w, kRootShadowIndexCapacity, root(c, kRootIndexCapacity));
+    const uint32_t words = (currIndexUsed_ + 32767) / 32768;
+    std::memset(monitor_->dirtyIndexPages, 0, size_t(words < 131072 ? words : 131072) * 4);
+    currIndexUsed_ = committedIndexUsed_;
+    monitor_.enter();
+    modified_ = false;
+    monitor_->changesPending = 0;
+    monitor_->transactionCounter += 1;
+    monitor_.leave();
+    restoreTablesConsistency();
+  }
+  if (ctx->readLocked || ctx->writeLocked || ctx->mutatorLocked) releaseLocks(ctx);
+}
+
+void dbDatabase::detachThread(int flags) {
+  dbDatabaseThreadContext* ctx = threadContext_.get();
+  if (ctx == nullptr) return;
+  if (monitor_.monitor() != nullptr) {
+    if (flags & dbCommitOnDetach) {
+      commit();
+    } else {
+      monitor_.enter();
+      if (modified_) monitor_->changesPending = 1;
+      ctx->seenTransaction = monitor_->transactionCounter;
+      monitor_.leave();
+      if (ctx->readLocked || ctx->writeLocked || ctx->mutatorLocked) releaseLocks(ctx);
+    }
+  }
+  if (flags & dbDestroyContext) {
+    threadContext_.set(nullptr);
+    dbCriticalSection cs(threadContextsMutex_);
+    ctx->unlink();
+    delete ctx;
+  }
+}
