@@ -346,6 +346,7 @@ oid_t dbDatabase::newObjectIds(uint32_t count) {
 }
 
 void dbDatabase::releaseObjectIds(oid_t id, uint32_t count) {
+  markFileDirty();
   const int w = curr_;
   for (uint32_t k = 0; k < count; k++, id++) {
     markIndexPageDirty(id);

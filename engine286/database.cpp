@@ -153,7 +153,10 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
     int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), readOnly, newFileSize_, prefix, sizeof prefix);
     if (rc != 0) return failOpen("Failed to create database file");
     base_ = file_.base();
-    if (file_.size() < kHeaderSize) return failOpen("Database file was corrupted: file size in header differs from actual file size");
+    if (file_.size() < kHeaderSize) {
+      return failOpen(readOnly ? "Can not open uninitialized file in read only mode"
+                               : "Database file was corrupted: file size in header differs from actual file size");
+    }
     if (header(kHdrCurrentRoot) > 1) return failOpen("Database file was corrupted: invalid root index");
     if (header(kHdrInitializedFlag) == 1) {
       monitor_->currentRoot = header(kHdrCurrentRoot);
@@ -273,6 +276,7 @@ void dbDatabase::initializeFile() {
   flushImage();
   curr_ = 1;
   committedIndexUsed_ = currIndexUsed_ = kFirstUserId;
+  modified_ = false;
 }
 
 void dbDatabase::writeMetatable() {

@@ -1,0 +1,220 @@
+// Space allocation, object ids, commit and rollback of the storage core.
+#include <gtest/gtest.h>
+
+#include "engine286/database.h"
+#include "storage_support.h"
+#include "temp_dir.h"
+
+using namespace dbLayout;
+
+namespace {
+
+class Storage : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  }
+  void TearDown() override {
+    if (db.isOpened()) db.close();
+  }
+  // A plain row object of `size` bytes whose body repeats `fill`.
+  oid_t newRow(uint32_t size, char fill) {
+    oid_t id = db.newObjectIds(1);
+    offs_t pos = db.allocateSpace(size);
+    db.currIndex()[id] = pos;
+    char* row = db.baseAddress() + pos;
+    std::memset(row, fill, size);
+    put32(row, kRowSize, size);
+    return id;
+  }
+  void removeRow(oid_t id) {
+    uint32_t entry = db.currIndex()[id];
+    db.releaseObjectSpace(id, entry, get32(db.baseAddress() + entry, kRowSize));
+    db.releaseObjectIds(id, 1);
+  }
+  char rowFill(oid_t id) { return db.objectAddress(id)[kRowFrameSize]; }
+
+  qbtest::TempDir dir;
+  dbDatabase db;
+};
+
+TEST_F(Storage, PageSizedObjectsArePageAlignedAndSmallOnesQuantumAligned) {
+  offs_t small = db.allocateSpace(40);
+  offs_t odd = db.allocateSpace(4080);
+  offs_t odd2 = db.allocateSpace(4080);
+  for (uint32_t size : {4096u, 8192u, 4096u}) EXPECT_EQ(db.allocateSpace(size) % 4096, 0u) << size;
+  EXPECT_EQ(small % 16, 0u);
+  EXPECT_EQ(odd % 16, 0u);
+  EXPECT_EQ(odd2, odd + 4080);  // right behind, not page-aligned
+}
+
+TEST_F(Storage, FreedSpaceIsAllocatedAgain) {
+  offs_t a = db.allocateSpace(100);
+  offs_t b = db.allocateSpace(100);
+  db.allocateSpace(100);
+  db.freeSpace(a, 100);
+  EXPECT_EQ(db.allocateSpace(100), a);
+  db.freeSpace(b, 100);
+  EXPECT_EQ(db.allocateSpace(64), b);
+  offs_t page = db.allocateSpace(4096);
+  db.freeSpace(page, 4096);
+  EXPECT_EQ(db.allocateSpace(4096), page);
+}
+
+TEST_F(Storage, FreedIdsAreReusedLastFreedFirst) {
+  oid_t a = db.newObjectIds(1), b = db.newObjectIds(1), c = db.newObjectIds(1);
+  EXPECT_EQ(a, 8194u);
+  EXPECT_EQ(b, a + 1);
+  db.releaseObjectIds(a, 1);
+  db.releaseObjectIds(c, 1);
+  db.releaseObjectIds(b, 1);
+  EXPECT_EQ(db.newObjectIds(1), b);
+  EXPECT_EQ(db.newObjectIds(1), c);
+  EXPECT_EQ(db.newObjectIds(1), a);
+  EXPECT_EQ(db.newObjectIds(1), c + 1);
+}
+
+TEST_F(Storage, GrowthPastOneMegabyteAddsBitmapPagesAndANewMapping) {
+  uint32_t generation = db.mappingGeneration();
+  char* base = db.baseAddress();
+  std::vector<oid_t> rows;
+  for (int i = 0; i < 40; i++) rows.push_back(newRow(40000, char('a' + i % 26)));
+  EXPECT_GE(db.fileSize(), 2097152u);
+  EXPECT_NE(db.mappingGeneration(), generation);
+  EXPECT_EQ(db.baseAddress(), base);  // growth never moves the image
+  int pages = 0;
+  for (uint32_t p = kFirstBitmapPageId; p < kFirstUserId && !(db.currIndex()[p] & kFreeEntry); p++) pages++;
+  EXPECT_GE(pages, 2 + 9);
+  db.commit();
+  for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(rowFill(rows[i]), char('a' + i % 26));
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(rowFill(rows[i]), char('a' + i % 26));
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+}
+
+TEST_F(Storage, CommitKeepsAndRollbackUndoes) {
+  oid_t kept = newRow(64, 'k');
+  oid_t replaced = newRow(64, 'r');
+  oid_t removed = newRow(64, 'x');
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  const uint32_t used = db.usedEntries();
+  removeRow(removed);
+  removeRow(replaced);
+  oid_t added = newRow(200, 'n');
+  EXPECT_EQ(added, replaced);  // last freed first
+  db.rollback();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  EXPECT_EQ(db.usedEntries(), used);
+  EXPECT_EQ(rowFill(kept), 'k');
+  EXPECT_EQ(rowFill(replaced), 'r');
+  EXPECT_EQ(rowFill(removed), 'x');
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  removeRow(removed);
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  EXPECT_TRUE(db.currIndex()[removed] & kFreeEntry);
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+}
+
+TEST_F(Storage, CommitWithoutChangesLeavesTheHeaderAlone) {
+  newRow(64, 'a');
+  db.commit();
+  std::vector<char> before = storagetest::readFile("t.vxl");
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  db.commit();
+  std::vector<char> after = storagetest::readFile("t.vxl");
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4096, after.begin()));
+}
+
+TEST_F(Storage, TransactionThatDoublesTheIndexCommits) {
+  const int c0 = int(db.header(kHdrCurrentRoot));
+  oid_t first = newRow(32, 'f');
+  const uint32_t many = 65536;
+  oid_t block = db.newObjectIds(many);
+  for (uint32_t i = 0; i < many; i++) db.currIndex()[block + i] = kFreeEntry;  // reserved, unused
+  oid_t last = newRow(32, 'l');
+  EXPECT_EQ(db.root(db.workingRoot(), kRootIndexCapacity), 131072u);
+  db.commit();
+  const int c = int(db.header(kHdrCurrentRoot));
+  EXPECT_NE(c, c0);
+  for (int r = 0; r < 2; r++) {
+    EXPECT_EQ(db.root(r, kRootIndexCapacity), 131072u);
+    EXPECT_EQ(db.root(r, kRootShadowIndexOffset), db.root(1 - r, kRootIndexOffset));
+    EXPECT_EQ(db.root(r, kRootShadowIndexCapacity), db.root(1 - r, kRootIndexCapacity));
+  }
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  EXPECT_EQ(rowFill(first), 'f');
+  EXPECT_EQ(rowFill(last), 'l');
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  EXPECT_EQ(rowFill(last), 'l');
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+}
+
+TEST_F(Storage, RollbackOfATransactionThatDoubledTheIndexRestoresIt) {
+  oid_t kept = newRow(32, 'k');
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  removeRow(kept);
+  const uint32_t freeList = db.root(db.workingRoot(), kRootFreeIdList);
+  EXPECT_EQ(freeList, kept);
+  db.rollback();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  const int w = db.workingRoot();
+  const uint32_t used = db.usedEntries();
+  removeRow(kept);
+  oid_t block = db.newObjectIds(70000);
+  for (uint32_t i = 0; i < 70000; i++) db.currIndex()[block + i] = kFreeEntry;
+  newRow(32, 'n');
+  db.rollback();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  EXPECT_EQ(db.root(w, kRootIndexCapacity), 65536u);
+  EXPECT_EQ(db.root(w, kRootUsedEntries), used);
+  EXPECT_EQ(db.root(w, kRootFreeIdList), 0u);
+  EXPECT_EQ(db.root(w, kRootShadowIndexOffset), db.root(1 - w, kRootIndexOffset));
+  EXPECT_EQ(rowFill(kept), 'k');
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  newRow(32, 'z');
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+}
+
+TEST_F(Storage, ObjectAddressRefusesEntriesThatAreNoRecord) {
+  oid_t item = db.allocateInternalObject(kHashItemObject);
+  oid_t freed = newRow(32, 'a');
+  removeRow(freed);
+  for (oid_t id : {oid_t(0), item, freed, oid_t(2)}) {
+    EXPECT_THROW(db.objectAddress(id), dbException) << id;
+  }
+  EXPECT_EQ(db.internalObjectAddress(item), db.baseAddress() + (db.currIndex()[item] & ~7u));
+}
+
+TEST_F(Storage, ReadOnlyDatabaseRefusesChanges) {
+  db.commit();
+  db.close();
+  dbDatabase ro(dbDatabase::dbReadOnly);
+  ASSERT_TRUE(ro.openFile("t", "t.vxl"));
+  EXPECT_THROW(ro.acquireLock(dbDatabase::writeLock), dbException);
+  ASSERT_TRUE(ro.acquireLock(dbDatabase::readLock));
+  testing::internal::CaptureStderr();
+  try {
+    ro.markFileDirty();
+    ADD_FAILURE() << "no exception";
+  } catch (const dbException& e) {
+    EXPECT_EQ(e.getErrCode(), readOnlyDatabase);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Attempt to modify readonly database");
+  ro.close();
+}
+
+}  // namespace

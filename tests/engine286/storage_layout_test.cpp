@@ -1,0 +1,261 @@
+// The bytes of a new database file and the open errors of damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine286/database.h"
+#include "engine286/error_report.h"
+#include "storage_support.h"
+#include "temp_dir.h"
+
+using namespace dbLayout;
+using storagetest::readFile;
+using storagetest::u32;
+
+namespace {
+
+std::string cstr(const std::vector<char>& f, size_t at) { return std::string(f.data() + at); }
+
+TEST(NewFile, SystemParametersGiveTheExactLayout) {
+  qbtest::TempDir dir;
+  dbDatabase db(dbDatabase::dbAllAccess, 1048576, 4194304, 65536, 1);
+  ASSERT_TRUE(db.openFile("Quillbay", "Quillbay.vxl"));
+  std::vector<char> f = readFile("Quillbay.vxl");
+  ASSERT_EQ(f.size(), 1048576u);
+  EXPECT_EQ(u32(f, 0), 1048576u);  // fileSize
+  EXPECT_EQ(u32(f, 4), 0u);        // currentRoot
+  EXPECT_EQ(u32(f, 8), 1u);        // dirtyFlag
+  EXPECT_EQ(u32(f, 12), 1u);       // initializedFlag
+  const uint32_t roots[2][6] = {{4096, 266240, 65536, 65536, 8194, 0}, {266240, 4096, 65536, 65536, 8194, 0}};
+  for (int r = 0; r < 2; r++) {
+    for (int k = 0; k < 6; k++) EXPECT_EQ(u32(f, 16 + 24 * r + 4 * k), roots[r][k]) << "root " << r << " field " << k;
+  }
+  EXPECT_EQ(u32(f, 64), 2u);
+  EXPECT_EQ(u32(f, 68), 86u);
+  for (size_t i = 72; i < 4096; i++) ASSERT_EQ(f[i], 0) << i;
+
+  const uint32_t metatable = 536576;
+  for (uint32_t idx : {4096u, 266240u}) {
+    EXPECT_EQ(u32(f, idx + 0), 0x80000000u);
+    EXPECT_EQ(u32(f, idx + 4), metatable);
+    EXPECT_EQ(u32(f, idx + 8), 528384u + 1);
+    EXPECT_EQ(u32(f, idx + 12), 532480u + 1);
+    for (uint32_t id = 4; id < 8194; id++) ASSERT_EQ(u32(f, idx + 4 * id), 0x80000000u) << id;
+  }
+  // Bitmap: everything below the end of the second bitmap page, then the
+  // metatable's 62 quanta (985 bytes rounded up to 992).
+  const size_t bitmap = 528384;
+  for (size_t i = 0; i < 4192; i++) ASSERT_EQ(uint8_t(f[bitmap + i]), 0xFF) << i;
+  for (size_t i = 4192; i < 4199; i++) EXPECT_EQ(uint8_t(f[bitmap + i]), 0xFF) << i;
+  EXPECT_EQ(uint8_t(f[bitmap + 4199]), 0x3F);
+  for (size_t i = 4200; i < 8192; i++) ASSERT_EQ(f[bitmap + i], 0) << i;
+  db.close();
+}
+
+TEST(NewFile, MetatableDescribesItself) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("Quillbay", "Quillbay.vxl"));
+  std::vector<char> f = readFile("Quillbay.vxl");
+  const size_t row = 536576;
+  EXPECT_EQ(u32(f, row + 0), 985u);  // recordSize
+  EXPECT_EQ(u32(f, row + 4), 0u);
+  EXPECT_EQ(u32(f, row + 8), 0u);
+  EXPECT_EQ(u32(f, row + 12), 10u);
+  EXPECT_EQ(cstr(f, row + u32(f, row + 16)), "Metatable");
+  EXPECT_EQ(u32(f, row + 20), 16u);
+  EXPECT_EQ(u32(f, row + 24), 48u);
+  EXPECT_EQ(u32(f, row + 28), 48u);  // fixedSize
+  EXPECT_EQ(u32(f, row + 32), 0u);   // nRows
+  EXPECT_EQ(u32(f, row + 36), 5u);   // nColumns
+  EXPECT_EQ(u32(f, row + 40), 0u);
+  EXPECT_EQ(u32(f, row + 44), 0u);
+  struct Want {
+    const char* name;
+    uint32_t type, size, offset;
+  };
+  const Want want[] = {
+      {"name", 7, 8, 12},           {"fields", 9, 8, 20},           {"fields[]", 19, 44, 0},
+      {"fields[].name", 7, 8, 0},   {"fields[].tableName", 7, 8, 8}, {"fields[].inverse", 7, 8, 16},
+      {"fields[].type", 3, 4, 24},  {"fields[].offset", 3, 4, 28},  {"fields[].size", 3, 4, 32},
+      {"fields[].hashTable", 8, 4, 36}, {"fields[].tTree", 8, 4, 40}, {"fixedSize", 3, 4, 28},
+      {"nRows", 3, 4, 32},          {"nColumns", 3, 4, 36},          {"firstRow", 8, 4, 40},
+      {"lastRow", 8, 4, 44},
+  };
+  for (int i = 0; i < 16; i++) {
+    size_t e = row + 48 + 44 * i;
+    SCOPED_TRACE(want[i].name);
+    EXPECT_EQ(u32(f, e + 0), std::strlen(want[i].name) + 1);
+    EXPECT_EQ(cstr(f, e + u32(f, e + 4)), want[i].name);
+    EXPECT_EQ(u32(f, e + 8), 1u);
+    EXPECT_EQ(cstr(f, e + u32(f, e + 12)), "");
+    EXPECT_EQ(u32(f, e + 16), 1u);
+    EXPECT_EQ(u32(f, e + 24), want[i].type);
+    EXPECT_EQ(u32(f, e + 28), want[i].offset);
+    EXPECT_EQ(u32(f, e + 32), want[i].size);
+    EXPECT_EQ(u32(f, e + 36), 0u);
+    EXPECT_EQ(u32(f, e + 40), 0u);
+  }
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
+TEST(NewFile, InitialSizeAndIndexSizeEdgeCases) {
+  struct Case {
+    size_t initialSize, indexSize;
+    uint32_t capacity, fileSize;
+  };
+  const Case cases[] = {
+      {1048576, 100, 9216, 1048576},     // index below 8194 rounds up to 9216
+      {0, 65536, 65536, 1048576},        // 0 means 1 MiB
+      {0, 100000, 100352, 2097152},      // the index needs more than 1 MiB
+      {1048577, 65536, 65536, 1572864},  // rounded up to 512 KiB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.indexSize);
+    qbtest::TempDir dir;
+    dbDatabase db(dbDatabase::dbAllAccess, c.initialSize, 4194304, c.indexSize, 1);
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    std::vector<char> f = readFile("t.vxl");
+    EXPECT_EQ(f.size(), c.fileSize);
+    EXPECT_EQ(u32(f, 0), c.fileSize);
+    EXPECT_EQ(u32(f, 16 + 8), c.capacity);
+    EXPECT_EQ(u32(f, 40 + 0), 4096 + 4 * c.capacity);
+    EXPECT_EQ(storagetest::auditSpace(db), "");
+    db.close();
+  }
+}
+
+TEST(NewFile, ReopenFindsItInitialisedAndCloseClearsDirtyFlag) {
+  qbtest::TempDir dir;
+  {
+    dbDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    db.close();
+  }
+  std::vector<char> f = readFile("t.vxl");
+  EXPECT_EQ(u32(f, 8), 0u);
+  EXPECT_EQ(u32(f, 12), 1u);
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+  EXPECT_EQ(readFile("t.vxl"), f);
+}
+
+// Every open error: the message on the standard error stream, false, and the
+// file left as it was.
+TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
+  struct Case {
+    const char* what;
+    dbDatabase::dbAccessType access;
+    std::function<void(std::vector<char>&)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"root index 2", dbDatabase::dbAllAccess, [](std::vector<char>& f) { put32(f.data(), 4, 2); },
+       "Database file was corrupted: invalid root index\n"},
+      {"clean file with another size", dbDatabase::dbAllAccess,
+       [](std::vector<char>& f) { f.resize(f.size() + 4096, 0); },
+       "Database file was corrupted: file size in header differs from actual file size\n"},
+      {"dirty file read-only", dbDatabase::dbReadOnly, [](std::vector<char>& f) { put32(f.data(), 8, 1); },
+       "Can not open dirty file in read only moode\n"},
+      {"uninitialised file read-only", dbDatabase::dbReadOnly, [](std::vector<char>& f) { put32(f.data(), 12, 0); },
+       "Can not open uninitialized file in read only mode\n"},
+      {"zeroed first page", dbDatabase::dbAllAccess,
+       [](std::vector<char>& f) { std::fill(f.begin(), f.begin() + 4096, 0); },
+       "Database file was corrupted: file size in header differs from actual file size\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qbtest::TempDir dir;
+    {
+      dbDatabase db;
+      ASSERT_TRUE(db.openFile("t", "t.vxl"));
+      db.close();
+    }
+    std::vector<char> f = readFile("t.vxl");
+    c.damage(f);
+    storagetest::writeFile("t.vxl", f);
+    dbDatabase db(c.access);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(db.openFile("t", "t.vxl"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_FALSE(db.isOpened());
+    EXPECT_EQ(readFile("t.vxl"), f);
+    // The initialisation lock was released: a good file opens at once.
+    dbDatabase other;
+    ASSERT_TRUE(other.openFile("u", "u.vxl"));
+    other.close();
+  }
+}
+
+TEST(OpenErrors, ReadOnlyOpenOfAnEmptyFileIsRefused) {
+  qbtest::TempDir dir;
+  storagetest::writeFile("t.vxl", {});
+  dbDatabase db(dbDatabase::dbReadOnly);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can not open uninitialized file in read only mode\n");
+  EXPECT_EQ(std::filesystem::file_size("t.vxl"), 0u);
+}
+
+TEST(OpenErrors, InterruptedCreationIsInitialisedAgain) {
+  qbtest::TempDir dir;
+  // What a creation leaves when it stops after extending the file: the
+  // provisional header and zeros.
+  std::vector<char> f(1048576, 0);
+  put32(f.data(), 0, 1048576);
+  put32(f.data(), 64, 2);
+  put32(f.data(), 68, 86);
+  storagetest::writeFile("t.vxl", f);
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(db.header(kHdrInitializedFlag), 1u);
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
+TEST(ErrorKinds, LinesAndWhetherTheyThrow) {
+  struct Case {
+    int kind;
+    const char* message;
+    int argument;
+    const char* line;
+    bool throws;
+  };
+  const Case cases[] = {
+      {checkFailed, nullptr, 0, "", true},
+      {badQuery, "Unexpected token", 7, "Unexpected token in position 7\n", false},
+      {arithmeticFault, "Division by zero", 0, "Division by zero\n", true},
+      {indexOutOfBounds, nullptr, 5, "Index 5 is out of range\n", true},
+      {openFailed, "Failed to open database monitor", 0, "Failed to open database monitor\n", false},
+      {noMemory, nullptr, 4096, "Not enough memory: failed to allocate 4096 bytes\n", true},
+      {upgradeDeadlock, nullptr, 0, "Deadlock is caused by upgrading shared locks to exclusive", true},
+      {nullReference, nullptr, 0, "Null object reference is accessed\n", true},
+      {lockLost, nullptr, 0, "Lock is revoked by some other client", true},
+      {fileSizeLimit, nullptr, 0, "", false},
+      {inverseMismatch, "x", 0, "x\n", false},
+      {readOnlyDatabase, nullptr, 0, "Attempt to modify readonly database", true},
+      {42, "ignored", 0, "", false},
+  };
+  dbDatabase db;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    testing::internal::CaptureStderr();
+    bool threw = false;
+    try {
+      db.reportError(c.kind, c.message, c.argument);
+    } catch (const dbException& e) {
+      threw = true;
+      EXPECT_EQ(e.getErrCode(), c.kind);
+      EXPECT_EQ(e.getArg(), c.argument);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(threw, c.throws);
+  }
+  EXPECT_EQ(dbFormatError(fileFault, "Failed to extend file", 28, "No space left on device"),
+            "Failed to extend file: No space left on device\n");
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// Helpers for the storage tests: reading the file's header and index, an audit
+// of the space bitmap against the live objects, and child processes.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine286/database.h"
+#include "engine286/file_layout.h"
+
+namespace storagetest {
+
+inline std::vector<char> readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeFile(const std::string& name, const std::vector<char>& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline uint32_t u32(const std::vector<char>& bytes, size_t offset) { return dbLayout::get32(bytes.data(), uint32_t(offset)); }
+
+// Compares the committed space bitmap of an opened database with the space its
+// committed state really uses: the header page, both index arrays of the
+// committed root, and every live object. Returns a description of the first
+// difference, or an empty string.
+inline std::string auditSpace(dbDatabase& db) {
+  using namespace dbLayout;
+  const char* base = db.baseAddress();
+  const int c = int(get32(base, kHdrCurrentRoot));
+  const uint32_t* index = reinterpret_cast<const uint32_t*>(base + db.root(c, kRootIndexOffset));
+  const uint32_t used = db.root(c, kRootUsedEntries);
+  const uint32_t fileSize = get32(base, kHdrFileSize);
+  std::vector<uint8_t> expected(fileSize / kQuantum + 1, 0);
+  auto mark = [&](uint64_t offset, uint64_t size) {
+    for (uint64_t q = offset / kQuantum; q < (offset + size + kQuantum - 1) / kQuantum && q < expected.size(); q++) {
+      expected[q]++;
+    }
+  };
+  mark(0, kPageSize);
+  mark(db.root(c, kRootIndexOffset), uint64_t(db.root(c, kRootIndexCapacity)) * 4);
+  mark(db.root(c, kRootShadowIndexOffset), uint64_t(db.root(c, kRootShadowIndexCapacity)) * 4);
+  for (uint32_t id = 1; id < used; id++) {
+    uint32_t e = index[id];
+    if (e & kFreeEntry) continue;
+    uint32_t kind = e & kInternalBits;
+    uint32_t size = kind == kRowObject ? get32(base + e, kRowSize) : kKindSize[kind];
+    mark(e & ~kInternalBits, size);
+  }
+  for (uint64_t q = 0; q < expected.size(); q++) {
+    if (expected[q] > 1) return "quantum " + std::to_string(q) + " used twice";
+  }
+  for (uint32_t page = kFirstBitmapPageId; page < kFirstUserId; page++) {
+    uint32_t e = index[page];
+    if (e & kFreeEntry) break;
+    const uint8_t* bits = reinterpret_cast<const uint8_t*>(base + (e & ~kInternalBits));
+    for (uint32_t bit = 0; bit < kQuantaPerBitmapPage; bit++) {
+      uint64_t q = uint64_t(page - kFirstBitmapPageId) * kQuantaPerBitmapPage + bit;
+      bool set = (bits[bit >> 3] >> (bit & 7)) & 1;
+      bool want = q < expected.size() && expected[q] != 0;
+      if (set != want) {
+        return "quantum " + std::to_string(q) + (set ? " set but unused" : " used but free");
+      }
+    }
+  }
+  return std::string();
+}
+
+// A child process that runs `body` and exits with its result (0 = success).
+inline pid_t runChild(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 1;
+    try {
+      rc = body();
+    } catch (...) {
+      rc = 99;
+    }
+    ::_exit(rc);
+  }
+  return pid;
+}
+
+inline int waitChild(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// A pipe for one-byte messages between parent and child.
+struct Pipe {
+  int fd[2];
+  Pipe() {
+    if (::pipe(fd) != 0) fd[0] = fd[1] = -1;
+  }
+  ~Pipe() {
+    ::close(fd[0]);
+    ::close(fd[1]);
+  }
+  void send(uint32_t v) { (void)!::write(fd[1], &v, sizeof v); }
+  uint32_t receive() {
+    uint32_t v = 0;
+    (void)!::read(fd[0], &v, sizeof v);
+    return v;
+  }
+};
+
+}  // namespace storagetest
