@@ -4,6 +4,7 @@
 // keeps it for the rest of the process. Call it first in a test or fixture that uses widgets.
 
 #include "platform/application.h"
+#include "qt_print.h"
 
 namespace qbtest {
 

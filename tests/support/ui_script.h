@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scripted_seam.h"
+#include "qt_print.h"
 
 namespace qbtest {
 
