@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "controls/al_edit.h"
+#include "qt_app.h"
+
+namespace {
+
+QColor base(const TALEdit& e) { return e.palette().color(QPalette::Base); }
+
+// Three fields in a shown, active window.
+struct Fields : QWidget {
+  TALEdit* a = new TALEdit(this);
+  TALEdit* b = new TALEdit(this);
+  TALEdit* c = new TALEdit(this);
+  Fields() {
+    a->move(0, 0);
+    b->move(0, 30);
+    c->move(0, 60);
+    setTabOrder(a, b);
+    setTabOrder(b, c);
+    show();
+    activateWindow();
+  }
+};
+
+TEST(ALEdit, PasteAndAssignmentDropLineBreaks) {
+  qbtest::qtApp();
+  Fields w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.a->setFocus();
+  QApplication::clipboard()->setText("12\r\n34");
+  QTest::keyClick(w.a, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w.a->text(), "1234");
+  EXPECT_EQ(QApplication::clipboard()->text(), "1234");
+
+  w.b->setText("line1\nline2\r");
+  EXPECT_EQ(w.b->text(), "line1line2");
+  w.b->insert("x\r\ny");
+  EXPECT_EQ(w.b->text(), "line1line2xy");
+}
+
+TEST(ALEdit, TabbingInSelectsAllAndColoursLeavingRestores) {
+  qbtest::qtApp();
+  Fields w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.b->setText("hello");
+  w.b->setColor(QColor(10, 20, 30));
+  QSignalSpy entered(w.b, &TALEdit::entered), exited(w.b, &TALEdit::exited);
+  w.a->setFocus();
+  QTest::keyClick(w.a, Qt::Key_Tab);
+  ASSERT_TRUE(w.b->hasFocus());
+  EXPECT_EQ(w.b->selectedText(), "hello");
+  EXPECT_EQ(base(*w.b), QColor(237, 240, 125));
+  EXPECT_EQ(w.b->color(), QColor(10, 20, 30));  // the colour it goes back to
+  EXPECT_EQ(entered.count(), 1);
+  QTest::keyClick(w.b, Qt::Key_Tab);
+  ASSERT_TRUE(w.c->hasFocus());
+  EXPECT_EQ(base(*w.b), QColor(10, 20, 30));
+  EXPECT_EQ(exited.count(), 1);
+}
+
+TEST(ALEdit, ReadOnlyFieldIgnoresTheFocus) {
+  qbtest::qtApp();
+  Fields w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.b->setReadOnly(true);
+  w.b->setText("fixed");
+  const QColor before = base(*w.b);
+  QSignalSpy entered(w.b, &TALEdit::entered), exited(w.b, &TALEdit::exited);
+  QTest::mouseClick(w.b, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(w.b->hasFocus());
+  EXPECT_EQ(base(*w.b), before);
+  EXPECT_TRUE(w.b->selectedText().isEmpty());
+  w.c->setFocus();
+  EXPECT_EQ(entered.count(), 0);
+  EXPECT_EQ(exited.count(), 0);
+}
+
+TEST(ALEdit, EnterMovesOnUnlessAHandlerTakesIt) {
+  qbtest::qtApp();
+  Fields w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.a->setFocus();
+  QTest::keyClick(w.a, Qt::Key_Return);
+  EXPECT_TRUE(w.a->hasFocus());  // the move is posted, after the key
+  QTRY_VERIFY(w.b->hasFocus());
+
+  int downs = 0;
+  w.b->setKeyDownHandler([&](int&, Qt::KeyboardModifiers) { ++downs; });
+  QTest::keyClick(w.b, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.b->hasFocus());  // consumed, the focus stays
+  EXPECT_EQ(downs, 1);
+
+  QString seen;
+  w.c->setKeyPressHandler([&](QChar& k) {
+    seen += k;
+    if (k == 'x') k = QChar();  // swallowed
+  });
+  w.c->setFocus();
+  QTest::keyClicks(w.c, "axb");
+  QTest::keyClick(w.c, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(seen, "axb\r");
+  EXPECT_EQ(w.c->text(), "ab");
+  EXPECT_TRUE(w.c->hasFocus());
+
+  int swallowed = 0;
+  w.a->setKeyDownHandler([&](int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Q) key = 0, ++swallowed;
+  });
+  w.a->setText("");
+  w.a->setFocus();
+  QTest::keyClicks(w.a, "pqr");
+  EXPECT_EQ(w.a->text(), "pr");
+  EXPECT_EQ(swallowed, 1);
+}
+
+TEST(ALEdit, RightAlignmentSurvivesFontChangeAndResize) {
+  qbtest::qtApp();
+  Fields w;
+  w.a->setTextAlignment(Qt::AlignRight);
+  QSignalSpy painted(w.a, &TALEdit::painted);
+  QFont f = w.a->font();
+  f.setPointSize(f.pointSize() + 6);
+  w.a->setFont(f);
+  w.a->resize(200, 40);
+  EXPECT_EQ(w.a->textAlignment(), Qt::AlignRight);
+  EXPECT_GE(painted.count(), 1);
+}
+
+TEST(ALEdit, UpperCaseFieldCapitalisesAsciiOnly) {
+  qbtest::qtApp();
+  TALEdit e;
+  e.setCharCase(TALEdit::ecUpperCase);
+  e.setText(QString::fromUtf8("abc資料é"));
+  EXPECT_EQ(e.text(), QString::fromUtf8("ABC資料é"));
+}
+
+}  // namespace
