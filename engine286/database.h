@@ -134,6 +134,10 @@ class dbDatabase {
   bool isModified() const { return modified_; }
   void setModified() { modified_ = true; }
 
+  // Test seam: when set, called at the start of each step (1 to 10) of
+  // writing a transaction, so that tests can stop a process at any step.
+  static void (*commitStepHook)(int step);
+
   // Tables bound to this database (schema binding appends to it).
   dbTableDescriptor* boundTables() const { return tables_; }
 

@@ -5,6 +5,14 @@
 
 using namespace dbLayout;
 
+void (*dbDatabase::commitStepHook)(int step) = nullptr;
+
+namespace {
+inline void commitStep(int step) {
+  if (dbDatabase::commitStepHook != nullptr) dbDatabase::commitStepHook(step);
+}
+}  // namespace
+
 void dbDatabase::markIndexPageDirty(oid_t id) {
   monitor_->dirtyIndexPages[id >> 15] |= 1u << ((id >> kIndexPageBits) & 31);
 }
@@ -237,6 +245,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
   dbMonitorSync* sync = monitor_.sync();
   bool capacityGrew = root(c, kRootIndexCapacity) < root(w, kRootIndexCapacity);
   size_t reservedMark = reserved_.size();
+  commitStep(1);
   if (capacityGrew) {
     uint32_t cap = root(w, kRootIndexCapacity);
     offs_t shadow = allocateSpace(cap * 4);
@@ -249,6 +258,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
     freeSpace(oldOffset, oldSize);
     reserved_.emplace_back(oldOffset, oldSize);
   }
+  commitStep(2);
   monitor_.enter();
   monitor_->commitRunning = 1;
   monitor_->writerCount -= 1;
@@ -266,19 +276,25 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
   ctx->writeLocked = 0;
   ctx->readLocked = 1;
 
+  commitStep(3);
   freeReplacedObjects();
+  commitStep(4);
   flushImage();
 
+  commitStep(5);
   monitor_.enter();
   while (monitor_->backupRunning) {
     monitor_.leave();
     dbSharedMonitor::wait(&sync->backupDone, -1);
     monitor_.enter();
   }
+  commitStep(6);
   setHeader(kHdrCurrentRoot, static_cast<uint32_t>(w));
   monitor_.leave();
   reserved_.resize(reservedMark);
+  commitStep(7);
   flushImage();
+  commitStep(8);
 
   // Prepare the old committed root as the next working root.
   const uint32_t used = currIndexUsed_;
@@ -310,6 +326,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
     std::memcpy(indexArray(c), indexArray(w), size_t(used) * 4);
     std::memset(monitor_->dirtyIndexPages, 0, sizeof monitor_->dirtyIndexPages);
   }
+  commitStep(9);
   monitor_.enter();
   modified_ = false;
   monitor_->changesPending = 0;
@@ -319,6 +336,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
   monitor_.leave();
   curr_ = c;
   committedIndexUsed_ = used;
+  commitStep(10);
   if (ctx->readLocked || ctx->writeLocked) releaseLocks(ctx);
 }
 

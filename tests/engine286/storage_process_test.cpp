@@ -1,0 +1,291 @@
+// Crashes and several processes on one database file.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine286/database.h"
+#include "storage_support.h"
+#include "temp_dir.h"
+
+using namespace dbLayout;
+using storagetest::Pipe;
+using storagetest::runChild;
+using storagetest::waitChild;
+
+namespace {
+
+oid_t newRow(dbDatabase& db, uint32_t size, char fill) {
+  oid_t id = db.newObjectIds(1);
+  offs_t pos = db.allocateSpace(size);
+  db.currIndex()[id] = pos;
+  char* row = db.baseAddress() + pos;
+  std::memset(row, fill, size);
+  put32(row, kRowSize, size);
+  return id;
+}
+
+void removeRow(dbDatabase& db, oid_t id) {
+  uint32_t entry = db.currIndex()[id];
+  db.releaseObjectSpace(id, entry, get32(db.baseAddress() + entry, kRowSize));
+  db.releaseObjectIds(id, 1);
+}
+
+char fillOf(dbDatabase& db, oid_t id) { return db.objectAddress(id)[kRowFrameSize]; }
+
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
+struct BaseState {
+  oid_t kept, removed, item;
+  uint32_t used;
+};
+
+BaseState makeBase() {
+  dbDatabase db;
+  EXPECT_TRUE(db.openFile("t", "t.vxl"));
+  db.acquireLock(dbDatabase::writeLock);
+  BaseState s;
+  s.kept = newRow(db, 100, 'k');
+  s.removed = newRow(db, 100, 'r');
+  s.item = db.allocateInternalObject(kHashItemObject);
+  std::memset(db.writableObject(s.item), 'X', 12);
+  db.commit();
+  s.used = db.root(int(db.header(kHdrCurrentRoot)), kRootUsedEntries);
+  db.close();
+  return s;
+}
+
+// One transaction that touches every kind of change: a removed row whose id is
+// reused, an internal object copied on write, file growth with new bitmap
+// pages, and an object index that doubles.
+void bigTransaction(dbDatabase& db, const BaseState& s) {
+  db.acquireLock(dbDatabase::writeLock);
+  removeRow(db, s.removed);
+  oid_t reused = newRow(db, 300, 'n');
+  (void)reused;
+  std::memset(db.writableObject(s.item), 'Y', 12);
+  for (int i = 0; i < 30; i++) newRow(db, 100000, 'g');
+  oid_t block = db.newObjectIds(70000);
+  for (uint32_t i = 0; i < 70000; i++) db.currIndex()[block + i] = kFreeEntry;
+}
+
+int stepToKill = 0;
+void killAtStep(int step) {
+  if (step == stepToKill) ::raise(SIGKILL);
+}
+
+TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
+  // Step 0 stands for a crash inside the transaction, before its commit.
+  for (int step = 0; step <= 10; step++) {
+    SCOPED_TRACE(step);
+    qbtest::TempDir dir;
+    BaseState s = makeBase();
+    pid_t child = runChild([&] {
+      dbDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      bigTransaction(db, s);
+      if (step == 0) ::raise(SIGKILL);
+      stepToKill = step;
+      dbDatabase::commitStepHook = killAtStep;
+      db.commit();
+      return 2;  // not reached
+    });
+    ASSERT_EQ(waitChild(child), 128 + SIGKILL);
+    dbDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+    const bool committed = step >= 7;  // the header switch is step 6
+    EXPECT_EQ(fillOf(db, s.kept), 'k');
+    EXPECT_EQ(fillOf(db, s.removed), committed ? 'n' : 'r');
+    EXPECT_EQ(db.internalObjectAddress(s.item)[0], committed ? 'Y' : 'X');
+    if (committed) {
+      EXPECT_EQ(db.usedEntries(), s.used + 30 + 70000);
+    } else {
+      EXPECT_EQ(db.usedEntries(), s.used);
+    }
+    EXPECT_EQ(storagetest::auditSpace(db), "");
+    db.commit();
+    // The recovered file takes new work and commits it.
+    ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+    oid_t extra = newRow(db, 64, 'e');
+    db.commit();
+    ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+    EXPECT_EQ(fillOf(db, extra), 'e');
+    EXPECT_EQ(storagetest::auditSpace(db), "");
+    db.close();
+  }
+}
+
+TEST(TwoProcesses, BothSeeTwoAttachedAndAKilledOneIsNotCounted) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(db.attachedProcessCount(), 1);
+  Pipe toParent, toChild;
+  pid_t child = runChild([&] {
+    dbDatabase other;
+    if (!other.openFile("t", "t.vxl")) return 1;
+    toParent.send(uint32_t(other.attachedProcessCount()));
+    toChild.receive();
+    ::pause();
+    return 0;
+  });
+  EXPECT_EQ(toParent.receive(), 2u);
+  EXPECT_EQ(db.attachedProcessCount(), 2);
+  ::kill(child, SIGKILL);
+  waitChild(child);
+  EXPECT_EQ(db.attachedProcessCount(), 1);
+  db.close();
+  // A new open after the crash sees one process: itself.
+  dbDatabase again;
+  ASSERT_TRUE(again.openFile("t", "t.vxl"));
+  EXPECT_EQ(again.attachedProcessCount(), 1);
+  again.close();
+}
+
+TEST(TwoProcesses, KilledHolderOfTheOnlyOpenLeavesTheFileOpenable) {
+  qbtest::TempDir dir;
+  BaseState s = makeBase();
+  Pipe toParent;
+  pid_t child = runChild([&] {
+    dbDatabase db;
+    if (!db.openFile("t", "t.vxl")) return 1;
+    bigTransaction(db, s);
+    toParent.send(1);
+    ::pause();
+    return 0;
+  });
+  ASSERT_EQ(toParent.receive(), 1u);
+  ::kill(child, SIGKILL);
+  waitChild(child);
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(db.attachedProcessCount(), 1);
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_EQ(fillOf(db, s.removed), 'r');
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
+TEST(TwoProcesses, AWriterBlocksTheOtherOpenUntilItCommits) {
+  qbtest::TempDir dir;
+  makeBase();
+  Pipe ready, committing, done;
+  pid_t child = runChild([&] {
+    dbDatabase db;
+    if (!db.openFile("t", "t.vxl")) return 1;
+    db.acquireLock(dbDatabase::writeLock);
+    oid_t id = newRow(db, 80, 'w');
+    ready.send(id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    committing.send(1);
+    db.commit();
+    done.receive();
+    db.close();
+    return 0;
+  });
+  oid_t id = ready.receive();
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_TRUE(readable(committing.fd[0]));  // the open waited for the commit
+  EXPECT_EQ(db.attachedProcessCount(), 2);
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_EQ(fillOf(db, id), 'w');
+  db.commit();
+  done.send(1);
+  EXPECT_EQ(waitChild(child), 0);
+  db.close();
+}
+
+TEST(TwoProcesses, GrowthInOneIsSeenByTheOther) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  const uint32_t size = db.fileSize();
+  Pipe toParent, toChild;
+  pid_t child = runChild([&] {
+    dbDatabase other;
+    if (!other.openFile("t", "t.vxl")) return 1;
+    other.acquireLock(dbDatabase::writeLock);
+    oid_t last = 0;
+    for (int i = 0; i < 40; i++) last = newRow(other, 100000, char('a' + i % 26));
+    other.commit();
+    toParent.send(last);
+    toChild.receive();
+    other.close();
+    return 0;
+  });
+  oid_t last = toParent.receive();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_GT(db.fileSize(), size);
+  EXPECT_EQ(fillOf(db, last), char('a' + 39 % 26));
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.commit();
+  toChild.send(1);
+  EXPECT_EQ(waitChild(child), 0);
+  db.close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TwoProcesses, LockWaitTimeOutTakesOverOnlyFromADeadHolder) {
+  qbtest::TempDir dir;
+  BaseState s = makeBase();
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl", 100));
+  // A live writer that holds the lock longer than the time-out is waited for.
+  Pipe ready, committing, done;
+  pid_t live = runChild([&] {
+    dbDatabase other;
+    if (!other.openFile("t", "t.vxl")) return 1;
+    other.acquireLock(dbDatabase::writeLock);
+    oid_t id = newRow(other, 80, 'v');
+    ready.send(id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    committing.send(1);
+    other.commit();
+    done.receive();
+    other.close();
+    return 0;
+  });
+  oid_t kept = ready.receive();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  EXPECT_TRUE(readable(committing.fd[0]));
+  EXPECT_EQ(fillOf(db, kept), 'v');
+  db.commit();
+  done.send(1);
+  EXPECT_EQ(waitChild(live), 0);
+
+  // A writer that dies inside its transaction is taken over after the time-out,
+  // and its half-done work is gone.
+  Pipe dying;
+  pid_t dead = runChild([&] {
+    dbDatabase other;
+    if (!other.openFile("t", "t.vxl")) return 1;
+    bigTransaction(other, s);
+    dying.send(1);
+    ::pause();
+    return 0;
+  });
+  ASSERT_EQ(dying.receive(), 1u);
+  ::kill(dead, SIGKILL);
+  waitChild(dead);
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  EXPECT_EQ(fillOf(db, s.removed), 'r');
+  EXPECT_EQ(fillOf(db, kept), 'v');
+  EXPECT_EQ(db.internalObjectAddress(s.item)[0], 'X');
+  oid_t extra = newRow(db, 64, 'e');
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_EQ(fillOf(db, extra), 'e');
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
+}  // namespace
