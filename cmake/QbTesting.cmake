@@ -37,6 +37,13 @@ function(qb_folder_library)
   add_library(${L_NAME} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   if(L_QT)
+    # moc reruns only when a file it read changes. A generated source that lists the folder's
+    # files (rewritten only when the glob finds another file) is such a file, so a header added
+    # later reaches moc at once.
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}_files.cpp)
+    string(REPLACE ";" "\n// " file_lines "${srcs}")
+    file(CONFIGURE OUTPUT ${list_file} CONTENT "// ${file_lines}\n")
+    target_sources(${L_NAME} PRIVATE ${list_file})
     set_target_properties(${L_NAME} PROPERTIES AUTOMOC ON AUTORCC ON)
     target_link_libraries(${L_NAME} PUBLIC ${QB_QT_LIBS})
   endif()
