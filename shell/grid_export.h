@@ -1,0 +1,46 @@
+#pragma once
+// The export action of the list and report windows: their grid into an Excel workbook.
+//
+// exportGridToExcel(window, grid, actionPanel, variant):
+// 1. Nothing while `actionPanel` (when given) is hidden: the window serves as a picker.
+// 2. A grid without data rows (only its title row): "沒有資料." and stop.
+// 3. The save dialog (filter "Excel File|*.xlsx", default extension ".xlsx"); a cancel stops.
+// 4. An existing file: "檔案存在, 取代它嗎?"; no stops. The old file is not deleted here:
+//    it is replaced only once the new workbook is complete.
+// 5. With the busy cursor, every row from 0 (the titles) and every column from 1 (the
+//    hidden object-id column 0 is left out) goes into sheet row r + 1, column c through
+//    TVexExcel::setCellValue (numbers become numbers). Variants: without the title row,
+//    grid row r (from 1) goes to sheet row r; extra columns follow the grid's columns
+//    (their titles in the title row, their cells from `extraCells` for each data row).
+// 6. Success: (rows - 1) + "資料已成功輸出到" + file + ", 開啟嗎?"; yes opens the file
+//    with the shell. A failure says so ("資料未能輸出到" + file + ".") and asks nothing.
+// Returns true when the workbook was written.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+namespace qb {
+class StringGrid;
+}
+
+struct GridExportVariant {
+  bool titleRow = true;
+  QStringList extraTitles;
+  std::function<QStringList(int gridRow)> extraCells;
+};
+
+bool exportGridToExcel(QWidget* window, const qb::StringGrid& grid, const QWidget* actionPanel = nullptr,
+                       const GridExportVariant& variant = {});
+
+// The question after a finished export; yes opens `fileName` with the shell.
+void offerToOpenExport(const QString& question, const QString& fileName, QWidget* window);
+
+// The busy cursor for the lifetime of the object.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
