@@ -1,0 +1,495 @@
+#include "shell/print_preview_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/modal_result.h"
+#include "platform/seam.h"
+#include "platform/string_grid_files.h"
+#include "shell/grid_export.h"
+#include "shell/paper_settings.h"
+#include "shell/vex_excel.h"
+
+namespace {
+
+const QPageSize::PageSizeId kNamedPapers[] = {QPageSize::A3, QPageSize::A4,  QPageSize::A5,     QPageSize::A6,
+                                              QPageSize::JisB5, QPageSize::C5E, QPageSize::Letter, QPageSize::Legal};
+
+QString mmText(double mm) { return QString::number(std::round(mm * 10) / 10, 'g', 10); }
+
+// A size field's text as a number: commas removed, empty = 0; nullopt when not a number.
+std::optional<double> sizeNumber(const QString& text) {
+  QString t = text.trimmed();
+  t.remove(QLatin1Char(','));
+  if (t.isEmpty()) return 0.0;
+  bool ok = false;
+  double v = t.toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+bool sameAmount(double a, double b) { return std::fabs(a - b) < 1e-6 * std::max(1.0, std::fabs(b)); }
+
+QFont titleFont() {
+  QFont f(QStringLiteral("新細明體"));
+  f.setFamilies({QStringLiteral("新細明體"), qb::mingFamily()});
+  return f;
+}
+
+}  // namespace
+
+// The page on screen at the window's zoom.
+class TPrintPreviewForm::PageView : public QWidget {
+ public:
+  explicit PageView(TPrintPreviewForm* form) : form_(form) { setAutoFillBackground(false); }
+  void refresh() {
+    const double s = form_->zoom_ / 100.0;
+    setFixedSize(static_cast<int>(form_->document_.pageWidthPx() * s) + 20,
+                 static_cast<int>(form_->document_.pageHeightPx() * s) + 20);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::gray);
+    const double s = form_->zoom_ / 100.0;
+    QRectF page(10, 10, form_->document_.pageWidthPx() * s, form_->document_.pageHeightPx() * s);
+    p.fillRect(page.translated(3, 3), Qt::darkGray);
+    p.fillRect(page, Qt::white);
+    p.translate(page.topLeft());
+    p.setRenderHint(QPainter::Antialiasing);
+    form_->document_.render(p, form_->currentPage_, s, qb::seam().now());
+  }
+
+ private:
+  TPrintPreviewForm* form_;
+};
+
+TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
+  setWindowTitle(QStringLiteral("列印報表"));
+  resize(800, 600);
+  auto button = [this](const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+  };
+  uFirst = button(QStringLiteral("最前"));
+  uPrevious = button(QStringLiteral("前頁"));
+  uNext = button(QStringLiteral("後頁"));
+  uLast = button(QStringLiteral("最後"));
+  for (QPushButton* b : {uFirst, uPrevious, uNext, uLast}) b->setEnabled(false);
+  zoomIn = button(QStringLiteral("放大T"));
+  zoomOut = button(QStringLiteral("縮小"));
+  printCurrentButton = button(QStringLiteral("列印此頁"));
+  printButton = button(QStringLiteral("列印"));
+  exportButton = button(QStringLiteral("輸出"));
+  Button1 = button(QStringLiteral("關閉 Esc"));
+  printer = new QComboBox(this);
+  fromPage = new QLineEdit(QStringLiteral("1"), this);
+  toPage = new QLineEdit(QStringLiteral("1"), this);
+  pageSize = new QComboBox(this);
+  pageSize->addItems({"A3", "A4", "A5", "A6", "B5", "C5", "Letter", "Legal", QStringLiteral("自定")});
+  pageHeight = new QLineEdit(QStringLiteral("297"), this);
+  pageWidth = new QLineEdit(QStringLiteral("210"), this);
+  printFooter = new QCheckBox(QStringLiteral("列印日期"), this);
+  for (QLineEdit* e : {fromPage, toPage, pageHeight, pageWidth}) e->setMaximumWidth(60);
+  eGrid = new qb::StringGrid(this);
+  eGrid->hide();
+
+  auto* tools = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{uFirst, uPrevious, uNext, uLast, zoomIn, zoomOut,
+                                                   printCurrentButton, printButton, exportButton, Button1})
+    tools->addWidget(w);
+  tools->addStretch();
+  auto* options = new QHBoxLayout;
+  options->addWidget(new QLabel(QStringLiteral("列印機:"), this));
+  options->addWidget(printer, 1);
+  options->addWidget(new QLabel(QStringLiteral("頁數由:"), this));
+  options->addWidget(fromPage);
+  options->addWidget(new QLabel(QStringLiteral("至"), this));
+  options->addWidget(toPage);
+  options->addWidget(new QLabel(QStringLiteral("紙張:"), this));
+  options->addWidget(pageSize);
+  options->addWidget(new QLabel(QStringLiteral("高度:"), this));
+  options->addWidget(pageHeight);
+  options->addWidget(new QLabel(QStringLiteral("寬度:"), this));
+  options->addWidget(pageWidth);
+  options->addWidget(new QLabel(QStringLiteral("(mm)"), this));
+  options->addWidget(printFooter);
+  options->addStretch();
+
+  view_ = new PageView(this);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidget(view_);
+  scroll_->setAlignment(Qt::AlignHCenter);
+  statusBar = new QStatusBar(this);
+  pagesPanel_ = new QLabel(this);
+  pagePanel_ = new QLabel(this);
+  statusBar->addWidget(pagesPanel_);
+  statusBar->addWidget(pagePanel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(tools);
+  layout->addLayout(options);
+  layout->addWidget(scroll_, 1);
+  layout->addWidget(statusBar);
+
+  connect(uFirst, &QPushButton::clicked, this, &TPrintPreviewForm::uFirstClick);
+  connect(uPrevious, &QPushButton::clicked, this, &TPrintPreviewForm::uPreviousClick);
+  connect(uNext, &QPushButton::clicked, this, &TPrintPreviewForm::uNextClick);
+  connect(uLast, &QPushButton::clicked, this, &TPrintPreviewForm::uLastClick);
+  connect(zoomIn, &QPushButton::clicked, this, &TPrintPreviewForm::zoomInClick);
+  connect(zoomOut, &QPushButton::clicked, this, &TPrintPreviewForm::zoomOutClick);
+  connect(printButton, &QPushButton::clicked, this, &TPrintPreviewForm::printButtonClick);
+  connect(printCurrentButton, &QPushButton::clicked, this, &TPrintPreviewForm::printCurrentButtonClick);
+  connect(exportButton, &QPushButton::clicked, this, &TPrintPreviewForm::exportButtonClick);
+  connect(printFooter, &QCheckBox::clicked, this, &TPrintPreviewForm::printFooterClick);
+  connect(Button1, &QPushButton::clicked, this, [this] { setModalResult(qb::mrCancel); });
+  addKeyAction(QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape), [this] { setModalResult(qb::mrCancel); });
+  for (QLineEdit* e : {fromPage, pageHeight, pageWidth}) e->installEventFilter(this);
+
+  // 1. Empty preview with 5 mm margins (the document's fixed margins).
+  document_.clear();
+  document_.setCanvasFont(titleFont());
+  // 2. The system's printers, the default one chosen.
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  printer->addItems(names);
+  const int current = names.indexOf(QPrinterInfo::defaultPrinterName());
+  printer->setCurrentIndex(current >= 0 ? current : (names.isEmpty() ? -1 : 0));
+  // 3. and 4. A4, or the stored paper.
+  lastTextColumn = -1;
+  pageSize->setCurrentIndex(1);
+  if (PaperSettingsStore* store = paperSettingsStore()) {
+    if (auto s = store->load()) {
+      if (s->pageSize >= 0 && s->pageSize < pageSize->count()) pageSize->setCurrentIndex(s->pageSize);
+      pageHeight->setText(mmText(s->pageHeight));
+      pageWidth->setText(mmText(s->pageWidth));
+    }
+  }
+  pageSizeChange();
+  connect(pageSize, &QComboBox::currentIndexChanged, this, &TPrintPreviewForm::pageSizeChange);
+  view_->refresh();
+}
+
+TPrintPreviewForm::~TPrintPreviewForm() = default;
+
+void TPrintPreviewForm::setLandscape(bool on) {
+  document_.setLandscape(on);
+  if (pageSize->currentIndex() != kCustomPaper) {
+    pageHeight->setText(mmText(document_.pageHeightMm()));
+    pageWidth->setText(mmText(document_.pageWidthMm()));
+  }
+  view_->refresh();
+}
+
+void TPrintPreviewForm::setTitles(const QString& title, const QString& caption, const QString& subtitle) {
+  setWindowState(windowState() | Qt::WindowMaximized);
+  title_ = title;
+  caption_ = caption;
+  subtitle_ = subtitle;
+  document_.setTitles(title, caption, subtitle, titleFont());
+  view_->refresh();
+}
+
+void TPrintPreviewForm::printGrid(int x, int y, qb::StringGrid& grid, int lastTextCol) {
+  printedGrid = &grid;
+  lastTextColumn = lastTextCol == -1 ? grid.colCount() - 1 : lastTextCol;
+  gridBottom = document_.placeGrid(x, y, grid, lastTextColumn, extraTextColumns);
+  view_->refresh();
+}
+
+QString TPrintPreviewForm::statusText(int panel) const { return (panel == 0 ? pagesPanel_ : pagePanel_)->text(); }
+
+// ---- navigation and zoom ----
+
+void TPrintPreviewForm::goToPage(int page) {
+  currentPage_ = std::clamp(page, 1, document_.pageCount());
+  updateNavigation();
+  view_->refresh();
+}
+
+void TPrintPreviewForm::updateNavigation() {
+  const bool notFirst = currentPage_ != 1;
+  const bool notLast = currentPage_ != document_.pageCount();
+  uFirst->setEnabled(notFirst);
+  uPrevious->setEnabled(notFirst);
+  uNext->setEnabled(notLast);
+  uLast->setEnabled(notLast);
+  pagePanel_->setText(QStringLiteral("第 ") + QString::number(currentPage_) + QStringLiteral(" 頁"));
+}
+
+void TPrintPreviewForm::uFirstClick() { goToPage(1); }
+void TPrintPreviewForm::uPreviousClick() { goToPage(currentPage_ - 1); }
+void TPrintPreviewForm::uNextClick() { goToPage(currentPage_ + 1); }
+void TPrintPreviewForm::uLastClick() { goToPage(document_.pageCount()); }
+
+void TPrintPreviewForm::zoomInClick() {
+  zoom_ += kZoomStep;
+  view_->refresh();
+}
+
+void TPrintPreviewForm::zoomOutClick() {
+  if (zoom_ > kZoomStep) zoom_ -= kZoomStep;
+  view_->refresh();
+}
+
+void TPrintPreviewForm::FormShow() {
+  pagesPanel_->setText(QStringLiteral("總 ") + QString::number(document_.pageCount()) + QStringLiteral(" 頁"));
+  toPage->setText(QString::number(document_.pageCount()));
+  uFirstClick();
+  exportButton->setVisible(printedGrid != nullptr);
+  printFooter->setVisible(document_.footerEnabled());
+  printFooter->setChecked(document_.footerEnabled());
+}
+
+void TPrintPreviewForm::showEvent(QShowEvent* e) {
+  qb::Form::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TPrintPreviewForm::fromPageKeyPress() {
+  bool ok = false;
+  const int page = fromPage->text().trimmed().toInt(&ok);
+  if (ok) {
+    if (page < 1)
+      showMessageBox(QStringLiteral("頁數不能少過零."), this);
+    else if (page > document_.pageCount())
+      showMessageBox(QStringLiteral("頁數不能太過總頁數."), this);
+    else
+      goToPage(page);
+  }
+  fromPage->selectAll();
+  fromPage->setFocus();
+}
+
+bool TPrintPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      if (watched == fromPage)
+        fromPageKeyPress();
+      else
+        pageHeightKeyPress();
+      return true;
+    }
+  }
+  return qb::Form::eventFilter(watched, event);
+}
+
+// ---- paper ----
+
+void TPrintPreviewForm::setSizeFieldsEditable(bool editable) {
+  for (QLineEdit* e : {pageHeight, pageWidth}) {
+    e->setReadOnly(!editable);
+    e->setStyleSheet(editable ? QStringLiteral("background: white;") : QStringLiteral("background: silver;"));
+  }
+}
+
+void TPrintPreviewForm::applyCustomSize() {
+  auto h = sizeNumber(pageHeight->text());
+  auto w = sizeNumber(pageWidth->text());
+  if (!h || !w || *h <= 0 || *w <= 0) return;  // not a size: the paper stays
+  // The fields give the page as it shows; the paper itself is upright.
+  QSizeF paper = document_.landscape() ? QSizeF(*h, *w) : QSizeF(*w, *h);
+  QPageSize size(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  if (!size.isValid()) return;
+  document_.setPaper(size);
+  goToPage(currentPage_);
+}
+
+void TPrintPreviewForm::pageSizeChange() {
+  const int index = pageSize->currentIndex();
+  if (index == kCustomPaper) {
+    applyCustomSize();
+    setSizeFieldsEditable(true);
+  } else if (index >= 0 && index < kCustomPaper) {
+    document_.setPaper(QPageSize(kNamedPapers[index]));
+    pageHeight->setText(mmText(document_.pageHeightMm()));
+    pageWidth->setText(mmText(document_.pageWidthMm()));
+    setSizeFieldsEditable(false);
+    goToPage(currentPage_);
+  }
+}
+
+void TPrintPreviewForm::pageHeightKeyPress() { applyCustomSize(); }
+
+void TPrintPreviewForm::printFooterClick() {
+  document_.setFooterText(printFooter->isChecked()
+                              ? QStringLiteral("總 {NUMPAGES} 頁   第 {PAGE} 頁  列印日期: {DATE} {TIME}")
+                              : QStringLiteral("總 {NUMPAGES} 頁   第 {PAGE} 頁"));
+  view_->update();
+}
+
+// ---- printing ----
+
+void TPrintPreviewForm::printPages(int from, int to) {
+  from = std::max(from, 1);
+  to = std::min(to, document_.pageCount());
+  if (from > to) return;
+  QPrinter out(QPrinter::HighResolution);
+  if (!pdfFile_.isEmpty()) {
+    out.setOutputFormat(QPrinter::PdfFormat);
+    out.setOutputFileName(pdfFile_);
+  } else if (printer->currentIndex() >= 0) {
+    out.setPrinterName(printer->currentText());
+  }
+  out.setFullPage(true);
+  out.setPageSize(document_.paper());
+  out.setPageOrientation(document_.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+  out.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  out.setDocName(windowTitle());
+  QPainter p;
+  if (!p.begin(&out)) {
+    showMessageBox(QStringLiteral("無法列印."), this);
+    return;
+  }
+  const double scale = out.resolution() / 96.0;
+  const QDateTime now = qb::seam().now();
+  for (int page = from; page <= to; ++page) {
+    if (page > from) out.newPage();
+    document_.render(p, page, scale, now);
+  }
+  p.end();
+}
+
+void TPrintPreviewForm::printButtonClick() {
+  if (sameAmount(document_.pageHeightMm(), 297) && sameAmount(document_.pageWidthMm(), 210))
+    document_.setPaper(QPageSize(QPageSize::A4));
+  bool okFrom = false, okTo = false;
+  const int from = fromPage->text().trimmed().toInt(&okFrom);
+  const int to = toPage->text().trimmed().toInt(&okTo);
+  if (!okFrom || !okTo) {
+    const QString bad = okFrom ? toPage->text() : fromPage->text();
+    showMessageBox(QStringLiteral("'") + bad + QStringLiteral("' is not a valid integer value"), this);
+    return;
+  }
+  printPages(from, std::min(to, document_.pageCount()));
+}
+
+void TPrintPreviewForm::printCurrentButtonClick() { printPages(currentPage_, currentPage_); }
+
+// ---- export ----
+
+bool TPrintPreviewForm::writeExport(const QString& fileName, QString* error) {
+  const qb::StringGrid& grid = *printedGrid;
+  // The export grid: the title lines, two empty rows, then the grid without its narrow
+  // columns, packed to the left.
+  std::vector<int> wide;
+  for (int c = 0; c < grid.colCount(); ++c)
+    if (grid.colWidth(c) > PreviewDocument::kNarrowColumn) wide.push_back(c);
+  eGrid->setColCount(std::max(grid.colCount(), 1));
+  eGrid->setFixedRows(0);
+  eGrid->setFixedCols(0);
+  eGrid->setRowCount(1);
+  std::vector<QStringList> rows;
+  for (const QString& line : {title_, caption_, subtitle_})
+    if (!line.isEmpty()) rows.push_back({line});
+  const int titleRows = static_cast<int>(rows.size());
+  if (titleRows > 0) rows.insert(rows.end(), 2, QStringList());
+  for (int r = 0; r < grid.rowCount(); ++r) {
+    QStringList row;
+    for (int c : wide) row << grid.cell(c, r);
+    rows.push_back(row);
+  }
+  eGrid->setRowCount(std::max<int>(static_cast<int>(rows.size()), 1));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < eGrid->colCount(); ++c) eGrid->setCell(c, r, c < rows[r].size() ? rows[r][c] : QString());
+  for (int c = 0; c < eGrid->colCount(); ++c)
+    eGrid->setColWidth(c, c < static_cast<int>(wide.size()) ? grid.colWidth(wide[c]) : grid.defaultColWidth());
+
+  // Text columns counted in the packed grid.
+  int textColumns = lastTextColumn;
+  int narrow = 0;
+  for (int c = 0; c <= lastTextColumn && c < grid.colCount(); ++c)
+    if (grid.colWidth(c) <= PreviewDocument::kNarrowColumn) ++narrow;
+  if (narrow < textColumns) textColumns -= narrow;
+
+  const QString suffix = fileName.right(3);
+  if (suffix == QLatin1String("xls") || fileName.endsWith(QLatin1String(".xlsx"))) {
+    TVexExcel excel(QString{});
+    for (int r = 0; r < eGrid->rowCount(); ++r) {
+      for (int c = 0; c < eGrid->colCount(); ++c) {
+        const QString text = eGrid->cell(c, r);
+        if (text.isEmpty()) continue;
+        std::optional<double> number;
+        if (textColumns >= 0 && c > textColumns && r >= titleRows) number = sizeNumber(text);
+        if (number)
+          excel.setCellNumber(c + 1, r + 1, *number, QStringLiteral("#,##0.00"), true);
+        else
+          excel.setCellText(c + 1, r + 1, text);
+      }
+    }
+    return excel.save(fileName, error);
+  }
+  if (suffix == QLatin1String("csv")) return qb::saveGridCsv(*eGrid, fileName, error);
+  if (suffix == QLatin1String("htm")) return qb::saveGridHtml(*eGrid, fileName, false, error);
+  if (suffix == QLatin1String("doc")) return qb::saveGridDocument(*eGrid, fileName, true, error);
+  if (error) *error = QStringLiteral("unknown file type");
+  return false;
+}
+
+void TPrintPreviewForm::exportButtonClick() {
+  if (!printedGrid) {
+    showMessageBox(QStringLiteral("無法使用這功能."), this);
+    return;
+  }
+  qb::FileChoice choice(qb::FileChoice::Save, QString(),
+                        QStringLiteral("Excel File|*.xlsx|Comma 分隔檔案|*.csv|HTML|*.htm|DOC|*.doc"),
+                        QStringLiteral(".xlsx"));
+  if (!qb::seam().chooseFile(choice, this)) return;
+  const QString fileName = choice.fileName;
+  const QString suffix = fileName.right(3);
+  if (suffix != QLatin1String("xls") && suffix != QLatin1String("lsx") && suffix != QLatin1String("csv") &&
+      suffix != QLatin1String("htm") && suffix != QLatin1String("doc")) {
+    showMessageBox(QStringLiteral("不能輸出到這種檔案: ") + fileName, this);
+    return;
+  }
+  if (QFileInfo::exists(fileName) && !askYesNo(QStringLiteral("檔案存在, 取代它嗎?"), this)) return;
+  QString error;
+  bool written;
+  {
+    BusyCursor busy;
+    written = writeExport(fileName, &error);
+  }
+  if (!written) {
+    showMessageBox(QStringLiteral("資料未能輸出到") + fileName + QStringLiteral("."), this);
+    return;
+  }
+  offerToOpenExport(QString::number(printedGrid->rowCount() - 1) + QStringLiteral(" 個資料已成功輸出到") + fileName +
+                        QStringLiteral(", 開啟嗎?"),
+                    fileName, this);
+}
+
+// ---- closing ----
+
+void TPrintPreviewForm::FormClose() {
+  PaperSettingsStore* store = paperSettingsStore();
+  if (!store) return;
+  PaperSetting s;
+  s.pageSize = pageSize->currentIndex();
+  s.pageHeight = sizeNumber(pageHeight->text()).value_or(0);
+  s.pageWidth = sizeNumber(pageWidth->text()).value_or(0);
+  store->replace(s);
+}
+
+void TPrintPreviewForm::done(int r) {
+  if (!closed_) {
+    closed_ = true;
+    FormClose();
+  }
+  qb::Form::done(r);
+}

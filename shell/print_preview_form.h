@@ -1,0 +1,124 @@
+#pragma once
+// TPrintPreviewForm ("列印報表"): the print and export window of every list and report.
+//
+// A caller builds it, optionally turns the page to landscape (grids wider than 700
+// pixels), gives the three title lines (setTitles), may write its own lines on the page
+// (preview().setCanvasFontSize / textOut, positions in 1/96 inch), lays one of its grids
+// onto the pages (printGrid), may write more lines below gridBottom, then shows it
+// modally and deletes it. The window pages through the preview, zooms, chooses printer,
+// paper and page range, prints, and exports the grid to a workbook (.xlsx), a comma
+// separated file (.csv), an HTML page (.htm) or a document (.doc).
+//
+// The paper (named or custom, in millimetres) comes from the PrintPreviewSetup record
+// when the window is built and is stored back when it closes (paper_settings.h).
+// Printing goes to the chosen system printer, or to a PDF file when printToFile() names
+// one. Questions and file choices go through the platform seam.
+#include <QPageSize>
+#include <QString>
+#include <vector>
+
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "shell/preview_document.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+
+class TPrintPreviewForm : public qb::Form {
+  Q_OBJECT
+ public:
+  explicit TPrintPreviewForm(QWidget* owner = nullptr);
+  ~TPrintPreviewForm() override;
+
+  void setTitles(const QString& title, const QString& caption, const QString& subtitle);
+  void printGrid(int x, int y, qb::StringGrid& grid, int lastTextColumn);
+
+  // The preview's pages and canvas.
+  PreviewDocument& preview() { return document_; }
+  void setLandscape(bool on);
+
+  const qb::StringGrid* printedGrid = nullptr;
+  int lastTextColumn = -1;
+  std::vector<int> extraTextColumns;
+  int gridBottom = 0;
+
+  // Printing to a PDF file instead of a printer (an empty name prints to the printer).
+  void printToFile(const QString& pdfFileName) { pdfFile_ = pdfFileName; }
+
+  int currentPage() const { return currentPage_; }
+  int zoom() const { return zoom_; }
+  QString statusText(int panel) const;
+
+  // The window's handlers.
+  void uFirstClick();
+  void uPreviousClick();
+  void uNextClick();
+  void uLastClick();
+  void zoomInClick();
+  void zoomOutClick();
+  void pageSizeChange();
+  void pageHeightKeyPress();  // Enter in either size field
+  void fromPageKeyPress();    // Enter in fromPage
+  void printButtonClick();
+  void printCurrentButtonClick();
+  void printFooterClick();
+  void exportButtonClick();
+  void FormShow();
+  void FormClose();
+
+  // Components.
+  QPushButton* uFirst;
+  QPushButton* uPrevious;
+  QPushButton* uNext;
+  QPushButton* uLast;
+  QPushButton* zoomIn;
+  QPushButton* zoomOut;
+  QPushButton* printCurrentButton;
+  QPushButton* printButton;
+  QPushButton* exportButton;
+  QPushButton* Button1;
+  QComboBox* printer;
+  QLineEdit* fromPage;
+  QLineEdit* toPage;
+  QComboBox* pageSize;
+  QLineEdit* pageHeight;
+  QLineEdit* pageWidth;
+  QCheckBox* printFooter;
+  QStatusBar* statusBar;
+  qb::StringGrid* eGrid;
+
+  static constexpr int kCustomPaper = 8;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void done(int r) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class PageView;
+
+  void goToPage(int page);
+  void updateNavigation();
+  void setSizeFieldsEditable(bool editable);
+  void applyCustomSize();
+  // Prints pages from .. to (1-based, inclusive) on the chosen printer or the PDF file.
+  void printPages(int from, int to);
+  bool writeExport(const QString& fileName, QString* error);
+
+  PreviewDocument document_;
+  PageView* view_;
+  QScrollArea* scroll_;
+  QLabel* pagesPanel_;
+  QLabel* pagePanel_;
+  QString title_, caption_, subtitle_;
+  int currentPage_ = 1;
+  int zoom_ = 80;
+  static constexpr int kZoomStep = 10;
+  QString pdfFile_;
+  bool closed_ = false;
+};

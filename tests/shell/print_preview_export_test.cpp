@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+
+#include "platform/string_grid.h"
+#include "qt_app.h"
+#include "run_python.h"
+#include "shell/print_preview_form.h"
+#include "temp_dir.h"
+#include "ui_script.h"
+
+namespace {
+
+using qb::FileChoice;
+using qb::StringGrid;
+
+// A report: hidden id, product, category, quantity, amount; two text columns after the id.
+void fillReport(StringGrid& g) {
+  g.setColCount(5);
+  g.setRowCount(1);
+  g.setFixedRows(0);
+  g.setColWidth(0, 1);
+  const QStringList titles{"ID", "貨品", "類別", "數量", "金額"};
+  for (int c = 0; c < 5; ++c) g.setCell(c, 0, titles[c]);
+  g.appendRow({"8194", "雞翼, 大", "炸物", "3", "1,234.50"});
+  g.appendRow({"8195", "\"珍珠\"奶茶", "飲品", "12", "360.00"});
+  g.appendRow({"0", "總數:", "", "15", "1,594.50"});
+  g.setFixedRows(1);
+}
+
+class PreviewExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fillReport(grid);
+    form.setTitles("快樂快餐店", "貨品銷售報表", "由2024/1/1至2024/1/31");
+    form.printGrid(50, 150, grid, 2);
+  }
+  // Runs the export into `name` and checks the closing question.
+  void exportTo(const std::string& name) {
+    const QString path = QString::fromStdString(dir.file(name));
+    ui.expectFile(FileChoice::Save, path);
+    ui.expectYesNo("3 個資料已成功輸出到" + path + ", 開啟嗎?", true);
+    form.exportButtonClick();
+    ASSERT_FALSE(ui.shellOpens().empty());
+    EXPECT_EQ(ui.shellOpens().back().toLocalFile(), path);
+  }
+  struct App {
+    App() { qbtest::qtApp(); }
+  } app;  // before the widgets
+  qbtest::TempDir dir;
+  qbtest::UiScript ui;
+  StringGrid grid;
+  TPrintPreviewForm form;
+};
+
+// Title lines, two empty rows, then the grid without its hidden id column.
+const char* kRows =
+    "快樂快餐店||||\n貨品銷售報表||||\n由2024/1/1至2024/1/31||||\n||||\n||||\n"
+    "貨品|類別|數量|金額|\n雞翼, 大|炸物|3|1,234.50|\n\"珍珠\"奶茶|飲品|12|360.00|\n總數:||15|1,594.50|\n";
+
+TEST_F(PreviewExportTest, WorkbookHasTitlesTextsAndNumbers) {
+  exportTo("report.xlsx");
+  EXPECT_EQ(ui.lastFileChoice().filter, "Excel File|*.xlsx|Comma 分隔檔案|*.csv|HTML|*.htm|DOC|*.doc");
+  QString got = qbtest::runPython(
+      "import openpyxl, sys\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=4):\n"
+      "  print('|'.join('' if c.value is None else '%s:%s%s' % (type(c.value).__name__, c.value,"
+      " ':%s:%s' % (c.number_format, c.font.b) if c.data_type == 'n' else '') for c in row))\n",
+      {dir.file("report.xlsx").c_str()});
+  EXPECT_EQ(got.toStdString(),
+            "str:快樂快餐店|||\nstr:貨品銷售報表|||\nstr:由2024/1/1至2024/1/31|||\n|||\n|||\n"
+            "str:貨品|str:類別|str:數量|str:金額\n"
+            "str:雞翼, 大|str:炸物|int:3:#,##0.00:True|float:1234.5:#,##0.00:True\n"
+            "str:\"珍珠\"奶茶|str:飲品|int:12:#,##0.00:True|int:360:#,##0.00:True\n"
+            "str:總數:||int:15:#,##0.00:True|float:1594.5:#,##0.00:True\n");
+}
+
+TEST_F(PreviewExportTest, CommaSeparatedHtmlAndDocument) {
+  exportTo("report.csv");
+  EXPECT_EQ(qbtest::runPython("import csv,sys\n"
+                              "for r in csv.reader(open(sys.argv[1], encoding='utf-8', newline='')): print('|'.join(r))\n",
+                              {dir.file("report.csv").c_str()}),
+            QString::fromUtf8(kRows));
+  exportTo("report.htm");
+  EXPECT_EQ(qbtest::runPython(
+                "import sys, html.parser\n"
+                "class P(html.parser.HTMLParser):\n"
+                "  def __init__(s): super().__init__(); s.rows=[]; s.cell=None\n"
+                "  def handle_starttag(s, t, a):\n"
+                "    if t=='tr': s.rows.append([])\n"
+                "    if t in ('td','th'): s.cell=''\n"
+                "  def handle_endtag(s, t):\n"
+                "    if t in ('td','th'): s.rows[-1].append(s.cell); s.cell=None\n"
+                "  def handle_data(s, d):\n"
+                "    if s.cell is not None: s.cell+=d\n"
+                "p=P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
+                "for r in p.rows: print('|'.join(r))\n",
+                {dir.file("report.htm").c_str()}),
+            QString::fromUtf8(kRows));
+  exportTo("report.doc");
+  EXPECT_EQ(qbtest::runPython(
+                "import re, sys\n"
+                "t=open(sys.argv[1], encoding='ascii').read()\n"
+                "def dec(s):\n"
+                "  s=re.sub(r'\\\\u(-?\\d+)\\?', lambda m: chr(int(m.group(1)) % 65536), s)\n"
+                "  return re.sub(r'\\\\([\\\\{}])', r'\\1', s)\n"
+                "for row in t.split('\\\\row')[:-1]:\n"
+                "  print('|'.join(dec(c) for c in re.findall(r'\\\\pard\\\\intbl ?(.*?)\\\\cell', row, re.S)))\n",
+                {dir.file("report.doc").c_str()}),
+            QString::fromUtf8(kRows));
+}
+
+TEST_F(PreviewExportTest, RefusalsAndFailures) {
+  // An existing file, answered no: untouched.
+  const QString path = QString::fromStdString(dir.file("old.csv"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  ui.expectFile(FileChoice::Save, path);
+  ui.expectYesNo("檔案存在, 取代它嗎?", false);
+  form.exportButtonClick();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old");
+
+  // A name of none of the four kinds writes nothing and says so.
+  const QString other = QString::fromStdString(dir.file("report.txt"));
+  ui.expectFile(FileChoice::Save, other);
+  ui.expectMessage("不能輸出到這種檔案: " + other);
+  form.exportButtonClick();
+  EXPECT_FALSE(QFile::exists(other));
+
+  // A write that fails is reported as a failure.
+  const QString bad = QString::fromStdString(dir.file("missing/report.htm"));
+  ui.expectFile(FileChoice::Save, bad);
+  ui.expectMessage("資料未能輸出到" + bad + ".");
+  form.exportButtonClick();
+  EXPECT_TRUE(ui.shellOpens().empty());
+
+  // Without a laid-out grid there is nothing to export.
+  TPrintPreviewForm empty;
+  empty.setTitles("快樂快餐店", "", "");
+  empty.FormShow();
+  EXPECT_TRUE(empty.exportButton->isHidden());
+  ui.expectMessage("無法使用這功能.");
+  empty.exportButtonClick();
+}
+
+}  // namespace
