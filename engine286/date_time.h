@@ -68,6 +68,25 @@ class dbDateTime {
 
   static dbFieldDescriptor* describeComponents();
 
+  // Date conditions and sort keys, to be appended to a query as a group. The
+  // parameters are bound to the variables themselves (not copies): they must
+  // stay alive until the select with the query has run, which reads the values
+  // they hold then. Temporaries are refused at compile time.
+  //   rangeCondition:     <field>.stamp between <from> and <to> (both ends included)
+  //   afterCondition:     <field>.stamp > <stamp>
+  //   notBeforeCondition: <field>.stamp >= <stamp>
+  //   ascendingOrder:     <field>.stamp
+  //   descendingOrder:    <field>.stamp desc
+  static dbQueryFragment rangeCondition(const char* field, const dbDateTime& from, const dbDateTime& to);
+  static dbQueryFragment afterCondition(const dbDateTime& stamp, const char* field);
+  static dbQueryFragment notBeforeCondition(const dbDateTime& stamp, const char* field);
+  static dbQueryFragment ascendingOrder(const char* field);
+  static dbQueryFragment descendingOrder(const char* field);
+  static dbQueryFragment rangeCondition(const char*, const dbDateTime&&, const dbDateTime&) = delete;
+  static dbQueryFragment rangeCondition(const char*, const dbDateTime&, const dbDateTime&&) = delete;
+  static dbQueryFragment afterCondition(const dbDateTime&&, const char*) = delete;
+  static dbQueryFragment notBeforeCondition(const dbDateTime&&, const char*) = delete;
+
  private:
   bool breakDown(std::tm& out) const;
 };

@@ -25,6 +25,8 @@
 
 class dbTableDescriptor;
 class dbFieldDescriptor;
+template <class T>
+class dbReference;
 struct dbExprNode;
 
 // Element kinds; the numbers are fixed (the compiler derives node kinds from them).
@@ -169,6 +171,24 @@ class dbQuery : public dbCompiledQuery {
 
   // Appends "(", moves the fragment's elements in (the fragment is left empty) and ")".
   dbQuery& appendGroup(dbQueryFragment& fragment);
+
+  // Building forms used by the windows; each returns the query so calls chain.
+  dbQuery& addInt4(const std::int32_t* value) { return appendInt4(value); }
+  // A string value right after a text element, condition text otherwise.
+  dbQuery& addString(const char* text) { return appendString(text); }
+  // A bound reference to a record of T (T's table descriptor travels with it).
+  template <class T>
+  dbQuery& addReference(const dbReference<T>* ref) {
+    return appendElement(dbqReference, ref, &T::dbDescriptor);
+  }
+  // Replaces the query by the fragment as a group / appends it as a group.
+  dbQuery& assignFragment(dbQueryFragment& fragment) {
+    reset();
+    return appendGroup(fragment);
+  }
+  dbQuery& appendFragment(dbQueryFragment& fragment) { return appendGroup(fragment); }
+  dbQuery& assignFragment(dbQueryFragment&& fragment) { return assignFragment(fragment); }
+  dbQuery& appendFragment(dbQueryFragment&& fragment) { return appendGroup(fragment); }
 
   dbQueryElement* first() const { return first_; }
   bool operandExpected() const { return operand_; }

@@ -1,0 +1,18 @@
+#pragma once
+// ColWidth: One saved column width of one grid.
+//
+// Members are declared in the stored description order; every member has a
+// defined value before the first fetch (numbers 0, flags false, texts empty,
+// references null, dates unset, arrays empty). Texts are code page 950 bytes.
+
+#include "engine286/table_descriptor.h"
+#include "engine286/types.h"
+
+struct ColWidth {
+  int1 type = 0;
+  int1 col = 0;
+  int2 width = 0;
+
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};

@@ -1,0 +1,18 @@
+#pragma once
+// PrintPreviewSetup: The paper of the print preview (one record).
+//
+// Members are declared in the stored description order; every member has a
+// defined value before the first fetch (numbers 0, flags false, texts empty,
+// references null, dates unset, arrays empty). Texts are code page 950 bytes.
+
+#include "engine286/table_descriptor.h"
+#include "engine286/types.h"
+
+struct PrintPreviewSetup {
+  int1 pageSize = 0;
+  real8 pageHeight = 0;
+  real8 pageWidth = 0;
+
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};

@@ -1,0 +1,18 @@
+#pragma once
+// ProductCategory: A product category with the prefix and counter of automatic product numbers.
+//
+// Members are declared in the stored description order; every member has a
+// defined value before the first fetch (numbers 0, flags false, texts empty,
+// references null, dates unset, arrays empty). Texts are code page 950 bytes.
+
+#include "engine286/table_descriptor.h"
+#include "engine286/types.h"
+
+struct ProductCategory {
+  const char* name = "";
+  const char* initString = "";
+  int4 count = 0;
+
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};

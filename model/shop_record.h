@@ -1,0 +1,17 @@
+#pragma once
+// ShopRecord: The stored shop name and data level (one record; none in a new database).
+//
+// Members are declared in the stored description order; every member has a
+// defined value before the first fetch (numbers 0, flags false, texts empty,
+// references null, dates unset, arrays empty). Texts are code page 950 bytes.
+
+#include "engine286/table_descriptor.h"
+#include "engine286/types.h"
+
+struct ShopRecord {
+  const char* shopName = "";
+  int2 dataLevel = 0;
+
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};

@@ -1,0 +1,105 @@
+// Building queries from text pieces, bound values and date fragments: the
+// element chains the windows' conditions are made of.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine286/date_time.h"
+#include "engine286/query.h"
+#include "model/product.h"
+#include "model/product_category.h"
+
+namespace {
+
+struct Element {
+  int kind;
+  std::string text;  // kind 0 and copied string values
+  const void* bound = nullptr;
+};
+
+std::vector<Element> chain(const dbQueryElement* e) {
+  std::vector<Element> out;
+  for (; e != nullptr; e = e->next) {
+    Element x{e->kind, "", e->ptr};
+    if (e->kind == dbqText || e->kind == dbqString) x.text = static_cast<const char*>(e->ptr);
+    out.push_back(x);
+  }
+  return out;
+}
+
+TEST(QueryBuilding, TextsAndValuesAlternate) {
+  int4 grid = 3;
+  dbQuery q;
+  q.assignText("type=").addInt4(&grid);
+  auto c = chain(q.first());
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].kind, dbqText);
+  EXPECT_EQ(c[0].text, "type=");
+  EXPECT_EQ(c[1].kind, dbqInt4);
+  EXPECT_EQ(c[1].bound, &grid);
+
+  // A string right after a text is a value; a second one is condition text.
+  q.assignText("barcode=").addString("12' or '1'='1").addString("order by id");
+  c = chain(q.first());
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[1].kind, dbqString);
+  EXPECT_EQ(c[1].text, "12' or '1'='1");
+  EXPECT_EQ(c[2].kind, dbqText);
+  EXPECT_EQ(c[2].text, "order by id");
+}
+
+TEST(QueryBuilding, ReferencesCarryTheirTable) {
+  dbReference<ProductCategory> chosen(8200);
+  dbQuery q;
+  q.assignText("isHot=true and canSale=true and category=").addReference(&chosen);
+  const dbQueryElement* e = q.first()->next;
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->kind, dbqReference);
+  EXPECT_EQ(e->ptr, &chosen);
+  EXPECT_EQ(e->refTable, &ProductCategory::dbDescriptor);
+  EXPECT_FALSE(q.operandExpected());
+}
+
+TEST(QueryBuilding, DateRangeGroupBindsTheVariables) {
+  dbDateTime from(1000), to(2000);
+  dbQuery q;
+  dbQueryFragment range = dbDateTime::rangeCondition("transDate", from, to);
+  q.assignFragment(range).addString("and cancel=false order by");
+  dbQueryFragment order = dbDateTime::descendingOrder("transDate");
+  q.appendFragment(order);
+  EXPECT_TRUE(range.empty());
+  EXPECT_TRUE(order.empty());
+  auto c = chain(q.first());
+  std::vector<std::string> texts;
+  for (const Element& x : c) texts.push_back(x.kind == dbqText ? x.text : "#" + std::to_string(x.kind));
+  std::vector<std::string> expected = {"(", "transDate", ".", "stamp", "between", "#4", "and", "#4", ")",
+                                       "and cancel=false order by", "(", "transDate", ".", "stamp", "desc", ")"};
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(c[5].bound, &from.stamp);
+  EXPECT_EQ(c[7].bound, &to.stamp);
+  EXPECT_FALSE(q.operandExpected());
+}
+
+TEST(QueryBuilding, OtherDateFragments) {
+  dbDateTime at(5);
+  struct Case {
+    dbQueryFragment fragment;
+    std::vector<std::string> texts;
+  };
+  Case cases[] = {
+      {dbDateTime::afterCondition(at, "expireDate"), {"expireDate", ".", "stamp", ">", "#4"}},
+      {dbDateTime::notBeforeCondition(at, "transDate"), {"transDate", ".", "stamp", ">=", "#4"}},
+      {dbDateTime::ascendingOrder("lastBackupDate"), {"lastBackupDate", ".", "stamp"}},
+  };
+  for (Case& c : cases) {
+    std::vector<std::string> texts;
+    for (const Element& x : chain(c.fragment.first()))
+      texts.push_back(x.kind == dbqText ? x.text : "#" + std::to_string(x.kind));
+    EXPECT_EQ(texts, c.texts);
+  }
+  EXPECT_EQ(chain(cases[0].fragment.first()).back().bound, &at.stamp);
+}
+
+}  // namespace
