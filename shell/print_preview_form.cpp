@@ -6,16 +6,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "controls/al_edit.h"
+#include "controls/xi_button.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/modal_result.h"
@@ -84,15 +84,13 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
   setWindowTitle(QStringLiteral("列印報表"));
   resize(800, 600);
   auto button = [this](const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
+    return new TXiButton(caption, this);
   };
   uFirst = button(QStringLiteral("最前"));
   uPrevious = button(QStringLiteral("前頁"));
   uNext = button(QStringLiteral("後頁"));
   uLast = button(QStringLiteral("最後"));
-  for (QPushButton* b : {uFirst, uPrevious, uNext, uLast}) b->setEnabled(false);
+  for (TXiButton* b : {uFirst, uPrevious, uNext, uLast}) b->setEnabled(false);
   zoomIn = button(QStringLiteral("放大T"));
   zoomOut = button(QStringLiteral("縮小"));
   printCurrentButton = button(QStringLiteral("列印此頁"));
@@ -100,14 +98,19 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
   exportButton = button(QStringLiteral("輸出"));
   Button1 = button(QStringLiteral("關閉 Esc"));
   printer = new QComboBox(this);
-  fromPage = new QLineEdit(QStringLiteral("1"), this);
-  toPage = new QLineEdit(QStringLiteral("1"), this);
+  auto edit = [this](const QString& text) {
+    auto* e = new TALEdit(this);
+    e->setText(text);
+    return e;
+  };
+  fromPage = edit(QStringLiteral("1"));
+  toPage = edit(QStringLiteral("1"));
   pageSize = new QComboBox(this);
   pageSize->addItems({"A3", "A4", "A5", "A6", "B5", "C5", "Letter", "Legal", QStringLiteral("自定")});
-  pageHeight = new QLineEdit(QStringLiteral("297"), this);
-  pageWidth = new QLineEdit(QStringLiteral("210"), this);
+  pageHeight = edit(QStringLiteral("297"));
+  pageWidth = edit(QStringLiteral("210"));
   printFooter = new QCheckBox(QStringLiteral("列印日期"), this);
-  for (QLineEdit* e : {fromPage, toPage, pageHeight, pageWidth}) e->setMaximumWidth(60);
+  for (TALEdit* e : {fromPage, toPage, pageHeight, pageWidth}) e->setMaximumWidth(60);
   eGrid = new qb::StringGrid(this);
   eGrid->hide();
 
@@ -148,19 +151,29 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
   layout->addWidget(scroll_, 1);
   layout->addWidget(statusBar);
 
-  connect(uFirst, &QPushButton::clicked, this, &TPrintPreviewForm::uFirstClick);
-  connect(uPrevious, &QPushButton::clicked, this, &TPrintPreviewForm::uPreviousClick);
-  connect(uNext, &QPushButton::clicked, this, &TPrintPreviewForm::uNextClick);
-  connect(uLast, &QPushButton::clicked, this, &TPrintPreviewForm::uLastClick);
-  connect(zoomIn, &QPushButton::clicked, this, &TPrintPreviewForm::zoomInClick);
-  connect(zoomOut, &QPushButton::clicked, this, &TPrintPreviewForm::zoomOutClick);
-  connect(printButton, &QPushButton::clicked, this, &TPrintPreviewForm::printButtonClick);
-  connect(printCurrentButton, &QPushButton::clicked, this, &TPrintPreviewForm::printCurrentButtonClick);
-  connect(exportButton, &QPushButton::clicked, this, &TPrintPreviewForm::exportButtonClick);
+  connect(uFirst, &TXiButton::clicked, this, &TPrintPreviewForm::uFirstClick);
+  connect(uPrevious, &TXiButton::clicked, this, &TPrintPreviewForm::uPreviousClick);
+  connect(uNext, &TXiButton::clicked, this, &TPrintPreviewForm::uNextClick);
+  connect(uLast, &TXiButton::clicked, this, &TPrintPreviewForm::uLastClick);
+  connect(zoomIn, &TXiButton::clicked, this, &TPrintPreviewForm::zoomInClick);
+  connect(zoomOut, &TXiButton::clicked, this, &TPrintPreviewForm::zoomOutClick);
+  connect(printButton, &TXiButton::clicked, this, &TPrintPreviewForm::printButtonClick);
+  connect(printCurrentButton, &TXiButton::clicked, this, &TPrintPreviewForm::printCurrentButtonClick);
+  connect(exportButton, &TXiButton::clicked, this, &TPrintPreviewForm::exportButtonClick);
   connect(printFooter, &QCheckBox::clicked, this, &TPrintPreviewForm::printFooterClick);
-  connect(Button1, &QPushButton::clicked, this, [this] { setModalResult(qb::mrCancel); });
-  addKeyAction(QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape), [this] { setModalResult(qb::mrCancel); });
-  for (QLineEdit* e : {fromPage, pageHeight, pageWidth}) e->installEventFilter(this);
+  Button1->setAction(
+      addKeyAction(QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape), [this] { setModalResult(qb::mrCancel); }));
+  auto onEnter = [](std::function<void()> handler) {
+    return [handler](QChar& key) {
+      if (key == QLatin1Char('\r')) {
+        key = QChar(0);
+        handler();
+      }
+    };
+  };
+  fromPage->setKeyPressHandler(onEnter([this] { fromPageKeyPress(); }));
+  pageHeight->setKeyPressHandler(onEnter([this] { pageHeightKeyPress(); }));
+  pageWidth->setKeyPressHandler(onEnter([this] { pageHeightKeyPress(); }));
 
   // 1. Empty preview with 5 mm margins (the document's fixed margins).
   document_.clear();
@@ -276,26 +289,12 @@ void TPrintPreviewForm::fromPageKeyPress() {
   fromPage->setFocus();
 }
 
-bool TPrintPreviewForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      if (watched == fromPage)
-        fromPageKeyPress();
-      else
-        pageHeightKeyPress();
-      return true;
-    }
-  }
-  return qb::Form::eventFilter(watched, event);
-}
-
 // ---- paper ----
 
 void TPrintPreviewForm::setSizeFieldsEditable(bool editable) {
-  for (QLineEdit* e : {pageHeight, pageWidth}) {
+  for (TALEdit* e : {pageHeight, pageWidth}) {
     e->setReadOnly(!editable);
-    e->setStyleSheet(editable ? QStringLiteral("background: white;") : QStringLiteral("background: silver;"));
+    e->setColor(editable ? QColor(Qt::white) : QColor(192, 192, 192));
   }
 }
 

@@ -22,10 +22,10 @@
 #include "shell/preview_document.h"
 
 class QCheckBox;
+class TALEdit;
+class TXiButton;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QStatusBar;
 
@@ -72,22 +72,22 @@ class TPrintPreviewForm : public qb::Form {
   void FormClose();
 
   // Components.
-  QPushButton* uFirst;
-  QPushButton* uPrevious;
-  QPushButton* uNext;
-  QPushButton* uLast;
-  QPushButton* zoomIn;
-  QPushButton* zoomOut;
-  QPushButton* printCurrentButton;
-  QPushButton* printButton;
-  QPushButton* exportButton;
-  QPushButton* Button1;
+  TXiButton* uFirst;
+  TXiButton* uPrevious;
+  TXiButton* uNext;
+  TXiButton* uLast;
+  TXiButton* zoomIn;
+  TXiButton* zoomOut;
+  TXiButton* printCurrentButton;
+  TXiButton* printButton;
+  TXiButton* exportButton;
+  TXiButton* Button1;
   QComboBox* printer;
-  QLineEdit* fromPage;
-  QLineEdit* toPage;
+  TALEdit* fromPage;
+  TALEdit* toPage;
   QComboBox* pageSize;
-  QLineEdit* pageHeight;
-  QLineEdit* pageWidth;
+  TALEdit* pageHeight;
+  TALEdit* pageWidth;
   QCheckBox* printFooter;
   QStatusBar* statusBar;
   qb::StringGrid* eGrid;
@@ -97,7 +97,6 @@ class TPrintPreviewForm : public qb::Form {
  protected:
   void showEvent(QShowEvent* e) override;
   void done(int r) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class PageView;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPushButton>
+
+#include "controls/xi_button.h"
 
 #include "platform/string_grid.h"
 #include "qt_app.h"

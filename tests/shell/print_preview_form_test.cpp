@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
+
+#include "controls/al_edit.h"
+#include "controls/xi_button.h"
 #include <QRegularExpression>
+#include <QTest>
 
 #include "platform/modal_result.h"
 #include "platform/string_grid.h"
@@ -257,6 +259,10 @@ TEST_F(PrintPreviewTest, NavigationPageEntryAndZoom) {
     EXPECT_EQ(form.fromPage->selectedText(), e.text);
   }
   EXPECT_EQ(form.statusText(1), "第 2 頁");
+  // Enter typed in the field does the same.
+  form.fromPage->setText("3");
+  QTest::keyClick(form.fromPage, Qt::Key_Return);
+  EXPECT_EQ(form.currentPage(), 3);
 
   EXPECT_EQ(form.zoom(), 80);
   form.zoomInClick();
