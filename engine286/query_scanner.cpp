@@ -41,7 +41,7 @@ void dbQueryScanner::start(const dbQueryElement* first, int positionOffset) {
   var = nullptr;
 }
 
-void dbQueryScanner::fail(const char* message, int position) const {
+void dbQueryScanner::fail(std::string message, int position) const {
   int p = position;
   if (p < 0) {
     p = pos_ - 1;
@@ -50,7 +50,7 @@ void dbQueryScanner::fail(const char* message, int position) const {
     p = firstPos_;
   }
   if (p + offset_ >= 0) p += offset_;
-  throw dbQuerySyntaxError{message, p};
+  throw dbQuerySyntaxError{std::move(message), p};
 }
 
 int dbQueryScanner::scan() {

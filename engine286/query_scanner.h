@@ -32,7 +32,7 @@ enum dbToken : int {
 };
 
 struct dbQuerySyntaxError {
-  const char* message;
+  std::string message;
   int position;
 };
 
@@ -59,7 +59,7 @@ class dbQueryScanner {
 
   // Throws dbQuerySyntaxError. `position` is where the offending operand began,
   // or -1 for "just before the current position".
-  [[noreturn]] void fail(const char* message, int position = -1) const;
+  [[noreturn]] void fail(std::string message, int position = -1) const;
 
   // The position of the next byte in the current text element.
   int position() const { return pos_; }
