@@ -27,83 +27,81 @@ enum dbExprType : std::uint8_t {
 };
 
 // Node kinds. Loads add a field type code (0 bool .. 9 array) to their base.
-enum dbExprKind : std::uint8_t {
-  dbvmLoadBool = 0,          // 0-9: field through a base operand
-  dbvmInvokeMethodBool = 10, // 10-18: method through a base operand
-  dbvmLoadRawBinary = 19,
-  dbvmLoadSelfBool = 20,     // 20-29: field of the record under test
-  dbvmInvokeSelfMethodBool = 30,  // 30-38
-  dbvmLoadSelfRawBinary = 39,
-  dbvmInArrayBool = 40,      // 40-48: value IN array, + element field type
-  dbvmInString = 49,
-  dbvmLengthArray = 50,
-  dbvmLengthString = 51,
-  dbvmGetAt = 52,            // element of an array; offs = element size
-  dbvmCharAt = 53,           // byte of a string
-  dbvmVariable = 53,         // 54-66: parameter, 53 + element kind
-  dbvmVariableKind14 = 67,
-  dbvmTrue = 68,
-  dbvmFalse = 69,
-  dbvmCurrent = 70,
-  dbvmFirst = 71,
-  dbvmLast = 72,
-  dbvmNull = 73,
-  dbvmIntConst = 74,
-  dbvmRealConst = 75,
-  dbvmStrConst = 76,
-  dbvmOr = 77,
-  dbvmAnd = 78,
-  dbvmNot = 79,
-  dbvmIsNull = 80,
-  dbvmNegInt = 81,
-  dbvmAddInt = 82,
-  dbvmSubInt = 83,
-  dbvmMulInt = 84,
-  dbvmDivInt = 85,
-  dbvmAndInt = 86,
-  dbvmOrInt = 87,
-  dbvmNotInt = 88,
-  dbvmAbsInt = 89,
-  dbvmPowerInt = 90,
-  dbvmEqInt = 91,            // 91-96: =, !=, >, >=, <, <=
-  dbvmBetweenInt = 97,
-  dbvmNegReal = 98,
-  dbvmAddReal = 99,
-  dbvmSubReal = 100,
-  dbvmMulReal = 101,
-  dbvmDivReal = 102,
-  dbvmAbsReal = 103,
-  dbvmPowerReal = 104,
-  dbvmPowerRealInt = 105,
-  dbvmEqBinary = 106,        // 106-111
-  dbvmBetweenBinary = 112,
-  dbvmEqReal = 113,          // 113-118
-  dbvmBetweenReal = 119,
-  dbvmEqBool = 120,
-  dbvmNeBool = 121,
-  dbvmEqReference = 122,
-  dbvmNeReference = 123,
-  dbvmEqString = 124,        // 124-129
-  dbvmBetweenString = 130,
-  dbvmLikeString = 131,
-  dbvmLikeEscapeString = 132,
-  dbvmUpperString = 133,
-  dbvmLowerString = 134,
-  dbvmIntToReference = 135,
-  dbvmIntToReal = 136,
-  dbvmRealToInt = 137,
-  dbvmIntToString = 138,
-  dbvmRealToString = 139,
-  dbvmStringConcat = 140,
-  dbvmDeref = 141,
-  dbvmExists = 142,
-  dbvmVariableIndex = 143,   // the counter of an EXISTS clause; offs = slot
-  dbvmList = 144,
-  dbvmVoid = 169,
-};
+inline constexpr unsigned dbvmLoadBool = 0;          // 0-9: field through a base operand
+inline constexpr unsigned dbvmInvokeMethodBool = 10; // 10-18: method through a base operand
+inline constexpr unsigned dbvmLoadRawBinary = 19;
+inline constexpr unsigned dbvmLoadSelfBool = 20;     // 20-29: field of the record under test
+inline constexpr unsigned dbvmInvokeSelfMethodBool = 30;  // 30-38
+inline constexpr unsigned dbvmLoadSelfRawBinary = 39;
+inline constexpr unsigned dbvmInArrayBool = 40;      // 40-48: value IN array, + element field type
+inline constexpr unsigned dbvmInString = 49;
+inline constexpr unsigned dbvmLengthArray = 50;
+inline constexpr unsigned dbvmLengthString = 51;
+inline constexpr unsigned dbvmGetAt = 52;            // element of an array; offs = element size
+inline constexpr unsigned dbvmCharAt = 53;           // byte of a string
+inline constexpr unsigned dbvmVariable = 53;         // 54-66: parameter, 53 + element kind
+inline constexpr unsigned dbvmVariableKind14 = 67;
+inline constexpr unsigned dbvmTrue = 68;
+inline constexpr unsigned dbvmFalse = 69;
+inline constexpr unsigned dbvmCurrent = 70;
+inline constexpr unsigned dbvmFirst = 71;
+inline constexpr unsigned dbvmLast = 72;
+inline constexpr unsigned dbvmNull = 73;
+inline constexpr unsigned dbvmIntConst = 74;
+inline constexpr unsigned dbvmRealConst = 75;
+inline constexpr unsigned dbvmStrConst = 76;
+inline constexpr unsigned dbvmOr = 77;
+inline constexpr unsigned dbvmAnd = 78;
+inline constexpr unsigned dbvmNot = 79;
+inline constexpr unsigned dbvmIsNull = 80;
+inline constexpr unsigned dbvmNegInt = 81;
+inline constexpr unsigned dbvmAddInt = 82;
+inline constexpr unsigned dbvmSubInt = 83;
+inline constexpr unsigned dbvmMulInt = 84;
+inline constexpr unsigned dbvmDivInt = 85;
+inline constexpr unsigned dbvmAndInt = 86;
+inline constexpr unsigned dbvmOrInt = 87;
+inline constexpr unsigned dbvmNotInt = 88;
+inline constexpr unsigned dbvmAbsInt = 89;
+inline constexpr unsigned dbvmPowerInt = 90;
+inline constexpr unsigned dbvmEqInt = 91;            // 91-96: =, !=, >, >=, <, <=
+inline constexpr unsigned dbvmBetweenInt = 97;
+inline constexpr unsigned dbvmNegReal = 98;
+inline constexpr unsigned dbvmAddReal = 99;
+inline constexpr unsigned dbvmSubReal = 100;
+inline constexpr unsigned dbvmMulReal = 101;
+inline constexpr unsigned dbvmDivReal = 102;
+inline constexpr unsigned dbvmAbsReal = 103;
+inline constexpr unsigned dbvmPowerReal = 104;
+inline constexpr unsigned dbvmPowerRealInt = 105;
+inline constexpr unsigned dbvmEqBinary = 106;        // 106-111
+inline constexpr unsigned dbvmBetweenBinary = 112;
+inline constexpr unsigned dbvmEqReal = 113;          // 113-118
+inline constexpr unsigned dbvmBetweenReal = 119;
+inline constexpr unsigned dbvmEqBool = 120;
+inline constexpr unsigned dbvmNeBool = 121;
+inline constexpr unsigned dbvmEqReference = 122;
+inline constexpr unsigned dbvmNeReference = 123;
+inline constexpr unsigned dbvmEqString = 124;        // 124-129
+inline constexpr unsigned dbvmBetweenString = 130;
+inline constexpr unsigned dbvmLikeString = 131;
+inline constexpr unsigned dbvmLikeEscapeString = 132;
+inline constexpr unsigned dbvmUpperString = 133;
+inline constexpr unsigned dbvmLowerString = 134;
+inline constexpr unsigned dbvmIntToReference = 135;
+inline constexpr unsigned dbvmIntToReal = 136;
+inline constexpr unsigned dbvmRealToInt = 137;
+inline constexpr unsigned dbvmIntToString = 138;
+inline constexpr unsigned dbvmRealToString = 139;
+inline constexpr unsigned dbvmStringConcat = 140;
+inline constexpr unsigned dbvmDeref = 141;
+inline constexpr unsigned dbvmExists = 142;
+inline constexpr unsigned dbvmVariableIndex = 143;   // the counter of an EXISTS clause; offs = slot
+inline constexpr unsigned dbvmList = 144;
+inline constexpr unsigned dbvmVoid = 169;
 
 // Relation offsets added to the "=" kind of each family.
-enum dbRelation : std::uint8_t { relEq = 0, relNe = 1, relGt = 2, relGe = 3, relLt = 4, relLe = 5 };
+inline constexpr unsigned relEq = 0, relNe = 1, relGt = 2, relGe = 3, relLt = 4, relLe = 5;
 
 struct dbExprNode {
   std::uint8_t cop = 0;

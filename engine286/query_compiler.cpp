@@ -77,6 +77,7 @@ bool dbQueryCompiler::compile(const dbTableDescriptor* table, dbQuery& query) {
   table_ = table;
   vars_.clear();
   live_.clear();
+  nesting_ = 0;
   lastError.clear();
   lastPosition = -1;
   scanner_.start(query.first(), query.positionOffset);
@@ -128,6 +129,7 @@ dbExprNode* dbQueryCompiler::disjunction() {
 }
 
 dbExprNode* dbQueryCompiler::conjunction() {
+  Nested guard(*this);
   dbExprNode* left = comparison();
   if (lex_ == tknAnd) {
     const int pos = scanner_.position();
@@ -169,12 +171,12 @@ dbExprNode* dbQueryCompiler::relation(dbExprNode* left, dbExprNode* right, int r
     cop = static_cast<std::uint8_t>(dbvmEqString + rel);
   } else if ((left->type == tpReference && (right->type == tpReference || right->type == tpInteger)) ||
              (left->type == tpInteger && right->type == tpReference)) {
-    if (rel > relNe) fail(mismatch ? mismatch : "References can be checked only for equality", pos);
+    if (rel > static_cast<int>(relNe)) fail(mismatch ? mismatch : "References can be checked only for equality", pos);
     if (left->type == tpInteger) left = node(dbvmIntToReference, left);
     if (right->type == tpInteger) right = node(dbvmIntToReference, right);
     cop = static_cast<std::uint8_t>(dbvmEqReference + rel);
   } else if (left->type == tpBoolean && right->type == tpBoolean) {
-    if (rel > relNe) fail(mismatch ? mismatch : "Boolean variables can be checked only for equality", pos);
+    if (rel > static_cast<int>(relNe)) fail(mismatch ? mismatch : "Boolean variables can be checked only for equality", pos);
     cop = static_cast<std::uint8_t>(dbvmEqBool + rel);
   } else if (left->type == tpRawBinary && right->type == tpRawBinary) {
     if (!isRawField(left) && !isRawField(right)) {
@@ -415,6 +417,7 @@ dbExprNode* dbQueryCompiler::load(dbExprNode* base, const dbFieldDescriptor* fie
 }
 
 dbExprNode* dbQueryCompiler::term() {
+  Nested guard(*this);
   scan();
   if (lex_ == tknWhere) {
     scan();

@@ -40,6 +40,9 @@ class dbQueryCompiler {
 
   // At most this many EXISTS clauses nest.
   static constexpr int kMaxExistsDepth = 3;
+  // Operands and conjunctions nest at most this deep, so that no text can run
+  // the parser out of stack.
+  static constexpr int kMaxNesting = 1000;
 
  private:
   struct FreeVar {
@@ -74,12 +77,21 @@ class dbQueryCompiler {
   dbExprNode* copyTree(const dbExprNode* n);
   void drop(dbExprNode* n);
 
+  struct Nested {
+    explicit Nested(dbQueryCompiler& c) : c_(c) {
+      if (++c_.nesting_ > kMaxNesting) c_.fail("Expression is too deeply nested");
+    }
+    ~Nested() { --c_.nesting_; }
+    dbQueryCompiler& c_;
+  };
+
   [[noreturn]] void fail(std::string message, int position = -1) { scanner_.fail(std::move(message), position); }
   int scan() { return lex_ = scanner_.scan(); }
 
   dbQueryScanner scanner_;
   const dbTableDescriptor* table_ = nullptr;
   int lex_ = tknEof;
+  int nesting_ = 0;
   std::vector<FreeVar> vars_;
   std::unordered_set<dbExprNode*> live_;
 };
