@@ -423,7 +423,7 @@ dbExprNode* dbQueryCompiler::term() {
     scan();
     scanner_.markFirstPosition();
   }
-  const int pos = scanner_.position();
+  const int pos = scanner_.tokenStart();
   switch (lex_) {
     case tknEof:
     case tknOrder:

@@ -60,6 +60,7 @@ int dbQueryScanner::scan() {
   }
   while (elem_ != nullptr) {
     if (elem_->kind != dbqText) {
+      tokenStart_ = 0;
       var = elem_;
       elem_ = elem_->next;
       text_ = (elem_ != nullptr && elem_->kind == dbqText) ? static_cast<const char*>(elem_->ptr) : nullptr;
@@ -96,6 +97,7 @@ int dbQueryScanner::scanInElement() {
     }
     break;
   }
+  tokenStart_ = pos_;
   unsigned char c = static_cast<unsigned char>(s[pos_++]);
   switch (c) {
     case '(': return tknLpar;

@@ -63,6 +63,8 @@ class dbQueryScanner {
 
   // The position of the next byte in the current text element.
   int position() const { return pos_; }
+  // Where the last token read from a text element began.
+  int tokenStart() const { return tokenStart_; }
   // Marks the current position as the start of the condition proper (after a
   // leading "where").
   void markFirstPosition() { firstPos_ = pos_; }
@@ -81,6 +83,7 @@ class dbQueryScanner {
   const dbQueryElement* elem_ = nullptr;
   const char* text_ = nullptr;  // current text element, null when at a parameter or the end
   int pos_ = 0;
+  int tokenStart_ = 0;
   int firstPos_ = 0;
   int offset_ = 0;
   bool pushedBack_ = false;
