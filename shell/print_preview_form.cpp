@@ -492,3 +492,14 @@ void TPrintPreviewForm::done(int r) {
   }
   qb::Form::done(r);
 }
+
+void runPrintPreview(QWidget* owner, qb::StringGrid& grid, const QString& title, const QString& caption,
+                     const QString& subtitle, int y, int lastTextColumn, int landscapeAbove,
+                     const std::function<void(TPrintPreviewForm&)>& beforeShow) {
+  TPrintPreviewForm form(owner);
+  if (grid.totalColWidth() > landscapeAbove) form.setLandscape(true);
+  form.setTitles(title, caption, subtitle);
+  form.printGrid(50, y, grid, lastTextColumn);
+  if (beforeShow) beforeShow(form);
+  form.showModal();
+}

@@ -15,6 +15,7 @@
 // one. Questions and file choices go through the platform seam.
 #include <QPageSize>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "platform/form.h"
@@ -121,3 +122,12 @@ class TPrintPreviewForm : public qb::Form {
   QString pdfFile_;
   bool closed_ = false;
 };
+
+// The print action of a list or report window: builds the preview owned by `owner`,
+// turns it to landscape when the grid's column widths add up to more than
+// `landscapeAbove` pixels, gives the three title lines, lays the grid out at (50, y),
+// runs `beforeShow` (more text below gridBottom, the caller's commit), shows the preview
+// modally and deletes it.
+void runPrintPreview(QWidget* owner, qb::StringGrid& grid, const QString& title, const QString& caption,
+                     const QString& subtitle, int y, int lastTextColumn, int landscapeAbove = 700,
+                     const std::function<void(TPrintPreviewForm&)>& beforeShow = {});

@@ -338,4 +338,26 @@ TEST_F(PrintPreviewTest, TextBelowTheGridMovesWithIt) {
   EXPECT_EQ(find("員工030").first, form.preview().pageCount());
 }
 
+TEST_F(PrintPreviewTest, ListPrintTurnsWideGridsToLandscape) {
+  StringGrid grid;
+  fillGrid(grid, 3);  // 501 pixels wide
+  struct Case {
+    int extraWidth;
+    bool landscape;
+  };
+  for (const Case& c : {Case{199, false}, Case{200, true}}) {
+    grid.setColWidth(3, 120 + c.extraWidth);
+    bool ran = false;
+    ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& f) {
+      EXPECT_EQ(f.preview().landscape(), c.landscape) << grid.totalColWidth();
+      EXPECT_EQ(f.printedGrid, &grid);
+      EXPECT_EQ(f.lastTextColumn, 3);
+      EXPECT_EQ(f.gridBottom, 130 + 4 * 21);
+      EXPECT_TRUE(ran) << "the caller's part runs before the preview shows";
+    });
+    runPrintPreview(nullptr, grid, "快樂快餐店", "員工列表", "", 130, -1, 700,
+                    [&](TPrintPreviewForm&) { ran = true; });
+  }
+}
+
 }  // namespace
