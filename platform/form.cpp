@@ -54,4 +54,9 @@ void Form::keyPressEvent(QKeyEvent* event) {
 
 void Form::reject() { done(closeResult_); }
 
+void Form::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (firstFocus_ && firstFocus_->isVisibleTo(this) && firstFocus_->isEnabled()) firstFocus_->setFocus(Qt::TabFocusReason);
+}
+
 }  // namespace qb

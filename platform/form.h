@@ -36,12 +36,18 @@ class Form : public QDialog {
   // Centres the window on the screen (or on its owner's screen).
   void centreOnScreen();
 
+  // The control that has the focus when the window shows (the first of the tab order when unset).
+  void setFirstFocus(QWidget* w) { firstFocus_ = w; }
+  QWidget* firstFocus() const { return firstFocus_; }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   int closeResult_;
+  QWidget* firstFocus_ = nullptr;
 };
 
 }  // namespace qb

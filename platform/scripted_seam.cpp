@@ -1,5 +1,8 @@
 #include "platform/scripted_seam.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/modal_result.h"
@@ -25,6 +28,14 @@ const char* ScriptedSeam::kindName(Kind k) {
     case Kind::Modal: return "modal";
   }
   return "?";
+}
+
+QString ScriptedSeam::demangledName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  QString result = QString::fromLatin1(status == 0 && name ? name : type.name());
+  std::free(name);
+  return result;
 }
 
 void ScriptedSeam::fail(const QString& what) {
@@ -210,7 +221,7 @@ bool ScriptedSeam::chooseFile(FileChoice& choice, QWidget*) {
 void ScriptedSeam::showException(const QString& text) { take(Kind::Exception, text); }
 
 int ScriptedSeam::runModal(QDialog& window) {
-  const QString name = QString::fromLatin1(window.metaObject()->className());
+  const QString name = demangledName(typeid(window));
   auto e = take(Kind::Modal, name, &window);
   if (!e) {
     window.setResult(mrCancel);

@@ -60,7 +60,7 @@ class ScriptedSeam : public Seam {
   ScriptedSeam& expectModal(int result, std::function<void(W&)> act = {}) {
     Expectation e;
     e.kind = Kind::Modal;
-    e.text = QString::fromLatin1(W::staticMetaObject.className());
+    e.text = demangledName(typeid(W));
     e.result = result;
     e.isWindow = [](QDialog& d) { return dynamic_cast<W*>(&d) != nullptr; };
     if (act) e.act = [act](QDialog& d) { act(dynamic_cast<W&>(d)); };
@@ -124,6 +124,7 @@ class ScriptedSeam : public Seam {
   std::optional<Expectation> take(Kind kind, const QString& text, QDialog* window = nullptr);
   void fail(const QString& what);
   static const char* kindName(Kind k);
+  static QString demangledName(const std::type_info& type);
 
   FailureHandler onFailure_;
   std::deque<Expectation> script_;

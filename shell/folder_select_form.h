@@ -1,0 +1,35 @@
+#pragma once
+// TFolderSelectForm: the folder chooser (caption "資料"). A drive (file-system root) box tied to
+// a folder list; the chosen folder shows in `folder`, which the opener takes on modal result 1.
+// F4 confirms (1); Esc and the close box cancel (2).
+
+#include "platform/form.h"
+
+class QAction;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QTreeView;
+class TXiButton;
+
+class TFolderSelectForm : public qb::Form {
+  Q_OBJECT
+ public:
+  explicit TFolderSelectForm(QWidget* owner = nullptr);
+
+  // Starts the list at `path` (when it is an existing folder).
+  void setStartFolder(const QString& path);
+
+  QComboBox* DriveComboBox1;
+  QTreeView* DirectoryListBox1;
+  QLabel* folder;
+  TXiButton* saveButton;
+  TXiButton* exitButton;
+  QAction* saveAction;
+  QAction* exitAction;
+  QAction* helpAction;
+
+ private:
+  void chooseFolder(const QString& path);
+  QFileSystemModel* model_;
+};
