@@ -137,27 +137,21 @@ QString formatNumberGrouped(double x, int n) {
 
 bool amountsEqual(double a, double b) { return b - 0.0000001 < a && a - 0.000001 < b; }
 
-QString timeOfDayText(std::int64_t stamp) {
-  if (stamp < 0) return QStringLiteral("00:00");
-  const std::time_t t = static_cast<std::time_t>(stamp);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return QStringLiteral("%1:%2").arg(local.tm_hour, 2, 10, QChar('0')).arg(local.tm_min, 2, 10, QChar('0'));
+QString timeOfDayText(const dbDateTime& d) {
+  if (d.stamp < 0) return QStringLiteral("00:00");
+  return QStringLiteral("%1:%2").arg(d.hour(), 2, 10, QChar('0')).arg(d.minute(), 2, 10, QChar('0'));
 }
 
-bool setTimeOfDay(std::int32_t& stamp, const QString& text) {
+bool setTimeOfDay(dbDateTime& d, const QString& text) {
   if (text.size() < 3 || text.at(2) != ':') return false;
   int hour = 0, minute = 0;
   if (!isWholeNumber(text.mid(0, 2), hour) || !isWholeNumber(text.mid(3, 2), minute)) return false;
-  std::int64_t base = stamp;
-  if (stamp == -1) base = qb::seam().nowStamp();
-  const std::time_t t = static_cast<std::time_t>(base);
+  const std::time_t base = d.stamp == -1 ? static_cast<std::time_t>(qb::seam().nowStamp()) : d.stamp;
   std::tm local{};
-  localtime_r(&t, &local);
+  localtime_r(&base, &local);
   local.tm_hour = hour;
   local.tm_min = minute;
   local.tm_sec = minute == 59 ? 59 : 0;
-  local.tm_isdst = -1;
-  stamp = static_cast<std::int32_t>(std::mktime(&local));
+  d.stamp = dbDateTime::stampOf(local);
   return true;
 }

@@ -9,7 +9,8 @@
 // No routine here depends on the C or Qt locale.
 
 #include <QString>
-#include <cstdint>
+
+#include "engine286/date_time.h"
 
 // The number of decimals of amounts: -1 until the main window sets it from the settings
 // (then 0, 1 or 2). A decimals argument of -1 means this value, and -1 here means 2.
@@ -42,12 +43,12 @@ QString formatNumberGrouped(double value, int decimals = -1);
 // Equal as amounts: a above b by less than 0.000001, or below it by less than 0.0000001.
 bool amountsEqual(double a, double b);
 
-// "HH:MM" of a date-time stamp (seconds since 1970 UTC) in local time; "00:00" when the stamp
-// is below 0 (no date).
-QString timeOfDayText(std::int64_t stamp);
+// "HH:MM" of `d` in local time; "00:00" when it has no date (stamp below 0).
+QString timeOfDayText(const dbDateTime& d);
 
-// Sets the time of day of `stamp` from "HH:MM" (seconds 59 when the minute is 59, so "23:59"
-// closes a day). A stamp of -1 first becomes the current date and time (the seam's clock).
-// False, and `stamp` unchanged, when the third character is not ":" or the hour or minute is
-// not a whole number; a text of fewer than three characters is refused the same way.
-bool setTimeOfDay(std::int32_t& stamp, const QString& text);
+// Sets the time of day of `d` from "HH:MM" (seconds 59 when the minute is 59, so "23:59"
+// closes a day). A value without a date first becomes the current date and time (the seam's
+// clock). False, and `d` unchanged, when the third character is not ":" or the hour or minute
+// is not a whole number; a text of fewer than three characters is refused the same way.
+// Out-of-range hours and minutes roll over as dbDateTime's local-time routine does.
+bool setTimeOfDay(dbDateTime& d, const QString& text);

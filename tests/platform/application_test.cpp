@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "engine286/date_time.h"
 #include "platform/application.h"
 #include "platform/cp950.h"
 #include "platform/fonts.h"
@@ -79,6 +80,14 @@ TEST(Application, ExceptionTextFromCodePage950Bytes) {
   EXPECT_EQ(qb::Application::exceptionText(std::make_exception_ptr(std::runtime_error(big5))),
             QString::fromUtf8("資料庫開啟錯誤."));
   EXPECT_EQ(qb::Application::exceptionText(std::make_exception_ptr(std::runtime_error("無法"))), QString::fromUtf8("無法"));
+}
+
+TEST(Application, DatabaseClockIsTheSeamClock) {
+  qbtest::qtApp();
+  qbtest::UiScript ui;
+  ui.setNow(QDateTime(QDate(2025, 6, 7), QTime(10, 11, 12)));
+  EXPECT_EQ(dbDateTime::now(), dbDateTime(2025, 6, 7, 10, 11, 12));
+  EXPECT_EQ(dbDateTime::startOfToday(), dbDateTime(2025, 6, 7));
 }
 
 TEST(Fonts, MingNameResolvesToTheInstalledMingFont) {

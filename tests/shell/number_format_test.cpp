@@ -4,7 +4,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 
 #include "shell/number_format.h"
@@ -102,40 +101,28 @@ TEST_F(NumberFormat, AmountsEqualHasTwoSidedTolerance) {
   for (const Case& c : cases) EXPECT_EQ(amountsEqual(c.a, c.b), c.equal) << c.a << " " << c.b;
 }
 
-std::int32_t localStamp(int y, int mo, int d, int h, int mi, int s) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return static_cast<std::int32_t>(std::mktime(&t));
-}
-
 TEST_F(NumberFormat, TimeOfDay) {
-  EXPECT_EQ(timeOfDayText(localStamp(2024, 5, 6, 9, 5, 59)), "09:05");
-  EXPECT_EQ(timeOfDayText(-1), "00:00");
+  EXPECT_EQ(timeOfDayText(dbDateTime(2024, 5, 6, 9, 5, 59)), "09:05");
+  EXPECT_EQ(timeOfDayText(dbDateTime()), "00:00");
 
-  std::int32_t d = localStamp(2024, 5, 6, 9, 5, 59);
-  const std::int32_t before = d;
-  for (const char* bad : {"7:30", "ab:cd", "12-30", "", "1"}) {
+  dbDateTime d(2024, 5, 6, 9, 5, 59);
+  const dbDateTime before = d;
+  for (const char* bad : {"7:30", "ab:cd", "12-30", "", "1", "1a:00"}) {
     EXPECT_FALSE(setTimeOfDay(d, bad)) << bad;
     EXPECT_EQ(d, before);
   }
   EXPECT_TRUE(setTimeOfDay(d, "23:59"));
-  EXPECT_EQ(d, localStamp(2024, 5, 6, 23, 59, 59));
+  EXPECT_EQ(d, dbDateTime(2024, 5, 6, 23, 59, 59));
   EXPECT_TRUE(setTimeOfDay(d, "08:30"));
-  EXPECT_EQ(d, localStamp(2024, 5, 6, 8, 30, 0));
+  EXPECT_EQ(d, dbDateTime(2024, 5, 6, 8, 30, 0));
   EXPECT_TRUE(setTimeOfDay(d, "24:00"));  // rolls over as the local-time routine does
-  EXPECT_EQ(d, localStamp(2024, 5, 7, 0, 0, 0));
+  EXPECT_EQ(d, dbDateTime(2024, 5, 7, 0, 0, 0));
 
   qbtest::UiScript ui;
   ui.setNow(QDateTime(QDate(2025, 2, 3), QTime(15, 16, 17)));
-  std::int32_t unset = -1;
+  dbDateTime unset;
   EXPECT_TRUE(setTimeOfDay(unset, "08:00"));
-  EXPECT_EQ(unset, localStamp(2025, 2, 3, 8, 0, 0));
+  EXPECT_EQ(unset, dbDateTime(2025, 2, 3, 8, 0, 0));
 }
 
 }  // namespace
