@@ -1,0 +1,38 @@
+#pragma once
+// DatabaseSession: the program's database file as the start-up opens it.
+//
+// open() accepts stored fields the record types no longer declare, opens "Quillbay"
+// (Quillbay.vxl under the root path, the current folder) with lock waits without time-out and
+// commits written at once, and enforces the single-process rule: when another live process has
+// the file open, the file is closed again and the open is refused. A process that died with the
+// file open is not counted (the count comes from locks the kernel drops with the process).
+
+#include <QString>
+#include <memory>
+
+class dbDatabase;
+
+enum class OpenOutcome { Opened, Failed, SecondProcess };
+
+class DatabaseSession {
+ public:
+  DatabaseSession();
+  ~DatabaseSession();
+  DatabaseSession(const DatabaseSession&) = delete;
+  DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+  OpenOutcome open();
+  bool isOpened() const;
+  // The folder the database lies in (fixed by the first open); empty before.
+  const QString& rootPath() const { return rootPath_; }
+  void commit();
+  void rollback();
+  dbDatabase& database() { return *db_; }
+
+  // The message for a refused open: "資料庫開啟錯誤." or "資料庫不能同時開啟.".
+  static QString refusalMessage(OpenOutcome outcome);
+
+ private:
+  std::unique_ptr<dbDatabase> db_;
+  QString rootPath_;
+};

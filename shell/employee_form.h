@@ -1,0 +1,63 @@
+#pragma once
+// TEmployeeForm ("員工表格"): the editor of one employee: number, login password, name, contact
+// fields, the removed flag and the four rights check lists (item i = bit i).
+//
+// The password field never shows a stored password: it starts empty, and an empty field keeps the
+// stored password of an employee being changed. A typed password is stored as its hash.
+// Save (F4) gives modal result 1, cancel (Esc) 2.
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <array>
+
+#include "controls/al_edit.h"
+#include "platform/form.h"
+#include "shell/shell_context.h"
+
+class TEmployeeForm : public qb::Form {
+  Q_OBJECT
+ public:
+  TEmployeeForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  // The check list items of each rights set, in bit order.
+  static const QStringList& permissionItems();
+  static const QStringList& addDeleteItems();
+  static const QStringList& updateItems();
+
+  void showEmployee(const EmployeeData& e);
+  // Fills `e` from the window; false (with "登入ID錯誤") when the number is empty. A number that is
+  // not a whole number throws std::invalid_argument.
+  bool storeEmployee(EmployeeData& e);
+  void tickAll();
+  static std::int32_t bitsOf(const QListWidget* list);
+  static void showBits(QListWidget* list, std::int32_t bits);
+
+  void saveActionExecute();
+  void cancelActionExecute();
+  void helpActionExecute();
+  void productButtonClick();
+
+  RecordId editedEmployee = 0;
+
+  TALEdit* id;
+  TALEdit* barcode;
+  TALEdit* name;
+  TALEdit* hkid;
+  TALEdit* telephone;
+  QPlainTextEdit* address;
+  QPlainTextEdit* remark;
+  QCheckBox* removed;
+  QListWidget* permission;
+  QListWidget* addPermission;
+  QListWidget* updatePermission;
+  QListWidget* deletePermission;
+  QPushButton* uSave;
+  QPushButton* uCancel;
+  QPushButton* helpButton;
+  QPushButton* productButton;
+
+ private:
+  ShellContext& ctx_;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The services the shell's windows call in other parts of the program, each a replaceable slot:
+// - work windows of the other subsystems (sale screens, catalogue, purchasing, reports), opened
+//   by one factory call; a window nobody has registered shows "此視窗尚未提供." and nothing else
+//   happens;
+// - the backup window's automatic backup at start, the backup on leaving and the backup window;
+// - the device output (cash drawer, pole display) used by the settings window's test buttons.
+// The program's start-up fills the slots of the parts it has; tests fill them with recorders.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "shell/rights.h"
+#include "shell/shell_records.h"
+
+class QWidget;
+
+enum class WorkWindow {
+  SaleScreen,     // TSOForm, new sale (F2)
+  SaleScreen800,  // TSO8x6Form, new sale (Ctrl+T)
+  SaleOrders,     // TSOListForm
+  PurchaseOrders,
+  StockCorrections,
+  Customers,
+  Suppliers,
+  Products,
+  Packages,
+  Options,
+  Reports,
+  Expenses,
+  CashBook,
+  SalesSummary,   // TProfitForm
+  PriceList,      // TPriceListForm: modal result 1 = commit, otherwise roll back
+  ReceiptLayout,  // TPOSReceiptForm set-up
+  EmployeeReport, // TEmployeeReportForm for `employee`
+};
+
+// What the opener hands a work window.
+struct WorkWindowRequest {
+  WorkWindow kind = WorkWindow::Reports;
+  rights::ListRights rights;         // list windows
+  // Sale screens.
+  bool historyEnabled = true;        // the screen's history action (= the main window's saleAction)
+  bool saleRecordsRight = true;      // permission bit 2: manual receipt print
+  int nextSaleNumber = 0;            // soID of Setting
+  RecordId employee = 0;             // currentEmployee (sale screens), the report's employee
+  QString employeeName;
+  int employeeId = 0;
+};
+
+// Builds, shows modally and deletes the window; gives its modal result.
+using WorkWindowOpener = std::function<int(const WorkWindowRequest&, QWidget* owner)>;
+
+void registerWorkWindow(WorkWindow kind, WorkWindowOpener opener);
+void clearWorkWindows();
+bool workWindowAvailable(WorkWindow kind);
+// Opens the registered window, or shows the not-yet-available message and gives 2.
+int openWorkWindow(const WorkWindowRequest& request, QWidget* owner);
+QString notAvailableMessage();
+
+struct BackupService {
+  std::function<void(QWidget* owner)> dailyBackup;  // at start: when due
+  std::function<void(QWidget* owner)> exitBackup;   // on leaving: when set up
+  std::function<void(QWidget* owner)> showWindow;   // the backup window, modal
+};
+BackupService& backupService();
+
+struct DeviceOutput {
+  std::function<void(int cashierPort)> openCashDrawer;
+  std::function<void(int displayPort, const QString& text, int lamp)> poleDisplay;
+};
+DeviceOutput& deviceOutput();

@@ -1,0 +1,353 @@
+#include "shell/setting_form.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/dialogs.h"
+#include "platform/modal_result.h"
+#include "platform/seam.h"
+#include "shell/services.h"
+
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+  auto* layout = new QGridLayout(this);
+  int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
+  for (int i = 0; i < items.size(); ++i) {
+    auto* b = new QRadioButton(items[i], this);
+    group_->addButton(b, i);
+    layout->addWidget(b, i % rows, i / rows);
+    buttons_.push_back(b);
+  }
+}
+
+int RadioGroup::itemIndex() const { return group_->checkedId(); }
+
+void RadioGroup::setItemIndex(int i) {
+  if (i >= 0 && i < count()) {
+    buttons_[i]->setChecked(true);
+  } else if (QAbstractButton* b = group_->checkedButton()) {
+    group_->setExclusive(false);
+    b->setChecked(false);
+    group_->setExclusive(true);
+  }
+}
+
+namespace {
+struct HistoryRow {
+  HistoryKind kind;
+  const char* name;
+};
+const HistoryRow kHistoryRows[] = {
+    {HistoryKind::PurchaseOrders, "採購記錄"}, {HistoryKind::SaleOrders, "銷售記錄"},
+    {HistoryKind::StockCorrections, "存貨更正記錄"}, {HistoryKind::Expenses, "雜項支出記錄"},
+    {HistoryKind::CashEntries, "現金管理記錄"},
+};
+
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* l = new QLabel(label, row);
+  l->setMinimumWidth(120);
+  h->addWidget(l);
+  h->addWidget(field);
+  h->addStretch();
+  return row;
+}
+}  // namespace
+
+TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
+  setObjectName("SettingForm");
+  setWindowTitle("系統設定");
+  resize(951, 706);
+  auto* outer = new QVBoxLayout(this);
+  pages = new QTabWidget(this);
+  pages->setStyleSheet("QTabBar::tab { width: 150px; height: 30px; }");
+  outer->addWidget(pages, 1);
+
+  // 進銷
+  auto* trade = new QWidget;
+  auto* tv = new QVBoxLayout(trade);
+  tv->addWidget(new QLabel("在這裡設定採購和銷售的開始編號:", trade));
+  poID = new TALEdit(trade);
+  soID = new TALEdit(trade);
+  tv->addWidget(labelled("採購編號:", poID, trade));
+  tv->addWidget(labelled("銷售編號:", soID, trade));
+  inPO = new QCheckBox("採購時存入", trade);
+  allowNegative = new QCheckBox("容許負數庫存", trade);
+  clickNegative = new QCheckBox("銷售時按單價變負數", trade);
+  tv->addWidget(inPO);
+  tv->addWidget(allowNegative);
+  tv->addWidget(clickNegative);
+  dec_len = new QComboBox(trade);
+  dec_len->addItems({"0", "1", "2"});
+  tv->addWidget(labelled("金額小數位:", dec_len, trade));
+  priceDisplay = new QComboBox(trade);
+  priceDisplay->addItems({"原價", "折扣價"});
+  tv->addWidget(labelled("銷售單價顯示:", priceDisplay, trade));
+  queueNo = new TALEdit(trade);
+  tv->addWidget(labelled("輪侯編號:", queueNo, trade));
+  priceButton = new QPushButton("更改貨品價格", trade);
+  tv->addWidget(priceButton, 0, Qt::AlignLeft);
+  tv->addStretch();
+  pages->addTab(trade, "進銷");
+
+  // 資料庫維護
+  auto* maint = new QWidget;
+  auto* mv = new QVBoxLayout(maint);
+  auto* dates = new QHBoxLayout;
+  fromDate = new QDateEdit(maint);
+  toDate = new QDateEdit(maint);
+  fromDate->setCalendarPopup(true);
+  toDate->setCalendarPopup(true);
+  XiButton1 = new QPushButton("查詢", maint);
+  dates->addWidget(new QLabel("清除由", maint));
+  dates->addWidget(fromDate);
+  dates->addWidget(new QLabel("至", maint));
+  dates->addWidget(toDate);
+  dates->addWidget(XiButton1);
+  dates->addStretch();
+  mv->addLayout(dates);
+  grid = new qb::StringGrid(maint);
+  grid->setColCount(3);
+  grid->setRowCount(1);
+  grid->setFixedRows(1);
+  grid->setFixedCols(0);
+  grid->setRowSelect(true);
+  grid->setColSizing(true);
+  mv->addWidget(grid, 1);
+  auto* mb = new QHBoxLayout;
+  removeHistoryButton = new QPushButton("執行清除", maint);
+  backupButton = new QPushButton("備份和修復", maint);
+  mb->addWidget(removeHistoryButton);
+  mb->addWidget(backupButton);
+  mb->addStretch();
+  mv->addLayout(mb);
+  pages->addTab(maint, "資料庫維護");
+
+  // 收據
+  auto* receipt = new QWidget;
+  auto* rv = new QVBoxLayout(receipt);
+  printReceipt = new QCheckBox("自動列印收據", receipt);
+  rv->addWidget(printReceipt);
+  printCount = new TALEdit(receipt);
+  rv->addWidget(labelled("列印張數:", printCount, receipt));
+  posButton = new QPushButton("POS 收據設定", receipt);
+  rv->addWidget(posButton, 0, Qt::AlignLeft);
+  auto* deliveryReceiptPanel = new QWidget(receipt);
+  deliveryReceiptPanel->setObjectName("deliveryReceiptPanel");
+  rv->addWidget(deliveryReceiptPanel, 1);
+  pages->addTab(receipt, "收據");
+
+  // 收銀機
+  auto* drawer = new QWidget;
+  auto* dv = new QVBoxLayout(drawer);
+  cashier_port = new RadioGroup("Com Port",
+                                {"沒有", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "列印機 COM1",
+                                 "列印機 COM2", "列印機 COM3", "列印機 COM4", "LPT1", "USB Default"},
+                                2, drawer);
+  dv->addWidget(cashier_port);
+  dv->addWidget(new QLabel("這裡讓你設定收銀機的開啟.", drawer));
+  dv->addWidget(new QLabel("請選擇Com Port, 然後按[測試]鈕制, 測試收銀機是否可以開啟.", drawer));
+  openButton = new QPushButton("測試", drawer);
+  dv->addWidget(openButton, 0, Qt::AlignLeft);
+  dv->addStretch();
+  pages->addTab(drawer, "收銀機");
+
+  // 顯示器
+  auto* display = new QWidget;
+  auto* pv = new QVBoxLayout(display);
+  display_port = new RadioGroup(
+      "Com Port", {"沒有", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM1 EX", "COM2 EX"}, 2,
+      display);
+  pv->addWidget(display_port);
+  pv->addWidget(new QLabel("這裡讓你設定顯示器的設定.", display));
+  pv->addWidget(new QLabel("請選擇Com Port, 然後按[測試]鈕制, 如果成功, 會有'OK'顯示在顯示器上.", display));
+  displayButton = new QPushButton("測試", display);
+  pv->addWidget(displayButton, 0, Qt::AlignLeft);
+  pv->addStretch();
+  pages->addTab(display, "顯示器");
+
+  auto* bottom = new QHBoxLayout;
+  helpButton = new QPushButton("說明 F1", this);
+  NoButton = new QPushButton("關閉 Esc", this);
+  bottom->addStretch();
+  bottom->addWidget(helpButton);
+  bottom->addWidget(NoButton);
+  outer->addLayout(bottom);
+  addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
+  addKeyAction("關閉 Esc", QKeySequence(Qt::Key_Escape), [this] { NoActionExecute(); });
+  connect(helpButton, &QPushButton::clicked, this, [this] { helpActionExecute(); });
+  connect(NoButton, &QPushButton::clicked, this, [this] { NoActionExecute(); });
+
+  history::DayRange r = history::defaultRange(qb::seam().now().date());
+  fromDate->setDate(r.from);
+  toDate->setDate(r.to);
+  grid->setCell(0, 0, "資料");
+  grid->setCell(1, 0, "剩餘");
+  grid->setCell(2, 0, "清除");
+  grid->setColWidth(0, 200);
+  grid->setColWidth(1, 50);
+  grid->setColWidth(2, 50);
+  countHistory();
+  pages->setCurrentIndex(0);
+  priceDisplay->setCurrentIndex(0);
+
+  connect(fromDate, &QDateEdit::dateChanged, this, [this] { fromDateChange(); });
+  connect(toDate, &QDateEdit::dateChanged, this, [this] { fromDateChange(); });
+  connect(XiButton1, &QPushButton::clicked, this, [this] { fromDateChange(); });
+  connect(removeHistoryButton, &QPushButton::clicked, this, [this] { removeHistoryButtonClick(); });
+  connect(backupButton, &QPushButton::clicked, this, [this] { backupButtonClick(); });
+  connect(openButton, &QPushButton::clicked, this, [this] { openButtonClick(); });
+  connect(displayButton, &QPushButton::clicked, this, [this] { displayButtonClick(); });
+  connect(priceButton, &QPushButton::clicked, this, [this] { priceButtonClick(); });
+  connect(posButton, &QPushButton::clicked, this, [this] { posButtonClick(); });
+  if (owner) move(owner->geometry().center() - rect().center());
+}
+
+void TSettingForm::load(const SettingValues& v) {
+  cashier_port->setItemIndex(v.cashier_port);
+  display_port->setItemIndex(v.display_port);
+  poID->setText(QString::number(v.poID));
+  soID->setText(QString::number(v.soID));
+  queueNo->setText(QString::number(v.queueNo));
+  printCount->setText(QString::number(v.printCount));
+  printReceipt->setChecked(v.printReceipt);
+  inPO->setChecked(v.inPO);
+  allowNegative->setChecked(v.allowNegative);
+  clickNegative->setChecked(v.clickNegative);
+  dec_len->setCurrentIndex(v.dec_len);
+  priceDisplay->setCurrentIndex(v.priceDisplay);
+}
+
+SettingValues TSettingForm::values(const SettingNumbers& n) const {
+  SettingValues v;
+  v.cashier_port = cashier_port->itemIndex();
+  v.display_port = display_port->itemIndex();
+  v.poID = n.poID;
+  v.soID = n.soID;
+  v.queueNo = n.queueNo;
+  v.printCount = n.printCount;
+  v.printReceipt = printReceipt->isChecked();
+  v.inPO = inPO->isChecked();
+  v.allowNegative = allowNegative->isChecked();
+  v.clickNegative = clickNegative->isChecked();
+  v.dec_len = dec_len->currentIndex();
+  v.priceDisplay = priceDisplay->currentIndex();
+  return v;
+}
+
+history::DayRange TSettingForm::range() const { return {fromDate->date(), toDate->date()}; }
+
+void TSettingForm::countHistory() {
+  grid->setRowCount(1);
+  history::StampRange r = history::stamps(range());
+  for (const HistoryRow& row : kHistoryRows) {
+    int all = 0, in = 0;
+    for (const DatedRecord& d : ctx_.records.history(row.kind)) {
+      ++all;
+      if (r.contains(d.stamp)) ++in;
+    }
+    grid->appendRow({row.name, QString::number(all - in), QString::number(in)});
+  }
+  grid->setFixedRows(1);
+  ctx_.commit();
+}
+
+void TSettingForm::fromDateChange() { countHistory(); }
+
+void TSettingForm::removeSales(const history::StampRange& range) {
+  std::vector<RecordId> oids;
+  std::vector<std::int64_t> dates;
+  for (const DatedRecord& d : ctx_.records.history(HistoryKind::SaleOrders)) {
+    if (!range.contains(d.stamp)) continue;
+    oids.push_back(d.oid);
+    dates.push_back(d.stamp);
+  }
+  const long long total = static_cast<long long>(oids.size());
+  long long k = total;
+  if (total >= 10) {
+    QString typed = QString::number(total);
+    if (!askText("請輸入要清除數量: ", typed, this)) return;
+    k = history::parseCount(typed);
+    if (k < 0) return;
+    if (k > total) {
+      showMessageBox("輸入數量太大.", this);
+      return;
+    }
+  }
+  std::vector<RecordId> chosen;
+  for (std::size_t i : history::oldestFirst(dates, static_cast<std::size_t>(k))) chosen.push_back(oids[i]);
+  ctx_.records.removeHistory(HistoryKind::SaleOrders, chosen);
+  if (k < total) showMessageBox(QString::number(k) + "銷售記錄己被刪除.", this);
+}
+
+void TSettingForm::removeHistoryButtonClick() {
+  int r = grid->row();
+  if (r < 1 || r > 5) return;
+  const QString count = grid->cell(2, r);
+  if (count == "0") {
+    showMessageBox("沒有任何清除記錄, 請更改日期再試.", this);
+    return;
+  }
+  if (!askYesNo("清除" + count + "個" + grid->cell(0, r) + "嗎?", this)) return;
+  const HistoryKind kind = kHistoryRows[r - 1].kind;
+  const history::StampRange range = history::stamps(this->range());
+  if (kind == HistoryKind::SaleOrders) {
+    removeSales(range);
+  } else {
+    std::vector<RecordId> oids;
+    for (const DatedRecord& d : ctx_.records.history(kind))
+      if (range.contains(d.stamp)) oids.push_back(d.oid);
+    ctx_.records.removeHistory(kind, oids);
+  }
+  ctx_.commit();
+  countHistory();
+}
+
+void TSettingForm::openButtonClick() {
+  if (!deviceOutput().openCashDrawer) {
+    showMessageBox("收銀機功能尚未提供.", this);
+    return;
+  }
+  deviceOutput().openCashDrawer(cashier_port->itemIndex());
+}
+
+void TSettingForm::displayButtonClick() {
+  if (!deviceOutput().poleDisplay) {
+    showMessageBox("顯示器功能尚未提供.", this);
+    return;
+  }
+  deviceOutput().poleDisplay(display_port->itemIndex(), "12345.67", 1);
+}
+
+void TSettingForm::priceButtonClick() {
+  WorkWindowRequest req;
+  req.kind = WorkWindow::PriceList;
+  if (openWorkWindow(req, this) == qb::mrOk)
+    ctx_.commit();
+  else
+    ctx_.rollback();
+}
+
+void TSettingForm::posButtonClick() {
+  WorkWindowRequest req;
+  req.kind = WorkWindow::ReceiptLayout;
+  openWorkWindow(req, this);
+}
+
+void TSettingForm::backupButtonClick() {
+  if (!backupService().showWindow) {
+    showMessageBox(notAvailableMessage(), this);
+    return;
+  }
+  backupService().showWindow(this);
+}
+
+void TSettingForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\setting.htm", this); }
+
+void TSettingForm::NoActionExecute() { setModalResult(qb::mrCancel); }

@@ -1,0 +1,99 @@
+#pragma once
+// TSettingForm ("系統設定"): the program settings of the single Setting record on five pages, the
+// device tests, and the database maintenance: the history clean-up of a date range and the backup
+// window. The main window loads the values (load), shows the window and stores them back
+// (values) whatever way it was closed.
+//
+// History clean-up: the grid counts, per kind of record, those outside ("剩餘") and inside ("清除")
+// the range; "執行清除" removes the records of the selected kind inside the range after a question.
+// Sales go oldest first: from 10 sales on, the number to remove is asked, and the earliest that
+// many go; the remaining sales keep their numbers. The clean-up changes no stock, cost or cash.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <vector>
+
+#include "controls/al_edit.h"
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "shell/history_cleanup.h"
+#include "shell/setting_values.h"
+#include "shell/shell_context.h"
+
+class QButtonGroup;
+class QRadioButton;
+
+// A group of radio buttons whose choice is an item index (-1 = none).
+class RadioGroup : public QGroupBox {
+  Q_OBJECT
+ public:
+  RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
+  int itemIndex() const;
+  void setItemIndex(int i);
+  int count() const { return static_cast<int>(buttons_.size()); }
+
+ private:
+  QButtonGroup* group_;
+  std::vector<QRadioButton*> buttons_;
+};
+
+class TSettingForm : public qb::Form {
+  Q_OBJECT
+ public:
+  TSettingForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  void load(const SettingValues& v);
+  // The window's values with the already checked numbers.
+  SettingValues values(const SettingNumbers& numbers) const;
+
+  history::DayRange range() const;
+  void countHistory();
+  void fromDateChange();
+  void removeHistoryButtonClick();
+  void openButtonClick();
+  void displayButtonClick();
+  void priceButtonClick();
+  void posButtonClick();
+  void backupButtonClick();
+  void helpActionExecute();
+  void NoActionExecute();
+
+  QTabWidget* pages;
+  // 進銷
+  TALEdit* poID;
+  TALEdit* soID;
+  QCheckBox* inPO;
+  QCheckBox* allowNegative;
+  QCheckBox* clickNegative;
+  QComboBox* dec_len;
+  QComboBox* priceDisplay;
+  TALEdit* queueNo;
+  QPushButton* priceButton;
+  // 資料庫維護
+  QDateEdit* fromDate;
+  QDateEdit* toDate;
+  QPushButton* XiButton1;
+  qb::StringGrid* grid;
+  QPushButton* removeHistoryButton;
+  QPushButton* backupButton;
+  // 收據
+  QCheckBox* printReceipt;
+  TALEdit* printCount;
+  QPushButton* posButton;
+  // 收銀機, 顯示器
+  RadioGroup* cashier_port;
+  QPushButton* openButton;
+  RadioGroup* display_port;
+  QPushButton* displayButton;
+  QPushButton* helpButton;
+  QPushButton* NoButton;
+
+ private:
+  void removeSales(const history::StampRange& range);
+
+  ShellContext& ctx_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The program settings as the settings window edits them (the single Setting record), and the
+// checks made before they are stored.
+//
+// The four number fields are whole numbers; `queueNo` (the waiting number of the next sale, which
+// wraps from 999 back to 1) must lie in 1..999 and `printCount` (copies of each receipt run, one stored byte) in
+// 1..127. A value outside its range is refused with its message and nothing is stored.
+
+#include <QString>
+#include <optional>
+
+struct SettingValues {
+  int cashier_port = 0;
+  int display_port = 0;
+  int poID = 0;
+  int soID = 0;
+  int queueNo = 1;
+  int printCount = 1;
+  bool printReceipt = false;
+  bool inPO = true;
+  bool allowNegative = false;
+  bool clickNegative = false;
+  int dec_len = 0;
+  int priceDisplay = 1;
+};
+
+// The values of the first start for the current local year.
+SettingValues firstStartSettingValues(int year);
+
+inline constexpr int kMaxQueueNo = 999;
+inline constexpr int kMaxPrintCount = 127;
+
+// The texts of the four number fields read as whole numbers. Throws std::invalid_argument (the
+// error for a bad number) when one is not a whole number.
+struct SettingNumbers {
+  int poID, soID, queueNo, printCount;
+};
+SettingNumbers parseSettingNumbers(const QString& poID, const QString& soID, const QString& queueNo,
+                                   const QString& printCount);
+
+// The message refusing the values, or nothing when they may be stored.
+std::optional<QString> settingRangeError(const SettingNumbers& n);

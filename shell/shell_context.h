@@ -1,0 +1,36 @@
+#pragma once
+// The process-wide state of the shell and what its windows share.
+//
+// `currentEmployee` (the logged-in employee; 0 while none, and after that employee is deleted)
+// and `shopName` (the title of the main window and of every report) are set by the login window.
+// `priceDecimals` lives with the number formatting (shell/number_format.h).
+//
+// ShellContext ties the windows to the database session (open, refusal, root path) and to the
+// records; commit() and rollback() end the transaction of both.
+
+#include <QString>
+
+#include "shell/database_session.h"
+#include "shell/shell_records.h"
+
+extern RecordId currentEmployee;
+extern QString shopName;
+
+struct ShellContext {
+  DatabaseSession& session;
+  ShellRecords& records;
+
+  bool databaseOpen() const { return session.isOpened(); }
+  const QString& rootPath() const { return session.rootPath(); }
+  void commit() {
+    session.commit();
+    records.commit();
+  }
+  void rollback() {
+    session.rollback();
+    records.rollback();
+  }
+};
+
+// Opens a help page below the root path ("\help\login.htm") when it exists.
+void openHelpPage(ShellContext& ctx, const QString& page, QWidget* owner);

@@ -1,0 +1,91 @@
+#pragma once
+// ShellRecords: the records the shell's windows read and write, behind one interface so that
+// the windows and their rules do not depend on how the records are kept.
+//
+// Texts are code page 950 bytes. `barcode` of an employee holds the password hash
+// (shell/password_hash.h), never a clear password. Typed texts reach the records only as values:
+// no method takes condition text.
+//
+// Transactions: every change belongs to the open transaction until commit(); rollback() drops
+// everything since the last commit.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/setting_values.h"
+
+using RecordId = std::uint32_t;  // object id; 0 = none
+
+struct EmployeeData {
+  RecordId oid = 0;
+  int id = 0;
+  std::string barcode;  // password hash
+  std::string name;
+  std::string hkid;
+  std::string telephone;
+  std::string address;
+  std::string remark;
+  std::int32_t permission = 0;
+  std::int32_t addPermission = 0;
+  std::int32_t updatePermission = 0;
+  std::int32_t deletePermission = 0;
+  bool removed = false;
+};
+
+// What names an employee (a named employee cannot be deleted).
+struct EmployeeReferences {
+  bool stock = false;
+  bool sale = false;
+  bool cash = false;
+};
+
+// The kinds of record the history clean-up counts and removes, in the grid's row order.
+enum class HistoryKind { PurchaseOrders = 1, SaleOrders, StockCorrections, Expenses, CashEntries };
+
+struct DatedRecord {
+  RecordId oid = 0;
+  std::int64_t stamp = -1;  // transDate
+};
+
+class ShellRecords {
+ public:
+  virtual ~ShellRecords() = default;
+
+  // ---- start-up
+  virtual std::string shopName() = 0;
+  virtual int dataLevel() = 0;
+  virtual void setDataLevel(int level) = 0;
+  // The work of one data-upgrade step (shell/data_upgrade.h); `year` is the current local year.
+  virtual void upgradeStep(int step, int year) = 0;
+
+  // ---- employees
+  virtual std::vector<EmployeeData> employees() = 0;  // stored order, removed ones included
+  // Matching the number (when given) and containing `nameFragment` (when not empty).
+  virtual std::vector<EmployeeData> searchEmployees(std::optional<int> id, const std::string& nameFragment) = 0;
+  virtual std::optional<EmployeeData> employee(RecordId oid) = 0;
+  virtual std::optional<EmployeeData> employeeById(int id) = 0;
+  virtual RecordId insertEmployee(const EmployeeData& e) = 0;
+  virtual void updateEmployee(const EmployeeData& e) = 0;  // by e.oid
+  virtual void removeEmployee(RecordId oid) = 0;
+  virtual EmployeeReferences employeeReferences(RecordId oid) = 0;
+
+  // ---- settings
+  virtual SettingValues setting() = 0;
+  virtual void storeSetting(const SettingValues& v) = 0;
+  virtual bool anyProduct() = 0;
+
+  // ---- history clean-up
+  virtual std::vector<DatedRecord> history(HistoryKind kind) = 0;  // all records of the kind
+  // Removes the records (orders with their lines); nothing else changes.
+  virtual void removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) = 0;
+
+  // ---- saved column widths of a grid code (empty when none are stored)
+  virtual std::vector<int> colWidths(int grid) = 0;
+  virtual void storeColWidths(int grid, const std::vector<int>& widths) = 0;
+
+  // ---- transaction
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+};
