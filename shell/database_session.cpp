@@ -1,26 +1,17 @@
 #include "shell/database_session.h"
 
-#include <string>
-
-#include "engine286/database.h"
-#include "model/root_path.h"
+#include "model/vexal_database.h"
 
 DatabaseSession::DatabaseSession()
-    : db_(std::make_unique<dbDatabase>(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1)) {}
+    : db_(std::make_unique<vexalDatabase>(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1)) {}
 
 DatabaseSession::~DatabaseSession() = default;
 
 OpenOutcome DatabaseSession::open() {
   db_->setAllowDroppedFields(true);
-  std::string root;
-  if (rootPath_.isEmpty()) {
-    if (!vexal::currentRootPath(root)) return OpenOutcome::Failed;
-    rootPath_ = QString::fromStdString(root);
-  } else {
-    root = rootPath_.toStdString();
-  }
-  std::string file = (root == "/" ? root : root + "/") + "Quillbay.vxl";
-  if (!db_->openFile("Quillbay", file.c_str(), -1, 0)) return OpenOutcome::Failed;
+  const bool opened = db_->open("Quillbay", nullptr, -1, 0);
+  rootPath_ = QString::fromLocal8Bit(db_->rootPath);
+  if (!opened) return OpenOutcome::Failed;
   if (db_->attachedProcessCount() >= 2) {
     db_->close();
     return OpenOutcome::SecondProcess;

@@ -10,7 +10,7 @@
 #include <QString>
 #include <memory>
 
-class dbDatabase;
+class vexalDatabase;
 
 enum class OpenOutcome { Opened, Failed, SecondProcess };
 
@@ -27,12 +27,12 @@ class DatabaseSession {
   const QString& rootPath() const { return rootPath_; }
   void commit();
   void rollback();
-  dbDatabase& database() { return *db_; }
+  vexalDatabase& database() { return *db_; }
 
   // The message for a refused open: "資料庫開啟錯誤." or "資料庫不能同時開啟.".
   static QString refusalMessage(OpenOutcome outcome);
 
  private:
-  std::unique_ptr<dbDatabase> db_;
+  std::unique_ptr<vexalDatabase> db_;
   QString rootPath_;
 };

@@ -2,21 +2,45 @@
 
 #include <stdexcept>
 
-SettingValues firstStartSettingValues(int year) {
+#include "model/first_start_settings.h"
+#include "model/setting.h"
+
+SettingValues settingValuesOf(const Setting& s) {
   SettingValues v;
-  v.cashier_port = 0;
-  v.display_port = 0;
-  v.poID = year * 100000 + 10001;
-  v.soID = year * 100000 + 30001;
-  v.printReceipt = false;
-  v.inPO = true;
-  v.dec_len = 0;
-  v.priceDisplay = 1;
-  v.printCount = 1;
-  v.allowNegative = false;
-  v.clickNegative = false;
-  v.queueNo = 1;
+  v.cashier_port = s.cashier_port;
+  v.display_port = s.display_port;
+  v.poID = s.poID;
+  v.soID = s.soID;
+  v.queueNo = s.queueNo;
+  v.printCount = s.printCount;
+  v.printReceipt = s.printReceipt;
+  v.inPO = s.inPO;
+  v.allowNegative = s.allowNegative;
+  v.clickNegative = s.clickNegative;
+  v.dec_len = s.dec_len;
+  v.priceDisplay = s.priceDisplay;
   return v;
+}
+
+void applySettingValues(Setting& s, const SettingValues& v) {
+  s.cashier_port = static_cast<int1>(v.cashier_port);
+  s.display_port = static_cast<int1>(v.display_port);
+  s.poID = v.poID;
+  s.soID = v.soID;
+  s.queueNo = static_cast<int2>(v.queueNo);
+  s.printCount = static_cast<int1>(v.printCount);
+  s.printReceipt = v.printReceipt;
+  s.inPO = v.inPO;
+  s.allowNegative = v.allowNegative;
+  s.clickNegative = v.clickNegative;
+  s.dec_len = static_cast<int1>(v.dec_len);
+  s.priceDisplay = static_cast<int1>(v.priceDisplay);
+}
+
+SettingValues firstStartSettingValues(int year) {
+  Setting s;
+  setFirstStartSetting(s, year);
+  return settingValuesOf(s);
 }
 
 namespace {

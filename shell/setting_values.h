@@ -24,8 +24,14 @@ struct SettingValues {
   int priceDisplay = 1;
 };
 
-// The values of the first start for the current local year.
+struct Setting;
+
+// The values of the first start for the current local year (model/first_start_settings.h).
 SettingValues firstStartSettingValues(int year);
+
+// The window's fields of a stored Setting record, and back (the other fields stay as they are).
+SettingValues settingValuesOf(const Setting& s);
+void applySettingValues(Setting& s, const SettingValues& v);
 
 inline constexpr int kMaxQueueNo = 999;
 inline constexpr int kMaxPrintCount = 127;

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include "shell/database_session.h"
 #include "shell/shell_records.h"
 
