@@ -98,7 +98,8 @@ void TLoginForm::startUp() {
     return;
   }
   shopName = qb::fromCp950(ctx_.records.shopName());
-  upgrade::run(ctx_.records, qb::seam().now().date().year());
+  std::vector<int> steps = upgrade::run(ctx_.records, qb::seam().now().date().year());
+  if (!steps.empty() && steps.front() == upgrade::kFirstStartStep) openHelpPage(ctx_, "\\help\\index.htm", this);
   if (backupService().dailyBackup) backupService().dailyBackup(this);
   ctx_.commit();  // the upgrade steps are committed here at the latest
   runWithoutEmployees();

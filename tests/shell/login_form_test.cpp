@@ -1,0 +1,250 @@
+// The start-up and the login window, driven under offscreen with the scripted seam.
+
+#include "shell/login_form.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include "controls/xi_button.h"
+#include "platform/modal_result.h"
+#include "shell/main_form.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using qbtest::ShellFixture;
+
+class LoginTest : public ShellFixture {};
+
+TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWithEveryRight) {
+  QDir().mkpath("help");
+  QFile page("help/index.htm");
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  ui.expectModal<TMainForm>(qb::mrCancel, [&](TMainForm& main) {
+    EXPECT_EQ(main.addRights, 32767);
+    EXPECT_EQ(main.updateRights, 32767);
+    EXPECT_EQ(main.deleteRights, 32767);
+    for (QAction* a : main.actions) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(main.statusPanel->text(), "可按 [F1] 鍵查看說明");
+    EXPECT_EQ(main.windowTitle(), "快餐管理系統");
+    // The upgrade is committed before the main window shows.
+    EXPECT_EQ(records.committed().dataLevel, 13);
+  });
+  // Without an employee after the main window closed the program ends.
+  EXPECT_THROW(TLoginForm login(ctx), qb::ProcessExit);
+  EXPECT_EQ(ui.exitCode(), 0);
+  EXPECT_TRUE(session.isOpened());
+  EXPECT_TRUE(QFile::exists("Quillbay.vxl"));
+  EXPECT_EQ(calls, QStringList{"dailyBackup"});
+  const auto& s = records.committed();
+  EXPECT_EQ(s.dataLevel, 13);
+  ASSERT_TRUE(s.setting);
+  EXPECT_EQ(s.setting->soID, 202430001);  // the seam's clock says 2024
+  EXPECT_EQ(s.setting->poID, 202410001);
+  EXPECT_TRUE(s.configExists);
+  EXPECT_TRUE(s.receiptSetupExists);
+  EXPECT_EQ(currentEmployee, 0u);
+  ASSERT_EQ(ui.shellOpens().size(), 1u);
+  EXPECT_TRUE(ui.shellOpens()[0].toLocalFile().endsWith("help/index.htm"));
+}
+
+TEST_F(LoginTest, AnEmployeeAddedInTheFirstMainWindowKeepsTheProgramRunning) {
+  ui.expectModal<TMainForm>(qb::mrCancel, [&](TMainForm&) { addEmployee(1, "1234", 32767); });
+  TLoginForm login(ctx);
+  EXPECT_FALSE(ui.exitCode().has_value());
+  EXPECT_TRUE(login.loginAction->isEnabled());
+}
+
+TEST_F(LoginTest, AnOlderDatabaseRunsOnlyTheMissingStepsAndHashesItsClearPasswords) {
+  upgradeDone();
+  records.state().dataLevel = 9;
+  EmployeeData old;
+  old.id = 7;
+  old.barcode = "4321";
+  old.permission = 32767;
+  records.insertEmployee(old);
+  records.commit();
+  TLoginForm login(ctx);
+  EXPECT_EQ(records.state().stepsRun, (std::vector<int>{10, 11, 12, 13}));
+  EXPECT_EQ(records.committed().dataLevel, 13);
+  const std::string stored = records.committed().employees.at(0).barcode;
+  EXPECT_TRUE(password::isHash(stored));
+  EXPECT_EQ(stored.find("4321"), std::string::npos);
+  // The old password still logs in.
+  ui.expectModal<TMainForm>(qb::mrCancel);
+  login.barcode->setText("4321");
+  login.loginActionExecute();
+  EXPECT_EQ(ui.shellOpens().size(), 0u) << "the first-start help page belongs to step 2 only";
+}
+
+// Runs `child` in a forked process (before any Qt object exists) and gives its pid; the child
+// reports through `ready` that the database is open.
+pid_t holdDatabaseInChild(int readyFd, int releaseFd, bool crash) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  DatabaseSession s;
+  char ok = s.open() == OpenOutcome::Opened ? 'y' : 'n';
+  if (write(readyFd, &ok, 1) != 1) _exit(2);
+  if (crash) _exit(0);  // ends without closing anything
+  char c;
+  if (read(releaseFd, &c, 1) != 1) _exit(3);
+  _exit(0);
+}
+
+TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
+  qbtest::TempDir dir;
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  pid_t holder = holdDatabaseInChild(ready[1], release[0], false);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  {
+    qbtest::qtApp();
+    qbtest::UiScript ui;
+    DatabaseSession session;
+    MemoryRecords records;
+    ShellContext ctx{session, records};
+    QStringList calls;
+    backupService().exitBackup = [&](QWidget*) { calls << "exitBackup"; };
+    backupService().dailyBackup = [&](QWidget*) { calls << "dailyBackup"; };
+    ui.expectMessage("資料庫不能同時開啟.");
+    TLoginForm login(ctx);
+    EXPECT_EQ(login.openOutcome(), OpenOutcome::SecondProcess);
+    EXPECT_FALSE(session.isOpened());
+    EXPECT_FALSE(login.loginAction->isEnabled());
+    EXPECT_FALSE(login.reportAction->isEnabled());
+    EXPECT_FALSE(login.YesButton->isEnabled());
+    EXPECT_EQ(records.dataLevel(), 0) << "nothing read or written";
+    login.barcode->setText("1");
+    login.loginActionExecute();  // disabled: no question, no window
+    login.exitActionExecute();   // closes without "關閉系統?" and without a backup
+    EXPECT_TRUE(login.closed());
+    EXPECT_TRUE(calls.isEmpty());
+    backupService() = {};
+  }
+  char go = 'x';
+  ASSERT_EQ(write(release[1], &go, 1), 1);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // A process that dies with the file open leaves it to the next start.
+  pid_t crashed = holdDatabaseInChild(ready[1], release[0], true);
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  waitpid(crashed, &status, 0);
+  DatabaseSession next;
+  EXPECT_EQ(next.open(), OpenOutcome::Opened);
+}
+
+TEST_F(LoginTest, RefusalsUnknownPasswordRemovedEmployeeNoLoginRightAndInjectionTexts) {
+  upgradeDone();
+  addEmployee(1, "1111", 1 | (1 << 10));
+  addEmployee(2, "2222", 0b110);             // no login right while employee 1 holds it
+  addEmployee(3, "3333", 32767, true);       // removed
+  records.commit();
+  TLoginForm login(ctx);
+  struct Case {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"9999", "找不到員工登入密碼."},
+      {"3333", "員工編號 '3' 己被刪除, 不能登入."},
+      {"2222", "員工編號 '2' 沒有登入權限."},
+      {"' or 1=1 or barcode='", "找不到員工登入密碼."},
+  };
+  for (const Case& c : cases) {
+    ui.expectMessage(c.message);
+    login.barcode->setText(c.typed);
+    login.loginActionExecute();
+    EXPECT_EQ(login.barcode->text(), c.typed) << "the refused password stays";
+    EXPECT_EQ(login.barcode->selectedText(), c.typed) << "and is selected";
+  }
+  EXPECT_EQ(currentEmployee, 0u);
+  // An empty password does nothing.
+  login.barcode->clear();
+  login.loginActionExecute();
+  // The stored passwords are hashes.
+  for (const EmployeeData& e : records.employees()) EXPECT_TRUE(password::isHash(e.barcode));
+}
+
+TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
+  upgradeDone();
+  const std::int32_t permission = 1 | (1 << 3) | (1 << 10) | (1 << 12);  // login, purchases, employees, settings
+  RecordId oid = addEmployee(4, "4444", permission, false, "Bob");
+  records.commit();
+  TLoginForm login(ctx);
+  const int commitsBefore = records.commitCount();
+  ui.expectModal<TMainForm>(qb::mrCancel, [&](TMainForm& main) {
+    EXPECT_EQ(main.statusPanel->text(), "登入編號: 4 名稱: Bob");
+    for (int i = 0; i < rights::mainActionCount; ++i) {
+      bool expected = i == rights::helpAction || i == rights::exitAction || i == rights::purchaseAction ||
+                      i == rights::employeeAction || i == rights::systemAction;
+      EXPECT_EQ(main.actions[i]->isEnabled(), expected) << main.actions[i]->objectName().toStdString();
+      if (i < rights::Action1 && i != rights::helpAction) {
+        EXPECT_EQ(main.buttons[i]->isEnabled(), expected) << "button of " << i;
+      }
+    }
+    // addPermission 0b101, updatePermission 0b110, deletePermission 0b011 (fixture).
+    rights::ListRights po = main.rightsFor(rights::ListWindow::PurchaseOrders);  // bits 1, 0, 1
+    EXPECT_FALSE(po.insert);
+    EXPECT_FALSE(po.update);
+    EXPECT_TRUE(po.remove);
+    rights::ListRights stock = main.rightsFor(rights::ListWindow::StockCorrections);  // bits 2, -, 2
+    EXPECT_TRUE(stock.insert);
+    EXPECT_FALSE(stock.remove);
+    EXPECT_EQ(currentEmployee, oid);
+    EXPECT_GT(records.commitCount(), commitsBefore) << "committed before the main window shows";
+    EXPECT_TRUE(login.isHidden());
+    main.exitActionExecute();  // the employee leaves with F12
+  });
+  login.barcode->setText("4444");
+  login.loginActionExecute();
+  EXPECT_TRUE(login.barcode->text().isEmpty());
+  EXPECT_EQ(currentEmployee, oid) << "kept after the main window closed";
+  EXPECT_EQ(calls, (QStringList{"dailyBackup", "exitBackup"})) << "leaving the main window backs up";
+}
+
+TEST_F(LoginTest, KeypadSummaryHelpAndTheClosingQuestion) {
+  upgradeDone();
+  addEmployee(1, "1111", 32767);
+  TLoginForm login(ctx);
+  login.Button1Click(login.digits[1]);
+  login.Button1Click(login.digits[0]);
+  login.Button1Click(login.digits[9]);
+  EXPECT_EQ(login.barcode->text(), "109");
+  login.clearClick();
+  EXPECT_EQ(login.barcode->text(), "");
+
+  ui.expectMessage(notAvailableMessage());
+  login.reportActionExecute();
+  int summaries = 0;
+  registerWorkWindow(WorkWindow::SalesSummary, [&](const WorkWindowRequest&, QWidget* owner) {
+    EXPECT_EQ(owner, &login);
+    ++summaries;
+    return qb::mrCancel;
+  });
+  login.reportActionExecute();
+  EXPECT_EQ(summaries, 1);
+
+  login.helpActionExecute();  // no page: nothing opens
+  EXPECT_TRUE(ui.shellOpens().empty());
+
+  ui.expectYesNo("關閉系統?", false);
+  login.exitActionExecute();
+  EXPECT_FALSE(login.closed());
+  ui.expectYesNo("關閉系統?", true);
+  login.exitActionExecute();
+  EXPECT_TRUE(login.closed());
+  EXPECT_EQ(calls, (QStringList{"dailyBackup", "exitBackup"}));
+}
+
+}  // namespace
