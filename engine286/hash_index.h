@@ -1,0 +1,40 @@
+#pragma once
+// The hash index of a field: a header object (bucket count 2^k - 1, load
+// counter, first bucket page), bucket pages of 1024 u32 slots with consecutive
+// ids, and items (next item, row id, hash code) chained from their bucket, newest
+// first. Every change follows the copy-on-write rules of the transaction.
+//
+// The key of a string field is its characters without the NUL; of any other
+// field its stored bytes. Hash code: h = h * 31 + byte over the key; bucket =
+// h mod bucket count.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine286/index_search.h"
+#include "engine286/types.h"
+
+class dbDatabase;
+
+class dbHashIndex {
+ public:
+  static uint32_t hashCode(const void* key, size_t size);
+  // Bucket count for an expected number of rows: 16383, doubled (2n + 1) while
+  // the row count is at least the bucket count.
+  static uint32_t bucketCountFor(size_t expectedRows);
+
+  static oid_t create(dbDatabase* db, size_t expectedRows);
+  // `growthBound`: the table's row count on insert, twice it when an index is
+  // built for existing rows, 0 (no growth) on update.
+  static void insert(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset,
+                     size_t growthBound);
+  // checkFailed when the row is not in the index.
+  static void remove(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset);
+  static void find(dbDatabase* db, oid_t hashId, dbSearchContext& sc);
+  static void clear(dbDatabase* db, oid_t hashId);
+  static void drop(dbDatabase* db, oid_t hashId);
+
+  // Stored layout of the header and of an item.
+  static constexpr uint32_t kBucketCount = 0, kLoadCounter = 4, kFirstBucketPage = 8;
+  static constexpr uint32_t kItemNext = 0, kItemRow = 4, kItemHash = 8;
+};

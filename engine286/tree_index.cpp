@@ -1,0 +1,455 @@
+#include "engine286/tree_index.h"
+
+#include <cstring>
+#include <utility>
+
+#include "engine286/database.h"
+#include "engine286/field_type.h"
+
+using namespace dbLayout;
+
+namespace {
+
+using T = dbTreeIndex;
+
+struct Tree {
+  dbDatabase* db;
+  int type;
+  size_t size;
+  dbFieldDescriptor::KeyCompare comparator;
+  size_t offset;
+
+  // The key of a row as the comparison takes it.
+  const void* key(oid_t rowId) const {
+    const char* row = db->objectAddress(rowId);
+    if (type == dbField_string) return row + get32(row, uint32_t(offset + 4));
+    return row + offset;
+  }
+  int compare(const void* a, const void* b) const { return dbCompareKeys(type, size, comparator, a, b); }
+
+  const char* node(oid_t n) const { return db->internalObjectAddress(n); }
+  char* wnode(oid_t n) const { return db->writableObject(n); }
+  static oid_t left(const char* p) { return get32(p, T::kLeft); }
+  static oid_t right(const char* p) { return get32(p, T::kRight); }
+  static int balance(const char* p) { return static_cast<int8_t>(p[T::kBalance]); }
+  static int count(const char* p) { return get16(p, T::kCount); }
+  static oid_t item(const char* p, int i) { return get32(p, T::kItems + 4 * uint32_t(i)); }
+  static void setItem(char* p, int i, oid_t v) { put32(p, T::kItems + 4 * uint32_t(i), v); }
+  static void setBalance(char* p, int b) { p[T::kBalance] = static_cast<char>(static_cast<int8_t>(b)); }
+  static void setCount(char* p, int c) { put16(p, T::kCount, static_cast<uint16_t>(c)); }
+  void setLeft(oid_t n, oid_t v) const {
+    if (left(node(n)) != v) put32(wnode(n), T::kLeft, v);
+  }
+  void setRight(oid_t n, oid_t v) const {
+    if (right(node(n)) != v) put32(wnode(n), T::kRight, v);
+  }
+
+  oid_t newNode(oid_t rowId) const {
+    oid_t n = db->allocateInternalObject(kTreeNodeObject);
+    char* p = db->internalObjectAddress(n);
+    std::memset(p, 0, 512);
+    setCount(p, 1);
+    setItem(p, 0, rowId);
+    return n;
+  }
+
+  // Items [from, from+n) of a node move by `delta` places.
+  static void moveItems(char* p, int from, int n, int delta) {
+    if (n > 0) std::memmove(p + T::kItems + 4 * (from + delta), p + T::kItems + 4 * from, size_t(n) * 4);
+  }
+
+  // ---- rotations; each returns the new root of the subtree
+  oid_t rotateAfterRightGrew(oid_t n) const {
+    const oid_t r = right(node(n));
+    if (balance(node(r)) == 1) {
+      setRight(n, left(node(r)));
+      setLeft(r, n);
+      setBalance(wnode(n), 0);
+      setBalance(wnode(r), 0);
+      return r;
+    }
+    return doubleRight(n, r);
+  }
+  oid_t doubleRight(oid_t n, oid_t r) const {
+    const oid_t r2 = left(node(r));
+    const int b2 = balance(node(r2));
+    setLeft(r, right(node(r2)));
+    setRight(r2, r);
+    setRight(n, left(node(r2)));
+    setLeft(r2, n);
+    setBalance(wnode(n), b2 == 1 ? -1 : 0);
+    setBalance(wnode(r), b2 == -1 ? 1 : 0);
+    setBalance(wnode(r2), 0);
+    return r2;
+  }
+  oid_t rotateAfterLeftGrew(oid_t n) const {
+    const oid_t l = left(node(n));
+    if (balance(node(l)) == -1) {
+      setLeft(n, right(node(l)));
+      setRight(l, n);
+      setBalance(wnode(n), 0);
+      setBalance(wnode(l), 0);
+      return l;
+    }
+    return doubleLeft(n, l);
+  }
+  oid_t doubleLeft(oid_t n, oid_t l) const {
+    const oid_t l2 = right(node(l));
+    const int b2 = balance(node(l2));
+    setRight(l, left(node(l2)));
+    setLeft(l2, l);
+    setLeft(n, right(node(l2)));
+    setRight(l2, n);
+    setBalance(wnode(n), b2 == -1 ? 1 : 0);
+    setBalance(wnode(l), b2 == 1 ? -1 : 0);
+    setBalance(wnode(l2), 0);
+    return l2;
+  }
+
+  // Inserts into the subtree at n; returns its new root and whether it grew.
+  std::pair<oid_t, bool> insert(oid_t n, oid_t rowId, const void* k) const {
+    const char* p = node(n);
+    const int cnt = count(p);
+    const int cmpFirst = compare(k, key(item(p, 0)));
+    if (cmpFirst > 0) {
+      const int cmpLast = compare(k, key(item(p, cnt - 1)));
+      if (cmpLast < 0) {
+        int l = 1, r = cnt - 1;
+        while (l < r) {
+          int m = (l + r) / 2;
+          int c = compare(k, key(item(p, m)));
+          if (c == 0) {
+            r = m;
+            break;
+          }
+          if (c > 0) {
+            l = m + 1;
+          } else {
+            r = m;
+          }
+        }
+        const int pos = r;
+        char* w = wnode(n);
+        if (cnt < T::kPageItems) {
+          moveItems(w, pos, cnt - pos, 1);
+          setItem(w, pos, rowId);
+          setCount(w, cnt + 1);
+          return {n, false};
+        }
+        oid_t reinsert;
+        if (balance(w) < 0) {
+          reinsert = item(w, cnt - 1);
+          moveItems(w, pos, cnt - 1 - pos, 1);
+          setItem(w, pos, rowId);
+        } else {
+          reinsert = item(w, 0);
+          moveItems(w, 1, pos - 1, -1);
+          setItem(w, pos - 1, rowId);
+        }
+        return insert(n, reinsert, key(reinsert));
+      }
+      const oid_t rc = right(p);
+      if ((rc != 0 && cmpLast != 0) || cnt == T::kPageItems) {
+        bool grew;
+        if (rc == 0) {
+          setRight(n, newNode(rowId));
+          grew = true;
+        } else {
+          auto res = insert(rc, rowId, k);
+          setRight(n, res.first);
+          grew = res.second;
+        }
+        if (!grew) return {n, false};
+        const int b = balance(node(n));
+        if (b < 0) {
+          setBalance(wnode(n), 0);
+          return {n, false};
+        }
+        if (b == 0) {
+          setBalance(wnode(n), 1);
+          return {n, true};
+        }
+        return {rotateAfterRightGrew(n), false};
+      }
+      char* w = wnode(n);
+      setItem(w, cnt, rowId);
+      setCount(w, cnt + 1);
+      return {n, false};
+    }
+    const oid_t lc = left(p);
+    if (cnt < T::kPageItems && (lc == 0 || cmpFirst == 0)) {
+      char* w = wnode(n);
+      moveItems(w, 0, cnt, 1);
+      setItem(w, 0, rowId);
+      setCount(w, cnt + 1);
+      return {n, false};
+    }
+    bool grew;
+    if (lc == 0) {
+      setLeft(n, newNode(rowId));
+      grew = true;
+    } else {
+      auto res = insert(lc, rowId, k);
+      setLeft(n, res.first);
+      grew = res.second;
+    }
+    if (!grew) return {n, false};
+    const int b = balance(node(n));
+    if (b > 0) {
+      setBalance(wnode(n), 0);
+      return {n, false};
+    }
+    if (b == 0) {
+      setBalance(wnode(n), -1);
+      return {n, true};
+    }
+    return {rotateAfterLeftGrew(n), false};
+  }
+
+  // Rebalancing after one side became lower; returns the new root and 1 when
+  // the subtree became lower, 0 otherwise.
+  std::pair<oid_t, int> leftLower(oid_t n) const {
+    const int b = balance(node(n));
+    if (b < 0) {
+      setBalance(wnode(n), 0);
+      return {n, 1};
+    }
+    if (b == 0) {
+      setBalance(wnode(n), 1);
+      return {n, 0};
+    }
+    const oid_t r = right(node(n));
+    const int rb = balance(node(r));
+    if (rb < 0) return {doubleRight(n, r), 1};
+    setRight(n, left(node(r)));
+    setLeft(r, n);
+    if (rb == 0) {
+      setBalance(wnode(n), 1);
+      setBalance(wnode(r), -1);
+      return {r, 0};
+    }
+    setBalance(wnode(n), 0);
+    setBalance(wnode(r), 0);
+    return {r, 1};
+  }
+  std::pair<oid_t, int> rightLower(oid_t n) const {
+    const int b = balance(node(n));
+    if (b > 0) {
+      setBalance(wnode(n), 0);
+      return {n, 1};
+    }
+    if (b == 0) {
+      setBalance(wnode(n), -1);
+      return {n, 0};
+    }
+    const oid_t l = left(node(n));
+    const int lb = balance(node(l));
+    if (lb > 0) return {doubleLeft(n, l), 1};
+    setLeft(n, right(node(l)));
+    setRight(l, n);
+    if (lb == 0) {
+      setBalance(wnode(n), -1);
+      setBalance(wnode(l), 1);
+      return {l, 0};
+    }
+    setBalance(wnode(n), 0);
+    setBalance(wnode(l), 0);
+    return {l, 1};
+  }
+
+  // Removes from the subtree at n; returns its new root and 1 (lower),
+  // 0 (removed, same height) or -1 (not found).
+  std::pair<oid_t, int> remove(oid_t n, oid_t rowId, const void* k) const {
+    const char* p = node(n);
+    const int cmpFirst = compare(k, key(item(p, 0)));
+    const oid_t lc = left(p);
+    if (cmpFirst <= 0 && lc != 0) {
+      auto res = remove(lc, rowId, k);
+      setLeft(n, res.first);
+      if (res.second == 1) return leftLower(n);
+      if (res.second == 0) return {n, 0};
+    }
+    p = node(n);
+    const int cnt = count(p);
+    const int cmpLast = compare(k, key(item(p, cnt - 1)));
+    if (cmpLast <= 0) {
+      int pos = -1;
+      for (int i = 0; i < cnt; i++) {
+        if (item(p, i) == rowId) {
+          pos = i;
+          break;
+        }
+      }
+      if (pos >= 0) {
+        const oid_t l = left(p), r = right(p);
+        if (cnt == 1 && (r == 0 || l == 0)) {
+          db->freeInternalObject(n);
+          return {r == 0 ? l : r, 1};
+        }
+        if (cnt <= T::kBorrowThreshold) {
+          if (l != 0 && balance(p) <= 0) {
+            oid_t m = l;
+            while (right(node(m)) != 0) m = right(node(m));
+            const oid_t greatest = item(node(m), count(node(m)) - 1);
+            char* w = wnode(n);
+            moveItems(w, 0, pos, 1);
+            setItem(w, 0, greatest);
+            auto res = remove(l, greatest, key(greatest));
+            setLeft(n, res.first);
+            if (res.second == 1) return leftLower(n);
+            return {n, 0};
+          }
+          if (r != 0) {
+            oid_t m = r;
+            while (left(node(m)) != 0) m = left(node(m));
+            const oid_t smallest = item(node(m), 0);
+            char* w = wnode(n);
+            moveItems(w, pos + 1, cnt - 1 - pos, -1);
+            setItem(w, cnt - 1, smallest);
+            auto res = remove(r, smallest, key(smallest));
+            setRight(n, res.first);
+            if (res.second == 1) return rightLower(n);
+            return {n, 0};
+          }
+        }
+        char* w = wnode(n);
+        moveItems(w, pos + 1, cnt - 1 - pos, -1);
+        setCount(w, cnt - 1);
+        return {n, 0};
+      }
+      // Rows sharing the last key may continue in the right subtree.
+      if (cmpLast < 0) return {n, -1};
+    }
+    const oid_t rc = right(node(n));
+    if (rc == 0) return {n, -1};
+    auto res = remove(rc, rowId, k);
+    setRight(n, res.first);
+    if (res.second == 1) return rightLower(n);
+    return {n, res.second};
+  }
+
+  void freeAll(oid_t n) const {
+    if (n == 0) return;
+    const char* p = node(n);
+    const oid_t l = left(p), r = right(p);
+    freeAll(l);
+    freeAll(r);
+    db->freeInternalObject(n);
+  }
+
+  // ---- searches; each returns false when the search must stop
+  bool take(oid_t rowId, dbSearchContext& sc) const {
+    if (sc.lastKey != nullptr) {
+      int c = compare(key(rowId), sc.lastKey);
+      if (c > 0 || (c == 0 && !sc.lastKeyInclusive)) return false;
+    }
+    if (sc.condition && !sc.condition(rowId)) return true;
+    return sc.add(rowId);
+  }
+  bool passesLow(oid_t rowId, const dbSearchContext& sc) const {
+    int c = compare(key(rowId), sc.firstKey);
+    return c > 0 || (c == 0 && sc.firstKeyInclusive);
+  }
+  bool find(oid_t n, dbSearchContext& sc) const {
+    if (n == 0) return true;
+    sc.probes += 1;
+    const char* p = node(n);
+    const int cnt = count(p);
+    int start = 0;
+    if (sc.firstKey != nullptr && !passesLow(item(p, 0), sc)) {
+      if (!passesLow(item(p, cnt - 1), sc)) return find(right(p), sc);
+      int l = 1, r = cnt - 1;
+      while (l < r) {
+        int m = (l + r) / 2;
+        if (passesLow(item(p, m), sc)) {
+          r = m;
+        } else {
+          l = m + 1;
+        }
+      }
+      start = r;
+    } else if (!find(left(p), sc)) {
+      return false;
+    }
+    p = node(n);
+    for (int i = start; i < count(p); i++) {
+      if (!take(item(p, i), sc)) return false;
+    }
+    return find(right(node(n)), sc);
+  }
+  bool walk(oid_t n, dbSearchContext& sc, bool ascending) const {
+    if (n == 0) return true;
+    const char* p = node(n);
+    if (!walk(ascending ? left(p) : right(p), sc, ascending)) return false;
+    p = node(n);
+    const int cnt = count(p);
+    for (int i = 0; i < cnt; i++) {
+      oid_t rowId = item(p, ascending ? i : cnt - 1 - i);
+      if (sc.condition && !sc.condition(rowId)) continue;
+      if (!sc.add(rowId)) return false;
+    }
+    p = node(n);
+    return walk(ascending ? right(p) : left(p), sc, ascending);
+  }
+};
+
+oid_t rootOf(dbDatabase* db, oid_t treeId) { return get32(db->internalObjectAddress(treeId), 0); }
+
+void setRoot(dbDatabase* db, oid_t treeId, oid_t root) {
+  if (rootOf(db, treeId) != root) put32(db->writableObject(treeId), 0, root);
+}
+
+}  // namespace
+
+oid_t dbTreeIndex::create(dbDatabase* db) {
+  oid_t id = db->allocateInternalObject(kTreeHeaderObject);
+  put32(db->internalObjectAddress(id), 0, 0);
+  return id;
+}
+
+void dbTreeIndex::insert(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+                         dbFieldDescriptor::KeyCompare comparator, size_t keyOffset) {
+  Tree t{db, keyType, keySize, comparator, keyOffset};
+  const oid_t root = rootOf(db, treeId);
+  if (root == 0) {
+    setRoot(db, treeId, t.newNode(rowId));
+    return;
+  }
+  setRoot(db, treeId, t.insert(root, rowId, t.key(rowId)).first);
+}
+
+void dbTreeIndex::remove(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+                         dbFieldDescriptor::KeyCompare comparator, size_t keyOffset) {
+  Tree t{db, keyType, keySize, comparator, keyOffset};
+  const oid_t root = rootOf(db, treeId);
+  assertOrThrow(root != 0);
+  auto res = t.remove(root, rowId, t.key(rowId));
+  assertOrThrow(res.second != -1);
+  setRoot(db, treeId, res.first);
+}
+
+void dbTreeIndex::find(dbDatabase* db, oid_t treeId, dbSearchContext& sc) {
+  Tree t{db, sc.type, sc.sizeofType, sc.comparator, sc.offs};
+  t.find(rootOf(db, treeId), sc);
+}
+
+void dbTreeIndex::walkAscending(dbDatabase* db, oid_t treeId, dbSearchContext& sc) {
+  Tree t{db, sc.type, sc.sizeofType, sc.comparator, sc.offs};
+  t.walk(rootOf(db, treeId), sc, true);
+}
+
+void dbTreeIndex::walkDescending(dbDatabase* db, oid_t treeId, dbSearchContext& sc) {
+  Tree t{db, sc.type, sc.sizeofType, sc.comparator, sc.offs};
+  t.walk(rootOf(db, treeId), sc, false);
+}
+
+void dbTreeIndex::clear(dbDatabase* db, oid_t treeId) {
+  Tree t{db, 0, 0, nullptr, 0};
+  t.freeAll(rootOf(db, treeId));
+  setRoot(db, treeId, 0);
+}
+
+void dbTreeIndex::drop(dbDatabase* db, oid_t treeId) {
+  clear(db, treeId);
+  db->freeInternalObject(treeId);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The T-tree index of a field: a header object holding the root node's id and
+// nodes of 512 bytes (left child, right child, height balance, item count and up
+// to 125 row ids sorted by key). Keys are read from the rows. Every change
+// follows the copy-on-write rules of the transaction.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine286/index_search.h"
+#include "engine286/types.h"
+
+class dbDatabase;
+
+class dbTreeIndex {
+ public:
+  static oid_t create(dbDatabase* db);
+  static void insert(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+                     dbFieldDescriptor::KeyCompare comparator, size_t keyOffset);
+  // checkFailed when the row is not in the tree.
+  static void remove(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+                     dbFieldDescriptor::KeyCompare comparator, size_t keyOffset);
+  // Rows whose keys lie in [firstKey, lastKey] (bounds optional, each inclusive
+  // or exclusive), in ascending key order.
+  static void find(dbDatabase* db, oid_t treeId, dbSearchContext& sc);
+  // Every row in key order (or reverse), filtered by sc.condition when set;
+  // only sc.condition and sc.add are used.
+  static void walkAscending(dbDatabase* db, oid_t treeId, dbSearchContext& sc);
+  static void walkDescending(dbDatabase* db, oid_t treeId, dbSearchContext& sc);
+  static void clear(dbDatabase* db, oid_t treeId);
+  static void drop(dbDatabase* db, oid_t treeId);
+
+  static constexpr int kPageItems = 125;
+  static constexpr int kBorrowThreshold = 123;  // a node this full or less borrows on removal
+  // Stored layout of a node.
+  static constexpr uint32_t kLeft = 0, kRight = 4, kBalance = 8, kCount = 10, kItems = 12;
+};
