@@ -34,6 +34,7 @@ dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQu
       freeSpaceHint_(kFirstUserId, kNoHint) {}
 
 dbDatabase::~dbDatabase() {
+  delete failure_;
   // The file is not closed here; the mapping and handles go with their owners.
   while (!threadContexts_.isEmpty()) {
     auto* ctx = static_cast<dbDatabaseThreadContext*>(threadContexts_.next);
@@ -213,14 +214,6 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   monitor_->attachedProcesses = static_cast<uint32_t>(1 + processLocks_.othersAttached());
   monitor_.leave();
   opened_ = true;
-  return true;
-}
-
-bool dbDatabase::bindSchema(bool /*creationAllowed*/) {
-  // The storage core has no tables of its own; it only takes and ends one
-  // transaction so that a later process maps the file and waits for writers.
-  if (!acquireLock(isReadOnly() ? readLock : writeLock)) return false;
-  commit();
   return true;
 }
 
@@ -411,7 +404,7 @@ void dbDatabase::close() {
     file_.flush();
   }
   monitor_.leave();
-  tables_ = nullptr;
+  unbindTables();
   closeHandles(last);
 }
 

@@ -31,6 +31,7 @@
 #include "engine286/types.h"
 
 class dbTableDescriptor;
+class dbFieldDescriptor;
 
 // Per-thread transaction state, held in the database's thread-local slot.
 class dbDatabaseThreadContext : public dbL2List {
@@ -138,16 +139,42 @@ class dbDatabase {
   // writing a transaction, so that tests can stop a process at any step.
   static void (*commitStepHook)(int step);
 
-  // Tables bound to this database (schema binding appends to it).
+  // Tables bound to this database (schema binding links them via nextBound).
   dbTableDescriptor* boundTables() const { return tables_; }
 
+  // --- records: rows of tables, with their row lists and indexes
+  // Each operation takes the exclusive lock. When one fails midway the
+  // transaction is marked failed: its commit rolls back and throws the error.
+  void insertRecord(dbTableDescriptor* table, oid_t* oid, const void* record);
+  void updateRecord(oid_t oid, dbTableDescriptor* table, const void* record);
+  void removeRecord(dbTableDescriptor* table, oid_t oid);
+  void removeAllRecords(dbTableDescriptor* table);
+  // Address of a row the transaction may change (copied first when it belongs
+  // to the committed state).
+  char* writableRecord(oid_t oid);
+  // Fresh space of `size` bytes for the row, with its frame (size and links)
+  // filled in and nothing else copied.
+  char* putRecord(oid_t oid, size_t size);
+  // The stored row of a live record and its size (the frame's record size);
+  // checkFailed when the id names no live record.
+  const byte* getRow(oid_t oid, size_t& size) const;
+  // Copies the stored row into an application record of the table.
+  void fetchRecord(dbTableDescriptor* table, oid_t oid, void* record) const;
+  // The table's row list and row count (from its stored description).
+  oid_t firstRow(const dbTableDescriptor* table) const;
+  oid_t lastRow(const dbTableDescriptor* table) const;
+  uint32_t rowCount(const dbTableDescriptor* table) const;
+  oid_t nextRow(oid_t oid) const;
+  oid_t prevRow(oid_t oid) const;
+  bool transactionFailed() const { return failure_ != nullptr; }
+
  protected:
-  // Schema binding at open; the storage core binds nothing itself.
+  // Binds every registered table descriptor to its stored description,
+  // creating, converting or redescribing tables and altering indexes.
   virtual bool bindSchema(bool creationAllowed);
   // Restores table links after recovery or rollback: the last row of each
   // table must end the list.
   virtual void restoreTablesConsistency();
-  // Called by commit step 3 and rollback to let index layers reset caches.
   dbTableDescriptor* tables_ = nullptr;
 
  public:
@@ -185,6 +212,23 @@ class dbDatabase {
   void clearBits(uint64_t firstQuantum, uint64_t count);
   offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
   offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
+  // records and schema
+  template <class F>
+  void guarded(F&& operation);
+  void appendRow(oid_t tableRow, oid_t id);
+  void unlinkRow(oid_t tableRow, oid_t id);
+  void releaseRow(oid_t id);
+  void insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly, size_t growthBound);
+  void removeFromIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly);
+  void addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target);
+  void removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target);
+  void removeInverseReferences(dbTableDescriptor* table, oid_t id);
+  void updateInverseReferences(dbTableDescriptor* table, oid_t id, const void* record);
+  bool bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t& searchFrom);
+  void convertTable(dbTableDescriptor* desc, oid_t tableRow, bool sameLayout);
+  oid_t rewriteDescription(dbTableDescriptor* desc, oid_t tableRow);
+  bool alterIndexes(dbTableDescriptor* desc, bool creationAllowed);
+  void unbindTables();
 
   dbAccessType accessType_;
   size_t initialSize_;
@@ -214,6 +258,7 @@ class dbDatabase {
   bool modified_ = false;
   bool allowDroppedFields_ = false;
   bool initialiser_ = false;
+  dbException* failure_ = nullptr;  // first error of a failed transaction
 
   dbThreadContext<dbDatabaseThreadContext> threadContext_;
   dbL2List threadContexts_;

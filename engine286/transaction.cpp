@@ -181,6 +181,13 @@ void dbDatabase::releaseLocks(dbDatabaseThreadContext* ctx) {
 void dbDatabase::commit() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || ctx->commitPostponed || monitor_.monitor() == nullptr) return;
+  if (failure_ != nullptr) {
+    // A record operation failed midway: nothing of this transaction may
+    // become durable.
+    dbException error(*failure_);
+    rollback();
+    throw error;
+  }
   if (ctx->writeLocked && monitor_->ownerThreadId != ctx->threadId) reportError(lockLost);
   monitor_.enter();
   bool hasWork = modified_ && !monitor_->commitRunning &&
@@ -343,6 +350,8 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
 void dbDatabase::rollback() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || monitor_.monitor() == nullptr) return;
+  delete failure_;
+  failure_ = nullptr;
   monitor_.enter();
   bool undo = modified_ && (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
                             ctx->seenTransaction == monitor_->transactionCounter);

@@ -36,7 +36,7 @@ class Storage : public testing::Test {
   char rowFill(oid_t id) { return db.objectAddress(id)[kRowFrameSize]; }
 
   qbtest::TempDir dir;
-  dbDatabase db;
+  storagetest::BareDatabase db;
 };
 
 TEST_F(Storage, PageSizedObjectsArePageAlignedAndSmallOnesQuantumAligned) {
@@ -202,7 +202,7 @@ TEST_F(Storage, ObjectAddressRefusesEntriesThatAreNoRecord) {
 TEST_F(Storage, ReadOnlyDatabaseRefusesChanges) {
   db.commit();
   db.close();
-  dbDatabase ro(dbDatabase::dbReadOnly);
+  storagetest::BareDatabase ro(dbDatabase::dbReadOnly);
   ASSERT_TRUE(ro.openFile("t", "t.vxl"));
   EXPECT_THROW(ro.acquireLock(dbDatabase::writeLock), dbException);
   ASSERT_TRUE(ro.acquireLock(dbDatabase::readLock));

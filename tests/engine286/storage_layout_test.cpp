@@ -18,7 +18,7 @@ std::string cstr(const std::vector<char>& f, size_t at) { return std::string(f.d
 
 TEST(NewFile, SystemParametersGiveTheExactLayout) {
   qbtest::TempDir dir;
-  dbDatabase db(dbDatabase::dbAllAccess, 1048576, 4194304, 65536, 1);
+  storagetest::BareDatabase db(dbDatabase::dbAllAccess, 1048576, 4194304, 65536, 1);
   ASSERT_TRUE(db.openFile("Quillbay", "Quillbay.vxl"));
   std::vector<char> f = readFile("Quillbay.vxl");
   ASSERT_EQ(f.size(), 1048576u);
@@ -54,7 +54,7 @@ TEST(NewFile, SystemParametersGiveTheExactLayout) {
 
 TEST(NewFile, MetatableDescribesItself) {
   qbtest::TempDir dir;
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("Quillbay", "Quillbay.vxl"));
   std::vector<char> f = readFile("Quillbay.vxl");
   const size_t row = 536576;
@@ -114,7 +114,7 @@ TEST(NewFile, InitialSizeAndIndexSizeEdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.indexSize);
     qbtest::TempDir dir;
-    dbDatabase db(dbDatabase::dbAllAccess, c.initialSize, 4194304, c.indexSize, 1);
+    storagetest::BareDatabase db(dbDatabase::dbAllAccess, c.initialSize, 4194304, c.indexSize, 1);
     ASSERT_TRUE(db.openFile("t", "t.vxl"));
     std::vector<char> f = readFile("t.vxl");
     EXPECT_EQ(f.size(), c.fileSize);
@@ -129,14 +129,14 @@ TEST(NewFile, InitialSizeAndIndexSizeEdgeCases) {
 TEST(NewFile, ReopenFindsItInitialisedAndCloseClearsDirtyFlag) {
   qbtest::TempDir dir;
   {
-    dbDatabase db;
+    storagetest::BareDatabase db;
     ASSERT_TRUE(db.openFile("t", "t.vxl"));
     db.close();
   }
   std::vector<char> f = readFile("t.vxl");
   EXPECT_EQ(u32(f, 8), 0u);
   EXPECT_EQ(u32(f, 12), 1u);
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   EXPECT_EQ(storagetest::auditSpace(db), "");
   db.close();
@@ -170,21 +170,21 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
     SCOPED_TRACE(c.what);
     qbtest::TempDir dir;
     {
-      dbDatabase db;
+      storagetest::BareDatabase db;
       ASSERT_TRUE(db.openFile("t", "t.vxl"));
       db.close();
     }
     std::vector<char> f = readFile("t.vxl");
     c.damage(f);
     storagetest::writeFile("t.vxl", f);
-    dbDatabase db(c.access);
+    storagetest::BareDatabase db(c.access);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(db.openFile("t", "t.vxl"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     EXPECT_FALSE(db.isOpened());
     EXPECT_EQ(readFile("t.vxl"), f);
     // The initialisation lock was released: a good file opens at once.
-    dbDatabase other;
+    storagetest::BareDatabase other;
     ASSERT_TRUE(other.openFile("u", "u.vxl"));
     other.close();
   }
@@ -193,7 +193,7 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
 TEST(OpenErrors, ReadOnlyOpenOfAnEmptyFileIsRefused) {
   qbtest::TempDir dir;
   storagetest::writeFile("t.vxl", {});
-  dbDatabase db(dbDatabase::dbReadOnly);
+  storagetest::BareDatabase db(dbDatabase::dbReadOnly);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(db.openFile("t", "t.vxl"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can not open uninitialized file in read only mode\n");
@@ -209,7 +209,7 @@ TEST(OpenErrors, InterruptedCreationIsInitialisedAgain) {
   put32(f.data(), 64, 2);
   put32(f.data(), 68, 86);
   storagetest::writeFile("t.vxl", f);
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   EXPECT_EQ(db.header(kHdrInitializedFlag), 1u);
   EXPECT_EQ(storagetest::auditSpace(db), "");

@@ -45,7 +45,7 @@ struct BaseState {
 };
 
 BaseState makeBase() {
-  dbDatabase db;
+  storagetest::BareDatabase db;
   EXPECT_TRUE(db.openFile("t", "t.vxl"));
   db.acquireLock(dbDatabase::writeLock);
   BaseState s;
@@ -85,7 +85,7 @@ TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
     qbtest::TempDir dir;
     BaseState s = makeBase();
     pid_t child = runChild([&] {
-      dbDatabase db;
+      storagetest::BareDatabase db;
       if (!db.openFile("t", "t.vxl")) return 1;
       bigTransaction(db, s);
       if (step == 0) ::raise(SIGKILL);
@@ -95,7 +95,7 @@ TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
       return 2;  // not reached
     });
     ASSERT_EQ(waitChild(child), 128 + SIGKILL);
-    dbDatabase db;
+    storagetest::BareDatabase db;
     ASSERT_TRUE(db.openFile("t", "t.vxl"));
     ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
     const bool committed = step >= 7;  // the header switch is step 6
@@ -122,12 +122,12 @@ TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
 
 TEST(TwoProcesses, BothSeeTwoAttachedAndAKilledOneIsNotCounted) {
   qbtest::TempDir dir;
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   EXPECT_EQ(db.attachedProcessCount(), 1);
   Pipe toParent, toChild;
   pid_t child = runChild([&] {
-    dbDatabase other;
+    storagetest::BareDatabase other;
     if (!other.openFile("t", "t.vxl")) return 1;
     toParent.send(uint32_t(other.attachedProcessCount()));
     toChild.receive();
@@ -141,7 +141,7 @@ TEST(TwoProcesses, BothSeeTwoAttachedAndAKilledOneIsNotCounted) {
   EXPECT_EQ(db.attachedProcessCount(), 1);
   db.close();
   // A new open after the crash sees one process: itself.
-  dbDatabase again;
+  storagetest::BareDatabase again;
   ASSERT_TRUE(again.openFile("t", "t.vxl"));
   EXPECT_EQ(again.attachedProcessCount(), 1);
   again.close();
@@ -152,7 +152,7 @@ TEST(TwoProcesses, KilledHolderOfTheOnlyOpenLeavesTheFileOpenable) {
   BaseState s = makeBase();
   Pipe toParent;
   pid_t child = runChild([&] {
-    dbDatabase db;
+    storagetest::BareDatabase db;
     if (!db.openFile("t", "t.vxl")) return 1;
     bigTransaction(db, s);
     toParent.send(1);
@@ -162,7 +162,7 @@ TEST(TwoProcesses, KilledHolderOfTheOnlyOpenLeavesTheFileOpenable) {
   ASSERT_EQ(toParent.receive(), 1u);
   ::kill(child, SIGKILL);
   waitChild(child);
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   EXPECT_EQ(db.attachedProcessCount(), 1);
   ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
@@ -176,7 +176,7 @@ TEST(TwoProcesses, AWriterBlocksTheOtherOpenUntilItCommits) {
   makeBase();
   Pipe ready, committing, done;
   pid_t child = runChild([&] {
-    dbDatabase db;
+    storagetest::BareDatabase db;
     if (!db.openFile("t", "t.vxl")) return 1;
     db.acquireLock(dbDatabase::writeLock);
     oid_t id = newRow(db, 80, 'w');
@@ -189,7 +189,7 @@ TEST(TwoProcesses, AWriterBlocksTheOtherOpenUntilItCommits) {
     return 0;
   });
   oid_t id = ready.receive();
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   EXPECT_TRUE(readable(committing.fd[0]));  // the open waited for the commit
   EXPECT_EQ(db.attachedProcessCount(), 2);
@@ -203,12 +203,12 @@ TEST(TwoProcesses, AWriterBlocksTheOtherOpenUntilItCommits) {
 
 TEST(TwoProcesses, GrowthInOneIsSeenByTheOther) {
   qbtest::TempDir dir;
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   const uint32_t size = db.fileSize();
   Pipe toParent, toChild;
   pid_t child = runChild([&] {
-    dbDatabase other;
+    storagetest::BareDatabase other;
     if (!other.openFile("t", "t.vxl")) return 1;
     other.acquireLock(dbDatabase::writeLock);
     oid_t last = 0;
@@ -237,12 +237,12 @@ namespace {
 TEST(TwoProcesses, LockWaitTimeOutTakesOverOnlyFromADeadHolder) {
   qbtest::TempDir dir;
   BaseState s = makeBase();
-  dbDatabase db;
+  storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl", 100));
   // A live writer that holds the lock longer than the time-out is waited for.
   Pipe ready, committing, done;
   pid_t live = runChild([&] {
-    dbDatabase other;
+    storagetest::BareDatabase other;
     if (!other.openFile("t", "t.vxl")) return 1;
     other.acquireLock(dbDatabase::writeLock);
     oid_t id = newRow(other, 80, 'v');
@@ -266,7 +266,7 @@ TEST(TwoProcesses, LockWaitTimeOutTakesOverOnlyFromADeadHolder) {
   // and its half-done work is gone.
   Pipe dying;
   pid_t dead = runChild([&] {
-    dbDatabase other;
+    storagetest::BareDatabase other;
     if (!other.openFile("t", "t.vxl")) return 1;
     bigTransaction(other, s);
     dying.send(1);

@@ -19,6 +19,21 @@
 
 namespace storagetest {
 
+// A database that binds no record types, so that tests of the storage core see
+// the file exactly as the core lays it out, whatever descriptors the test
+// program registers elsewhere.
+class BareDatabase : public dbDatabase {
+ public:
+  using dbDatabase::dbDatabase;
+
+ protected:
+  bool bindSchema(bool) override {
+    if (!acquireLock(isReadOnly() ? readLock : writeLock)) return false;
+    commit();
+    return true;
+  }
+};
+
 inline std::vector<char> readFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});

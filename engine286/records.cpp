@@ -1,0 +1,393 @@
+// Record operations of dbDatabase: insert, update, remove and remove-all with
+// the table's row list, its hash and T-tree indexes and inverse references.
+#include <cstring>
+
+#include "engine286/array.h"
+#include "engine286/database.h"
+#include "engine286/field_type.h"
+#include "engine286/hash_index.h"
+#include "engine286/table_descriptor.h"
+#include "engine286/tree_index.h"
+
+using namespace dbLayout;
+
+namespace {
+
+size_t storedSizeOf(const dbTableDescriptor* table, const void* record) {
+  if (table->fieldList == nullptr) return table->fixedSize;
+  return table->fieldList->recordSize(record, table->fixedSize);
+}
+
+void storeInto(const dbTableDescriptor* table, char* row, const void* record) {
+  if (table->fieldList != nullptr) {
+    table->fieldList->storeRecord(reinterpret_cast<byte*>(row), record, table->fixedSize);
+  }
+}
+
+// The references an inverse field holds in a stored row, first to last.
+std::vector<oid_t> storedReferences(const dbFieldDescriptor* fd, const char* row) {
+  std::vector<oid_t> ids;
+  if (fd->storedType == dbField_reference) {
+    oid_t id = get32(row, uint32_t(fd->storedOffset));
+    if (id != 0) ids.push_back(id);
+  } else {
+    uint32_t n = get32(row, uint32_t(fd->storedOffset));
+    uint32_t off = get32(row, uint32_t(fd->storedOffset + 4));
+    for (uint32_t i = 0; i < n; i++) ids.push_back(get32(row, off + 4 * i));
+  }
+  return ids;
+}
+
+// The references an inverse field holds in an application record.
+std::vector<oid_t> recordReferences(const dbFieldDescriptor* fd, const void* record) {
+  std::vector<oid_t> ids;
+  const byte* m = static_cast<const byte*>(record) + fd->memoryOffset;
+  if (fd->storedType == dbField_reference) {
+    oid_t id;
+    std::memcpy(&id, m, 4);
+    if (id != 0) ids.push_back(id);
+  } else {
+    const dbAnyArray& arr = *reinterpret_cast<const dbAnyArray*>(m);
+    const byte* e = static_cast<const byte*>(arr.base());
+    for (size_t i = 0; i < arr.length(); i++) {
+      oid_t id;
+      std::memcpy(&id, e + 4 * i, 4);
+      ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+bool contains(const std::vector<oid_t>& v, oid_t id) {
+  for (oid_t x : v) {
+    if (x == id) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Runs a record operation; a failure marks the transaction failed so that no
+// half-done change can become durable.
+template <class F>
+void dbDatabase::guarded(F&& operation) {
+  try {
+    operation();
+  } catch (const dbException& e) {
+    if (failure_ == nullptr) failure_ = new dbException(e);
+    throw;
+  } catch (const std::bad_alloc&) {
+    if (failure_ == nullptr) failure_ = new dbException(noMemory, nullptr, 0);
+    throw;
+  }
+}
+
+const byte* dbDatabase::getRow(oid_t oid, size_t& size) const {
+  const char* row = objectAddress(oid);
+  size = get32(row, kRowSize);
+  return reinterpret_cast<const byte*>(row);
+}
+
+void dbDatabase::fetchRecord(dbTableDescriptor* table, oid_t oid, void* record) const {
+  const char* row = objectAddress(oid);
+  if (table->fieldList != nullptr) table->fieldList->copyStoredFields(record, reinterpret_cast<const byte*>(row));
+}
+
+oid_t dbDatabase::firstRow(const dbTableDescriptor* table) const {
+  return get32(objectAddress(table->tableOid), kTableFirstRow);
+}
+oid_t dbDatabase::lastRow(const dbTableDescriptor* table) const {
+  return get32(objectAddress(table->tableOid), kTableLastRow);
+}
+uint32_t dbDatabase::rowCount(const dbTableDescriptor* table) const {
+  return get32(objectAddress(table->tableOid), kTableNRows);
+}
+oid_t dbDatabase::nextRow(oid_t oid) const { return get32(objectAddress(oid), kRowNext); }
+oid_t dbDatabase::prevRow(oid_t oid) const { return get32(objectAddress(oid), kRowPrev); }
+
+char* dbDatabase::writableRecord(oid_t oid) {
+  if (isUnchangedSinceCommit(oid)) {
+    markIndexPageDirty(oid);
+    allocateSpace(get32(objectAddress(oid), kRowSize), oid);
+  }
+  return objectAddress(oid);
+}
+
+char* dbDatabase::putRecord(oid_t oid, size_t size) {
+  const uint32_t entry = currIndex()[oid];
+  const char* old = objectAddress(oid);
+  const uint32_t oldSize = get32(old, kRowSize);
+  const oid_t next = get32(old, kRowNext), prev = get32(old, kRowPrev);
+  const bool committed = isUnchangedSinceCommit(oid);
+  if (committed || oldSize != size) {
+    if (committed) markIndexPageDirty(oid);
+    offs_t pos = allocateSpace(uint32_t(size));
+    currIndex()[oid] = pos;
+    if (!committed) freeSpace(entry, oldSize);
+  }
+  char* row = objectAddress(oid);
+  put32(row, kRowSize, uint32_t(size));
+  put32(row, kRowNext, next);
+  put32(row, kRowPrev, prev);
+  return row;
+}
+
+// Appends row `id` to the row list of the table described by row `tableRow`.
+void dbDatabase::appendRow(oid_t tableRow, oid_t id) {
+  char* table = writableRecord(tableRow);
+  const oid_t last = get32(table, kTableLastRow);
+  put32(objectAddress(id), kRowPrev, last);
+  put32(objectAddress(id), kRowNext, 0);
+  if (last != 0) {
+    put32(objectAddress(last), kRowNext, id);  // in place; rollback and recovery undo it
+  } else {
+    put32(table, kTableFirstRow, id);
+  }
+  put32(table, kTableLastRow, id);
+  put32(table, kTableNRows, get32(table, kTableNRows) + 1);
+}
+
+void dbDatabase::unlinkRow(oid_t tableRow, oid_t id) {
+  const char* row = objectAddress(id);
+  const oid_t next = get32(row, kRowNext), prev = get32(row, kRowPrev);
+  char* table = writableRecord(tableRow);
+  put32(table, kTableNRows, get32(table, kTableNRows) - 1);
+  if (prev != 0) {
+    put32(writableRecord(prev), kRowNext, next);
+  } else {
+    put32(writableRecord(tableRow), kTableFirstRow, next);
+  }
+  if (next != 0) {
+    put32(writableRecord(next), kRowPrev, prev);
+  } else {
+    put32(writableRecord(tableRow), kTableLastRow, prev);
+  }
+}
+
+void dbDatabase::releaseRow(oid_t id) {
+  const uint32_t entry = currIndex()[id];
+  releaseObjectSpace(id, entry, get32(base_ + entry, kRowSize));
+  releaseObjectIds(id, 1);
+}
+
+void dbDatabase::insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly, size_t growthBound) {
+  for (dbFieldDescriptor* fd = table->hashedFields; fd != nullptr; fd = fd->nextHashKey) {
+    if (fd->hashTable != 0 && (!updatedOnly || (fd->attr & dbAttr_updated))) {
+      dbHashIndex::insert(this, fd->hashTable, id, fd->storedType, fd->storedWidth, fd->storedOffset, growthBound);
+    }
+  }
+  for (dbFieldDescriptor* fd = table->indexedFields; fd != nullptr; fd = fd->nextTreeKey) {
+    if (fd->tTree != 0 && (!updatedOnly || (fd->attr & dbAttr_updated))) {
+      dbTreeIndex::insert(this, fd->tTree, id, fd->storedType, fd->storedWidth, fd->keyCompare, fd->storedOffset);
+    }
+  }
+}
+
+void dbDatabase::removeFromIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly) {
+  for (dbFieldDescriptor* fd = table->hashedFields; fd != nullptr; fd = fd->nextHashKey) {
+    if (fd->hashTable != 0 && (!updatedOnly || (fd->attr & dbAttr_updated))) {
+      dbHashIndex::remove(this, fd->hashTable, id, fd->storedType, fd->storedWidth, fd->storedOffset);
+    }
+  }
+  for (dbFieldDescriptor* fd = table->indexedFields; fd != nullptr; fd = fd->nextTreeKey) {
+    if (fd->tTree != 0 && (!updatedOnly || (fd->attr & dbAttr_updated))) {
+      dbTreeIndex::remove(this, fd->tTree, id, fd->storedType, fd->storedWidth, fd->keyCompare, fd->storedOffset);
+    }
+  }
+}
+
+void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* record) {
+  assertOrThrow(opened_ && table->tableOid != 0);
+  acquireLock(writeLock);
+  guarded([&] {
+    modified_ = true;
+    const size_t size = storedSizeOf(table, record);
+    const oid_t id = newObjectIds(1);
+    const offs_t pos = allocateSpace(uint32_t(size));
+    currIndex()[id] = pos;
+    char* row = base_ + pos;
+    std::memset(row, 0, kRowFrameSize);
+    put32(row, kRowSize, uint32_t(size));
+    appendRow(table->tableOid, id);
+    storeInto(table, objectAddress(id), record);
+    *oid = id;
+    for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
+      std::vector<oid_t> refs = recordReferences(fd, record);
+      for (size_t i = refs.size(); i-- > 0;) {
+        if (refs[i] != 0) addInverseReference(fd, id, refs[i]);
+      }
+    }
+    insertIntoIndexes(table, id, false, rowCount(table));
+  });
+}
+
+void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* record) {
+  assertOrThrow(opened_);
+  acquireLock(writeLock);
+  guarded([&] {
+    const size_t size = storedSizeOf(table, record);
+    if (table->fieldList != nullptr) {
+      table->fieldList->detectChanges(reinterpret_cast<const byte*>(objectAddress(oid)), record);
+    }
+    updatedRecordId = oid;
+    try {
+      updateInverseReferences(table, oid, record);
+    } catch (...) {
+      updatedRecordId = 0;
+      throw;
+    }
+    updatedRecordId = 0;
+    removeFromIndexes(table, oid, true);
+    const char* old = objectAddress(oid);
+    const uint32_t oldSize = get32(old, kRowSize);
+    if (!isUnchangedSinceCommit(oid) && oldSize == size) {
+      // In place: the record may point into the row it replaces, so it is
+      // stored into a buffer first.
+      dbSmallBuffer buf(size);
+      std::memcpy(buf.base(), old, kRowFrameSize);
+      storeInto(table, buf.base(), record);
+      std::memcpy(objectAddress(oid) + kRowFrameSize, buf.base() + kRowFrameSize, size - kRowFrameSize);
+    } else {
+      // New space; the old row stays readable until the record is stored.
+      const uint32_t entry = currIndex()[oid];
+      const bool committed = isUnchangedSinceCommit(oid);
+      if (committed) markIndexPageDirty(oid);
+      const offs_t pos = allocateSpace(uint32_t(size));
+      char* row = base_ + pos;
+      std::memcpy(row, base_ + entry, kRowFrameSize);
+      put32(row, kRowSize, uint32_t(size));
+      storeInto(table, row, record);
+      currIndex()[oid] = pos;
+      if (!committed) freeSpace(entry, oldSize);
+    }
+    modified_ = true;
+    insertIntoIndexes(table, oid, true, 0);
+    for (dbFieldDescriptor* fd = table->firstField; fd != nullptr; fd = fd->nextInTable) fd->attr &= ~dbAttr_updated;
+  });
+  notifyCursors(oid, false);
+}
+
+void dbDatabase::removeRecord(dbTableDescriptor* table, oid_t oid) {
+  assertOrThrow(opened_);
+  acquireLock(writeLock);
+  guarded([&] {
+    modified_ = true;
+    removeInverseReferences(table, oid);
+    removeFromIndexes(table, oid, false);
+    unlinkRow(table->tableOid, oid);
+    releaseRow(oid);
+  });
+  notifyCursors(oid, true);
+}
+
+void dbDatabase::removeAllRecords(dbTableDescriptor* table) {
+  assertOrThrow(opened_);
+  acquireLock(writeLock);
+  guarded([&] {
+    modified_ = true;
+    char* desc = writableRecord(table->tableOid);
+    oid_t id = get32(desc, kTableFirstRow);
+    put32(desc, kTableFirstRow, 0);
+    put32(desc, kTableLastRow, 0);
+    put32(desc, kTableNRows, 0);
+    while (id != 0) {
+      const oid_t next = get32(objectAddress(id), kRowNext);
+      removeInverseReferences(table, id);
+      releaseRow(id);
+      id = next;
+    }
+    for (dbFieldDescriptor* fd = table->hashedFields; fd != nullptr; fd = fd->nextHashKey) {
+      if (fd->hashTable != 0) dbHashIndex::clear(this, fd->hashTable);
+    }
+    for (dbFieldDescriptor* fd = table->indexedFields; fd != nullptr; fd = fd->nextTreeKey) {
+      if (fd->tTree != 0) dbTreeIndex::clear(this, fd->tTree);
+    }
+  });
+}
+
+// ---------------------------------------------------------------- inverse references
+
+void dbDatabase::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
+  if (table->inverseFields == nullptr) return;
+  removedIds.push_back(id);
+  try {
+    for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
+      std::vector<oid_t> refs = storedReferences(fd, objectAddress(id));
+      for (size_t i = refs.size(); i-- > 0;) {
+        if (refs[i] != 0) removeInverseReference(fd, id, refs[i]);
+      }
+    }
+  } catch (...) {
+    removedIds.pop_back();
+    throw;
+  }
+  removedIds.pop_back();
+}
+
+void dbDatabase::updateInverseReferences(dbTableDescriptor* table, oid_t id, const void* record) {
+  for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
+    std::vector<oid_t> before = storedReferences(fd, objectAddress(id));
+    std::vector<oid_t> after = recordReferences(fd, record);
+    for (oid_t t : before) {
+      if (t != 0 && !contains(after, t)) removeInverseReference(fd, id, t);
+    }
+    for (oid_t t : after) {
+      if (t != 0 && !contains(before, t)) addInverseReference(fd, id, t);
+    }
+  }
+}
+
+void dbDatabase::addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
+  dbFieldDescriptor* inv = fd->inverseField;
+  if (row == target || inv == nullptr) return;
+  if (inv->storedType == dbField_reference) {
+    put32(writableRecord(target), uint32_t(inv->storedOffset), row);
+  } else {
+    // The inverse array grows by one element: the row is rewritten with the
+    // elements moved behind its current end.
+    const char* old = objectAddress(target);
+    const uint32_t oldSize = get32(old, kRowSize);
+    const uint32_t n = get32(old, uint32_t(inv->storedOffset));
+    const uint32_t off = get32(old, uint32_t(inv->storedOffset + 4));
+    const uint32_t start = align(oldSize, 4);
+    const uint32_t newSize = start + 4 * (n + 1);
+    std::vector<char> copy(old, old + oldSize);
+    char* r = putRecord(target, newSize);
+    std::memcpy(r + kRowFrameSize, copy.data() + kRowFrameSize, oldSize - kRowFrameSize);
+    std::memset(r + oldSize, 0, start - oldSize);
+    std::memcpy(r + start, copy.data() + off, size_t(n) * 4);
+    put32(r, start + 4 * n, row);
+    put32(r, uint32_t(inv->storedOffset), n + 1);
+    put32(r, uint32_t(inv->storedOffset + 4), start);
+  }
+  notifyCursors(target, false);
+}
+
+void dbDatabase::removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
+  dbFieldDescriptor* inv = fd->inverseField;
+  if (row == target || inv == nullptr || target == updatedRecordId || target >= currIndexUsed_ ||
+      (currIndex()[target] & kNotRecordBits) != 0 || contains(removedIds, target)) {
+    return;
+  }
+  const char* current = objectAddress(target);
+  const bool isArray = inv->storedType != dbField_reference;
+  const uint32_t n = isArray ? get32(current, uint32_t(inv->storedOffset)) : 0;
+  if ((fd->indexFlags & CASCADE_DELETE) && (!isArray || n < 2)) {
+    removeRecord(inv->ownerTable, target);
+    return;
+  }
+  if (isArray) {
+    const uint32_t off = get32(current, uint32_t(inv->storedOffset + 4));
+    for (uint32_t i = n; i-- > 0;) {
+      if (get32(current, off + 4 * i) == row) {
+        char* w = writableRecord(target);
+        std::memmove(w + off + 4 * i, w + off + 4 * (i + 1), size_t(n - 1 - i) * 4);
+        put32(w, uint32_t(inv->storedOffset), n - 1);
+        break;
+      }
+    }
+  } else if (get32(current, uint32_t(inv->storedOffset)) == row) {
+    put32(writableRecord(target), uint32_t(inv->storedOffset), 0);
+  }
+  notifyCursors(target, false);
+}
