@@ -56,7 +56,7 @@ TEST(VexalDatabase, ObjectIdChecks) {
   vexalDatabase db;
   EXPECT_FALSE(db.isValidObjectId(8194));  // not open
   ASSERT_TRUE(db.open("Quillbay"));
-  for (oid_t id : {0u, 1u, 2u, 1000u, 8194u, 100000000u, 0xFFFFFFFFu}) EXPECT_FALSE(db.isValidObjectId(id)) << id;
+  for (oid_t id : {0u, 1u, 2u, 1000u, db.usedEntries(), 100000000u, 0xFFFFFFFFu}) EXPECT_FALSE(db.isValidObjectId(id)) << id;
   EXPECT_EQ(db.objectIndexEntry(0), 0x80000000u);
   EXPECT_EQ(db.objectIndexEntry(0xFFFFFFFFu), 0x80000000u);
   EXPECT_EQ(db.objectIndexEntry(2) & 7u, 1u);  // a bitmap page
