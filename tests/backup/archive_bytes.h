@@ -5,7 +5,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,6 +17,19 @@
 namespace qbtest {
 
 using Bytes = std::string;
+
+// The stamp of a local date and time (the tests run with TZ=Asia/Taipei).
+inline std::time_t localStamp(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
 
 inline Bytes readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -17,20 +17,9 @@ namespace {
 using qb::backup::TBackupFile;
 using qbtest::Bytes;
 using qbtest::le32;
+using qbtest::localStamp;
 
 constexpr int32_t kDos = 0x5C6428C4;  // 2026-03-04 05:06:08
-
-std::time_t localStamp(int y, int mo, int d, int h, int mi, int s) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 void setMtime(const std::string& path, std::time_t t) {
   utimbuf u{t, t};
