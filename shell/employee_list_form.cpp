@@ -237,12 +237,8 @@ void TEmployeeListForm::deleteActionExecute() {
 
 void TEmployeeListForm::printActionExecute() {
   if (actionPanel->isHidden()) return;
-  TPrintPreviewForm preview(this);
-  if (grid->totalColWidth() > 700) preview.setLandscape(true);
-  preview.setTitles(shopName, windowTitle(), QString());
-  preview.printGrid(50, 130, *grid, -1);
-  ctx_.commit();
-  preview.showModal();
+  runPrintPreview(this, *grid, shopName, windowTitle(), QString(), 130, -1, 700,
+                  [this](TPrintPreviewForm&) { ctx_.commit(); });
 }
 
 void TEmployeeListForm::exportActionExecute() { exportGridToExcel(this, *grid, actionPanel); }

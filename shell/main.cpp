@@ -9,10 +9,13 @@
 #include "shell/database_session.h"
 #include "shell/login_form.h"
 #include "shell/memory_records.h"
+#include "shell/shell_seam.h"
 
 int main(int argc, char** argv) {
   qb::Application app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
+  static ShellSeam seam;
+  qb::installSeam(&seam);
   static DatabaseSession session;
   static MemoryRecords records;
   static ShellContext context{session, records};
