@@ -4,11 +4,10 @@
 #include <exception>
 
 #include "platform/application.h"
-#include "platform/desktop_seam.h"
 #include "platform/rollback_hook.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
-#include "shell/memory_records.h"
+#include "shell/database_records.h"
 #include "shell/shell_seam.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +16,7 @@ int main(int argc, char** argv) {
   static ShellSeam seam;
   qb::installSeam(&seam);
   static DatabaseSession session;
-  static MemoryRecords records;
+  static DatabaseRecords records(session.database());
   static ShellContext context{session, records};
   qb::setRollbackHook([] { context.rollback(); });
   try {
