@@ -62,6 +62,7 @@ TEST(RecordRoundTrip, NewRecordsStoreEmptyTextsNullReferencesAndNoDates) {
   EXPECT_EQ(back.transDate.getStamp(), -1);
   EXPECT_TRUE(back.customer.isNull());
   EXPECT_EQ(back.saleItems.length(), 0u);
+  EXPECT_EQ(back.saleItems.allocatedSlots(), 0u);  // an empty array owns nothing
   EXPECT_FALSE(back.cancel);
   // A text set to null is stored as the empty text too.
   order.remark = nullptr;

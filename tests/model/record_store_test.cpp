@@ -14,6 +14,8 @@
 
 #include "engine286/database.h"
 #include "engine286/insert_record.h"
+#include "model/pos_receipt_setup.h"
+#include "model/receipt_design_values.h"
 #include "model/record_types.h"
 #include "model/sale_item.h"
 #include "model/sale_order.h"
@@ -122,6 +124,30 @@ TEST_F(RecordStore, SaleOrderWithItsLinesThroughTypedInsert) {
   SaleOrder again;
   db->fetchRecord(&SaleOrder::dbDescriptor, ref.objectId(), &again);
   EXPECT_EQ(*std::as_const(again.saleItems).at(0), first);
+}
+
+TEST_F(RecordStore, ReceiptLayoutWithPicturesLargerThanThePage) {
+  open();
+  POSReceiptSetup setup;
+  setReceiptDesignValues(setup, -1);
+  std::vector<int1> picture(300000), ticket(5000);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<int1>(i * 7 + i / 251);
+  for (size_t i = 0; i < ticket.size(); ++i) ticket[i] = static_cast<int1>(255 - i % 256);
+  setup.image.assign(picture.data(), picture.size(), true);
+  setup.bImage.assign(ticket.data(), ticket.size(), false);  // the caller's bytes, alive until stored
+  dbReference<POSReceiptSetup> ref = insertRecord(setup);
+  db->commit();
+  open();
+  POSReceiptSetup back;
+  db->fetchRecord(&POSReceiptSetup::dbDescriptor, ref.objectId(), &back);
+  ASSERT_EQ(back.image.length(), picture.size());
+  EXPECT_EQ(std::memcmp(back.image.elements(), picture.data(), picture.size()), 0);
+  ASSERT_EQ(back.bImage.length(), ticket.size());
+  EXPECT_EQ(std::memcmp(back.bImage.elements(), ticket.data(), ticket.size()), 0);
+  ASSERT_EQ(back.tableFont.length(), 60u);
+  EXPECT_EQ(std::memcmp(back.tableFont.elements(), setup.tableFont.elements(), 60), 0);
+  EXPECT_EQ(back.printer, -1);
+  EXPECT_STREQ(back.bFoot, setup.bFoot);
 }
 
 TEST_F(RecordStore, ShopNameAndDataLevel) {
