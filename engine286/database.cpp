@@ -191,7 +191,6 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
         return false;
       }
     } catch (...) {
-      unbindTables();
       detachThread(dbDestroyContext);
       closeHandles(false);
       throw;
@@ -206,7 +205,6 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
         return false;
       }
     } catch (...) {
-      unbindTables();
       detachThread(dbDestroyContext);
       closeHandles(false);
       throw;

@@ -708,7 +708,11 @@ int dbCompareExpressionKey(const dbExprNode* key, const dbRowReader& db, oid_t a
   switch (key->type) {
     case tpInteger: return compare3(va.ivalue, vb.ivalue);
     case tpBoolean: return compare3(va.ivalue != 0, vb.ivalue != 0);
-    case tpReal: return va.fvalue < vb.fvalue ? -1 : va.fvalue == vb.fvalue ? 0 : 1;
+    case tpReal:
+      // A NaN sorts after every number, so the sort sees one fixed order.
+      if (std::isnan(va.fvalue) || std::isnan(vb.fvalue))
+        return std::isnan(va.fvalue) == std::isnan(vb.fvalue) ? 0 : std::isnan(va.fvalue) ? 1 : -1;
+      return va.fvalue < vb.fvalue ? -1 : va.fvalue == vb.fvalue ? 0 : 1;
     case tpString: return std::strcmp(va.str.base, vb.str.base);
     default: return 0;
   }

@@ -244,7 +244,6 @@ SettingValues TSettingForm::values(const SettingNumbers& n) const {
 history::DayRange TSettingForm::range() const { return {fromDate->date(), toDate->date()}; }
 
 void TSettingForm::countHistory() {
-  const int selected = grid->row();
   grid->setRowCount(1);
   history::StampRange r = history::stamps(range());
   for (const HistoryRow& row : kHistoryRows) {
@@ -256,13 +255,12 @@ void TSettingForm::countHistory() {
     grid->appendRow({row.name, QString::number(all - in), QString::number(in)});
   }
   grid->setFixedRows(1);
-  if (selected >= 1) grid->selectCell(0, selected);
   ctx_.commit();
 }
 
 void TSettingForm::fromDateChange() { countHistory(); }
 
-bool TSettingForm::removeSales(const history::StampRange& range) {
+void TSettingForm::removeSales(const history::StampRange& range) {
   std::vector<RecordId> oids;
   std::vector<std::int64_t> dates;
   for (const DatedRecord& d : ctx_.records.history(HistoryKind::SaleOrders)) {
@@ -274,19 +272,18 @@ bool TSettingForm::removeSales(const history::StampRange& range) {
   long long k = total;
   if (total >= 10) {
     QString typed = QString::number(total);
-    if (!askText("請輸入要清除數量: ", typed, this)) return false;
+    if (!askText("請輸入要清除數量: ", typed, this)) return;
     k = history::parseCount(typed);
-    if (k < 0) return false;
+    if (k < 0) return;
     if (k > total) {
       showMessageBox("輸入數量太大.", this);
-      return false;
+      return;
     }
   }
   std::vector<RecordId> chosen;
   for (std::size_t i : history::oldestFirst(dates, static_cast<std::size_t>(k))) chosen.push_back(oids[i]);
   ctx_.records.removeHistory(HistoryKind::SaleOrders, chosen);
   if (k < total) showMessageBox(QString::number(k) + "銷售記錄己被刪除.", this);
-  return true;
 }
 
 void TSettingForm::removeHistoryButtonClick() {
@@ -301,7 +298,7 @@ void TSettingForm::removeHistoryButtonClick() {
   const HistoryKind kind = kHistoryRows[r - 1].kind;
   const history::StampRange range = history::stamps(this->range());
   if (kind == HistoryKind::SaleOrders) {
-    if (!removeSales(range)) return;
+    removeSales(range);
   } else {
     std::vector<RecordId> oids;
     for (const DatedRecord& d : ctx_.records.history(kind))

@@ -93,8 +93,7 @@ class TSettingForm : public qb::Form {
   QPushButton* NoButton;
 
  private:
-  // False when the clean-up stopped without removing anything.
-  bool removeSales(const history::StampRange& range);
+  void removeSales(const history::StampRange& range);
 
   ShellContext& ctx_;
 };

@@ -1,0 +1,502 @@
+// The engine against SQLite on the program's own workload, in one run:
+//   BulkSales         insert N sale orders with 5 lines each in one transaction, commit
+//   SmallSales        M separate sales (an order, 5 lines, 5 product updates, commit),
+//                     durable commits on both sides (SQLite: WAL, synchronous=FULL)
+//   ProductLookup     L lookups of a product by its indexed number
+//   DateRangeSelect   a date range over D sale orders, ordered by date (newest first)
+//   ReopenAfterCrash  open a file of about S bytes left open by a process that died
+// Sizes: N=100000 M=1000 L=100000 D=1000000 S=200 MB; QB_BENCH_SCALE=tiny shrinks
+// them so that CI runs every case once. Report the ratio engine time / SQLite time.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine286/database.h"
+#include "engine286/describers.h"
+#include "engine286/query.h"
+#include "engine286/typed_cursor.h"
+#include "engine286/date_time.h"
+
+namespace {
+
+// The shapes of the program's own records (the fields the workload touches).
+struct BenchProduct {
+  const char* id;
+  const char* name;
+  real4 salePrice;
+  real8 totalQuantity;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(BenchProduct, id, HASHED), DB_FIELD(BenchProduct, name, 0),
+                       DB_FIELD(BenchProduct, salePrice, 0), DB_FIELD(BenchProduct, totalQuantity, 0));
+  }
+};
+DB_REGISTER(BenchProduct);
+
+struct BenchSaleItem {
+  real4 averagePrice;
+  real4 price;
+  real4 quantity;
+  dbReference<BenchProduct> product;
+  const char* option;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(BenchSaleItem, averagePrice, 0), DB_FIELD(BenchSaleItem, price, 0),
+                       DB_FIELD(BenchSaleItem, quantity, 0), DB_FIELD(BenchSaleItem, product, 0),
+                       DB_FIELD(BenchSaleItem, option, 0));
+  }
+};
+DB_REGISTER(BenchSaleItem);
+
+struct BenchSaleOrder {
+  int4 id;
+  dbDateTime transDate;
+  dbArray<dbReference<BenchSaleItem>> saleItems;
+  const char* remark;
+  int1 discount;
+  real4 receive;
+  bool cancel;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(BenchSaleOrder, id, HASHED), DB_FIELD(BenchSaleOrder, transDate, INDEXED),
+                       DB_FIELD(BenchSaleOrder, saleItems, 0), DB_FIELD(BenchSaleOrder, remark, 0),
+                       DB_FIELD(BenchSaleOrder, discount, 0), DB_FIELD(BenchSaleOrder, receive, 0),
+                       DB_FIELD(BenchSaleOrder, cancel, 0));
+  }
+};
+DB_REGISTER(BenchSaleOrder);
+
+bool tiny() {
+  const char* s = std::getenv("QB_BENCH_SCALE");
+  return s != nullptr && std::strcmp(s, "tiny") == 0;
+}
+int64_t size(int64_t full, int64_t small) { return tiny() ? small : full; }
+
+constexpr int kProducts = 2000;
+constexpr int kBaseStamp = 1700000000;
+
+struct Folder {
+  std::filesystem::path path;
+  Folder() {
+    char templ[] = "/tmp/qbbench-XXXXXX";
+    if (::mkdtemp(templ) == nullptr) std::abort();
+    path = templ;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const char* name) const { return (path / name).string(); }
+};
+
+std::string productId(int k) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "P%06d", k);
+  return buf;
+}
+
+// ---------------------------------------------------------------- engine
+
+struct Engine {
+  dbDatabase db{dbDatabase::dbAllAccess, 8 << 20, 16 << 20, 64 * 1024, 1};
+  std::vector<oid_t> products;
+  template <class T>
+  dbReference<T> insertRecord(const T& record) {
+    oid_t oid = 0;
+    db.insertRecord(&T::dbDescriptor, &oid, &record);
+    return dbReference<T>(oid);
+  }
+  explicit Engine(const std::string& file) {
+    if (!db.openFile("bench", file.c_str())) std::abort();
+  }
+  ~Engine() { db.close(); }
+
+  void addProducts() {
+    std::vector<std::string> ids;
+    for (int k = 0; k < kProducts; k++) ids.push_back(productId(k));
+    for (int k = 0; k < kProducts; k++) {
+      BenchProduct p{};
+      p.id = ids[k].c_str();
+      p.name = "product";
+      p.salePrice = 10 + k % 50;
+      p.totalQuantity = 1000;
+      products.push_back(insertRecord(p).getOid());
+    }
+    db.commit();
+  }
+
+  void sale(int number, int stamp) {
+    BenchSaleOrder o{};
+    o.id = number;
+    o.transDate = dbDateTime(stamp);
+    o.remark = "";
+    dbReference<BenchSaleItem> lines[5];
+    for (int k = 0; k < 5; k++) {
+      BenchSaleItem it{};
+      it.price = 12.5f;
+      it.quantity = 1;
+      it.product = dbReference<BenchProduct>(products[static_cast<size_t>(number * 5 + k) % products.size()]);
+      it.option = "";
+      lines[k] = insertRecord(it);
+    }
+    o.saleItems.assign(lines, 5);
+    insertRecord(o);
+  }
+
+  void sellWithStock(int number, int stamp) {
+    sale(number, stamp);
+    dbCursor<BenchProduct> c(cursorWritable);
+    for (int k = 0; k < 5; k++) {
+      c.moveTo(dbReference<BenchProduct>(products[static_cast<size_t>(number * 5 + k) % products.size()]));
+      c.record.totalQuantity -= 1;
+      c.storeCurrent();
+    }
+    db.commit();
+  }
+};
+
+void BM_Engine_BulkSales(benchmark::State& state) {
+  int64_t n = size(100000, 200);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder dir;
+    {
+      Engine e(dir.file("bench.vxl"));
+      e.addProducts();
+      state.ResumeTiming();
+      for (int64_t k = 0; k < n; k++) e.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k));
+      e.db.commit();
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["orders"] = static_cast<double>(n);
+}
+
+void BM_Engine_SmallSales(benchmark::State& state) {
+  int64_t m = size(1000, 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder dir;
+    {
+      Engine e(dir.file("bench.vxl"));
+      e.addProducts();
+      state.ResumeTiming();
+      for (int64_t k = 0; k < m; k++) e.sellWithStock(static_cast<int>(k), kBaseStamp + static_cast<int>(k));
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["sales"] = static_cast<double>(m);
+}
+
+void BM_Engine_ProductLookup(benchmark::State& state) {
+  int64_t l = size(100000, 1000);
+  Folder dir;
+  Engine e(dir.file("bench.vxl"));
+  e.addProducts();
+  std::vector<std::string> keys;
+  std::mt19937 rng(1);
+  for (int64_t k = 0; k < l; k++) keys.push_back(productId(static_cast<int>(rng() % kProducts)));
+  double sum = 0;
+  for (auto _ : state) {
+    dbCursor<BenchProduct> c;
+    for (const auto& key : keys) {
+      dbQuery q;
+      q.appendText("id=");
+      q.bindText(key);
+      if (c.selectByQuery(q) == 1) sum += c.record.salePrice;
+    }
+    e.db.commit();
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
+void fillOrders(Engine& e, int64_t d) {
+  for (int64_t k = 0; k < d; k++) {
+    BenchSaleOrder o{};
+    o.id = static_cast<int>(k);
+    o.transDate = dbDateTime(kBaseStamp + static_cast<int>((k * 7919) % d) * 60);
+    o.remark = "";
+    e.insertRecord(o);
+  }
+  e.db.commit();
+}
+
+void BM_Engine_DateRangeSelect(benchmark::State& state) {
+  int64_t d = size(1000000, 2000);
+  Folder dir;
+  Engine e(dir.file("bench.vxl"));
+  fillOrders(e, d);
+  int4 from = kBaseStamp + static_cast<int>(d / 4) * 60, till = kBaseStamp + static_cast<int>(d / 2) * 60;
+  int64_t found = 0;
+  for (auto _ : state) {
+    dbCursor<BenchSaleOrder> c;
+    dbQuery q;
+    q.appendText("transDate.stamp between ").appendInt4(&from).appendText(" and ").appendInt4(&till);
+    q.appendText(" and cancel=false order by transDate.stamp desc");
+    found = c.selectByQuery(q);
+    e.db.commit();
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+
+// A child process fills the file, commits, changes more without committing and
+// dies; the timed part is the open that recovers the file.
+void crashFill(const std::string& file, int64_t orders) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    Engine* e = new Engine(file);  // never closed: the process dies with it open
+    fillOrders(*e, orders);
+    BenchSaleOrder o{};
+    o.id = -1;
+    o.remark = "uncommitted";
+    e->insertRecord(o);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+int64_t crashOrders() { return size(200LL * 1024 * 1024 / 160, 20000); }
+
+void BM_Engine_ReopenAfterCrash(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder dir;
+    std::string file = dir.file("bench.vxl");
+    crashFill(file, crashOrders());
+    state.ResumeTiming();
+    {
+      dbDatabase db;
+      if (!db.openFile("bench", file.c_str())) std::abort();
+      state.PauseTiming();
+      state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+      db.close();
+    }
+    state.ResumeTiming();
+  }
+}
+
+// ---------------------------------------------------------------- SQLite
+
+void exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err);
+    std::abort();
+  }
+}
+
+struct Lite {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* order = nullptr;
+  sqlite3_stmt* line = nullptr;
+  sqlite3_stmt* stock = nullptr;
+  explicit Lite(const std::string& file) {
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    exec(db,
+         "CREATE TABLE IF NOT EXISTS product(oid INTEGER PRIMARY KEY, id TEXT, name TEXT, salePrice REAL, "
+         "totalQuantity REAL);"
+         "CREATE INDEX IF NOT EXISTS product_id ON product(id);"
+         "CREATE TABLE IF NOT EXISTS saleOrder(oid INTEGER PRIMARY KEY, id INTEGER, transDate INTEGER, remark TEXT, "
+         "discount INTEGER, receive REAL, cancel INTEGER);"
+         "CREATE INDEX IF NOT EXISTS saleOrder_id ON saleOrder(id);"
+         "CREATE INDEX IF NOT EXISTS saleOrder_date ON saleOrder(transDate);"
+         "CREATE TABLE IF NOT EXISTS saleItem(oid INTEGER PRIMARY KEY, saleOrder INTEGER, averagePrice REAL, "
+         "price REAL, quantity REAL, product INTEGER, option TEXT);");
+    sqlite3_prepare_v2(db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) VALUES(?,?,'',0,0,0)",
+                       -1, &order, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO saleItem(saleOrder, averagePrice, price, quantity, product, option) "
+                           "VALUES(?,0,12.5,1,?,'')", -1, &line, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE product SET totalQuantity=totalQuantity-1 WHERE oid=?", -1, &stock, nullptr);
+  }
+  ~Lite() {
+    sqlite3_finalize(order);
+    sqlite3_finalize(line);
+    sqlite3_finalize(stock);
+    sqlite3_close(db);
+  }
+  void addProducts() {
+    exec(db, "BEGIN");
+    sqlite3_stmt* s;
+    sqlite3_prepare_v2(db, "INSERT INTO product(id, name, salePrice, totalQuantity) VALUES(?, 'product', ?, 1000)", -1,
+                       &s, nullptr);
+    for (int k = 0; k < kProducts; k++) {
+      std::string id = productId(k);
+      sqlite3_bind_text(s, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(s, 2, 10 + k % 50);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    exec(db, "COMMIT");
+  }
+  void sale(int number, int stamp, bool withStock) {
+    sqlite3_bind_int(order, 1, number);
+    sqlite3_bind_int(order, 2, stamp);
+    sqlite3_step(order);
+    sqlite3_reset(order);
+    sqlite3_int64 o = sqlite3_last_insert_rowid(db);
+    for (int k = 0; k < 5; k++) {
+      int product = (number * 5 + k) % kProducts + 1;
+      sqlite3_bind_int64(line, 1, o);
+      sqlite3_bind_int(line, 2, product);
+      sqlite3_step(line);
+      sqlite3_reset(line);
+      if (withStock) {
+        sqlite3_bind_int(stock, 1, product);
+        sqlite3_step(stock);
+        sqlite3_reset(stock);
+      }
+    }
+  }
+};
+
+void BM_SQLite_BulkSales(benchmark::State& state) {
+  int64_t n = size(100000, 200);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder dir;
+    {
+      Lite l(dir.file("bench.db"));
+      l.addProducts();
+      state.ResumeTiming();
+      exec(l.db, "BEGIN");
+      for (int64_t k = 0; k < n; k++) l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k), false);
+      exec(l.db, "COMMIT");
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["orders"] = static_cast<double>(n);
+}
+
+void BM_SQLite_SmallSales(benchmark::State& state) {
+  int64_t m = size(1000, 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder dir;
+    {
+      Lite l(dir.file("bench.db"));
+      l.addProducts();
+      state.ResumeTiming();
+      for (int64_t k = 0; k < m; k++) {
+        exec(l.db, "BEGIN");
+        l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k), true);
+        exec(l.db, "COMMIT");
+      }
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["sales"] = static_cast<double>(m);
+}
+
+void BM_SQLite_ProductLookup(benchmark::State& state) {
+  int64_t l = size(100000, 1000);
+  Folder dir;
+  Lite lite(dir.file("bench.db"));
+  lite.addProducts();
+  std::vector<std::string> keys;
+  std::mt19937 rng(1);
+  for (int64_t k = 0; k < l; k++) keys.push_back(productId(static_cast<int>(rng() % kProducts)));
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(lite.db, "SELECT * FROM product WHERE id=?", -1, &s, nullptr);
+  double sum = 0;
+  for (auto _ : state) {
+    for (const auto& key : keys) {
+      sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_STATIC);
+      while (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_double(s, 3);
+      sqlite3_reset(s);
+    }
+  }
+  sqlite3_finalize(s);
+  benchmark::DoNotOptimize(sum);
+}
+
+void liteOrders(Lite& l, int64_t d) {
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(l.db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) VALUES(?,?,'',0,0,0)",
+                     -1, &s, nullptr);
+  exec(l.db, "BEGIN");
+  for (int64_t k = 0; k < d; k++) {
+    sqlite3_bind_int(s, 1, static_cast<int>(k));
+    sqlite3_bind_int(s, 2, kBaseStamp + static_cast<int>((k * 7919) % d) * 60);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  exec(l.db, "COMMIT");
+  sqlite3_finalize(s);
+}
+
+void BM_SQLite_DateRangeSelect(benchmark::State& state) {
+  int64_t d = size(1000000, 2000);
+  Folder dir;
+  Lite l(dir.file("bench.db"));
+  liteOrders(l, d);
+  int from = kBaseStamp + static_cast<int>(d / 4) * 60, till = kBaseStamp + static_cast<int>(d / 2) * 60;
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(l.db, "SELECT oid, id, transDate, remark FROM saleOrder WHERE transDate BETWEEN ? AND ? AND cancel=0 "
+                           "ORDER BY transDate DESC", -1, &s, nullptr);
+  int64_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    sqlite3_bind_int(s, 1, from);
+    sqlite3_bind_int(s, 2, till);
+    while (sqlite3_step(s) == SQLITE_ROW) found++;
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  state.counters["found"] = static_cast<double>(found);
+}
+
+void BM_SQLite_ReopenAfterCrash(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder dir;
+    std::string file = dir.file("bench.db");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      Lite* l = new Lite(file);  // never closed: the process dies with it open
+      exec(l->db, "PRAGMA wal_autocheckpoint=0");
+      liteOrders(*l, crashOrders());
+      exec(l->db, "BEGIN");
+      l->sale(-1, 0, false);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    state.ResumeTiming();
+    sqlite3* db;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
+    exec(db, "SELECT count(*) FROM saleOrder");
+    sqlite3_close(db);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Engine_BulkSales)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SQLite_BulkSales)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Engine_SmallSales)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SQLite_SmallSales)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Engine_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SQLite_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Engine_DateRangeSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SQLite_DateRangeSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Engine_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SQLite_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

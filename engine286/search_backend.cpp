@@ -1,0 +1,290 @@
+#include "engine286/search_backend.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine286/cursor.h"
+#include "engine286/database.h"
+#include "engine286/error_report.h"
+#include "engine286/exception.h"
+#include "engine286/expr_evaluator.h"
+#include "engine286/field_descriptor.h"
+#include "engine286/file_layout.h"
+#include "engine286/query.h"
+#include "engine286/query_compiler.h"
+#include "engine286/search.h"
+#include "engine286/table_descriptor.h"
+
+namespace dbSearchBackend {
+namespace {
+
+// Rows for the evaluator: only live records, with their frame's size.
+class RowReader : public dbRowReader {
+ public:
+  explicit RowReader(dbDatabase& db) : db_(db) {}
+  const byte* row(oid_t oid, std::size_t& size) const override {
+    assertOrThrow(oid != 0 && oid < db_.usedEntries() && (db_.objectEntry(oid) & dbLayout::kNotRecordBits) == 0);
+    const char* r = db_.objectAddress(oid);
+    size = dbLayout::get32(r, dbLayout::kRowSize);
+    assertOrThrow(size >= dbLayout::kRowFrameSize && uint64_t(db_.objectEntry(oid)) + size <= db_.fileSize());
+    return reinterpret_cast<const byte*>(r);
+  }
+  void reportError(int kind, const char* message, int argument) const override {
+    db_.reportError(kind, message, argument);
+    throw dbException(kind, message, argument);
+  }
+
+ private:
+  dbDatabase& db_;
+};
+
+struct TableEnds {
+  oid_t first = 0;
+  oid_t last = 0;
+};
+
+TableEnds tableEnds(dbDatabase& db, const dbTableDescriptor* table) {
+  const char* t = db.objectAddress(table->tableOid);
+  return {dbLayout::get32(t, dbLayout::kTableFirstRow), dbLayout::get32(t, dbLayout::kTableLastRow)};
+}
+
+std::ptrdiff_t paramBaseOf(const dbAnyCursor* cursor) {
+  return cursor != nullptr ? reinterpret_cast<std::ptrdiff_t>(cursor->parameterBase) : 0;
+}
+
+// ------------------------------------------------------------ stored keys
+
+const char* rowOf(dbDatabase& db, oid_t oid) { return db.objectAddress(oid); }
+
+const char* stringKey(const char* row, const dbFieldDescriptor* f, uint32_t* length = nullptr) {
+  uint32_t off = static_cast<uint32_t>(f->storedOffset);
+  if (length != nullptr) *length = dbLayout::get32(row, off);
+  return row + dbLayout::get32(row, off + 4);
+}
+
+int compareReal(double a, double b) {
+  if (a > b) return 1;
+  if (a == b) return 0;
+  return -1;  // less, or unordered (NaN)
+}
+
+// Compares the stored key of a row with a search key, in T-tree order.
+int compareKey(const char* row, const dbFieldDescriptor* f, const void* key) {
+  const char* p = row + f->storedOffset;
+  switch (f->storedType) {
+    case dbField_bool:
+      return int(static_cast<unsigned char>(*p)) - int(*static_cast<const unsigned char*>(key));
+    case dbField_int1:
+      return int(static_cast<signed char>(*p)) - int(*static_cast<const signed char*>(key));
+    case dbField_int2: {
+      int16_t a, b;
+      std::memcpy(&a, p, 2);
+      std::memcpy(&b, key, 2);
+      return a - b;
+    }
+    case dbField_int4: {
+      int32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, key, 4);
+      return a < b ? -1 : a == b ? 0 : 1;
+    }
+    case dbField_int8: {
+      int64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, key, 8);
+      return a < b ? -1 : a == b ? 0 : 1;
+    }
+    case dbField_real4: {
+      float a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, key, 4);
+      return compareReal(a, b);
+    }
+    case dbField_real8: {
+      double a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, key, 8);
+      return compareReal(a, b);
+    }
+    case dbField_reference: {
+      uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, key, 4);
+      return a < b ? -1 : a == b ? 0 : 1;
+    }
+    case dbField_string:
+      return std::strcmp(stringKey(row, f), static_cast<const char*>(key));
+    case dbField_rawBinary:
+      return f->keyCompare != nullptr ? f->keyCompare(p, key, f->storedWidth) : std::memcmp(p, key, f->storedWidth);
+    default:
+      return 0;
+  }
+}
+
+struct Finder {
+  dbDatabase& db;
+  dbAnyCursor& cursor;
+  const dbFieldDescriptor* field;
+  const dbExprNode* filter;
+  RowReader reader;
+  TableEnds ends;
+  const void* low = nullptr;
+  bool lowInclusive = true;
+  const void* high = nullptr;
+  bool highInclusive = true;
+
+  Finder(dbDatabase& d, dbAnyCursor& c, const dbFieldDescriptor* f, const dbExprNode* flt)
+      : db(d), cursor(c), field(f), filter(flt), reader(d), ends(tableEnds(d, c.tableDescriptor)) {}
+
+  bool passes(oid_t oid) {
+    return filter == nullptr ||
+           dbEvaluateCondition(filter, reader, oid, ends.first, ends.last, paramBaseOf(&cursor));
+  }
+  // False when the cursor takes no more.
+  bool take(oid_t oid) { return !passes(oid) || cursor.addToSelection(oid); }
+
+  bool failsLow(oid_t oid) {
+    if (low == nullptr) return false;
+    int d = compareKey(rowOf(db, oid), field, low);
+    return lowInclusive ? d < 0 : d <= 0;
+  }
+  bool aboveHigh(oid_t oid) {
+    if (high == nullptr) return false;
+    int d = compareKey(rowOf(db, oid), field, high);
+    return highInclusive ? d > 0 : d >= 0;
+  }
+
+  // T-tree node: u32 left, u32 right, i8 balance, pad, u16 count, 125 x u32 ids.
+  bool find(oid_t node) {
+    if (node == 0) return true;
+    dbSearch::statistics().indexProbes++;
+    const char* n = db.internalObjectAddress(node);
+    oid_t left = dbLayout::get32(n, 0), right = dbLayout::get32(n, 4);
+    uint32_t count = dbLayout::get16(n, 10);
+    auto id = [n](uint32_t i) { return dbLayout::get32(n, 12 + 4 * i); };
+    uint32_t from = 0;
+    if (count > 0 && failsLow(id(0))) {
+      if (failsLow(id(count - 1))) return find(right);
+      uint32_t lo = 1, hi = count - 1;
+      while (lo < hi) {
+        uint32_t mid = (lo + hi) / 2;
+        if (failsLow(id(mid))) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      from = lo;
+    } else if (!find(left)) {
+      return false;
+    }
+    for (uint32_t i = from; i < count; i++) {
+      if (aboveHigh(id(i))) return false;
+      if (!take(id(i))) return false;
+    }
+    return find(right);
+  }
+
+  bool walk(oid_t node, bool ascending) {
+    if (node == 0) return true;
+    dbSearch::statistics().indexProbes++;
+    const char* n = db.internalObjectAddress(node);
+    oid_t left = dbLayout::get32(n, 0), right = dbLayout::get32(n, 4);
+    uint32_t count = dbLayout::get16(n, 10);
+    if (!walk(ascending ? left : right, ascending)) return false;
+    for (uint32_t k = 0; k < count; k++) {
+      oid_t oid = dbLayout::get32(n, 12 + 4 * (ascending ? k : count - 1 - k));
+      if (!take(oid)) return false;
+    }
+    return walk(ascending ? right : left, ascending);
+  }
+};
+
+uint32_t hashBytes(const unsigned char* p, size_t n) {
+  uint32_t h = 0;
+  for (size_t k = 0; k < n; k++) h = h * 31 + p[k];
+  return h;
+}
+
+}  // namespace
+
+uint32_t schemaVersion(dbDatabase&) { return 0; }
+
+bool compile(dbDatabase& db, const dbTableDescriptor* table, dbQuery& query) {
+  static thread_local dbQueryCompiler compiler;
+  compiler.errorSink = [&db](const char* message, int position) {
+    try {
+      db.reportError(badQuery, message, position);
+    } catch (...) {
+    }
+  };
+  return compiler.compile(table, query);
+}
+
+bool evaluate(dbDatabase& db, const dbExprNode* condition, oid_t oid, const dbTableDescriptor* table,
+              dbAnyCursor* cursor) {
+  RowReader reader(db);
+  TableEnds ends = tableEnds(db, table);
+  return dbEvaluateCondition(condition, reader, oid, ends.first, ends.last, paramBaseOf(cursor));
+}
+
+int compareExpressionKeys(dbDatabase& db, const dbExprNode* expr, const dbTableDescriptor* table, oid_t a, oid_t b) {
+  RowReader reader(db);
+  TableEnds ends = tableEnds(db, table);
+  return dbCompareExpressionKey(expr, reader, a, b, ends.first, ends.last);
+}
+
+void hashFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, const void* key,
+              const dbExprNode* filter) {
+  // Header: u32 bucketCount, u32 loadCounter, u32 firstBucketPage.
+  const char* header = db.internalObjectAddress(field->hashTable);
+  uint32_t buckets = dbLayout::get32(header, 0);
+  if (buckets == 0) return;
+  oid_t firstPage = dbLayout::get32(header, 8);
+  bool isString = field->storedType == dbField_string;
+  size_t keySize = isString ? std::strlen(static_cast<const char*>(key)) : field->storedWidth;
+  uint32_t h = hashBytes(static_cast<const unsigned char*>(key), keySize);
+  uint32_t bucket = h % buckets;
+  const char* page = db.internalObjectAddress(firstPage + bucket / 1024);
+  oid_t item = dbLayout::get32(page, 4 * (bucket % 1024));
+  Finder f(db, cursor, field, filter);
+  while (item != 0) {
+    dbSearch::statistics().indexProbes++;
+    // Item: u32 next, u32 rowId, u32 hashCode.
+    const char* it = db.internalObjectAddress(item);
+    oid_t row = dbLayout::get32(it, 4);
+    if (dbLayout::get32(it, 8) == h) {
+      const char* r = rowOf(db, row);
+      bool match;
+      if (isString) {
+        uint32_t len;
+        const char* s = stringKey(r, field, &len);
+        match = len == keySize + 1 && std::memcmp(s, key, keySize) == 0;
+      } else if (field->storedType == dbField_rawBinary && field->keyCompare != nullptr) {
+        match = field->keyCompare(r + field->storedOffset, key, keySize) == 0;
+      } else {
+        match = std::memcmp(r + field->storedOffset, key, keySize) == 0;
+      }
+      if (match && !f.take(row)) return;
+    }
+    item = dbLayout::get32(it, 0);
+  }
+}
+
+void treeFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, const void* low, bool lowInclusive,
+              const void* high, bool highInclusive, const dbExprNode* filter) {
+  Finder f(db, cursor, field, filter);
+  f.low = low;
+  f.lowInclusive = lowInclusive;
+  f.high = high;
+  f.highInclusive = highInclusive;
+  f.find(dbLayout::get32(db.internalObjectAddress(field->tTree), 0));
+}
+
+void treeWalk(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, bool ascending,
+              const dbExprNode* filter) {
+  Finder f(db, cursor, field, filter);
+  f.walk(dbLayout::get32(db.internalObjectAddress(field->tTree), 0), ascending);
+}
+
+}  // namespace dbSearchBackend
