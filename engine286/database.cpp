@@ -191,6 +191,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
         return false;
       }
     } catch (...) {
+      unbindTables();
       detachThread(dbDestroyContext);
       closeHandles(false);
       throw;
@@ -205,6 +206,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
         return false;
       }
     } catch (...) {
+      unbindTables();
       detachThread(dbDestroyContext);
       closeHandles(false);
       throw;

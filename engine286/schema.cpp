@@ -87,11 +87,16 @@ bool dbDatabase::bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t&
       }
       acquireLock(writeLock);
       modified_ = true;
-      byte* writable = reinterpret_cast<byte*>(writableRecord(found));
-      const bool sameLayout = desc->prepareConversion(writable, allowDroppedFields_);
-      const bool hasRows = get32(writable, kTableNRows) != 0;
-      desc->tableOid = rewriteDescription(desc, found);
-      if (hasRows) convertTable(desc, found, sameLayout);
+      if (get32(stored, kTableNRows) != 0) {
+        byte* writable = reinterpret_cast<byte*>(writableRecord(found));
+        const bool sameLayout = desc->prepareConversion(writable, allowDroppedFields_);
+        desc->tableOid = rewriteDescription(desc, found);
+        convertTable(desc, found, sameLayout);
+      } else {
+        // Without rows there is nothing to convert: the description is
+        // replaced and its indexes are made anew.
+        desc->tableOid = rewriteDescription(desc, found);
+      }
       // An index present in the file is kept even when the type stopped asking.
       for (dbFieldDescriptor* fd = desc->firstField; fd != nullptr; fd = fd->nextInTable) {
         if (fd->tTree != 0) {

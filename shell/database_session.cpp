@@ -1,5 +1,6 @@
 #include "shell/database_session.h"
 
+#include "model/record_types.h"
 #include "model/vexal_database.h"
 
 DatabaseSession::DatabaseSession()
@@ -8,6 +9,7 @@ DatabaseSession::DatabaseSession()
 DatabaseSession::~DatabaseSession() = default;
 
 OpenOutcome DatabaseSession::open() {
+  registerRecordTypes();
   db_->setAllowDroppedFields(true);
   const bool opened = db_->open("Quillbay", nullptr, -1, 0);
   rootPath_ = QString::fromLocal8Bit(db_->rootPath);

@@ -139,10 +139,15 @@ void TEmployeeListForm::loadGrid() {
     number = n;
   }
   std::vector<EmployeeData> found = ctx_.records.searchEmployees(number, qb::toCp950(name->text().trimmed()));
+  const int selected = grid->row();
   grid->setRowCount(1);
   for (const EmployeeData& e : found)
     grid->appendRow({QString::number(e.oid), QString::number(e.id), qb::fromCp950(e.name), qb::fromCp950(e.telephone)});
-  if (grid->rowCount() > 1) grid->setFixedRows(1);
+  if (grid->rowCount() > 1) {
+    grid->setFixedRows(1);
+    // The selection stays on the same row number, or on the last row when the list got shorter.
+    if (selected >= 1) grid->selectCell(1, std::min(selected, grid->rowCount() - 1));
+  }
 }
 
 RecordId TEmployeeListForm::selectedEmployee() const {
@@ -237,12 +242,8 @@ void TEmployeeListForm::deleteActionExecute() {
 
 void TEmployeeListForm::printActionExecute() {
   if (actionPanel->isHidden()) return;
-  TPrintPreviewForm preview(this);
-  if (grid->totalColWidth() > 700) preview.setLandscape(true);
-  preview.setTitles(shopName, windowTitle(), QString());
-  preview.printGrid(50, 130, *grid, -1);
-  ctx_.commit();
-  preview.showModal();
+  runPrintPreview(this, *grid, shopName, windowTitle(), QString(), 130, -1, 700,
+                  [this](TPrintPreviewForm&) { ctx_.commit(); });
 }
 
 void TEmployeeListForm::exportActionExecute() { exportGridToExcel(this, *grid, actionPanel); }

@@ -4,17 +4,19 @@
 #include <exception>
 
 #include "platform/application.h"
-#include "platform/desktop_seam.h"
 #include "platform/rollback_hook.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
-#include "shell/memory_records.h"
+#include "shell/database_records.h"
+#include "shell/shell_seam.h"
 
 int main(int argc, char** argv) {
   qb::Application app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
+  static ShellSeam seam;
+  qb::installSeam(&seam);
   static DatabaseSession session;
-  static MemoryRecords records;
+  static DatabaseRecords records(session.database());
   static ShellContext context{session, records};
   qb::setRollbackHook([] { context.rollback(); });
   try {

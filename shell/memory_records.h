@@ -1,7 +1,7 @@
 #pragma once
-// MemoryRecords: ShellRecords kept in the process's memory, with commit and rollback. Used by the
-// tests of the shell's windows (their data seeded through state()) and by the program until the
-// records live in the database file.
+// MemoryRecords: ShellRecords kept in the process's memory, with commit and rollback, for the
+// tests of the shell's windows (their data seeded and observed through state()). The program keeps
+// its records in the database file (shell/database_records.h).
 
 #include <map>
 #include <vector>

@@ -244,6 +244,7 @@ SettingValues TSettingForm::values(const SettingNumbers& n) const {
 history::DayRange TSettingForm::range() const { return {fromDate->date(), toDate->date()}; }
 
 void TSettingForm::countHistory() {
+  const int selected = grid->row();
   grid->setRowCount(1);
   history::StampRange r = history::stamps(range());
   for (const HistoryRow& row : kHistoryRows) {
@@ -255,12 +256,13 @@ void TSettingForm::countHistory() {
     grid->appendRow({row.name, QString::number(all - in), QString::number(in)});
   }
   grid->setFixedRows(1);
+  if (selected >= 1) grid->selectCell(0, selected);
   ctx_.commit();
 }
 
 void TSettingForm::fromDateChange() { countHistory(); }
 
-void TSettingForm::removeSales(const history::StampRange& range) {
+bool TSettingForm::removeSales(const history::StampRange& range) {
   std::vector<RecordId> oids;
   std::vector<std::int64_t> dates;
   for (const DatedRecord& d : ctx_.records.history(HistoryKind::SaleOrders)) {
@@ -272,18 +274,19 @@ void TSettingForm::removeSales(const history::StampRange& range) {
   long long k = total;
   if (total >= 10) {
     QString typed = QString::number(total);
-    if (!askText("請輸入要清除數量: ", typed, this)) return;
+    if (!askText("請輸入要清除數量: ", typed, this)) return false;
     k = history::parseCount(typed);
-    if (k < 0) return;
+    if (k < 0) return false;
     if (k > total) {
       showMessageBox("輸入數量太大.", this);
-      return;
+      return false;
     }
   }
   std::vector<RecordId> chosen;
   for (std::size_t i : history::oldestFirst(dates, static_cast<std::size_t>(k))) chosen.push_back(oids[i]);
   ctx_.records.removeHistory(HistoryKind::SaleOrders, chosen);
   if (k < total) showMessageBox(QString::number(k) + "銷售記錄己被刪除.", this);
+  return true;
 }
 
 void TSettingForm::removeHistoryButtonClick() {
@@ -298,7 +301,7 @@ void TSettingForm::removeHistoryButtonClick() {
   const HistoryKind kind = kHistoryRows[r - 1].kind;
   const history::StampRange range = history::stamps(this->range());
   if (kind == HistoryKind::SaleOrders) {
-    removeSales(range);
+    if (!removeSales(range)) return;
   } else {
     std::vector<RecordId> oids;
     for (const DatedRecord& d : ctx_.records.history(kind))

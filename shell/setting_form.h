@@ -93,7 +93,8 @@ class TSettingForm : public qb::Form {
   QPushButton* NoButton;
 
  private:
-  void removeSales(const history::StampRange& range);
+  // False when the clean-up stopped without removing anything.
+  bool removeSales(const history::StampRange& range);
 
   ShellContext& ctx_;
 };

@@ -1,0 +1,372 @@
+#include "shell/database_records.h"
+
+#include <algorithm>
+
+#include "model/cash.h"
+#include "model/col_width.h"
+#include "model/config.h"
+#include "model/employee.h"
+#include "model/expense.h"
+#include "model/first_start_settings.h"
+#include "model/option.h"
+#include "model/option_category.h"
+#include "model/package.h"
+#include "model/package_category.h"
+#include "model/pos_receipt_setup.h"
+#include "model/product.h"
+#include "model/purchase_item.h"
+#include "model/purchase_order.h"
+#include "model/receipt_design_values.h"
+#include "model/sale_item.h"
+#include "model/sale_order.h"
+#include "model/setting.h"
+#include "model/shop_record.h"
+#include "model/stock.h"
+#include "model/vexal_database.h"
+#include "shell/data_upgrade.h"
+
+namespace {
+
+// Calls f(id, record) for every row of T in stored order; f may update or remove the row.
+template <class T, class F>
+void forEachRow(vexalDatabase& db, F f) {
+  for (oid_t id = db.firstRow(&T::dbDescriptor); id != 0;) {
+    const oid_t next = db.nextRow(id);
+    T record;
+    db.fetchRecord(&T::dbDescriptor, id, &record);
+    f(id, record);
+    id = next;
+  }
+}
+
+// The first row of a one-record table (0 when there is none), fetched into `record`.
+template <class T>
+oid_t firstRecord(vexalDatabase& db, T& record) {
+  oid_t id = db.firstRow(&T::dbDescriptor);
+  if (id != 0) db.fetchRecord(&T::dbDescriptor, id, &record);
+  return id;
+}
+
+template <class T>
+oid_t insert(vexalDatabase& db, const T& record) {
+  oid_t id = 0;
+  db.insertRecord(&T::dbDescriptor, &id, &record);
+  return id;
+}
+
+template <class T>
+void update(vexalDatabase& db, oid_t id, const T& record) {
+  db.updateRecord(id, &T::dbDescriptor, &record);
+}
+
+EmployeeData employeeData(oid_t id, const Employee& e) {
+  EmployeeData d;
+  d.oid = id;
+  d.id = e.id;
+  d.barcode = e.barcode;
+  d.name = e.name;
+  d.hkid = e.hkid;
+  d.telephone = e.telephone;
+  d.address = e.address;
+  d.remark = e.remark;
+  d.permission = e.permission;
+  d.addPermission = e.addPermission;
+  d.updatePermission = e.updatePermission;
+  d.deletePermission = e.deletePermission;
+  d.removed = e.removed;
+  return d;
+}
+
+// The stored record of `d`; its texts point into `d`, which must outlive the record's use.
+Employee employeeRecord(const EmployeeData& d) {
+  Employee e;
+  e.id = d.id;
+  e.barcode = d.barcode.c_str();
+  e.name = d.name.c_str();
+  e.hkid = d.hkid.c_str();
+  e.telephone = d.telephone.c_str();
+  e.address = d.address.c_str();
+  e.remark = d.remark.c_str();
+  e.permission = d.permission;
+  e.addPermission = d.addPermission;
+  e.updatePermission = d.updatePermission;
+  e.deletePermission = d.deletePermission;
+  e.removed = d.removed;
+  return e;
+}
+
+template <class T>
+void collectDates(vexalDatabase& db, std::vector<DatedRecord>& out) {
+  forEachRow<T>(db, [&](oid_t id, const T& r) { out.push_back({id, r.transDate.stamp}); });
+}
+
+template <class Line, class T>
+void removeLines(vexalDatabase& db, const T& lines) {
+  for (size_t i = 0; i < lines.length(); ++i) {
+    oid_t line = (*lines.at(i)).getOid();
+    if (db.isValidObjectId(line)) db.removeRecord(&Line::dbDescriptor, line);
+  }
+}
+
+// Changes the one POSReceiptSetup record, when it exists.
+template <class F>
+void changeReceiptSetup(vexalDatabase& db, F f) {
+  POSReceiptSetup setup;
+  if (oid_t id = firstRecord(db, setup)) {
+    f(setup);
+    update(db, id, setup);
+  }
+}
+
+}  // namespace
+
+std::string DatabaseRecords::shopName() {
+  ShopRecord shop;
+  return firstRecord(db_, shop) ? shop.shopName : "";
+}
+
+int DatabaseRecords::dataLevel() {
+  ShopRecord shop;
+  return firstRecord(db_, shop) ? shop.dataLevel : 0;
+}
+
+void DatabaseRecords::setDataLevel(int level) {
+  ShopRecord shop;
+  oid_t id = firstRecord(db_, shop);
+  shop.dataLevel = static_cast<int2>(level);
+  if (id != 0)
+    update(db_, id, shop);
+  else
+    insert(db_, shop);
+}
+
+void DatabaseRecords::upgradeStep(int step, int year) {
+  switch (step) {
+    case upgrade::kFirstStartStep: {
+      Config config;
+      setFirstStartConfig(config);
+      insert(db_, config);
+      Setting setting;
+      setFirstStartSetting(setting, year);
+      insert(db_, setting);
+      POSReceiptSetup setup;
+      setReceiptDesignValues(setup, -1);
+      insert(db_, setup);
+      break;
+    }
+    case 3: {
+      forEachRow<Product>(db_, [&](oid_t id, Product& p) {
+        p.isHot = true;
+        update(db_, id, p);
+      });
+      forEachRow<Option>(db_, [&](oid_t id, Option& o) {
+        o.isHot = true;
+        update(db_, id, o);
+      });
+      Setting setting;
+      if (oid_t id = firstRecord(db_, setting)) {
+        setting.queueNo = 1;
+        update(db_, id, setting);
+      }
+      break;
+    }
+    case 4: {
+      if (db_.rowCount(&Option::dbDescriptor) > 0) {
+        OptionCategory category;
+        category.name = "\xBF\xEF\xB6\xB5\xC3\xFE\xA7\x4F";  // 選項類別
+        dbReference<OptionCategory> ref(insert(db_, category));
+        forEachRow<Option>(db_, [&](oid_t id, Option& o) {
+          o.category = ref;
+          update(db_, id, o);
+        });
+      }
+      if (db_.rowCount(&Package::dbDescriptor) > 0) {
+        PackageCategory category;
+        category.name = "\xAE\x4D\xC0\x5C\xC3\xFE\xA7\x4F";  // 套餐類別
+        dbReference<PackageCategory> ref(insert(db_, category));
+        forEachRow<Package>(db_, [&](oid_t id, Package& p) {
+          p.category = ref;
+          update(db_, id, p);
+        });
+      }
+      break;
+    }
+    case 6:
+      changeReceiptSetup(db_, [](POSReceiptSetup& s) { s.isChinese = true; });
+      break;
+    case 7:
+      changeReceiptSetup(db_, [](POSReceiptSetup& s) { s.kPrinterWidth = s.bPrinterWidth = s.pageWidth; });
+      break;
+    case 8:
+      changeReceiptSetup(db_, [](POSReceiptSetup& s) {
+        s.bFootFont = s.footFont;
+        s.bFootColor = s.footColor;
+      });
+      break;
+    case 9:
+      forEachRow<Product>(db_, [&](oid_t id, Product& p) {
+        if (p.printer < 0 || p.printer > 2) {
+          p.printer = 1;
+          update(db_, id, p);
+        }
+      });
+      forEachRow<SaleOrder>(db_, [&](oid_t id, SaleOrder& o) {
+        o.isCash = true;
+        update(db_, id, o);
+      });
+      break;
+    case 11:
+      changeReceiptSetup(db_, [](POSReceiptSetup& s) {
+        s.receiveFont = s.tableFont;
+        s.receiveColor = s.tableColor;
+      });
+      break;
+    case 12:
+      changeReceiptSetup(db_, [](POSReceiptSetup& s) {
+        s.waitFont = s.nameFont = s.optionFont = s.tableFont;
+        s.waitColor = s.nameColor = s.optionColor = s.tableColor;
+        s.waitLeft = 5;
+        s.waitTop = 1;
+        s.nameLeft = 5;
+        s.nameTop = 7;
+        s.optionLeft = 5;
+        s.optionTop = 13;
+      });
+      break;
+    case upgrade::kPasswordHashStep:
+      for (EmployeeData& d : employees()) {
+        if (upgrade::hashClearPassword(d)) updateEmployee(d);
+      }
+      break;
+    default:  // 10: only its number
+      break;
+  }
+}
+
+std::vector<EmployeeData> DatabaseRecords::employees() {
+  std::vector<EmployeeData> out;
+  forEachRow<Employee>(db_, [&](oid_t id, const Employee& e) { out.push_back(employeeData(id, e)); });
+  return out;
+}
+
+std::vector<EmployeeData> DatabaseRecords::searchEmployees(std::optional<int> id, const std::string& nameFragment) {
+  std::vector<EmployeeData> out;
+  for (EmployeeData& e : employees()) {
+    if (id && e.id != *id) continue;
+    if (!nameFragment.empty() && e.name.find(nameFragment) == std::string::npos) continue;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::optional<EmployeeData> DatabaseRecords::employee(RecordId oid) {
+  for (EmployeeData& e : employees())
+    if (e.oid == oid) return e;
+  return std::nullopt;
+}
+
+std::optional<EmployeeData> DatabaseRecords::employeeById(int id) {
+  for (EmployeeData& e : employees())
+    if (e.id == id) return e;
+  return std::nullopt;
+}
+
+RecordId DatabaseRecords::insertEmployee(const EmployeeData& e) { return insert(db_, employeeRecord(e)); }
+
+void DatabaseRecords::updateEmployee(const EmployeeData& e) { update(db_, e.oid, employeeRecord(e)); }
+
+void DatabaseRecords::removeEmployee(RecordId oid) { db_.removeRecord(&Employee::dbDescriptor, oid); }
+
+EmployeeReferences DatabaseRecords::employeeReferences(RecordId oid) {
+  EmployeeReferences refs;
+  forEachRow<Stock>(db_, [&](oid_t, const Stock& s) { refs.stock |= s.employee.getOid() == oid; });
+  forEachRow<SaleOrder>(db_, [&](oid_t, const SaleOrder& s) { refs.sale |= s.employee.getOid() == oid; });
+  forEachRow<Cash>(db_, [&](oid_t, const Cash& c) { refs.cash |= c.employee.getOid() == oid; });
+  return refs;
+}
+
+SettingValues DatabaseRecords::setting() {
+  Setting s;
+  return firstRecord(db_, s) ? settingValuesOf(s) : SettingValues{};
+}
+
+void DatabaseRecords::storeSetting(const SettingValues& v) {
+  Setting s;
+  oid_t id = firstRecord(db_, s);
+  applySettingValues(s, v);
+  if (id != 0)
+    update(db_, id, s);
+  else
+    insert(db_, s);
+}
+
+bool DatabaseRecords::anyProduct() { return db_.rowCount(&Product::dbDescriptor) > 0; }
+
+std::vector<DatedRecord> DatabaseRecords::history(HistoryKind kind) {
+  std::vector<DatedRecord> out;
+  switch (kind) {
+    case HistoryKind::PurchaseOrders: collectDates<PurchaseOrder>(db_, out); break;
+    case HistoryKind::SaleOrders: collectDates<SaleOrder>(db_, out); break;
+    case HistoryKind::StockCorrections: collectDates<Stock>(db_, out); break;
+    case HistoryKind::Expenses: collectDates<Expense>(db_, out); break;
+    case HistoryKind::CashEntries: collectDates<Cash>(db_, out); break;
+  }
+  return out;
+}
+
+void DatabaseRecords::removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) {
+  for (RecordId id : oids) {
+    switch (kind) {
+      case HistoryKind::PurchaseOrders: {
+        PurchaseOrder o;
+        db_.fetchRecord(&PurchaseOrder::dbDescriptor, id, &o);
+        removeLines<PurchaseItem>(db_, o.purchaseItems);
+        db_.removeRecord(&PurchaseOrder::dbDescriptor, id);
+        break;
+      }
+      case HistoryKind::SaleOrders: {
+        SaleOrder o;
+        db_.fetchRecord(&SaleOrder::dbDescriptor, id, &o);
+        removeLines<SaleItem>(db_, o.saleItems);
+        db_.removeRecord(&SaleOrder::dbDescriptor, id);
+        break;
+      }
+      case HistoryKind::StockCorrections: db_.removeRecord(&Stock::dbDescriptor, id); break;
+      case HistoryKind::Expenses: db_.removeRecord(&Expense::dbDescriptor, id); break;
+      case HistoryKind::CashEntries: db_.removeRecord(&Cash::dbDescriptor, id); break;
+    }
+  }
+}
+
+std::vector<int> DatabaseRecords::colWidths(int grid) {
+  std::vector<int> widths;
+  forEachRow<ColWidth>(db_, [&](oid_t, const ColWidth& c) {
+    if (c.type != grid || c.col < 0) return;
+    if (static_cast<size_t>(c.col) >= widths.size()) widths.resize(c.col + 1, 0);
+    widths[c.col] = c.width;
+  });
+  return widths;
+}
+
+void DatabaseRecords::storeColWidths(int grid, const std::vector<int>& widths) {
+  std::vector<bool> stored(widths.size(), false);
+  forEachRow<ColWidth>(db_, [&](oid_t id, ColWidth& c) {
+    if (c.type != grid || c.col < 0 || static_cast<size_t>(c.col) >= widths.size()) return;
+    stored[c.col] = true;
+    if (c.width == widths[c.col]) return;
+    c.width = static_cast<int2>(widths[c.col]);
+    update(db_, id, c);
+  });
+  for (size_t col = 0; col < widths.size(); ++col) {
+    if (stored[col]) continue;
+    ColWidth c;
+    c.type = static_cast<int1>(grid);
+    c.col = static_cast<int1>(col);
+    c.width = static_cast<int2>(widths[col]);
+    insert(db_, c);
+  }
+}
+
+void DatabaseRecords::commit() { db_.commit(); }
+
+void DatabaseRecords::rollback() { db_.rollback(); }

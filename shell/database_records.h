@@ -1,0 +1,46 @@
+#pragma once
+// DatabaseRecords: ShellRecords kept in the program's database file (the record types of model/).
+//
+// Every lookup walks the rows of its table and compares values in the program: no typed text
+// ever becomes condition text. The shop name and the data level live in the one ShopRecord;
+// the one-record tables (Setting, Config, POSReceiptSetup) use their first record.
+// commit() and rollback() end the database's transaction.
+
+#include "shell/shell_records.h"
+
+class vexalDatabase;
+
+class DatabaseRecords : public ShellRecords {
+ public:
+  explicit DatabaseRecords(vexalDatabase& db) : db_(db) {}
+
+  std::string shopName() override;
+  int dataLevel() override;
+  void setDataLevel(int level) override;
+  void upgradeStep(int step, int year) override;
+
+  std::vector<EmployeeData> employees() override;
+  std::vector<EmployeeData> searchEmployees(std::optional<int> id, const std::string& nameFragment) override;
+  std::optional<EmployeeData> employee(RecordId oid) override;
+  std::optional<EmployeeData> employeeById(int id) override;
+  RecordId insertEmployee(const EmployeeData& e) override;
+  void updateEmployee(const EmployeeData& e) override;
+  void removeEmployee(RecordId oid) override;
+  EmployeeReferences employeeReferences(RecordId oid) override;
+
+  SettingValues setting() override;
+  void storeSetting(const SettingValues& v) override;
+  bool anyProduct() override;
+
+  std::vector<DatedRecord> history(HistoryKind kind) override;
+  void removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) override;
+
+  std::vector<int> colWidths(int grid) override;
+  void storeColWidths(int grid, const std::vector<int>& widths) override;
+
+  void commit() override;
+  void rollback() override;
+
+ private:
+  vexalDatabase& db_;
+};

@@ -1,0 +1,206 @@
+// The shell's records kept in the database file: the first start and the data upgrade, employees,
+// the history clean-up and column widths, across commit, rollback and the next start.
+
+#include "shell/database_records.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "model/config.h"
+#include "model/option.h"
+#include "model/option_category.h"
+#include "model/package.h"
+#include "model/pos_receipt_setup.h"
+#include "model/product.h"
+#include "model/sale_item.h"
+#include "model/sale_order.h"
+#include "model/vexal_database.h"
+#include "platform/modal_result.h"
+#include "shell/data_upgrade.h"
+#include "shell/database_session.h"
+#include "shell/login_form.h"
+#include "shell/main_form.h"
+#include "shell/password_hash.h"
+#include "qt_app.h"
+#include "temp_dir.h"
+#include "ui_script.h"
+
+namespace {
+
+template <class T>
+std::vector<std::pair<oid_t, T>> rows(vexalDatabase& db) {
+  std::vector<std::pair<oid_t, T>> out;
+  for (oid_t id = db.firstRow(&T::dbDescriptor); id != 0; id = db.nextRow(id)) {
+    out.emplace_back(id, T{});
+    db.fetchRecord(&T::dbDescriptor, id, &out.back().second);
+  }
+  return out;
+}
+
+template <class T>
+oid_t insertRow(vexalDatabase& db, const T& r) {
+  oid_t id = 0;
+  db.insertRecord(&T::dbDescriptor, &id, &r);
+  return id;
+}
+
+TEST(DatabaseRecords, TheFirstStartIsInTheFileAtTheNextStartEvenAfterACrash) {
+  qbtest::TempDir dir;
+  pid_t child = fork();
+  if (child == 0) {
+    DatabaseSession s;
+    if (s.open() != OpenOutcome::Opened) _exit(1);
+    DatabaseRecords r(s.database());
+    upgrade::run(r, 2026);
+    r.commit();
+    _exit(0);  // never closes the file
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  DatabaseSession session;
+  ASSERT_EQ(session.open(), OpenOutcome::Opened);
+  DatabaseRecords records(session.database());
+  vexalDatabase& db = session.database();
+  EXPECT_EQ(records.dataLevel(), 13);
+  SettingValues v = records.setting();
+  EXPECT_EQ(v.soID, 202630001);
+  EXPECT_EQ(v.poID, 202610001);
+  EXPECT_EQ(v.queueNo, 1);
+  EXPECT_EQ(v.printCount, 1);
+  EXPECT_EQ(rows<Config>(db).size(), 1u);
+  auto setups = rows<POSReceiptSetup>(db);
+  ASSERT_EQ(setups.size(), 1u);
+  const POSReceiptSetup& s = setups[0].second;
+  EXPECT_TRUE(s.isChinese);
+  EXPECT_EQ(s.kPrinterWidth, s.pageWidth);
+  EXPECT_EQ(s.waitLeft, 5);
+  EXPECT_EQ(s.optionTop, 13);
+  EXPECT_EQ(s.waitFont.length(), s.tableFont.length());
+  EXPECT_TRUE(upgrade::stepsAbove(records.dataLevel()).empty());
+}
+
+TEST(DatabaseRecords, AnOlderDatabaseIsUpgradedFromItsLevel) {
+  qbtest::TempDir dir;
+  DatabaseSession session;
+  ASSERT_EQ(session.open(), OpenOutcome::Opened);
+  vexalDatabase& db = session.database();
+  DatabaseRecords records(db);
+  records.setDataLevel(2);
+  for (int printer : {-1, 0, 1, 2, 3}) {
+    Product p;
+    p.printer = static_cast<int1>(printer);
+    insertRow(db, p);
+  }
+  insertRow(db, Option{});
+  insertRow(db, Option{});
+  SaleOrder order;
+  order.isCash = false;
+  insertRow(db, order);
+  EmployeeData clear;
+  clear.id = 1;
+  clear.barcode = "8888";
+  records.insertEmployee(clear);
+  records.commit();
+
+  EXPECT_EQ(upgrade::run(records, 2026), (std::vector<int>{3, 4, 6, 7, 8, 9, 10, 11, 12, 13}));
+  records.commit();
+  EXPECT_EQ(records.dataLevel(), 13);
+  std::vector<int> printers;
+  for (auto& [id, p] : rows<Product>(db)) {
+    EXPECT_TRUE(p.isHot);
+    printers.push_back(p.printer);
+  }
+  EXPECT_EQ(printers, (std::vector<int>{1, 0, 1, 2, 1}));
+  auto categories = rows<OptionCategory>(db);
+  ASSERT_EQ(categories.size(), 1u);
+  EXPECT_STREQ(categories[0].second.name, "\xBF\xEF\xB6\xB5\xC3\xFE\xA7\x4F");
+  for (auto& [id, o] : rows<Option>(db)) {
+    EXPECT_TRUE(o.isHot);
+    EXPECT_EQ(o.category.getOid(), categories[0].first);
+  }
+  EXPECT_TRUE(rows<Package>(db).empty());
+  EXPECT_TRUE(rows<SaleOrder>(db).at(0).second.isCash);
+  const std::string hash = records.employees().at(0).barcode;
+  EXPECT_TRUE(password::verify(hash, "8888"));
+  EXPECT_EQ(hash.find("8888"), std::string::npos);
+}
+
+TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
+  qbtest::TempDir dir;
+  DatabaseSession session;
+  ASSERT_EQ(session.open(), OpenOutcome::Opened);
+  vexalDatabase& db = session.database();
+  DatabaseRecords records(db);
+  EmployeeData a;
+  a.id = 4;
+  a.name = "\xB3\xAF\xA4\x6A\xA4\xE5";  // 陳大文
+  a.barcode = password::hash("1");
+  a.permission = 32767;
+  RecordId ann = records.insertEmployee(a);
+  records.commit();
+  EmployeeData changed = *records.employee(ann);
+  changed.telephone = "2345";
+  records.updateEmployee(changed);
+  records.rollback();
+  EXPECT_EQ(records.employee(ann)->telephone, "");
+  EXPECT_EQ(records.searchEmployees(std::nullopt, "\xA4\x6A").size(), 1u);  // 大
+  EXPECT_EQ(records.searchEmployees(4, "").size(), 1u);
+  EXPECT_TRUE(records.searchEmployees(5, "").empty());
+
+  // A sale naming the employee, with two lines; the clean-up removes the lines with the order.
+  SaleItem line;
+  oid_t l1 = insertRow(db, line), l2 = insertRow(db, line);
+  SaleOrder order;
+  order.transDate.stamp = 1000;
+  order.employee = dbReference<Employee>(ann);
+  order.saleItems.append(dbReference<SaleItem>(l1));
+  order.saleItems.append(dbReference<SaleItem>(l2));
+  oid_t o = insertRow(db, order);
+  records.commit();
+  EXPECT_TRUE(records.employeeReferences(ann).sale);
+  EXPECT_FALSE(records.employeeReferences(ann).stock);
+  auto dated = records.history(HistoryKind::SaleOrders);
+  ASSERT_EQ(dated.size(), 1u);
+  EXPECT_EQ(dated[0].oid, o);
+  EXPECT_EQ(dated[0].stamp, 1000);
+  records.removeHistory(HistoryKind::SaleOrders, {o});
+  records.commit();
+  EXPECT_TRUE(rows<SaleOrder>(db).empty());
+  EXPECT_TRUE(rows<SaleItem>(db).empty());
+  EXPECT_FALSE(records.employeeReferences(ann).sale);
+
+  EXPECT_TRUE(records.colWidths(8).empty());
+  records.storeColWidths(8, {1, 60, 300, 200});
+  records.storeColWidths(5, {7});
+  records.storeColWidths(8, {1, 61, 300, 200});
+  records.commit();
+  EXPECT_EQ(records.colWidths(8), (std::vector<int>{1, 61, 300, 200}));
+  EXPECT_EQ(records.colWidths(5), (std::vector<int>{7}));
+}
+
+TEST(DatabaseRecords, TheLoginWindowStartsANewDatabaseFile) {
+  qbtest::TempDir dir;
+  qbtest::qtApp();
+  qbtest::UiScript ui;
+  DatabaseSession session;
+  DatabaseRecords records(session.database());  // the file opens in the window's start-up
+  ShellContext ctx{session, records};
+  EmployeeData boss;
+  ui.expectModal<TMainForm>(qb::mrCancel, [&](TMainForm& main) {
+    for (QAction* a : main.actions) EXPECT_TRUE(a->isEnabled());
+    boss.id = 1;
+    boss.barcode = password::hash("0");
+    boss.permission = 32767;
+    records.insertEmployee(boss);
+  });
+  TLoginForm login(ctx);
+  EXPECT_EQ(records.dataLevel(), 13);
+  EXPECT_EQ(records.setting().soID, 202430001);
+  EXPECT_EQ(records.employees().size(), 1u);
+  EXPECT_FALSE(ui.exitCode().has_value());
+}
+
+}  // namespace

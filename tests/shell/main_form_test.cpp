@@ -1,0 +1,251 @@
+// The main window and the settings window, driven under offscreen with the scripted seam.
+
+#include "shell/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDateTime>
+
+#include "platform/modal_result.h"
+#include "shell/number_format.h"
+#include "shell/setting_form.h"
+#include "shell_fixture.h"
+
+namespace {
+
+class MainFormTest : public qbtest::ShellFixture {
+ protected:
+  MainFormTest() {
+    upgradeDone();
+    records.commit();
+  }
+};
+
+TEST_F(MainFormTest, WindowsNotBuiltYetSayWhileRegisteredOnesGetTheirRightsAndCommits) {
+  TMainForm main(ctx);
+  main.addRights = 1 << 5;       // product insert
+  main.updateRights = 0;
+  main.deleteRights = 1 << 10;   // cash-book delete
+  ui.expectMessage("此視窗尚未提供.");
+  main.purchaseActionExecute();
+
+  std::vector<WorkWindowRequest> opened;
+  auto recorder = [&](const WorkWindowRequest& r, QWidget* owner) {
+    EXPECT_EQ(owner, &main);
+    opened.push_back(r);
+    return qb::mrCancel;
+  };
+  for (WorkWindow w : {WorkWindow::Products, WorkWindow::CashBook, WorkWindow::SaleScreen, WorkWindow::SaleScreen800})
+    registerWorkWindow(w, recorder);
+  int commits = records.commitCount();
+  main.productActionExecute();
+  EXPECT_EQ(records.commitCount(), commits + 1) << "committed after the product list";
+  main.cashActionExecute();
+  EXPECT_EQ(records.commitCount(), commits + 1) << "the cash book commits itself";
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_TRUE(opened[0].rights.insert);
+  EXPECT_FALSE(opened[0].rights.update);
+  EXPECT_FALSE(opened[0].rights.remove);
+  EXPECT_FALSE(opened[0].rights.stockCorrection);
+  EXPECT_FALSE(opened[1].rights.insert);
+  EXPECT_TRUE(opened[1].rights.remove);
+
+  // The sale screens: committed before they show, the next number, the history by saleAction.
+  records.state().setting->soID = 202430077;
+  main.enableByPermission(1 | 2);  // no sale records
+  main.quickSaleActionExecute();
+  EXPECT_EQ(records.commitCount(), commits + 2);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[2].kind, WorkWindow::SaleScreen);
+  EXPECT_EQ(opened[2].nextSaleNumber, 202430077);
+  EXPECT_FALSE(opened[2].historyEnabled);
+  main.Action1Execute();
+  ASSERT_EQ(opened.size(), 4u);
+  EXPECT_EQ(opened[3].kind, WorkWindow::SaleScreen800);
+
+  // Ctrl+T follows the sale-screen right like F2.
+  main.enableByPermission(1);
+  EXPECT_FALSE(main.action(rights::Action1)->isEnabled());
+  EXPECT_FALSE(main.action(rights::quickSaleAction)->isEnabled());
+  main.Action1Execute();
+  EXPECT_EQ(opened.size(), 4u);
+}
+
+TEST_F(MainFormTest, F10MeansTheOptionsAndSaleRecordsNeedAProduct) {
+  TMainForm main(ctx);
+  EXPECT_EQ(main.action(rights::optionAction)->shortcut(), QKeySequence(Qt::Key_F10));
+  EXPECT_TRUE(main.action(rights::employeeAction)->shortcut().isEmpty());
+  EXPECT_EQ(main.action(rights::employeeAction)->text(), "員工管理 F10");
+  EXPECT_EQ(main.action(rights::Action1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+  ui.expectMessage("請先按 [貨品] 鈕制輸入貨品.");
+  main.saleActionExecute();
+  records.state().products = 1;
+  ui.expectMessage("此視窗尚未提供.");
+  main.saleActionExecute();
+}
+
+TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) {
+  records.state().setting->dec_len = 1;
+  TMainForm main(ctx);
+  EXPECT_EQ(priceDecimals, 1);
+  ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
+    EXPECT_EQ(f.soID->text(), "202430001");
+    EXPECT_EQ(f.dec_len->currentIndex(), 1);
+    EXPECT_EQ(f.priceDisplay->currentIndex(), 1);
+    EXPECT_TRUE(f.inPO->isChecked());
+    f.poID->setText("5");
+    f.soID->setText("6");
+    f.queueNo->setText("999");
+    f.printCount->setText("3");
+    f.cashier_port->setItemIndex(14);
+    f.display_port->setItemIndex(10);
+    f.printReceipt->setChecked(true);
+    f.inPO->setChecked(false);
+    f.allowNegative->setChecked(true);
+    f.clickNegative->setChecked(true);
+    f.dec_len->setCurrentIndex(2);
+    f.priceDisplay->setCurrentIndex(0);
+    f.NoActionExecute();  // Esc
+  });
+  main.systemActionExecute();
+  const SettingValues& v = *records.committed().setting;
+  EXPECT_EQ(v.poID, 5);
+  EXPECT_EQ(v.soID, 6);
+  EXPECT_EQ(v.queueNo, 999);
+  EXPECT_EQ(v.printCount, 3);
+  EXPECT_EQ(v.cashier_port, 14);
+  EXPECT_EQ(v.display_port, 10);
+  EXPECT_TRUE(v.printReceipt);
+  EXPECT_FALSE(v.inPO);
+  EXPECT_TRUE(v.allowNegative);
+  EXPECT_TRUE(v.clickNegative);
+  EXPECT_EQ(v.dec_len, 2);
+  EXPECT_EQ(v.priceDisplay, 0);
+  EXPECT_EQ(priceDecimals, 2);
+
+  // Out of range: refused, nothing stored; a bad number throws before anything is stored.
+  const QString texts[][2] = {{"0", "1"}, {"1000", "1"}, {"1", "0"}, {"1", "128"}};
+  for (const auto& t : texts) {
+    ui.expectModal<TSettingForm>(qb::mrCancel, [&](TSettingForm& f) {
+      f.queueNo->setText(t[0]);
+      f.printCount->setText(t[1]);
+    });
+    ui.expectMessage();
+    main.systemActionExecute();
+    EXPECT_EQ(records.state().setting->queueNo, 999);
+    EXPECT_EQ(records.state().setting->printCount, 3);
+  }
+  ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) { f.soID->setText("12a"); });
+  EXPECT_THROW(main.systemActionExecute(), std::invalid_argument);
+  EXPECT_EQ(records.state().setting->soID, 6);
+}
+
+TEST_F(MainFormTest, DeviceTestButtonsGoThroughTheDeviceOutput) {
+  TSettingForm f(ctx);
+  ui.expectMessage("收銀機功能尚未提供.");
+  f.openButtonClick();
+  std::vector<QString> sent;
+  deviceOutput().openCashDrawer = [&](int port) { sent.push_back(QString("drawer %1").arg(port)); };
+  deviceOutput().poleDisplay = [&](int port, const QString& text, int lamp) {
+    sent.push_back(QString("display %1 %2 %3").arg(port).arg(text).arg(lamp));
+  };
+  f.cashier_port->setItemIndex(13);
+  f.display_port->setItemIndex(2);
+  f.openButtonClick();
+  f.displayButtonClick();
+  EXPECT_EQ(sent, (std::vector<QString>{"drawer 13", "display 2 12345.67 1"}));
+}
+
+class CleanUpTest : public qbtest::ShellFixture {
+ protected:
+  CleanUpTest() {
+    upgradeDone();
+    ui.setNow(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+  }
+  static std::int64_t at(int y, int m, int d, int h = 12, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s)).toSecsSinceEpoch();
+  }
+  RecordId add(HistoryKind k, std::int64_t stamp) {
+    RecordId oid = records.newOid();
+    records.state().history[k].push_back({oid, stamp});
+    return oid;
+  }
+  QStringList row(TSettingForm& f, int r) { return {f.grid->cell(0, r), f.grid->cell(1, r), f.grid->cell(2, r)}; }
+};
+
+TEST_F(CleanUpTest, OpensOnTheLeapDayRangeCountsAndRemovesWholeDays) {
+  add(HistoryKind::StockCorrections, at(2022, 2, 27, 23, 59, 59));  // before
+  RecordId first = add(HistoryKind::StockCorrections, at(2022, 2, 28, 0, 0, 0));
+  RecordId last = add(HistoryKind::StockCorrections, at(2023, 2, 28, 23, 59, 30));
+  add(HistoryKind::StockCorrections, at(2023, 3, 1, 0, 0, 0));  // after
+  add(HistoryKind::CashEntries, at(2022, 6, 1));
+  records.commit();
+  TSettingForm f(ctx);
+  EXPECT_EQ(f.fromDate->date(), QDate(2022, 2, 28));
+  EXPECT_EQ(f.toDate->date(), QDate(2023, 2, 28));
+  EXPECT_EQ(row(f, 1), (QStringList{"採購記錄", "0", "0"}));
+  EXPECT_EQ(row(f, 3), (QStringList{"存貨更正記錄", "2", "2"}));
+  EXPECT_EQ(row(f, 5), (QStringList{"現金管理記錄", "0", "1"}));
+
+  f.grid->selectCell(0, 0);  // the header: nothing happens
+  f.removeHistoryButtonClick();
+  f.grid->selectCell(0, 1);  // nothing in range
+  ui.expectMessage("沒有任何清除記錄, 請更改日期再試.");
+  f.removeHistoryButtonClick();
+  f.grid->selectCell(0, 3);
+  ui.expectYesNo("清除2個存貨更正記錄嗎?", false);
+  f.removeHistoryButtonClick();
+  EXPECT_EQ(records.state().history[HistoryKind::StockCorrections].size(), 4u);
+  ui.expectYesNo("清除2個存貨更正記錄嗎?", true);
+  f.removeHistoryButtonClick();
+  for (const DatedRecord& d : records.committed().history.at(HistoryKind::StockCorrections)) {
+    EXPECT_NE(d.oid, first);
+    EXPECT_NE(d.oid, last);
+  }
+  EXPECT_EQ(records.committed().history.at(HistoryKind::StockCorrections).size(), 2u);
+  EXPECT_EQ(row(f, 3), (QStringList{"存貨更正記錄", "2", "0"}));
+}
+
+TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
+  // Ten sales in the range in scrambled stored order, one after it.
+  const int days[] = {5, 1, 9, 3, 7, 2, 10, 4, 8, 6};
+  std::map<RecordId, int> dayOf;
+  for (int d : days) dayOf[add(HistoryKind::SaleOrders, at(2022, 6, d))] = d;
+  RecordId later = add(HistoryKind::SaleOrders, at(2023, 6, 1));
+  records.commit();
+  TSettingForm f(ctx);
+  EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "10"}));
+  f.grid->selectCell(0, 2);
+
+  // Too many, a cancel and a text that is no number remove nothing and commit nothing.
+  const int commits = records.commitCount();
+  ui.expectYesNo("清除10個銷售記錄嗎?", true).expectText("請輸入要清除數量: ", QString("11"));
+  ui.expectMessage("輸入數量太大.");
+  f.removeHistoryButtonClick();
+  ui.expectYesNo(true).expectText(std::nullopt);
+  f.removeHistoryButtonClick();
+  ui.expectYesNo(true).expectText(QString("x"));
+  f.removeHistoryButtonClick();
+  EXPECT_EQ(records.state().history[HistoryKind::SaleOrders].size(), 11u);
+  EXPECT_EQ(records.commitCount(), commits);
+
+  // Three: the three earliest go; no random choice, no renumbering question.
+  ui.expectYesNo(true).expectText(QString("3")).expectMessage("3銷售記錄己被刪除.");
+  f.removeHistoryButtonClick();
+  const auto& left = records.committed().history.at(HistoryKind::SaleOrders);
+  ASSERT_EQ(left.size(), 8u);
+  for (const DatedRecord& d : left)
+    if (d.oid != later) {
+      EXPECT_GT(dayOf[d.oid], 3);
+    }
+  EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "7"}));
+
+  // Seven left in the range: removed without asking for a number.
+  ui.expectYesNo("清除7個銷售記錄嗎?", true);
+  f.removeHistoryButtonClick();
+  ASSERT_EQ(records.committed().history.at(HistoryKind::SaleOrders).size(), 1u);
+  EXPECT_EQ(records.committed().history.at(HistoryKind::SaleOrders)[0].oid, later);
+}
+
+}  // namespace
