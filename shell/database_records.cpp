@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine286/insert_record.h"
 #include "model/cash.h"
 #include "model/col_width.h"
 #include "model/config.h"
@@ -20,7 +21,7 @@
 #include "model/sale_item.h"
 #include "model/sale_order.h"
 #include "model/setting.h"
-#include "model/shop_record.h"
+#include "model/shop_data.h"
 #include "model/stock.h"
 #include "model/vexal_database.h"
 #include "shell/data_upgrade.h"
@@ -44,13 +45,6 @@ template <class T>
 oid_t firstRecord(vexalDatabase& db, T& record) {
   oid_t id = db.firstRow(&T::dbDescriptor);
   if (id != 0) db.fetchRecord(&T::dbDescriptor, id, &record);
-  return id;
-}
-
-template <class T>
-oid_t insert(vexalDatabase& db, const T& record) {
-  oid_t id = 0;
-  db.insertRecord(&T::dbDescriptor, &id, &record);
   return id;
 }
 
@@ -120,38 +114,24 @@ void changeReceiptSetup(vexalDatabase& db, F f) {
 
 }  // namespace
 
-std::string DatabaseRecords::shopName() {
-  ShopRecord shop;
-  return firstRecord(db_, shop) ? shop.shopName : "";
-}
+std::string DatabaseRecords::shopName() { return readShopData(db_).shopName; }
 
-int DatabaseRecords::dataLevel() {
-  ShopRecord shop;
-  return firstRecord(db_, shop) ? shop.dataLevel : 0;
-}
+int DatabaseRecords::dataLevel() { return readShopData(db_).dataLevel; }
 
-void DatabaseRecords::setDataLevel(int level) {
-  ShopRecord shop;
-  oid_t id = firstRecord(db_, shop);
-  shop.dataLevel = static_cast<int2>(level);
-  if (id != 0)
-    update(db_, id, shop);
-  else
-    insert(db_, shop);
-}
+void DatabaseRecords::setDataLevel(int level) { storeDataLevel(db_, level); }
 
 void DatabaseRecords::upgradeStep(int step, int year) {
   switch (step) {
     case upgrade::kFirstStartStep: {
       Config config;
       setFirstStartConfig(config);
-      insert(db_, config);
+      insertRecord(config);
       Setting setting;
       setFirstStartSetting(setting, year);
-      insert(db_, setting);
+      insertRecord(setting);
       POSReceiptSetup setup;
       setReceiptDesignValues(setup, -1);
-      insert(db_, setup);
+      insertRecord(setup);
       break;
     }
     case 3: {
@@ -174,7 +154,7 @@ void DatabaseRecords::upgradeStep(int step, int year) {
       if (db_.rowCount(&Option::dbDescriptor) > 0) {
         OptionCategory category;
         category.name = "\xBF\xEF\xB6\xB5\xC3\xFE\xA7\x4F";  // 選項類別
-        dbReference<OptionCategory> ref(insert(db_, category));
+        dbReference<OptionCategory> ref = insertRecord(category);
         forEachRow<Option>(db_, [&](oid_t id, Option& o) {
           o.category = ref;
           update(db_, id, o);
@@ -183,7 +163,7 @@ void DatabaseRecords::upgradeStep(int step, int year) {
       if (db_.rowCount(&Package::dbDescriptor) > 0) {
         PackageCategory category;
         category.name = "\xAE\x4D\xC0\x5C\xC3\xFE\xA7\x4F";  // 套餐類別
-        dbReference<PackageCategory> ref(insert(db_, category));
+        dbReference<PackageCategory> ref = insertRecord(category);
         forEachRow<Package>(db_, [&](oid_t id, Package& p) {
           p.category = ref;
           update(db_, id, p);
@@ -271,7 +251,7 @@ std::optional<EmployeeData> DatabaseRecords::employeeById(int id) {
   return std::nullopt;
 }
 
-RecordId DatabaseRecords::insertEmployee(const EmployeeData& e) { return insert(db_, employeeRecord(e)); }
+RecordId DatabaseRecords::insertEmployee(const EmployeeData& e) { return insertRecord(employeeRecord(e)).getOid(); }
 
 void DatabaseRecords::updateEmployee(const EmployeeData& e) { update(db_, e.oid, employeeRecord(e)); }
 
@@ -297,7 +277,7 @@ void DatabaseRecords::storeSetting(const SettingValues& v) {
   if (id != 0)
     update(db_, id, s);
   else
-    insert(db_, s);
+    insertRecord(s);
 }
 
 bool DatabaseRecords::anyProduct() { return db_.rowCount(&Product::dbDescriptor) > 0; }
@@ -363,7 +343,7 @@ void DatabaseRecords::storeColWidths(int grid, const std::vector<int>& widths) {
     c.type = static_cast<int1>(grid);
     c.col = static_cast<int1>(col);
     c.width = static_cast<int2>(widths[col]);
-    insert(db_, c);
+    insertRecord(c);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -103,6 +104,8 @@ TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
   fromDate = new QDateEdit(maint);
   toDate = new QDateEdit(maint);
   fromDate->setCalendarPopup(true);
+  fromDate->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+  toDate->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
   toDate->setCalendarPopup(true);
   XiButton1 = new QPushButton("查詢", maint);
   dates->addWidget(new QLabel("清除由", maint));
