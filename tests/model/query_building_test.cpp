@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "engine286/query.h"
 #include "model/product.h"
 #include "model/product_category.h"
+#include "model/sale_order.h"
+#include "row_store.h"
 
 namespace {
 
@@ -100,6 +104,66 @@ TEST(QueryBuilding, OtherDateFragments) {
     EXPECT_EQ(texts, c.texts);
   }
   EXPECT_EQ(chain(cases[0].fragment.first()).back().bound, &at.stamp);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DateRange, BothEndsAreIncludedAndTheVariablesAreReadAtSelect) {
+  RowStore<SaleOrder> store;
+  dbDateTime from(2026, 12, 1, 0, 0, 0), to(2026, 12, 31, 23, 59, 0);
+  std::map<int4, oid_t> ids;
+  struct Row {
+    int4 id;
+    int4 stamp;
+  } rows[] = {{1, from.stamp - 1}, {2, from.stamp}, {3, from.stamp + 1}, {4, to.stamp - 1}, {5, to.stamp},
+              {6, to.stamp + 1}, {7, -1}};
+  for (const Row& r : rows) {
+    SaleOrder o;
+    o.id = r.id;
+    o.transDate = dbDateTime(r.stamp);
+    ids[r.id] = store.add(o);
+  }
+  dbQuery q;
+  q.assignFragment(dbDateTime::rangeCondition("transDate", from, to));
+  EXPECT_EQ(store.select(q), (std::set<oid_t>{ids[2], ids[3], ids[4], ids[5]}));
+  // The same query with the bound variables moved.
+  from = dbDateTime(rows[0].stamp);
+  to = dbDateTime(rows[1].stamp);
+  EXPECT_EQ(store.select(q), (std::set<oid_t>{ids[1], ids[2]}));
+
+  dbDateTime at(rows[4].stamp);
+  dbQuery after;
+  after.assignFragment(dbDateTime::afterCondition(at, "transDate"));
+  EXPECT_EQ(store.select(after), (std::set<oid_t>{ids[6]}));
+  dbQuery notBefore;
+  notBefore.assignFragment(dbDateTime::notBeforeCondition(at, "transDate"));
+  EXPECT_EQ(store.select(notBefore), (std::set<oid_t>{ids[5], ids[6]}));
+}
+
+TEST(DateRange, CalendarPartsInConditions) {
+  RowStore<SaleOrder> store;
+  SaleOrder o;
+  o.transDate = dbDateTime(2026, 12, 27, 10, 30, 0);  // a Sunday
+  oid_t sunday = store.add(o);
+  o.transDate = dbDateTime(2027, 1, 2, 23, 0, 0);  // a Saturday
+  oid_t saturday = store.add(o);
+  struct Case {
+    const char* condition;
+    std::set<oid_t> expected;
+  } cases[] = {
+      {"transDate.year=2026", {sunday}},
+      {"transDate.month=1 and transDate.day=2", {saturday}},
+      {"transDate.dayOfWeek=1", {sunday}},
+      {"transDate.dayOfWeek=7 and transDate.hour=23", {saturday}},
+      {"transDate.dayOfYear=361", {sunday}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    dbQuery q(c.condition);
+    EXPECT_EQ(store.select(q), c.expected);
+  }
 }
 
 }  // namespace

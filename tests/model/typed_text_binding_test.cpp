@@ -5,62 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "engine286/exception.h"
-#include "engine286/expr_evaluator.h"
 #include "engine286/query.h"
-#include "engine286/query_compiler.h"
 #include "model/employee.h"
+#include "row_store.h"
 
 namespace {
 
-class RowStore : public dbRowReader {
- public:
-  oid_t add(const Employee& e) {
-    const dbTableDescriptor& t = Employee::dbDescriptor;
-    size_t size = t.firstField->recordSize(&e, t.fixedSize);
-    std::vector<byte> row(size, 0);
-    t.firstField->storeRecord(row.data(), &e, t.fixedSize);
-    nat4 n = static_cast<nat4>(size);
-    std::memcpy(row.data(), &n, 4);
-    oid_t id = next_++;
-    rows_[id] = std::move(row);
-    return id;
-  }
-  const byte* row(oid_t oid, std::size_t& size) const override {
-    auto it = rows_.find(oid);
-    assertOrThrow(it != rows_.end());
-    size = it->second.size();
-    return it->second.data();
-  }
-  std::set<oid_t> select(dbQuery& q) const {
-    std::set<oid_t> out;
-    dbQueryCompiler compiler;
-    compiler.errorSink = [](const char*, int) {};
-    if (!compiler.compile(&Employee::dbDescriptor, q)) return out;
-    for (const auto& [id, row] : rows_)
-      if (dbEvaluateCondition(q.tree, *this, id, rows_.begin()->first, rows_.rbegin()->first)) out.insert(id);
-    return out;
-  }
-  std::set<oid_t> withBarcode(const std::string& text) const {
-    std::set<oid_t> out;
-    for (const auto& [id, row] : rows_) {
-      Employee e;
-      Employee::dbDescriptor.firstField->copyStoredFields(&e, row.data());
-      if (text == e.barcode) out.insert(id);
-    }
-    return out;
-  }
-
- private:
-  oid_t next_ = 8194;
-  std::map<oid_t, std::vector<byte>> rows_;
-};
+std::set<oid_t> withBarcode(const RowStore<Employee>& store, const std::string& text) {
+  std::set<oid_t> out;
+  for (const auto& entry : store.rows())
+    if (text == store.fetch(entry.first).barcode) out.insert(entry.first);
+  return out;
+}
 
 class TypedTextBinding : public testing::Test {
  protected:
@@ -86,7 +45,7 @@ class TypedTextBinding : public testing::Test {
       "1234", "", "abc", "ABC", "a b", "%", "_", "a%", "--", "or", "\xA4\xA4\xA5\x5C", "x' or '1'='1",
       "1234' --", "it's", "\\", "12", "123", "12345",
   };
-  RowStore store;
+  RowStore<Employee> store;
 };
 
 TEST_F(TypedTextBinding, TextsWithoutQuotesSelectTheSameAsTheQuotedLiteral) {
@@ -94,7 +53,7 @@ TEST_F(TypedTextBinding, TextsWithoutQuotesSelectTheSameAsTheQuotedLiteral) {
                          "\\", "12", "nobody", " 1234", "1234 ", "a_c", "1234 -- ", "\xA4\xA4"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    std::set<oid_t> expected = store.withBarcode(text);
+    std::set<oid_t> expected = withBarcode(store, text);
     EXPECT_EQ(bound(text), expected);
     EXPECT_EQ(quoted(text), expected);
   }
@@ -104,7 +63,7 @@ TEST_F(TypedTextBinding, TextsThatWouldBreakTheConditionSelectOnlyTheirEqual) {
   const char* texts[] = {"x' or '1'='1", "1234' --", "it's", "' or barcode<>'", "'", "''", "1234'", "' or 1=1 --"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(bound(text), store.withBarcode(text));
+    EXPECT_EQ(bound(text), withBarcode(store, text));
     EXPECT_LE(bound(text).size(), 1u);
   }
   // Joined into the text, the same input selects every employee.
