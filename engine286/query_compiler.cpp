@@ -8,7 +8,10 @@
 
 namespace {
 
-bool isSelfLoad(const dbExprNode* n) { return n->cop >= dbvmLoadSelfBool && n->cop <= dbvmLoadSelfRawBinary; }
+// A stored field of the record under test (methods excluded).
+bool isSelfField(const dbExprNode* n) {
+  return (n->cop >= dbvmLoadSelfBool && n->cop <= dbvmLoadSelfBool + dbField_array) || n->cop == dbvmLoadSelfRawBinary;
+}
 bool isRawField(const dbExprNode* n) { return n->cop == dbvmLoadRawBinary || n->cop == dbvmLoadSelfRawBinary; }
 bool isArrayParameter(const dbExprNode* n) {
   return n->cop == dbvmVariable + dbqArrayOfRef || n->cop == dbvmVariable + dbqArrayOfRefPtr;
@@ -727,7 +730,7 @@ void dbQueryCompiler::orderPart(dbQuery& query) {
     key->ascent = ascent;
     *tail = key;
     tail = &key->next;
-    if (isSelfLoad(expr)) {
+    if (isSelfField(expr)) {
       key->field = expr->field;
       drop(expr);
     } else if (expr->cop == dbvmLengthArray && expr->operand[0]->cop == dbvmLoadSelfBool + dbField_array) {

@@ -145,6 +145,9 @@ TEST(QueryCompiler, OrderKeys) {
   dated.appendText("order by").appendText("transDate").appendText(".").appendText("stamp").appendText("desc");
   ASSERT_TRUE(compile(dated, Ticket::dbDescriptor));
   EXPECT_EQ(dumpOrder(dated), "field stamp desc");
+  dbQuery method("order by transDate.year, remark");
+  ASSERT_TRUE(compile(method, Ticket::dbDescriptor));
+  EXPECT_EQ(dumpOrder(method), "expr transDate.year, field remark");
 }
 
 TEST(QueryCompiler, ExistsWithoutItsVariableIsTheBody) {
