@@ -46,21 +46,38 @@ dbExprNode* dbQueryCompiler::node(std::uint8_t cop, dbExprNode* a, dbExprNode* b
   return n;
 }
 
-dbExprNode* dbQueryCompiler::copyTree(const dbExprNode* n) {
-  dbExprNode* c = dbExprNodeAllocator::copy(n);
-  // Track the copy and everything below it.
-  std::vector<dbExprNode*> stack{c};
+namespace {
+
+// Calls f for `n` and every node below it.
+template <class F>
+void forEachNode(dbExprNode* n, F f) {
+  std::vector<dbExprNode*> stack{n};
   while (!stack.empty()) {
     dbExprNode* x = stack.back();
     stack.pop_back();
-    live_.insert(x);
+    f(x);
     if (x->cop != dbvmStrConst) {
       for (unsigned i = 0; i < dbExprNode::operandCount(x->cop); i++) {
         if (x->operand[i] != nullptr) stack.push_back(x->operand[i]);
       }
     }
   }
+}
+
+}  // namespace
+
+dbExprNode* dbQueryCompiler::copyTree(const dbExprNode* n) {
+  dbExprNode* c = dbExprNodeAllocator::copy(n);
+  forEachNode(c, [this](dbExprNode* x) { live_.insert(x); });
   return c;
+}
+
+dbExprNode* dbQueryCompiler::stringConstant(const std::string& text) {
+  dbExprNode* n = node(dbvmStrConst);
+  n->svalue.len = static_cast<std::uint32_t>(text.size() + 1);
+  n->svalue.str = new char[text.size() + 1];
+  std::memcpy(n->svalue.str, text.c_str(), text.size() + 1);
+  return n;
 }
 
 void dbQueryCompiler::drop(dbExprNode* n) {
@@ -272,11 +289,7 @@ dbExprNode* dbQueryCompiler::comparison() {
     }
     if (lex_ == tknEscape) {
       if (scan() != tknSconst) fail("String literal espected after ESCAPE");
-      dbExprNode* esc = node(dbvmStrConst);
-      const std::string& text = scanner_.svalue;
-      esc->svalue.len = static_cast<std::uint32_t>(text.size() + 1);
-      esc->svalue.str = new char[text.size() + 1];
-      std::memcpy(esc->svalue.str, text.c_str(), text.size() + 1);
+      dbExprNode* esc = stringConstant(scanner_.svalue);
       scan();
       result = node(dbvmLikeEscapeString, left, pattern, esc);
     } else {
@@ -472,11 +485,7 @@ dbExprNode* dbQueryCompiler::term() {
       return n;
     }
     case tknSconst: {
-      dbExprNode* n = node(dbvmStrConst);
-      const std::string& text = scanner_.svalue;
-      n->svalue.len = static_cast<std::uint32_t>(text.size() + 1);
-      n->svalue.str = new char[text.size() + 1];
-      std::memcpy(n->svalue.str, text.c_str(), text.size() + 1);
+      dbExprNode* n = stringConstant(scanner_.svalue);
       scan();
       return postfix(n, nullptr, nullptr, nullptr);
     }
@@ -739,17 +748,7 @@ void dbQueryCompiler::orderPart(dbQuery& query) {
     } else {
       // The key owns the expression now: keep its nodes out of the failure sweep.
       key->expr = expr;
-      std::vector<dbExprNode*> stack{expr};
-      while (!stack.empty()) {
-        dbExprNode* x = stack.back();
-        stack.pop_back();
-        live_.erase(x);
-        if (x->cop != dbvmStrConst) {
-          for (unsigned i = 0; i < dbExprNode::operandCount(x->cop); i++) {
-            if (x->operand[i] != nullptr) stack.push_back(x->operand[i]);
-          }
-        }
-      }
+      forEachNode(expr, [this](dbExprNode* x) { live_.erase(x); });
     }
   } while (lex_ == tknComma);
 }

@@ -75,6 +75,7 @@ class dbQueryCompiler {
   // returns all of them to the pool.
   dbExprNode* node(std::uint8_t cop, dbExprNode* a = nullptr, dbExprNode* b = nullptr, dbExprNode* c = nullptr);
   dbExprNode* copyTree(const dbExprNode* n);
+  dbExprNode* stringConstant(const std::string& text);
   void drop(dbExprNode* n);
 
   struct Nested {
