@@ -257,6 +257,18 @@ TEST(QueryCompiler, StartPartChecksTheReferencedTable) {
   EXPECT_EQ(error, "Reference or array of reference variable expected");
 }
 
+TEST(QueryCompiler, FollowByFieldsInReverseTextOrder) {
+  dbQuery q("canSale=true start from last follow by parent, parts order by name");
+  ASSERT_TRUE(compile(q, Good::dbDescriptor));
+  EXPECT_EQ(q.startFrom, dbCompiledQuery::startLast);
+  ASSERT_NE(q.follow, nullptr);
+  EXPECT_STREQ(q.follow->field->name, "parts");
+  ASSERT_NE(q.follow->next, nullptr);
+  EXPECT_STREQ(q.follow->next->field->name, "parent");
+  EXPECT_EQ(q.follow->next->next, nullptr);
+  EXPECT_EQ(dumpOrder(q), "field name");
+}
+
 TEST(QueryCompiler, FailedCompileReportsAgainOnTheNextAttempt) {
   dbQuery q("nosuch=1 order by name");
   int reports = 0;

@@ -37,12 +37,15 @@ struct Good {
   int8 big = 0;
   dbReference<Kind> category;
   dbArray<int4> codes;
+  dbReference<Good> parent;
+  dbArray<dbReference<Good>> parts;
   static dbTableDescriptor dbDescriptor;
   static dbFieldDescriptor* describeFields() {
     return dbFieldList(DB_FIELD(Good, id, HASHED), DB_FIELD(Good, name, 0), DB_FIELD(Good, totalQuantity, 0),
                        DB_FIELD(Good, bound, 0), DB_FIELD(Good, salePrice, 0), DB_FIELD(Good, averagePrice, 0),
                        DB_FIELD(Good, noStock, 0), DB_FIELD(Good, canSale, 0), DB_FIELD(Good, isHot, 0),
-                       DB_FIELD(Good, big, 0), DB_FIELD(Good, category, 0), DB_FIELD(Good, codes, 0));
+                       DB_FIELD(Good, big, 0), DB_FIELD(Good, category, 0), DB_FIELD(Good, codes, 0),
+                       DB_FIELD(Good, parent, 0), DB_FIELD(Good, parts, 0));
   }
 };
 
