@@ -23,6 +23,7 @@
 
 #include "engine286/database.h"
 #include "engine286/describers.h"
+#include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
 #include "engine286/date_time.h"
@@ -110,12 +111,6 @@ std::string productId(int k) {
 struct Engine {
   dbDatabase db{dbDatabase::dbAllAccess, 8 << 20, 16 << 20, 64 * 1024, 1};
   std::vector<oid_t> products;
-  template <class T>
-  dbReference<T> insertRecord(const T& record) {
-    oid_t oid = 0;
-    db.insertRecord(&T::dbDescriptor, &oid, &record);
-    return dbReference<T>(oid);
-  }
   explicit Engine(const std::string& file) {
     if (!db.openFile("bench", file.c_str())) std::abort();
   }
@@ -228,7 +223,7 @@ void fillOrders(Engine& e, int64_t d) {
     o.id = static_cast<int>(k);
     o.transDate = dbDateTime(kBaseStamp + static_cast<int>((k * 7919) % d) * 60);
     o.remark = "";
-    e.insertRecord(o);
+    insertRecord(o);
   }
   e.db.commit();
 }
@@ -261,7 +256,7 @@ void crashFill(const std::string& file, int64_t orders) {
     BenchSaleOrder o{};
     o.id = -1;
     o.remark = "uncommitted";
-    e->insertRecord(o);
+    insertRecord(o);
     ::_exit(0);
   }
   int status = 0;

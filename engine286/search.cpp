@@ -680,12 +680,9 @@ void select(dbDatabase& db, dbAnyCursor& cursor, dbQuery& q) {
   assertOrThrow(db.isOpened());
   db.threadContext();
   const dbTableDescriptor* table = cursor.tableDescriptor;
-  {
-    std::lock_guard<std::mutex> guard(q.compileMutex);
-    if (!q.compiled() || q.table != table || q.schemaVersion != dbSearchBackend::schemaVersion(db)) {
-      if (!dbSearchBackend::compile(db, table, q)) return;
-    }
-  }
+  // Compiled on demand (and again for another table or schema) under the
+  // query's own mutex; a text that does not compile selects nothing.
+  if (!dbSearchBackend::compile(db, table, q)) return;
   db.acquireLock(cursor.cursorType == cursorWritable ? dbDatabase::writeLock : dbDatabase::readLock);
   Context c{db, cursor, table};
   if (q.startFrom != dbCompiledQuery::startNone) {

@@ -5,38 +5,17 @@
 
 #include "engine286/cursor.h"
 #include "engine286/database.h"
-#include "engine286/error_report.h"
+#include "engine286/database_query.h"
 #include "engine286/exception.h"
 #include "engine286/expr_evaluator.h"
 #include "engine286/field_descriptor.h"
 #include "engine286/file_layout.h"
 #include "engine286/query.h"
-#include "engine286/query_compiler.h"
 #include "engine286/search.h"
 #include "engine286/table_descriptor.h"
 
 namespace dbSearchBackend {
 namespace {
-
-// Rows for the evaluator: only live records, with their frame's size.
-class RowReader : public dbRowReader {
- public:
-  explicit RowReader(dbDatabase& db) : db_(db) {}
-  const byte* row(oid_t oid, std::size_t& size) const override {
-    assertOrThrow(oid != 0 && oid < db_.usedEntries() && (db_.objectEntry(oid) & dbLayout::kNotRecordBits) == 0);
-    const char* r = db_.objectAddress(oid);
-    size = dbLayout::get32(r, dbLayout::kRowSize);
-    assertOrThrow(size >= dbLayout::kRowFrameSize && uint64_t(db_.objectEntry(oid)) + size <= db_.fileSize());
-    return reinterpret_cast<const byte*>(r);
-  }
-  void reportError(int kind, const char* message, int argument) const override {
-    db_.reportError(kind, message, argument);
-    throw dbException(kind, message, argument);
-  }
-
- private:
-  dbDatabase& db_;
-};
 
 struct TableEnds {
   oid_t first = 0;
@@ -126,7 +105,7 @@ struct Finder {
   dbAnyCursor& cursor;
   const dbFieldDescriptor* field;
   const dbExprNode* filter;
-  RowReader reader;
+  dbDatabaseRows reader;
   TableEnds ends;
   const void* low = nullptr;
   bool lowInclusive = true;
@@ -211,27 +190,16 @@ uint32_t hashBytes(const unsigned char* p, size_t n) {
 uint32_t schemaVersion(dbDatabase&) { return 0; }
 
 bool compile(dbDatabase& db, const dbTableDescriptor* table, dbQuery& query) {
-  static thread_local dbQueryCompiler compiler;
-  compiler.errorSink = [&db](const char* message, int position) {
-    try {
-      db.reportError(badQuery, message, position);
-    } catch (...) {
-    }
-  };
-  return compiler.compile(table, query);
+  return dbCompileQuery(db, table, query, schemaVersion(db));
 }
 
 bool evaluate(dbDatabase& db, const dbExprNode* condition, oid_t oid, const dbTableDescriptor* table,
               dbAnyCursor* cursor) {
-  RowReader reader(db);
-  TableEnds ends = tableEnds(db, table);
-  return dbEvaluateCondition(condition, reader, oid, ends.first, ends.last, paramBaseOf(cursor));
+  return dbEvaluateRecord(db, condition, table, oid, paramBaseOf(cursor));
 }
 
 int compareExpressionKeys(dbDatabase& db, const dbExprNode* expr, const dbTableDescriptor* table, oid_t a, oid_t b) {
-  RowReader reader(db);
-  TableEnds ends = tableEnds(db, table);
-  return dbCompareExpressionKey(expr, reader, a, b, ends.first, ends.last);
+  return dbCompareRecordsByExpression(db, expr, table, a, b);
 }
 
 void hashFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, const void* key,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine286/describers.h"
+#include "engine286/insert_record.h"
 #include "engine286/search.h"
 #include "engine286/typed_cursor.h"
 #include "model/product.h"
@@ -38,9 +39,7 @@ class CursorFixture : public ::testing::Test {
 
   template <class T>
   oid_t insert(const T& record) {
-    oid_t oid = 0;
-    db.insertRecord(&T::dbDescriptor, &oid, &record);
-    return oid;
+    return insertRecord(record).getOid();
   }
 
   // Sale orders with ids 1..n, stamps from `stamp` (each `step` seconds
