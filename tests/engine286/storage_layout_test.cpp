@@ -138,8 +138,11 @@ TEST(NewFile, ReopenFindsItInitialisedAndCloseClearsDirtyFlag) {
   EXPECT_EQ(u32(f, 12), 1u);
   storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_FALSE(storagetest::lockByteHeld("t.vxl.lock", 0));  // initialisation over
+  EXPECT_TRUE(storagetest::lockByteHeld("t.vxl.lock", 1));   // attached
   EXPECT_EQ(storagetest::auditSpace(db), "");
   db.close();
+  EXPECT_FALSE(storagetest::lockByteHeld("t.vxl.lock", 1));
   EXPECT_EQ(readFile("t.vxl"), f);
 }
 
@@ -183,10 +186,8 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     EXPECT_FALSE(db.isOpened());
     EXPECT_EQ(readFile("t.vxl"), f);
-    // The initialisation lock was released: a good file opens at once.
-    storagetest::BareDatabase other;
-    ASSERT_TRUE(other.openFile("u", "u.vxl"));
-    other.close();
+    // Neither the initialisation lock nor an attachment is left behind.
+    for (off_t at : {0, 1, 2}) EXPECT_FALSE(storagetest::lockByteHeld("t.vxl.lock", at)) << at;
   }
 }
 

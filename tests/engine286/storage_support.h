@@ -2,6 +2,7 @@
 // Helpers for the storage tests: reading the file's header and index, an audit
 // of the space bitmap against the live objects, and child processes.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,23 @@ inline std::string auditSpace(dbDatabase& db) {
     }
   }
   return std::string();
+}
+
+// Whether any open file description holds a lock on byte `at` of the lock
+// file beside a database (0: the initialisation lock, 1 and up: attached
+// processes).
+inline bool lockByteHeld(const std::string& lockFile, off_t at) {
+  int fd = ::open(lockFile.c_str(), O_RDWR);
+  if (fd < 0) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
 }
 
 // A child process that runs `body` and exits with its result (0 = success).

@@ -1,0 +1,87 @@
+// Inverse references: a reference on one side kept in step with an array of
+// references on the other.
+#include <gtest/gtest.h>
+
+#include "engine286/describers.h"
+#include "storage_support.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Child;
+
+struct Parent {
+  int4 no = 0;
+  dbArray<dbReference<Child>> children;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};
+
+struct Child {
+  int4 no = 0;
+  dbReference<Parent> parent;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};
+
+dbFieldDescriptor* Parent::describeFields() {
+  return dbFieldList(DB_FIELD(Parent, no, 0),
+                     describeField(new dbFieldDescriptor("children", offsetof(Parent, children),
+                                                         sizeof(Parent::children), 0, "parent"),
+                                   static_cast<dbArray<dbReference<Child>>*>(nullptr)));
+}
+
+dbFieldDescriptor* Child::describeFields() {
+  return dbFieldList(DB_FIELD(Child, no, 0),
+                     describeField(new dbFieldDescriptor("parent", offsetof(Child, parent), sizeof(Child::parent), 0,
+                                                         "children"),
+                                   static_cast<dbReference<Parent>*>(nullptr)));
+}
+
+DB_REGISTER(Parent);
+DB_REGISTER(Child);
+
+std::vector<oid_t> childrenOf(dbDatabase& db, oid_t parent) {
+  Parent p;
+  db.fetchRecord(&Parent::dbDescriptor, parent, &p);
+  std::vector<oid_t> ids;
+  for (size_t i = 0; i < p.children.length(); i++) ids.push_back(p.children[i].objectId());
+  return ids;
+}
+
+oid_t newChild(dbDatabase& db, oid_t parent, int no) {
+  Child c;
+  c.no = no;
+  c.parent = dbReference<Parent>(parent);
+  oid_t id;
+  db.insertRecord(&Child::dbDescriptor, &id, &c);
+  return id;
+}
+
+TEST(InverseReferences, FollowInsertUpdateAndRemove) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the two sides name each other
+  Parent p;
+  oid_t first, second;
+  db.insertRecord(&Parent::dbDescriptor, &first, &p);
+  db.insertRecord(&Parent::dbDescriptor, &second, &p);
+  oid_t a = newChild(db, first, 1), b = newChild(db, first, 2), c = newChild(db, first, 3);
+  EXPECT_EQ(childrenOf(db, first), (std::vector<oid_t>{a, b, c}));
+  db.commit();
+  Child moved;
+  db.fetchRecord(&Child::dbDescriptor, b, &moved);
+  moved.parent = dbReference<Parent>(second);
+  db.updateRecord(b, &Child::dbDescriptor, &moved);
+  EXPECT_EQ(childrenOf(db, first), (std::vector<oid_t>{a, c}));
+  EXPECT_EQ(childrenOf(db, second), std::vector<oid_t>{b});
+  db.removeRecord(&Child::dbDescriptor, a);
+  EXPECT_EQ(childrenOf(db, first), std::vector<oid_t>{c});
+  db.commit();
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
+}  // namespace
