@@ -4,7 +4,10 @@
 #include "model/vexal_database.h"
 
 DatabaseSession::DatabaseSession()
-    : db_(std::make_unique<vexalDatabase>(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1)) {}
+    : own_(std::make_unique<vexalDatabase>(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1)),
+      db_(own_.get()) {}
+
+DatabaseSession::DatabaseSession(vexalDatabase& shared) : db_(&shared) {}
 
 DatabaseSession::~DatabaseSession() = default;
 

@@ -16,7 +16,9 @@ enum class OpenOutcome { Opened, Failed, SecondProcess };
 
 class DatabaseSession {
  public:
+  // A session on a database object of its own (tests), or on `shared` (the program: mainDatabase).
   DatabaseSession();
+  explicit DatabaseSession(vexalDatabase& shared);
   ~DatabaseSession();
   DatabaseSession(const DatabaseSession&) = delete;
   DatabaseSession& operator=(const DatabaseSession&) = delete;
@@ -33,6 +35,7 @@ class DatabaseSession {
   static QString refusalMessage(OpenOutcome outcome);
 
  private:
-  std::unique_ptr<vexalDatabase> db_;
+  std::unique_ptr<vexalDatabase> own_;
+  vexalDatabase* db_;
   QString rootPath_;
 };

@@ -234,7 +234,7 @@ void TEmployeeListForm::deleteActionExecute() {
     showMessageBox(*refusal, this);
     return;
   }
-  if (currentEmployee == oid) currentEmployee = 0;
+  if (currentEmployee.getOid() == oid) currentEmployee = dbReference<Employee>();
   ctx_.records.removeEmployee(oid);
   loadGrid();
   ctx_.commit();

@@ -155,7 +155,7 @@ void TLoginForm::completeLogin(const EmployeeData& e) {
     main.deleteRights = e.deletePermission;
     main.regName->setText(shopName);
     main.statusPanel->setText(QString("登入編號: %1 名稱: %2").arg(e.id).arg(qb::fromCp950(e.name)));
-    currentEmployee = e.oid;
+    currentEmployee = dbReference<Employee>(e.oid);
     main.enableByPermission(e.permission);
     if (onMainFormBuilt) onMainFormBuilt(main);
     ctx_.commit();

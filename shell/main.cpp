@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(true);
   static ShellSeam seam;
   qb::installSeam(&seam);
-  static DatabaseSession session;
+  static DatabaseSession session(mainDatabase);
   static DatabaseRecords records(session.database());
   static ShellContext context{session, records};
   qb::setRollbackHook([] { context.rollback(); });

@@ -143,9 +143,9 @@ void TMainForm::openSaleScreen(WorkWindow kind) {
   req.kind = kind;
   req.historyEnabled = actions[rights::saleAction]->isEnabled();
   req.nextSaleNumber = ctx_.records.setting().soID;
-  req.employee = currentEmployee;
-  if (currentEmployee != 0) {
-    if (auto e = ctx_.records.employee(currentEmployee)) {
+  req.employee = currentEmployee.getOid();
+  if (!currentEmployee.isNull()) {
+    if (auto e = ctx_.records.employee(currentEmployee.getOid())) {
       req.employeeName = QString::fromStdString(e->name);
       req.employeeId = e->id;
       req.saleRecordsRight = rights::has(e->permission, rights::kSaleRecordsBit);

@@ -2,7 +2,8 @@
 
 #include "platform/shell_open.h"
 
-RecordId currentEmployee = 0;
+vexalDatabase mainDatabase(dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1);
+dbReference<Employee> currentEmployee;
 QString shopName;
 
 void openHelpPage(ShellContext& ctx, const QString& page, QWidget* owner) {

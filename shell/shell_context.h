@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide state of the shell and what its windows share.
 //
-// `currentEmployee` (the logged-in employee; 0 while none, and after that employee is deleted)
+// `mainDatabase` is the one database object of the process (read-write, initial size 1 MiB,
+// extension quantum 4 MiB, 65536 object index entries, one thread); the start-up opens it.
+// `currentEmployee` (the logged-in employee; null while none, and after that employee is deleted)
 // and `shopName` (the title of the main window and of every report) are set by the login window.
 // `priceDecimals` lives with the number formatting (shell/number_format.h).
 //
@@ -11,11 +13,15 @@
 #include <QString>
 
 class QWidget;
+struct Employee;
 
+#include "engine286/reference.h"
+#include "model/vexal_database.h"
 #include "shell/database_session.h"
 #include "shell/shell_records.h"
 
-extern RecordId currentEmployee;
+extern vexalDatabase mainDatabase;
+extern dbReference<Employee> currentEmployee;
 extern QString shopName;
 
 struct ShellContext {

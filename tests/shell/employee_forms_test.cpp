@@ -127,7 +127,7 @@ TEST_F(EmployeeFormsTest, DeleteRefusalsIncludingCashBookAndTheLastKeyHolder) {
   records.state().saleEmployees = {sale};
   records.state().cashEmployees = {cash};
   records.commit();
-  currentEmployee = free;
+  currentEmployee = dbReference<Employee>(free);
   TEmployeeListForm list(ctx);
   struct Case {
     int id;
@@ -149,7 +149,7 @@ TEST_F(EmployeeFormsTest, DeleteRefusalsIncludingCashBookAndTheLastKeyHolder) {
   ui.expectYesNo(true);
   list.deleteActionExecute();
   EXPECT_EQ(records.committed().employees.size(), 4u);
-  EXPECT_EQ(currentEmployee, 0u) << "the logged-in employee was deleted";
+  EXPECT_TRUE(currentEmployee.isNull()) << "the logged-in employee was deleted";
   EXPECT_EQ(rowOf(list, 5), -1);
 
   // The last key holder cannot lose the login or employee right, nor be marked removed.

@@ -49,7 +49,7 @@ TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWi
   EXPECT_EQ(s.setting->poID, 202410001);
   EXPECT_TRUE(s.configExists);
   EXPECT_TRUE(s.receiptSetupExists);
-  EXPECT_EQ(currentEmployee, 0u);
+  EXPECT_TRUE(currentEmployee.isNull());
   ASSERT_EQ(ui.shellOpens().size(), 1u);
   EXPECT_TRUE(ui.shellOpens()[0].toLocalFile().endsWith("help/index.htm"));
 }
@@ -168,7 +168,7 @@ TEST_F(LoginTest, RefusalsUnknownPasswordRemovedEmployeeNoLoginRightAndInjection
     EXPECT_EQ(login.barcode->text(), c.typed) << "the refused password stays";
     EXPECT_EQ(login.barcode->selectedText(), c.typed) << "and is selected";
   }
-  EXPECT_EQ(currentEmployee, 0u);
+  EXPECT_TRUE(currentEmployee.isNull());
   // An empty password does nothing.
   login.barcode->clear();
   login.loginActionExecute();
@@ -201,7 +201,7 @@ TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
     rights::ListRights stock = main.rightsFor(rights::ListWindow::StockCorrections);  // bits 2, -, 2
     EXPECT_TRUE(stock.insert);
     EXPECT_FALSE(stock.remove);
-    EXPECT_EQ(currentEmployee, oid);
+    EXPECT_EQ(currentEmployee.getOid(), oid);
     EXPECT_GT(records.commitCount(), commitsBefore) << "committed before the main window shows";
     EXPECT_TRUE(login.isHidden());
     main.exitActionExecute();  // the employee leaves with F12
@@ -209,7 +209,7 @@ TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
   login.barcode->setText("4444");
   login.loginActionExecute();
   EXPECT_TRUE(login.barcode->text().isEmpty());
-  EXPECT_EQ(currentEmployee, oid) << "kept after the main window closed";
+  EXPECT_EQ(currentEmployee.getOid(), oid) << "kept after the main window closed";
   EXPECT_EQ(calls, (QStringList{"dailyBackup", "exitBackup"})) << "leaving the main window backs up";
 }
 

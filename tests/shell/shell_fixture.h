@@ -26,7 +26,7 @@ class ShellFixture : public ::testing::Test {
     deviceOutput() = {};
     backupService().dailyBackup = [this](QWidget*) { calls << "dailyBackup"; };
     backupService().exitBackup = [this](QWidget*) { calls << "exitBackup"; };
-    currentEmployee = 0;
+    currentEmployee = dbReference<Employee>();
     shopName.clear();
   }
   ~ShellFixture() override {
