@@ -35,6 +35,13 @@ dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQu
 
 dbDatabase::~dbDatabase() {
   delete failure_;
+  // The file is left as it is (not closed: no commit, the dirty flag stays);
+  // only the process's handles go. The last attached process also removes the
+  // monitor's name, since the next opener initialises a new monitor anyway.
+  if (monitor_.monitor() != nullptr) {
+    processLocks_.lockInit();
+    closeHandles(processLocks_.othersAttached() == 0);
+  }
   // The file is not closed here; the mapping and handles go with their owners.
   while (!threadContexts_.isEmpty()) {
     auto* ctx = static_cast<dbDatabaseThreadContext*>(threadContexts_.next);
@@ -114,14 +121,17 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   }
   if (!initialiser_) processLocks_.unlockInit();
 
-  auto failOpen = [this](const char* message) {
+  // A failed open leaves nothing attached; the initialiser (alone by
+  // definition) also removes the monitor's name.
+  auto release = [this] { closeHandles(initialiser_ && processLocks_.othersAttached() == 0); };
+  auto failOpen = [this, &release](const char* message) {
     detachThread(dbDestroyContext);
-    closeHandles(false);
+    release();
     return fail(message);
   };
 
   if (monitor_.open(dbSharedMonitor::nameFor(canonicalPathOf(fileName_))) != 0) {
-    closeHandles(false);
+    release();
     return fail("Failed to open database monitor");
   }
 
@@ -187,13 +197,13 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
     try {
       if (!bindSchema(true)) {
         detachThread(dbDestroyContext);
-        closeHandles(false);
+        release();
         return false;
       }
     } catch (...) {
       unbindTables();
       detachThread(dbDestroyContext);
-      closeHandles(false);
+      release();
       throw;
     }
     processLocks_.unlockInit();
@@ -202,13 +212,13 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
     try {
       if (!bindSchema(false)) {
         detachThread(dbDestroyContext);
-        closeHandles(false);
+        release();
         return false;
       }
     } catch (...) {
       unbindTables();
       detachThread(dbDestroyContext);
-      closeHandles(false);
+      release();
       throw;
     }
   }
