@@ -194,34 +194,24 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
       }
       initializeFile();
     }
-    try {
-      if (!bindSchema(true)) {
-        detachThread(dbDestroyContext);
-        release();
-        return false;
-      }
-    } catch (...) {
-      unbindTables();
-      detachThread(dbDestroyContext);
-      release();
-      throw;
-    }
-    processLocks_.unlockInit();
   } else {
-    ownGeneration_ = 0;
-    try {
-      if (!bindSchema(false)) {
-        detachThread(dbDestroyContext);
-        release();
-        return false;
-      }
-    } catch (...) {
-      unbindTables();
-      detachThread(dbDestroyContext);
-      release();
-      throw;
-    }
+    ownGeneration_ = 0;  // the first transaction maps the file
   }
+  bool bound = false;
+  try {
+    bound = bindSchema(initialiser_);
+  } catch (...) {
+    unbindTables();
+    detachThread(dbDestroyContext);
+    release();
+    throw;
+  }
+  if (!bound) {
+    detachThread(dbDestroyContext);
+    release();
+    return false;
+  }
+  if (initialiser_) processLocks_.unlockInit();
   monitor_.enter();
   monitor_->attachedProcesses = static_cast<uint32_t>(1 + processLocks_.othersAttached());
   monitor_.leave();
@@ -351,12 +341,7 @@ void dbDatabase::recoverDirtyFile() {
   const int c = static_cast<int>(header(kHdrCurrentRoot));
   const int w = 1 - c;
   setHeader(kHdrFileSize, static_cast<uint32_t>(file_.size()));
-  setRoot(w, kRootUsedEntries, root(c, kRootUsedEntries));
-  setRoot(w, kRootFreeIdList, root(c, kRootFreeIdList));
-  setRoot(w, kRootIndexOffset, root(c, kRootShadowIndexOffset));
-  setRoot(w, kRootIndexCapacity, root(c, kRootShadowIndexCapacity));
-  setRoot(w, kRootShadowIndexOffset, root(c, kRootIndexOffset));
-  setRoot(w, kRootShadowIndexCapacity, root(c, kRootIndexCapacity));
+  resetWorkingRoot(w);
   uint32_t* working = indexArray(w);
   const uint32_t* committed = indexArray(c);
   const uint32_t used = root(c, kRootUsedEntries);

@@ -188,6 +188,7 @@ class dbDatabase {
   uint32_t* currIndex() const { return indexArray(curr_); }
   uint32_t* committedIndex() const { return indexArray(1 - curr_); }
   void markIndexPageDirty(oid_t id);
+  bool isIndexPageDirty(oid_t id) const;
   void flushImage();
 
  private:
@@ -201,6 +202,7 @@ class dbDatabase {
   void initializeFile();
   void writeMetatable();
   void recoverDirtyFile();
+  void resetWorkingRoot(int w);
   bool waitFor(sem_t* sem, bool writer);
   void takeOverDeadHolders(bool writer);
   void writeTransaction(dbDatabaseThreadContext* ctx);
@@ -216,6 +218,7 @@ class dbDatabase {
   template <class F>
   void guarded(F&& operation);
   void appendRow(oid_t tableRow, oid_t id);
+  oid_t newRow(oid_t tableRow, size_t size);
   void unlinkRow(oid_t tableRow, oid_t id);
   void releaseRow(oid_t id);
   void insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly, size_t growthBound);

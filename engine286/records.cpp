@@ -147,6 +147,18 @@ void dbDatabase::appendRow(oid_t tableRow, oid_t id) {
   put32(table, kTableNRows, get32(table, kTableNRows) + 1);
 }
 
+// A new row of `size` bytes (frame filled in) appended to the table's list.
+oid_t dbDatabase::newRow(oid_t tableRow, size_t size) {
+  const oid_t id = newObjectIds(1);
+  const offs_t pos = allocateSpace(uint32_t(size));
+  currIndex()[id] = pos;
+  char* row = base_ + pos;
+  std::memset(row, 0, kRowFrameSize);
+  put32(row, kRowSize, uint32_t(size));
+  appendRow(tableRow, id);
+  return id;
+}
+
 void dbDatabase::unlinkRow(oid_t tableRow, oid_t id) {
   const char* row = objectAddress(id);
   const oid_t next = get32(row, kRowNext), prev = get32(row, kRowPrev);
@@ -201,14 +213,7 @@ void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* 
   acquireLock(writeLock);
   guarded([&] {
     modified_ = true;
-    const size_t size = storedSizeOf(table, record);
-    const oid_t id = newObjectIds(1);
-    const offs_t pos = allocateSpace(uint32_t(size));
-    currIndex()[id] = pos;
-    char* row = base_ + pos;
-    std::memset(row, 0, kRowFrameSize);
-    put32(row, kRowSize, uint32_t(size));
-    appendRow(table->tableOid, id);
+    const oid_t id = newRow(table->tableOid, storedSizeOf(table, record));
     storeInto(table, objectAddress(id), record);
     *oid = id;
     for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {

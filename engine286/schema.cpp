@@ -114,14 +114,7 @@ bool dbDatabase::bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t&
       return false;
     }
     acquireLock(writeLock);
-    const size_t size = desc->storedSize();
-    const oid_t id = newObjectIds(1);
-    const offs_t pos = allocateSpace(uint32_t(size));
-    currIndex()[id] = pos;
-    char* row = base_ + pos;
-    std::memset(row, 0, kRowFrameSize);
-    put32(row, kRowSize, uint32_t(size));
-    appendRow(kMetatableId, id);
+    const oid_t id = newRow(kMetatableId, desc->storedSize());
     desc->storeDescription(reinterpret_cast<byte*>(objectAddress(id)));
     desc->tableOid = id;
     modified_ = true;

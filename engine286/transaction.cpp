@@ -17,6 +17,22 @@ void dbDatabase::markIndexPageDirty(oid_t id) {
   monitor_->dirtyIndexPages[id >> 15] |= 1u << ((id >> kIndexPageBits) & 31);
 }
 
+bool dbDatabase::isIndexPageDirty(oid_t id) const {
+  return (monitor_->dirtyIndexPages[id >> 15] & (1u << ((id >> kIndexPageBits) & 31))) != 0;
+}
+
+// The working root w becomes a copy of the committed root, crosswise: its
+// index is the committed root's shadow array and the other way round.
+void dbDatabase::resetWorkingRoot(int w) {
+  const int c = 1 - w;
+  setRoot(w, kRootUsedEntries, root(c, kRootUsedEntries));
+  setRoot(w, kRootFreeIdList, root(c, kRootFreeIdList));
+  setRoot(w, kRootIndexOffset, root(c, kRootShadowIndexOffset));
+  setRoot(w, kRootIndexCapacity, root(c, kRootShadowIndexCapacity));
+  setRoot(w, kRootShadowIndexOffset, root(c, kRootIndexOffset));
+  setRoot(w, kRootShadowIndexCapacity, root(c, kRootIndexCapacity));
+}
+
 // Waits for a lock hand-over on `sem`; called inside the critical section
 // with the waiting counter already raised, returns inside it with the lock
 // granted. A time-out takes the lock over only from holders whose process is
@@ -225,8 +241,7 @@ void dbDatabase::freeReplacedObjects() {
       uint32_t from = p * kEntriesPerIndexPage;
       uint32_t to = p < fullPages ? from + kEntriesPerIndexPage : n;
       if (from >= to) break;
-      if (p < fullPages && (monitor_->dirtyIndexPages[from >> 15] & (1u << ((from >> kIndexPageBits) & 31))) == 0)
-        continue;
+      if (p < fullPages && !isIndexPageDirty(from)) continue;
       for (uint32_t i = from; i < to; i++) {
         uint32_t old = committed[i];
         if (old != working[i] && (old & kFreeEntry) == 0) {
@@ -369,15 +384,9 @@ void dbDatabase::rollback() {
     const bool sameArray = root(w, kRootIndexOffset) == root(c, kRootShadowIndexOffset);
     for (uint32_t p = 0; p < pages; p++) {
       uint32_t id = p * kEntriesPerIndexPage;
-      bool dirty = (monitor_->dirtyIndexPages[id >> 15] & (1u << ((id >> kIndexPageBits) & 31))) != 0;
-      if (!sameArray || dirty) std::memcpy(dst + id, src + id, kPageSize);
+      if (!sameArray || isIndexPageDirty(id)) std::memcpy(dst + id, src + id, kPageSize);
     }
-    setRoot(w, kRootIndexCapacity, root(c, kRootShadowIndexCapacity));
-    setRoot(w, kRootUsedEntries, root(c, kRootUsedEntries));
-    setRoot(w, kRootFreeIdList, root(c, kRootFreeIdList));
-    setRoot(w, kRootIndexOffset, root(c, kRootShadowIndexOffset));
-    setRoot(w, kRootShadowIndexOffset, root(c, kRootIndexOffset));
-    setRoot(w, kRootShadowIndexCapacity, root(c, kRootIndexCapacity));
+    resetWorkingRoot(w);
     const uint32_t words = (currIndexUsed_ + 32767) / 32768;
     std::memset(monitor_->dirtyIndexPages, 0, size_t(words < 131072 ? words : 131072) * 4);
     currIndexUsed_ = committedIndexUsed_;

@@ -18,22 +18,9 @@ class Storage : public testing::Test {
   void TearDown() override {
     if (db.isOpened()) db.close();
   }
-  // A plain row object of `size` bytes whose body repeats `fill`.
-  oid_t newRow(uint32_t size, char fill) {
-    oid_t id = db.newObjectIds(1);
-    offs_t pos = db.allocateSpace(size);
-    db.currIndex()[id] = pos;
-    char* row = db.baseAddress() + pos;
-    std::memset(row, fill, size);
-    put32(row, kRowSize, size);
-    return id;
-  }
-  void removeRow(oid_t id) {
-    uint32_t entry = db.currIndex()[id];
-    db.releaseObjectSpace(id, entry, get32(db.baseAddress() + entry, kRowSize));
-    db.releaseObjectIds(id, 1);
-  }
-  char rowFill(oid_t id) { return db.objectAddress(id)[kRowFrameSize]; }
+  oid_t newRow(uint32_t size, char fill) { return storagetest::newRow(db, size, fill); }
+  void removeRow(oid_t id) { storagetest::removeRow(db, id); }
+  char rowFill(oid_t id) { return storagetest::fillOf(db, id); }
 
   qbtest::TempDir dir;
   storagetest::BareDatabase db;

@@ -13,26 +13,11 @@ using namespace dbLayout;
 using storagetest::Pipe;
 using storagetest::runChild;
 using storagetest::waitChild;
+using storagetest::fillOf;
+using storagetest::newRow;
+using storagetest::removeRow;
 
 namespace {
-
-oid_t newRow(dbDatabase& db, uint32_t size, char fill) {
-  oid_t id = db.newObjectIds(1);
-  offs_t pos = db.allocateSpace(size);
-  db.currIndex()[id] = pos;
-  char* row = db.baseAddress() + pos;
-  std::memset(row, fill, size);
-  put32(row, kRowSize, size);
-  return id;
-}
-
-void removeRow(dbDatabase& db, oid_t id) {
-  uint32_t entry = db.currIndex()[id];
-  db.releaseObjectSpace(id, entry, get32(db.baseAddress() + entry, kRowSize));
-  db.releaseObjectIds(id, 1);
-}
-
-char fillOf(dbDatabase& db, oid_t id) { return db.objectAddress(id)[kRowFrameSize]; }
 
 bool readable(int fd) {
   pollfd p{fd, POLLIN, 0};

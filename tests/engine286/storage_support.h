@@ -47,6 +47,25 @@ inline void writeFile(const std::string& name, const std::vector<char>& bytes) {
 
 inline uint32_t u32(const std::vector<char>& bytes, size_t offset) { return dbLayout::get32(bytes.data(), uint32_t(offset)); }
 
+// A plain row object of `size` bytes whose body repeats `fill`, and its removal.
+inline oid_t newRow(dbDatabase& db, uint32_t size, char fill) {
+  oid_t id = db.newObjectIds(1);
+  offs_t pos = db.allocateSpace(size);
+  db.currIndex()[id] = pos;
+  char* row = db.baseAddress() + pos;
+  std::memset(row, fill, size);
+  dbLayout::put32(row, dbLayout::kRowSize, size);
+  return id;
+}
+
+inline void removeRow(dbDatabase& db, oid_t id) {
+  uint32_t entry = db.currIndex()[id];
+  db.releaseObjectSpace(id, entry, dbLayout::get32(db.baseAddress() + entry, dbLayout::kRowSize));
+  db.releaseObjectIds(id, 1);
+}
+
+inline char fillOf(dbDatabase& db, oid_t id) { return db.objectAddress(id)[dbLayout::kRowFrameSize]; }
+
 // Compares the committed space bitmap of an opened database with the space its
 // committed state really uses: the header page, both index arrays of the
 // committed root, and every live object. Returns a description of the first

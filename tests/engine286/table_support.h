@@ -14,18 +14,26 @@
 
 namespace tabletest {
 
-// Rows found through a hash index for an int4 or string key.
-inline std::vector<oid_t> hashFind(dbDatabase& db, const dbFieldDescriptor* fd, const void* key) {
-  std::vector<oid_t> ids;
+// A search over the key field `fd` that collects every row into `ids`.
+inline dbSearchContext collectInto(std::vector<oid_t>& ids, const dbFieldDescriptor* fd) {
   dbSearchContext sc;
-  sc.firstKey = key;
-  sc.type = fd->storedType;
-  sc.sizeofType = fd->storedWidth;
-  sc.offs = fd->storedOffset;
-  sc.add = [&](oid_t id) {
+  if (fd != nullptr) {
+    sc.type = fd->storedType;
+    sc.sizeofType = fd->storedWidth;
+    sc.offs = fd->storedOffset;
+  }
+  sc.add = [&ids](oid_t id) {
     ids.push_back(id);
     return true;
   };
+  return sc;
+}
+
+// Rows found through a hash index for an int4 or string key.
+inline std::vector<oid_t> hashFind(dbDatabase& db, const dbFieldDescriptor* fd, const void* key) {
+  std::vector<oid_t> ids;
+  dbSearchContext sc = collectInto(ids, fd);
+  sc.firstKey = key;
   dbHashIndex::find(&db, fd->hashTable, sc);
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -35,29 +43,18 @@ inline std::vector<oid_t> hashFind(dbDatabase& db, const dbFieldDescriptor* fd, 
 inline std::vector<oid_t> treeRange(dbDatabase& db, const dbFieldDescriptor* fd, const void* low, bool lowIn,
                                     const void* high, bool highIn) {
   std::vector<oid_t> ids;
-  dbSearchContext sc;
+  dbSearchContext sc = collectInto(ids, fd);
   sc.firstKey = low;
   sc.firstKeyInclusive = lowIn;
   sc.lastKey = high;
   sc.lastKeyInclusive = highIn;
-  sc.type = fd->storedType;
-  sc.sizeofType = fd->storedWidth;
-  sc.offs = fd->storedOffset;
-  sc.add = [&](oid_t id) {
-    ids.push_back(id);
-    return true;
-  };
   dbTreeIndex::find(&db, fd->tTree, sc);
   return ids;
 }
 
 inline std::vector<oid_t> treeWalk(dbDatabase& db, const dbFieldDescriptor* fd, bool ascending) {
   std::vector<oid_t> ids;
-  dbSearchContext sc;
-  sc.add = [&](oid_t id) {
-    ids.push_back(id);
-    return true;
-  };
+  dbSearchContext sc = collectInto(ids, nullptr);
   if (ascending) {
     dbTreeIndex::walkAscending(&db, fd->tTree, sc);
   } else {
