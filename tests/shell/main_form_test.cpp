@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QTest>
 
 #include "platform/modal_result.h"
 #include "shell/number_format.h"
@@ -246,6 +247,31 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   f.removeHistoryButtonClick();
   ASSERT_EQ(records.committed().history.at(HistoryKind::SaleOrders).size(), 1u);
   EXPECT_EQ(records.committed().history.at(HistoryKind::SaleOrders)[0].oid, later);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, KeysReachTheFirstActionCarryingThemEvenWhenDisabled) {
+  TMainForm main(ctx);
+  main.enableByPermission(1 | (1 << 10));  // employees on, options off
+  int options = 0, reports = 0;
+  registerWorkWindow(WorkWindow::Options, [&](const WorkWindowRequest&, QWidget*) { return ++options, qb::mrCancel; });
+  registerWorkWindow(WorkWindow::Reports, [&](const WorkWindowRequest&, QWidget*) { return ++reports, qb::mrCancel; });
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  QTest::keyClick(&main, Qt::Key_F10);  // the options' key: disabled, so nothing opens
+  QTest::keyClick(&main, Qt::Key_F11);  // reports: disabled
+  EXPECT_EQ(options, 0);
+  EXPECT_EQ(reports, 0);
+  main.enableByPermission(1 | (1 << 9) | (1 << 11));
+  QTest::keyClick(&main, Qt::Key_F10);
+  QTest::keyClick(&main, Qt::Key_F11);
+  EXPECT_EQ(options, 1);
+  EXPECT_EQ(reports, 1);
+  main.hide();
 }
 
 }  // namespace
