@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "backup/window/backup_service.h"
+#include "backup/window/backup_service.h"
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
 #include "shell/database_session.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   static DatabaseRecords records(session.database());
   static ShellContext context{session, records};
   qb::setRollbackHook([] { context.rollback(); });
+  registerBackupWindow(context);
   registerBackupWindow(context);
   try {
     TLoginForm login(context);

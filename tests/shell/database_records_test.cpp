@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "backup/window/backup_service.h"
+#include "model/backup_record.h"
 #include "model/config.h"
 #include "model/option.h"
 #include "model/option_category.h"
@@ -188,6 +190,7 @@ TEST(DatabaseRecords, TheLoginWindowStartsANewDatabaseFile) {
   DatabaseSession session;
   DatabaseRecords records(session.database());  // the file opens in the window's start-up
   ShellContext ctx{session, records};
+  registerBackupWindow(ctx);
   EmployeeData boss;
   ui.expectModal<TMainForm>(qb::mrCancel, [&](TMainForm& main) {
     for (QAction* a : main.actions) EXPECT_TRUE(a->isEnabled());
@@ -201,6 +204,8 @@ TEST(DatabaseRecords, TheLoginWindowStartsANewDatabaseFile) {
   EXPECT_EQ(records.setting().soID, 202430001);
   EXPECT_EQ(records.employees().size(), 1u);
   EXPECT_FALSE(ui.exitCode().has_value());
+  EXPECT_EQ(rows<BackupRecord>(session.database()).size(), 1u) << "the backup window's settings record";
+  backupService() = {};
 }
 
 }  // namespace
