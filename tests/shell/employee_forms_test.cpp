@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 
 #include "platform/modal_result.h"
 #include "shell/employee_form.h"
+#include "shell/print_preview_form.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -219,6 +221,30 @@ TEST_F(EmployeeFormsTest, SearchRightsPickerAndColumnWidths) {
   list.actionPanel->show();
   list.closeActionExecute();
   EXPECT_EQ(records.colWidths(TEmployeeListForm::kGridCode)[2], 123);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EmployeeFormsTest, PrintAndExportTheList) {
+  addEmployee(1, "1", 32767, false, "\xB3\xAF\xA4\x6A\xA4\xE5");
+  records.commit();
+  shopName = "Shop";
+  TEmployeeListForm list(ctx);
+  const int commits = records.commitCount();
+  ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [](TPrintPreviewForm& p) {
+    ASSERT_EQ(p.printedGrid != nullptr, true);
+    EXPECT_EQ(p.printedGrid->cell(2, 1), "陳大文");
+  });
+  list.printActionExecute();
+  EXPECT_EQ(records.commitCount(), commits + 1);
+
+  const QString file = QString::fromStdString(dir.file("employees.xlsx"));
+  ui.expectFile(qb::FileChoice::Save, file);
+  ui.expectYesNo(false);  // "... 資料已成功輸出到 ..., 開啟嗎?"
+  list.exportActionExecute();
+  EXPECT_TRUE(QFile::exists(file));
 }
 
 }  // namespace
