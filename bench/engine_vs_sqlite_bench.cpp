@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -106,6 +107,22 @@ std::string productId(int k) {
   return buf;
 }
 
+// Times `work` on a fresh store that `open` makes (untimed) in a new folder.
+template <class Open, class Work>
+void timedOnFreshStore(benchmark::State& state, Open open, Work work) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder dir;
+    {
+      auto store = open(dir);
+      state.ResumeTiming();
+      work(*store);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
 // ---------------------------------------------------------------- engine
 
 struct Engine {
@@ -160,38 +177,26 @@ struct Engine {
   }
 };
 
+std::unique_ptr<Engine> freshEngine(const Folder& dir) {
+  auto e = std::make_unique<Engine>(dir.file("bench.vxl"));
+  e->addProducts();
+  return e;
+}
+
 void BM_Engine_BulkSales(benchmark::State& state) {
   int64_t n = size(100000, 200);
-  for (auto _ : state) {
-    state.PauseTiming();
-    Folder dir;
-    {
-      Engine e(dir.file("bench.vxl"));
-      e.addProducts();
-      state.ResumeTiming();
-      for (int64_t k = 0; k < n; k++) e.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k));
-      e.db.commit();
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  timedOnFreshStore(state, freshEngine, [n](Engine& e) {
+    for (int64_t k = 0; k < n; k++) e.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k));
+    e.db.commit();
+  });
   state.counters["orders"] = static_cast<double>(n);
 }
 
 void BM_Engine_SmallSales(benchmark::State& state) {
   int64_t m = size(1000, 20);
-  for (auto _ : state) {
-    state.PauseTiming();
-    Folder dir;
-    {
-      Engine e(dir.file("bench.vxl"));
-      e.addProducts();
-      state.ResumeTiming();
-      for (int64_t k = 0; k < m; k++) e.sellWithStock(static_cast<int>(k), kBaseStamp + static_cast<int>(k));
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  timedOnFreshStore(state, freshEngine, [m](Engine& e) {
+    for (int64_t k = 0; k < m; k++) e.sellWithStock(static_cast<int>(k), kBaseStamp + static_cast<int>(k));
+  });
   state.counters["sales"] = static_cast<double>(m);
 }
 
@@ -359,43 +364,31 @@ struct Lite {
   }
 };
 
+std::unique_ptr<Lite> freshLite(const Folder& dir) {
+  auto l = std::make_unique<Lite>(dir.file("bench.db"));
+  l->addProducts();
+  return l;
+}
+
 void BM_SQLite_BulkSales(benchmark::State& state) {
   int64_t n = size(100000, 200);
-  for (auto _ : state) {
-    state.PauseTiming();
-    Folder dir;
-    {
-      Lite l(dir.file("bench.db"));
-      l.addProducts();
-      state.ResumeTiming();
-      exec(l.db, "BEGIN");
-      for (int64_t k = 0; k < n; k++) l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k), false);
-      exec(l.db, "COMMIT");
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  timedOnFreshStore(state, freshLite, [n](Lite& l) {
+    exec(l.db, "BEGIN");
+    for (int64_t k = 0; k < n; k++) l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k), false);
+    exec(l.db, "COMMIT");
+  });
   state.counters["orders"] = static_cast<double>(n);
 }
 
 void BM_SQLite_SmallSales(benchmark::State& state) {
   int64_t m = size(1000, 20);
-  for (auto _ : state) {
-    state.PauseTiming();
-    Folder dir;
-    {
-      Lite l(dir.file("bench.db"));
-      l.addProducts();
-      state.ResumeTiming();
-      for (int64_t k = 0; k < m; k++) {
-        exec(l.db, "BEGIN");
-        l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k), true);
-        exec(l.db, "COMMIT");
-      }
-      state.PauseTiming();
+  timedOnFreshStore(state, freshLite, [m](Lite& l) {
+    for (int64_t k = 0; k < m; k++) {
+      exec(l.db, "BEGIN");
+      l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k), true);
+      exec(l.db, "COMMIT");
     }
-    state.ResumeTiming();
-  }
+  });
   state.counters["sales"] = static_cast<double>(m);
 }
 

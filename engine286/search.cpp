@@ -78,43 +78,38 @@ Operand operandValue(const dbExprNode* n, const dbAnyCursor& cursor) {
   }
   if (!dbExprNode::isParameter(n->cop)) return v;
   const void* p = parameterAddress(n, cursor);
+  auto integer = [&v, p](auto x) {
+    std::memcpy(&x, p, sizeof x);
+    v.kind = Operand::integer;
+    v.i = static_cast<int64_t>(x);
+  };
+  auto real = [&v, p](auto x) {
+    std::memcpy(&x, p, sizeof x);
+    v.kind = Operand::real;
+    v.f = static_cast<double>(x);
+  };
   switch (n->cop - dbvmVariable) {
     case dbqBool:
-      v.kind = Operand::integer;
-      v.i = *static_cast<const bool*>(p) ? 1 : 0;
+      integer(uint8_t{});
+      v.i = v.i != 0;
       break;
     case dbqInt1:
-      v.kind = Operand::integer;
-      v.i = *static_cast<const int8_t*>(p);
+      integer(int8_t{});
       break;
-    case dbqInt2: {
-      int16_t x;
-      std::memcpy(&x, p, 2);
-      v.kind = Operand::integer;
-      v.i = x;
+    case dbqInt2:
+      integer(int16_t{});
       break;
-    }
-    case dbqInt4: {
-      int32_t x;
-      std::memcpy(&x, p, 4);
-      v.kind = Operand::integer;
-      v.i = x;
+    case dbqInt4:
+      integer(int32_t{});
       break;
-    }
     case dbqInt8:
-      v.kind = Operand::integer;
-      std::memcpy(&v.i, p, 8);
+      integer(int64_t{});
       break;
-    case dbqReal4: {
-      float x;
-      std::memcpy(&x, p, 4);
-      v.kind = Operand::real;
-      v.f = x;
+    case dbqReal4:
+      real(float{});
       break;
-    }
     case dbqReal8:
-      v.kind = Operand::real;
-      std::memcpy(&v.f, p, 8);
+      real(double{});
       break;
     case dbqString:
       v.kind = Operand::text;
@@ -588,64 +583,11 @@ void startFrom(Context& c, dbQuery& q) {
   if (q.order != nullptr) sortSelection(c.db, c.cursor, q.order);
 }
 
-int compareReal(double a, double b) {
-  bool na = std::isnan(a), nb = std::isnan(b);
-  if (na || nb) return na == nb ? 0 : na ? 1 : -1;
-  return a < b ? -1 : a == b ? 0 : 1;
-}
-
-int compareField(dbDatabase& db, const dbFieldDescriptor* f, const char* ra, const char* rb) {
+int compareField(const dbFieldDescriptor* f, const char* ra, const char* rb) {
   uint32_t off = static_cast<uint32_t>(f->storedOffset);
-  const char* a = ra + off;
-  const char* b = rb + off;
-  switch (f->storedType) {
-    case dbField_bool:
-      return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
-    case dbField_int1:
-      return static_cast<signed char>(*a) - static_cast<signed char>(*b);
-    case dbField_int2: {
-      int16_t x, y;
-      std::memcpy(&x, a, 2);
-      std::memcpy(&y, b, 2);
-      return x - y;
-    }
-    case dbField_int4: {
-      int32_t x, y;
-      std::memcpy(&x, a, 4);
-      std::memcpy(&y, b, 4);
-      return x < y ? -1 : x == y ? 0 : 1;
-    }
-    case dbField_int8: {
-      int64_t x, y;
-      std::memcpy(&x, a, 8);
-      std::memcpy(&y, b, 8);
-      return x < y ? -1 : x == y ? 0 : 1;
-    }
-    case dbField_real4: {
-      float x, y;
-      std::memcpy(&x, a, 4);
-      std::memcpy(&y, b, 4);
-      return compareReal(x, y);
-    }
-    case dbField_real8: {
-      double x, y;
-      std::memcpy(&x, a, 8);
-      std::memcpy(&y, b, 8);
-      return compareReal(x, y);
-    }
-    case dbField_string:
-      return std::strcmp(ra + dbLayout::get32(a, 4), rb + dbLayout::get32(b, 4));
-    case dbField_reference:
-    case dbField_array: {
-      uint32_t x = dbLayout::get32(a, 0), y = dbLayout::get32(b, 0);
-      return x < y ? -1 : x == y ? 0 : 1;
-    }
-    case dbField_rawBinary:
-      return f->keyCompare != nullptr ? f->keyCompare(a, b, f->storedWidth) : std::memcmp(a, b, f->storedWidth);
-    default:
-      (void)db;
-      return 0;
-  }
+  if (f->storedType == dbField_string)
+    return std::strcmp(ra + dbLayout::get32(ra, off + 4), rb + dbLayout::get32(rb, off + 4));
+  return dbSearchBackend::compareFieldValues(f, ra + off, rb + off, true);
 }
 
 }  // namespace
@@ -656,7 +598,7 @@ int compareRecordsByOrder(dbDatabase& db, oid_t a, oid_t b, const dbOrderByNode*
   for (; order != nullptr; order = order->next) {
     int diff;
     if (order->expr == nullptr) {
-      diff = compareField(db, order->field, ra, rb);
+      diff = compareField(order->field, ra, rb);
     } else {
       diff = dbSearchBackend::compareExpressionKeys(db, order->expr, order->table, a, b);
     }

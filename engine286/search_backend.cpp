@@ -41,63 +41,11 @@ const char* stringKey(const char* row, const dbFieldDescriptor* f, uint32_t* len
   return row + dbLayout::get32(row, off + 4);
 }
 
-int compareReal(double a, double b) {
-  if (a > b) return 1;
-  if (a == b) return 0;
-  return -1;  // less, or unordered (NaN)
-}
-
 // Compares the stored key of a row with a search key, in T-tree order.
 int compareKey(const char* row, const dbFieldDescriptor* f, const void* key) {
-  const char* p = row + f->storedOffset;
-  switch (f->storedType) {
-    case dbField_bool:
-      return int(static_cast<unsigned char>(*p)) - int(*static_cast<const unsigned char*>(key));
-    case dbField_int1:
-      return int(static_cast<signed char>(*p)) - int(*static_cast<const signed char*>(key));
-    case dbField_int2: {
-      int16_t a, b;
-      std::memcpy(&a, p, 2);
-      std::memcpy(&b, key, 2);
-      return a - b;
-    }
-    case dbField_int4: {
-      int32_t a, b;
-      std::memcpy(&a, p, 4);
-      std::memcpy(&b, key, 4);
-      return a < b ? -1 : a == b ? 0 : 1;
-    }
-    case dbField_int8: {
-      int64_t a, b;
-      std::memcpy(&a, p, 8);
-      std::memcpy(&b, key, 8);
-      return a < b ? -1 : a == b ? 0 : 1;
-    }
-    case dbField_real4: {
-      float a, b;
-      std::memcpy(&a, p, 4);
-      std::memcpy(&b, key, 4);
-      return compareReal(a, b);
-    }
-    case dbField_real8: {
-      double a, b;
-      std::memcpy(&a, p, 8);
-      std::memcpy(&b, key, 8);
-      return compareReal(a, b);
-    }
-    case dbField_reference: {
-      uint32_t a, b;
-      std::memcpy(&a, p, 4);
-      std::memcpy(&b, key, 4);
-      return a < b ? -1 : a == b ? 0 : 1;
-    }
-    case dbField_string:
-      return std::strcmp(stringKey(row, f), static_cast<const char*>(key));
-    case dbField_rawBinary:
-      return f->keyCompare != nullptr ? f->keyCompare(p, key, f->storedWidth) : std::memcmp(p, key, f->storedWidth);
-    default:
-      return 0;
-  }
+  const void* value = f->storedType == dbField_string ? static_cast<const void*>(stringKey(row, f))
+                                                      : static_cast<const void*>(row + f->storedOffset);
+  return compareFieldValues(f, value, key, false);
 }
 
 struct Finder {
@@ -186,6 +134,43 @@ uint32_t hashBytes(const unsigned char* p, size_t n) {
 }
 
 }  // namespace
+
+int compareFieldValues(const dbFieldDescriptor* f, const void* a, const void* b, bool nanLast) {
+  auto three = [](auto x, auto y) { return x < y ? -1 : x == y ? 0 : 1; };
+  auto real = [nanLast](double x, double y) {
+    if (nanLast && (std::isnan(x) || std::isnan(y))) return std::isnan(x) == std::isnan(y) ? 0 : std::isnan(x) ? 1 : -1;
+    return x > y ? 1 : x == y ? 0 : -1;  // an unordered pair counts as less
+  };
+  auto load = [](const void* p, auto v) {
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  switch (f->storedType) {
+    case dbField_bool:
+      return int(load(a, uint8_t{})) - int(load(b, uint8_t{}));
+    case dbField_int1:
+      return int(load(a, int8_t{})) - int(load(b, int8_t{}));
+    case dbField_int2:
+      return int(load(a, int16_t{})) - int(load(b, int16_t{}));
+    case dbField_int4:
+      return three(load(a, int32_t{}), load(b, int32_t{}));
+    case dbField_int8:
+      return three(load(a, int64_t{}), load(b, int64_t{}));
+    case dbField_real4:
+      return real(load(a, float{}), load(b, float{}));
+    case dbField_real8:
+      return real(load(a, double{}), load(b, double{}));
+    case dbField_reference:
+    case dbField_array:
+      return three(load(a, uint32_t{}), load(b, uint32_t{}));
+    case dbField_string:
+      return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+    case dbField_rawBinary:
+      return f->keyCompare != nullptr ? f->keyCompare(a, b, f->storedWidth) : std::memcmp(a, b, f->storedWidth);
+    default:
+      return 0;
+  }
+}
 
 uint32_t schemaVersion(dbDatabase&) { return 0; }
 

@@ -16,6 +16,13 @@ struct dbExprNode;
 
 namespace dbSearchBackend {
 
+// Compares two values of a field's type: numbers by value, references and
+// arrays (by element count) as unsigned ids, strings byte-wise (a and b point
+// at the texts), raw binary with the field's comparison. With `nanLast` a NaN
+// sorts after every number (the selection sort); without, a pair that is
+// neither greater nor equal counts as less (the T-tree's order).
+int compareFieldValues(const dbFieldDescriptor* f, const void* a, const void* b, bool nanLast);
+
 // The schema generation a compiled query must match.
 uint32_t schemaVersion(dbDatabase& db);
 // Compiles the query for the table with the calling thread's compiler; false
