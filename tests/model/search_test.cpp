@@ -242,3 +242,54 @@ TEST_F(CursorFixture, BoundReferenceSelectsOneRecord) {
   ASSERT_EQ(c.selectByQuery(q), 1);
   EXPECT_EQ(c.record.id, 2);
 }
+
+// Records that refer to records of their own table, for START FROM.
+struct Link {
+  int4 n = 0;
+  dbReference<Link> next;
+  dbArray<dbReference<Link>> kids;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};
+dbFieldDescriptor* Link::describeFields() {
+  return dbFieldList(DB_FIELD(Link, n, 0), DB_FIELD(Link, next, 0), DB_FIELD(Link, kids, 0));
+}
+DB_REGISTER(Link);
+
+TEST_F(CursorFixture, StartFromFollowsReferencesOnce) {
+  // 1 -> next 2 -> next 3 -> next 1 (a cycle); 1 has kids 4 and 5; 6 is not reached.
+  std::vector<oid_t> ids;
+  for (int k = 1; k <= 6; k++) {
+    Link l;
+    l.n = k;
+    ids.push_back(insert(l));
+  }
+  dbCursor<Link> w(cursorWritable);
+  auto set = [&](int k, int next, std::vector<int> kids) {
+    w.moveTo(dbReference<Link>(ids[k - 1]));
+    w.record.next = dbReference<Link>(next ? ids[next - 1] : 0);
+    std::vector<dbReference<Link>> refs;
+    for (int c : kids) refs.emplace_back(ids[c - 1]);
+    w.record.kids.assign(refs.data(), refs.size());
+    w.storeCurrent();
+  };
+  set(1, 2, {4, 5});
+  set(2, 3, {});
+  set(3, 1, {});
+  auto order = [&](const char* text) {
+    std::vector<int> ns;
+    dbCursor<Link> c;
+    if (c.selectByText(text) > 0) {
+      do ns.push_back(c.record.n);
+      while (c.fetchNext() != nullptr);
+    }
+    return ns;
+  };
+  // Kids are pushed last element first, so the first kid is taken first; the
+  // FOLLOW BY fields are walked in list order.
+  auto all = order("start from first follow by next, kids");
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(order("n != 2 start from first follow by next, kids order by n desc"), (std::vector<int>{5, 4, 3, 1}));
+  EXPECT_EQ(order("start from last follow by next"), (std::vector<int>{6}));
+}
