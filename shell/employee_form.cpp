@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -110,7 +112,19 @@ TEmployeeForm::TEmployeeForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner
   connect(uCancel, &QPushButton::clicked, this, [this] { cancelActionExecute(); });
   connect(helpButton, &QPushButton::clicked, this, [this] { helpActionExecute(); });
   connect(productButton, &QPushButton::clicked, this, [this] { productButtonClick(); });
+  removed->installEventFilter(this);
   if (QScreen* s = screen(); s && s->size() == QSize(800, 600)) setWindowState(Qt::WindowMaximized);
+}
+
+bool TEmployeeForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == removed && event->type() == QEvent::KeyPress) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      focusNextChild();
+      return true;
+    }
+  }
+  return qb::Form::eventFilter(watched, event);
 }
 
 std::int32_t TEmployeeForm::bitsOf(const QListWidget* list) {

@@ -58,6 +58,10 @@ class TEmployeeForm : public qb::Form {
   QPushButton* helpButton;
   QPushButton* productButton;
 
+ protected:
+  // Enter on `removed` moves the focus on, as it does in the entry fields.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   ShellContext& ctx_;
 };
