@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine286/insert_record.h"
+#include "engine286/query.h"
 #include "model/cash.h"
 #include "model/col_width.h"
 #include "model/config.h"
@@ -23,6 +24,7 @@
 #include "model/setting.h"
 #include "model/shop_data.h"
 #include "model/stock.h"
+#include "model/vexal_cursor.h"
 #include "model/vexal_database.h"
 #include "shell/data_upgrade.h"
 
@@ -230,11 +232,25 @@ std::vector<EmployeeData> DatabaseRecords::employees() {
 }
 
 std::vector<EmployeeData> DatabaseRecords::searchEmployees(std::optional<int> id, const std::string& nameFragment) {
+  if (!id && nameFragment.empty()) return employees();
+  std::int32_t number = id.value_or(0);
+  dbQuery q;
+  if (id) q.appendText("id=").appendInt4(&number);
+  if (!nameFragment.empty()) {
+    q.appendText(id ? " and name like " : "name like ");
+    q.bindPattern(nameFragment, dbQuery::matchContains);
+  }
+  return selectEmployees(q);
+}
+
+std::vector<EmployeeData> DatabaseRecords::selectEmployees(dbQuery& q) {
   std::vector<EmployeeData> out;
-  for (EmployeeData& e : employees()) {
-    if (id && e.id != *id) continue;
-    if (!nameFragment.empty() && e.name.find(nameFragment) == std::string::npos) continue;
-    out.push_back(std::move(e));
+  vexalCursor<Employee> c;
+  if (c.selectByQuery(q) > 0) {
+    do {
+      c.fetchCurrent();
+      out.push_back(employeeData(c.currentOid, c.record));
+    } while (c.next());
   }
   return out;
 }
@@ -246,9 +262,12 @@ std::optional<EmployeeData> DatabaseRecords::employee(RecordId oid) {
 }
 
 std::optional<EmployeeData> DatabaseRecords::employeeById(int id) {
-  for (EmployeeData& e : employees())
-    if (e.id == id) return e;
-  return std::nullopt;
+  std::int32_t number = id;
+  dbQuery q;
+  q.appendText("id=").appendInt4(&number);
+  std::vector<EmployeeData> found = selectEmployees(q);
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 RecordId DatabaseRecords::insertEmployee(const EmployeeData& e) { return insertRecord(employeeRecord(e)).getOid(); }
@@ -257,12 +276,20 @@ void DatabaseRecords::updateEmployee(const EmployeeData& e) { update(db_, e.oid,
 
 void DatabaseRecords::removeEmployee(RecordId oid) { db_.removeRecord(&Employee::dbDescriptor, oid); }
 
+namespace {
+// True when some record of T names the employee in its `employee` field.
+template <class T>
+bool namesEmployee(const std::uint32_t& employee) {
+  dbQuery q;
+  q.appendText("employee=").appendReference(&employee, &Employee::dbDescriptor);
+  vexalCursor<T> c;
+  return c.selectByQuery(q) > 0;
+}
+}  // namespace
+
 EmployeeReferences DatabaseRecords::employeeReferences(RecordId oid) {
-  EmployeeReferences refs;
-  forEachRow<Stock>(db_, [&](oid_t, const Stock& s) { refs.stock |= s.employee.getOid() == oid; });
-  forEachRow<SaleOrder>(db_, [&](oid_t, const SaleOrder& s) { refs.sale |= s.employee.getOid() == oid; });
-  forEachRow<Cash>(db_, [&](oid_t, const Cash& c) { refs.cash |= c.employee.getOid() == oid; });
-  return refs;
+  const std::uint32_t employee = oid;
+  return {namesEmployee<Stock>(employee), namesEmployee<SaleOrder>(employee), namesEmployee<Cash>(employee)};
 }
 
 SettingValues DatabaseRecords::setting() {

@@ -1,13 +1,15 @@
 #pragma once
 // DatabaseRecords: ShellRecords kept in the program's database file (the record types of model/).
 //
-// Every lookup walks the rows of its table and compares values in the program: no typed text
-// ever becomes condition text. The shop name and the data level live in the one ShopRecord;
+// Lookups by a typed or stored value select with the value bound as a query parameter (a name
+// fragment as a LIKE pattern whose own wildcards match themselves); no typed text ever becomes
+// condition text. Passwords are checked against every employee's hash. The shop name and the data level live in the one ShopRecord;
 // the one-record tables (Setting, Config, POSReceiptSetup) use their first record.
 // commit() and rollback() end the database's transaction.
 
 #include "shell/shell_records.h"
 
+class dbQuery;
 class vexalDatabase;
 
 class DatabaseRecords : public ShellRecords {
@@ -42,5 +44,7 @@ class DatabaseRecords : public ShellRecords {
   void rollback() override;
 
  private:
+  std::vector<EmployeeData> selectEmployees(dbQuery& q);
+
   vexalDatabase& db_;
 };

@@ -9,6 +9,7 @@
 
 #include "backup/window/backup_service.h"
 #include "model/backup_record.h"
+#include "model/cash.h"
 #include "model/config.h"
 #include "model/option.h"
 #include "model/option_category.h"
@@ -151,6 +152,19 @@ TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   EXPECT_EQ(records.searchEmployees(std::nullopt, "\xA4\x6A").size(), 1u);  // 大
   EXPECT_EQ(records.searchEmployees(4, "").size(), 1u);
   EXPECT_TRUE(records.searchEmployees(5, "").empty());
+  EmployeeData b;
+  b.id = 5;
+  b.name = "50% off";
+  records.insertEmployee(b);
+  struct Case {
+    std::optional<int> id;
+    const char* name;
+    std::size_t found;
+  } cases[] = {{std::nullopt, "%", 1},          {std::nullopt, "_", 0},   {std::nullopt, "' or 1=1 or name='", 0},
+               {4, "\xA4\x6A", 1},            {5, "\xA4\x6A", 0},     {std::nullopt, "0% o", 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(records.searchEmployees(c.id, c.name).size(), c.found) << c.name;
+  records.rollback();
 
   // A sale naming the employee, with two lines; the clean-up removes the lines with the order.
   SaleItem line;
@@ -164,6 +178,12 @@ TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   records.commit();
   EXPECT_TRUE(records.employeeReferences(ann).sale);
   EXPECT_FALSE(records.employeeReferences(ann).stock);
+  EXPECT_FALSE(records.employeeReferences(ann).cash);
+  Cash entry;
+  entry.employee = dbReference<Employee>(ann);
+  insertRow(db, entry);
+  EXPECT_TRUE(records.employeeReferences(ann).cash);
+  records.rollback();
   auto dated = records.history(HistoryKind::SaleOrders);
   ASSERT_EQ(dated.size(), 1u);
   EXPECT_EQ(dated[0].oid, o);
