@@ -30,9 +30,19 @@
 
 namespace {
 
+// Reading rows directly (not through a cursor) first takes the transaction's read lock, as a
+// select does.
+void readLock(vexalDatabase& db) { db.acquireLock(dbDatabase::readLock); }
+
+std::uint32_t rowCount(vexalDatabase& db, const dbTableDescriptor* table) {
+  readLock(db);
+  return db.rowCount(table);
+}
+
 // Calls f(id, record) for every row of T in stored order; f may update or remove the row.
 template <class T, class F>
 void forEachRow(vexalDatabase& db, F f) {
+  readLock(db);
   for (oid_t id = db.firstRow(&T::dbDescriptor); id != 0;) {
     const oid_t next = db.nextRow(id);
     T record;
@@ -45,6 +55,7 @@ void forEachRow(vexalDatabase& db, F f) {
 // The first row of a one-record table (0 when there is none), fetched into `record`.
 template <class T>
 oid_t firstRecord(vexalDatabase& db, T& record) {
+  readLock(db);
   oid_t id = db.firstRow(&T::dbDescriptor);
   if (id != 0) db.fetchRecord(&T::dbDescriptor, id, &record);
   return id;
@@ -153,7 +164,7 @@ void DatabaseRecords::upgradeStep(int step, int year) {
       break;
     }
     case 4: {
-      if (db_.rowCount(&Option::dbDescriptor) > 0) {
+      if (rowCount(db_, &Option::dbDescriptor) > 0) {
         OptionCategory category;
         category.name = "\xBF\xEF\xB6\xB5\xC3\xFE\xA7\x4F";  // 選項類別
         dbReference<OptionCategory> ref = insertRecord(category);
@@ -162,7 +173,7 @@ void DatabaseRecords::upgradeStep(int step, int year) {
           update(db_, id, o);
         });
       }
-      if (db_.rowCount(&Package::dbDescriptor) > 0) {
+      if (rowCount(db_, &Package::dbDescriptor) > 0) {
         PackageCategory category;
         category.name = "\xAE\x4D\xC0\x5C\xC3\xFE\xA7\x4F";  // 套餐類別
         dbReference<PackageCategory> ref = insertRecord(category);
@@ -307,7 +318,7 @@ void DatabaseRecords::storeSetting(const SettingValues& v) {
     insertRecord(s);
 }
 
-bool DatabaseRecords::anyProduct() { return db_.rowCount(&Product::dbDescriptor) > 0; }
+bool DatabaseRecords::anyProduct() { return rowCount(db_, &Product::dbDescriptor) > 0; }
 
 std::vector<DatedRecord> DatabaseRecords::history(HistoryKind kind) {
   std::vector<DatedRecord> out;
@@ -326,6 +337,7 @@ void DatabaseRecords::removeHistory(HistoryKind kind, const std::vector<RecordId
     switch (kind) {
       case HistoryKind::PurchaseOrders: {
         PurchaseOrder o;
+        readLock(db_);
         db_.fetchRecord(&PurchaseOrder::dbDescriptor, id, &o);
         removeLines<PurchaseItem>(db_, o.purchaseItems);
         db_.removeRecord(&PurchaseOrder::dbDescriptor, id);
@@ -333,6 +345,7 @@ void DatabaseRecords::removeHistory(HistoryKind kind, const std::vector<RecordId
       }
       case HistoryKind::SaleOrders: {
         SaleOrder o;
+        readLock(db_);
         db_.fetchRecord(&SaleOrder::dbDescriptor, id, &o);
         removeLines<SaleItem>(db_, o.saleItems);
         db_.removeRecord(&SaleOrder::dbDescriptor, id);
