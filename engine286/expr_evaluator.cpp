@@ -657,7 +657,7 @@ void dbExecute(const dbExprNode* n, dbInheritedAttribute& ctx, Value& r) {
           return;
         }
         slot.counter += 1;
-        if (!slot.subscripted && slot.counter >= dbInheritedAttribute::kExistsUnsubscriptedLimit) {
+        if (!slot.subscripted && ++ctx.unsubscriptedRounds >= dbInheritedAttribute::kExistsUnsubscriptedLimit) {
           r.ivalue = 0;
           return;
         }

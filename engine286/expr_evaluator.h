@@ -56,8 +56,10 @@ class dbInheritedAttribute {
 
   static constexpr std::size_t kScratchSize = 8192;
   static constexpr int kExistsSlots = 3;
-  // An EXISTS body that never subscripts an array with its variable stops,
-  // false, after this many iterations.
+  // Rounds of EXISTS bodies that do not subscript an array with their own
+  // variable (so that no array end can stop them) are counted over the whole
+  // evaluation; past this many, such a clause ends false. Nested clauses
+  // therefore cannot multiply their rounds.
   static constexpr std::uint32_t kExistsUnsubscriptedLimit = 1u << 16;
 
   const dbRowReader& db;
@@ -70,6 +72,7 @@ class dbInheritedAttribute {
   // Set while an ORDER BY key is computed: a null reference on its path gives
   // the null key instead of a fault.
   bool keyMode = false;
+  std::uint32_t unsubscriptedRounds = 0;
   struct ExistsSlot {
     std::uint32_t counter = 0;
     bool subscripted = false;  // the variable indexed an array in range in this round

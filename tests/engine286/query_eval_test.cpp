@@ -180,6 +180,8 @@ TEST_F(QueryEval, TableOfConditions) {
       {"not exists i:(saleItems[i].product.totalQuantity<0)", &Ticket::dbDescriptor, "t1 t2"},
       {"exists i:(codes[i]=3)", &Good::dbDescriptor, "g1"},
       {"exists i:(bound=99 and codes[i]=1)", &Good::dbDescriptor, ""},
+      {"exists a:exists b:exists c:(bound=99 and codes[a]+codes[b]+codes[c]=0)", &Good::dbDescriptor, ""},
+      {"exists a:(codes[a]=3 and exists b:(bound=99 and codes[b]=1) or codes[a]=2)", &Good::dbDescriptor, "g1"},
       {"saleItems[2].ordered=0", &Ticket::dbDescriptor, "kind 3, printed Index 2 is out of range\n"},
       {"exists i:(saleItems[i+1].ordered=4)", &Ticket::dbDescriptor,
        "printed operands of arithmentic operator should be of integer or real type in position 20\n"},
