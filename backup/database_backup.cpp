@@ -1,6 +1,7 @@
 #include "backup/database_backup.h"
 
 #include <climits>
+#include <filesystem>
 
 namespace qb::backup {
 namespace {
@@ -50,11 +51,14 @@ BackupSettings DatabaseBackup::loadOrSeedSettings(std::time_t now) {
 }
 
 bool DatabaseBackup::backupTo(const std::string& archive) {
+  // Without the database file an archive would hold nothing, yet replace a good one.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(databaseFile(), ec)) return false;
   db_.commit();
   db_.lockForWriting();
   db_.touchFile();
   archiveName_ = archive;
-  const bool ok = archive_.Backup({databaseFile()}, archive);
+  const bool ok = archive_.Backup({databaseFile()}, archive) && archive_.filesDone() == 1;
   archiveName_.clear();
   db_.commit();
   return ok;

@@ -137,6 +137,14 @@ TEST_F(DatabaseBackupTest, TheDatabaseStaysLockedWhileItIsCopied) {
   EXPECT_EQ(restoredFrom(dir.file("manual.vxk")), "DATA OF THE SHOP");
 }
 
+TEST_F(DatabaseBackupTest, AMissingDatabaseFileNeverReplacesAnArchive) {
+  qbtest::writeBytes(dir.file("manual.vxk"), "GOOD OLD ARCHIVE");
+  std::filesystem::remove(db.file());
+  EXPECT_FALSE(runner.backupTo(dir.file("manual.vxk")));
+  EXPECT_EQ(qbtest::readBytes(dir.file("manual.vxk")), "GOOD OLD ARCHIVE");
+  EXPECT_FALSE(db.locked);
+}
+
 TEST_F(DatabaseBackupTest, FirstStartSeedsTheRecordAndBacksUpNextDay) {
   const std::time_t firstStart = localStamp(2026, 5, 10, 9, 30);
   const BackupSettings s = runner.loadOrSeedSettings(firstStart);
