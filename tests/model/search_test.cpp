@@ -103,6 +103,15 @@ TEST_F(CursorFixture, OrChainsUseTheIndexOperandByOperand) {
   auto mixed = selectIds<SaleOrder>("id=5 or discount=5");
   EXPECT_EQ(counters().scannedRecords, 20u);
   EXPECT_EQ(mixed, (std::vector<oid_t>{ids[4], ids[11], ids[18]}));
+  // Part answered by the date index, the rest scanned: the whole result is
+  // sorted, not walked through the date tree after the index part.
+  std::vector<int> stamps;
+  dbCursor<SaleOrder> c;
+  c.selectByText("transDate.stamp <= 1700000300 or discount = 2 order by transDate.stamp desc");
+  do stamps.push_back(c.record.transDate.stamp);
+  while (c.fetchNext() != nullptr);
+  EXPECT_EQ(stamps.size(), 8u);  // ids 1..6 by date, 9 and 16 by discount
+  EXPECT_TRUE(std::is_sorted(stamps.rbegin(), stamps.rend()));
 }
 
 TEST_F(CursorFixture, SingleIndexedOrderKeyWalksTheTree) {
