@@ -290,6 +290,48 @@ TEST(BackupArchive, StoppedBackupKeepsThePreviousArchive) {
   EXPECT_EQ(qbtest::folderNames(dir.path()), (std::vector<std::string>{"a.vxk", "d.bin"}));
 }
 
+TEST(BackupArchive, AFileThatShrinksWhileStoredFailsTheBackup) {
+  qbtest::TempDir dir;
+  qbtest::writeBytes(dir.file("d.bin"), Bytes(40000, 'd'));
+  qbtest::writeBytes(dir.file("a.vxk"), "PREVIOUS");
+  TBackupFile f;
+  configure(f);
+  f.OnError = [](TBackupFile&, int32_t, const std::string&) {};
+  int pumps = 0;
+  f.ProcessMessages = [&] {
+    if (++pumps == 1) std::filesystem::resize_file(dir.file("d.bin"), 100);
+  };
+  EXPECT_FALSE(f.Backup({dir.file("d.bin")}, dir.file("a.vxk")));
+  EXPECT_EQ(pumps, 1);
+  EXPECT_EQ(f.errorCode(), TBackupFile::kCannotWriteArchive);
+  EXPECT_EQ(qbtest::readBytes(dir.file("a.vxk")), "PREVIOUS");
+}
+
+TEST(BackupArchive, VolumeRecordsMustMoveForward) {
+  qbtest::TempDir dir;
+  // Volume 2 naming volume 1 or itself again would never end.
+  for (const char* next : {"NEXT:DISK001", "NEXT:DISK002"}) {
+    SCOPED_TRACE(next);
+    qbtest::ArchiveBuilder first;
+    first.name("f.bin");
+    qbtest::putLe32(first.bytes, 0);
+    first.bytes += std::string("EC2\0\0\0\0\0", 8);
+    first.name("NEXT:DISK002");
+    qbtest::writeBytes(dir.file("a.vxk"), first.bytes);
+    Bytes second = std::string("EC2\0\0\0\0\0", 8);
+    qbtest::putLe32(second, 12);
+    second += next;
+    qbtest::writeBytes(dir.file("a.002"), second);
+    TBackupFile r;
+    r.OnError = [](TBackupFile&, int32_t, const std::string&) {};
+    int asked = 0;
+    r.OnNeedDisk = [&](TBackupFile&, uint16_t, bool& cont) { cont = ++asked < 10; };
+    EXPECT_FALSE(r.Restore(dir.file("a.vxk"), dir.file("out")));
+    EXPECT_EQ(r.errorCode(), TBackupFile::kInvalidArchiveType);
+    EXPECT_EQ(asked, 1);
+  }
+}
+
 TEST(BackupArchive, ProgressRunsFromZeroToHundredPerBlock) {
   qbtest::TempDir dir;
   qbtest::writeBytes(dir.file("z.bin"), Bytes(40000, '\0'));
