@@ -74,6 +74,39 @@ TEST(RealDatabaseBackup, TheRestoredProgramSeesExactlyTheCommittedData) {
   again.close();
 }
 
+TEST(RealDatabaseBackup, AutomaticBackupsUpdateTheStoredRecord) {
+  qbtest::qtApp();
+  qbtest::TempDir dir;
+  qbtest::UiScript ui;
+  ui.setNow(QDateTime::fromSecsSinceEpoch(qbtest::localStamp(2026, 5, 10, 9, 0)));
+  vexalDatabase db;
+  ASSERT_TRUE(db.open("Quillbay"));
+  qb::backup::VexalBackupDatabase link(db);
+  qb::backup::BackupSettings s;
+  s.everytime = true;
+  s.totalBackup = 2;
+  s.lastBackupDate = static_cast<int32_t>(qbtest::localStamp(2026, 5, 9, 22, 0));
+  link.insertBackupSettings(s);
+  db.commit();
+  {
+    TBackupForm form(nullptr, link);
+    form.dailyBackup();
+  }
+  {
+    TBackupForm form(nullptr, link);
+    form.exitBackup();
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Quillbay0.vxk")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Quillbay1T.vxk")));
+  qb::backup::BackupSettings back;
+  ASSERT_TRUE(link.loadBackupSettings(back));
+  EXPECT_EQ(back.lastBackup, 0);
+  EXPECT_TRUE(back.isEveryTime);
+  EXPECT_EQ(back.lastBackupDate, qbtest::localStamp(2026, 5, 10, 22, 0));
+  db.commit();
+  db.close();
+}
+
 TEST(RealDatabaseBackup, SettingsKeepCodePage950PathsInTheRecord) {
   qbtest::qtApp();
   qbtest::TempDir dir;
