@@ -1,0 +1,67 @@
+// The lock protocol between threads of one process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "storage_support.h"
+#include "temp_dir.h"
+
+namespace {
+
+TEST(ThreadLocks, AReaderWaitsForTheWritersCommit) {
+  qbtest::TempDir dir;
+  storagetest::BareDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  oid_t id = storagetest::newRow(db, 64, 'w');
+  std::atomic<bool> committed{false};
+  std::atomic<char> seen{0};
+  std::thread reader([&] {
+    db.acquireLock(dbDatabase::readLock);
+    seen = committed ? storagetest::fillOf(db, id) : '?';
+    db.commit();
+    db.detachThread();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  committed = true;
+  db.commit();
+  reader.join();
+  EXPECT_EQ(seen, 'w');
+  db.close();
+}
+
+TEST(ThreadLocks, TwoReadersUpgradingDeadlockIsRefused) {
+  qbtest::TempDir dir;
+  storagetest::BareDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  std::atomic<bool> reading{false}, upgraded{false};
+  std::thread other([&] {
+    db.acquireLock(dbDatabase::readLock);
+    reading = true;
+    db.acquireLock(dbDatabase::writeLock);  // waits for the first reader to leave
+    upgraded = true;
+    storagetest::newRow(db, 32, 'u');
+    db.commit();
+    db.detachThread();
+  });
+  while (!reading) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  testing::internal::CaptureStderr();
+  try {
+    db.acquireLock(dbDatabase::writeLock);
+    ADD_FAILURE() << "both readers became writers";
+  } catch (const dbException& e) {
+    EXPECT_EQ(e.getErrCode(), upgradeDeadlock);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Deadlock is caused by upgrading shared locks to exclusive");
+  EXPECT_FALSE(upgraded);
+  db.commit();  // leaving the shared lock lets the other thread upgrade
+  other.join();
+  EXPECT_TRUE(upgraded);
+  db.close();
+}
+
+}  // namespace
