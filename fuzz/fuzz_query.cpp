@@ -7,9 +7,13 @@
 // fixed records (null references, empty and filled arrays, double-byte text)
 // and its ORDER BY keys are compared; engine faults (dbException) are expected
 // results, anything else the sanitizers or libFuzzer catch is a finding.
+// After a byte 0x03 the rest of the input overwrites stored bytes, three bytes
+// per change (row, offset, value), so that damaged lengths and offsets are run
+// too: they must fail the consistency check, never read outside their row.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,7 @@ struct World {
   dbArray<dbReference<Good>> refs;
   const dbAnyArray* refsPtr = &refs;
   byte raw[8] = {1, 2, 3};
+  std::vector<oid_t> all;  // every stored row
 
   World() {
     Kind k;
@@ -87,6 +92,10 @@ struct World {
       t.transDate = dbDateTime(n * 86400);
       store.insert(t);
     }
+    for (const dbTableDescriptor* t : {&Kind::dbDescriptor, &Good::dbDescriptor, &Line::dbDescriptor,
+                                       &Ticket::dbDescriptor}) {
+      for (oid_t oid : store.rowsOf(*t)) all.push_back(oid);
+    }
   }
 
   // `selector` "0".."9" and "a".."d" pick kinds 0..13 (readable seeds); other bytes modulo 14.
@@ -126,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const dbTableDescriptor* tables[] = {&Good::dbDescriptor, &Ticket::dbDescriptor, &Line::dbDescriptor,
                                               &Kind::dbDescriptor};
   const dbTableDescriptor& table = *tables[data[0] % 4];
+  const std::uint8_t* damage = static_cast<const std::uint8_t*>(std::memchr(data, 0x03, size));
+  const std::size_t querySize = damage != nullptr ? static_cast<std::size_t>(damage - data) : size;
   dbQuery q;
   std::string piece;
   auto flush = [&]() {
@@ -136,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     piece.clear();
   };
-  for (std::size_t i = 1; i < size; i++) {
+  for (std::size_t i = 1; i < querySize; i++) {
     if (data[i] == 0x01) {
       flush();
     } else {
@@ -148,10 +159,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dbQueryCompiler compiler;
   compiler.errorSink = [](const char*, int) {};
   if (!compiler.compile(&table, q)) return 0;
+
+  QuietStore damaged;
+  const QuietStore* store = &w.store;
+  if (damage != nullptr) {
+    damaged = w.store;
+    store = &damaged;
+    const auto& all = w.all;
+    for (const std::uint8_t* d = damage + 1; d + 3 <= data + size; d += 3) {
+      std::vector<byte>& row = damaged.bytes(all[d[0] % all.size()]);
+      row[d[1] % row.size()] = d[2];
+    }
+  }
   const auto& rows = w.store.rowsOf(table);
   for (oid_t oid : rows) {
     try {
-      dbEvaluateCondition(q.tree, w.store, oid, rows.front(), rows.back());
+      dbEvaluateCondition(q.tree, *store, oid, rows.front(), rows.back());
     } catch (const dbException&) {
     }
   }
@@ -159,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (key->expr == nullptr) continue;
     for (std::size_t i = 0; i + 1 < rows.size(); i++) {
       try {
-        dbCompareExpressionKey(key->expr, w.store, rows[i], rows[i + 1], rows.front(), rows.back());
+        dbCompareExpressionKey(key->expr, *store, rows[i], rows[i + 1], rows.front(), rows.back());
       } catch (const dbException&) {
       }
     }
