@@ -274,7 +274,9 @@ bool TBackupFile::BackupToStream(const std::vector<std::string>& files, std::ost
   if (out == nullptr) return false;
   maxSize_ = 0;
   backupStream_ = out;
-  return Backup(files, kStreamName);
+  const bool ok = Backup(files, kStreamName);
+  backupStream_ = nullptr;  // the caller's stream is used for this call only
+  return ok;
 }
 
 bool TBackupFile::runBackup(const std::vector<std::string>& files, const std::string& archiveName) {
@@ -520,7 +522,9 @@ bool TBackupFile::Restore(const std::string& archiveName, const std::string& tar
 bool TBackupFile::RestoreFromStream(std::istream* in, const std::string& targetFolder) {
   if (in == nullptr) return false;
   restoreStream_ = in;
-  return Restore(kStreamName, targetFolder);
+  const bool ok = Restore(kStreamName, targetFolder);
+  restoreStream_ = nullptr;
+  return ok;
 }
 
 bool TBackupFile::placeTarget(const std::string& stored, const std::string& folder, std::string& target) {
@@ -843,7 +847,9 @@ std::string TBackupFile::GetArchiveTitle(const std::string& archiveName, std::ve
 std::string TBackupFile::GetArchiveTitleFromStream(std::istream* in, std::vector<std::string>* list) {
   if (in == nullptr) return {};
   restoreStream_ = in;
-  return GetArchiveTitle(kStreamName, list);
+  std::string title = GetArchiveTitle(kStreamName, list);
+  restoreStream_ = nullptr;
+  return title;
 }
 
 }  // namespace qb::backup

@@ -120,8 +120,8 @@ class TBackupFile {
   std::function<void()> ProcessMessages;
 
   // Stores the files of the specifications (see file_search.h) into the archive
-  // (or the stream given to BackupToStream when the name is ":STREAM"). True
-  // when every file and the end marker were written.
+  // (":STREAM" stands for the stream of a running BackupToStream and fails
+  // otherwise). True when every file and the end marker were written.
   bool Backup(const std::vector<std::string>& files, const std::string& archiveName);
   // As Backup into `out` (not rewound, not closed); MaxSize becomes 0.
   bool BackupToStream(const std::vector<std::string>& files, std::ostream* out);
