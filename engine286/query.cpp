@@ -48,6 +48,10 @@ ElementPool& elements() {
   return *pool;
 }
 
+char* copyText(std::string_view text);
+// A null text is taken as the empty text.
+char* copyText(const char* text) { return copyText(std::string_view(text != nullptr ? text : "")); }
+
 char* copyText(std::string_view text) {
   char* copy = new char[text.size() + 1];
   std::memcpy(copy, text.data(), text.size());
@@ -165,7 +169,7 @@ dbQuery& dbQuery::assignText(const char* text) {
 
 dbQuery& dbQuery::appendElement(std::uint8_t kind, const void* ptr, const dbTableDescriptor* table) {
   if (kind == dbqText) {
-    link(tail_, kind, nullptr, nullptr, copyText(ptr != nullptr ? static_cast<const char*>(ptr) : ""));
+    link(tail_, kind, nullptr, nullptr, copyText(static_cast<const char*>(ptr)));
   } else {
     link(tail_, kind, ptr, table);
   }
@@ -174,7 +178,11 @@ dbQuery& dbQuery::appendElement(std::uint8_t kind, const void* ptr, const dbTabl
 }
 
 dbQuery& dbQuery::appendString(const char* text) {
-  if (operand_) return bindText(text != nullptr ? text : "");
+  if (operand_) {
+    link(tail_, dbqString, nullptr, nullptr, copyText(text));
+    operand_ = false;
+    return *this;
+  }
   return appendElement(dbqText, text);
 }
 

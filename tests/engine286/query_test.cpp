@@ -109,6 +109,16 @@ TEST(Query, GroupMovesTheFragment) {
                                       "0:order by", "8:transDate", "0:(", "0:)"}));
 }
 
+TEST(Query, NullTextsAreEmpty) {
+  dbQuery q;
+  q.appendString(nullptr).appendString(nullptr);
+  dbQueryFragment f;
+  f.appendString(nullptr);
+  f.appendString(nullptr);
+  q.appendGroup(f);
+  EXPECT_EQ(chain(q.first()), (std::vector<std::string>{"0:", "8:", "0:(", "0:", "8:", "0:)"}));
+}
+
 TEST(Query, ResetReturnsEverything) {
   dbQuery q("a=1");
   q.appendString("x");

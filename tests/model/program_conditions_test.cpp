@@ -209,6 +209,11 @@ TEST(ProgramConditions, CompileAgainstTheRecordTypes) {
       {&SaleOrder::dbDescriptor, {Period(), T("and cancel=false order by employee,"), T("transDate.stamp")}, nullptr,
        "field employee, field stamp"},
       {&Expense::dbDescriptor, {Period(), T("order by"), DateDesc()}, nullptr, "field stamp desc"},
+      // Shapes the program's texts do not show: a value on the left, IN over a list.
+      {&SaleOrder::dbDescriptor, {I(), T("<id and "), R(Employee::dbDescriptor), T("=employee")},
+       "and(int>(id,$4),ref=(employee,$10))", nullptr},
+      {&ColWidth::dbDescriptor, {T("type in (0, 11, 2.5)")},
+       "or(or(int=(type,0),int=(type,11)),real=(real(type),2.5r))", nullptr},
   };
   for (const Case& c : cases) {
     Bound bound;
