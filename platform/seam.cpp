@@ -6,10 +6,11 @@ namespace qb {
 namespace {
 
 Seam* installed = nullptr;
+Seam* chosenDefault = nullptr;
 
 Seam& fallback() {
   static DesktopSeam desktop;
-  return desktop;
+  return chosenDefault ? *chosenDefault : desktop;
 }
 
 }  // namespace
@@ -17,6 +18,8 @@ Seam& fallback() {
 Seam& seam() { return installed ? *installed : fallback(); }
 
 void installSeam(Seam* s) { installed = s; }
+
+void setDefaultSeam(Seam* s) { chosenDefault = s; }
 
 SeamScope::SeamScope(Seam& s) : previous_(installed) { installed = &s; }
 

@@ -123,4 +123,8 @@ class SeamScope {
 // Installs `s` for good (the program's entry); nullptr goes back to the default.
 void installSeam(Seam* s);
 
+// Replaces the default, the seam used while none is installed (a plain desktop seam unless
+// set); nullptr restores that. Test support uses it for a seam that refuses every question.
+void setDefaultSeam(Seam* s);
+
 }  // namespace qb

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -146,6 +147,19 @@ TEST(ScriptedSeam, ClockRandomBeepAndExit) {
     EXPECT_EQ(e.code, 0);
   }
   EXPECT_EQ(ui.exitCode(), 0);
+}
+
+TEST(ScriptedSeam, WithoutAScriptAQuestionFailsInsteadOfWaiting) {
+  qbtest::qtApp();
+  EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(askYesNo("關閉系統?")), "without a UI script");
+  qb::Form form;
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(form.showModal(), qb::mrCancel), "without a UI script");
+  {
+    qbtest::UiScript ui;  // a script takes over and gives the default back afterwards
+    ui.expectYesNo(true);
+    EXPECT_TRUE(askYesNo("關閉系統?"));
+  }
+  EXPECT_NONFATAL_FAILURE(showMessageBox("x"), "without a UI script");
 }
 
 TEST(ShellOpen, HelpPagesOnlyWhenPresentAndUnderTheRoot) {
