@@ -165,6 +165,26 @@ TEST(XiButton, ClicksByMouseKeysAndAcceleratorSetTheModalResult) {
   EXPECT_EQ(clicks.count(), 4);
 }
 
+TEST(XiButton, HotTrackingUnderTheMouse) {
+  qbtest::qtApp();
+  QWidget window;
+  window.resize(200, 100);
+  auto* b = new TXiButton("hot", &window);
+  b->move(50, 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::mouseMove(&window, QPoint(5, 5));
+  QTest::mouseMove(b, QPoint(10, 10));
+  QTRY_COMPARE(b->drawState(), 1);
+  EXPECT_EQ(pixel(*b, 10, 12), gradientAt(QColor(255, 231, 179), QColor(255, 255, 255), 12, 25));
+  QTest::mouseMove(&window, QPoint(5, 5));
+  QTRY_COMPARE(b->drawState(), 0);
+  b->setHotTrack(false);
+  QTest::mouseMove(b, QPoint(10, 10));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(b->drawState(), 0);
+}
+
 TEST(XiButton, FollowsItsAction) {
   qbtest::qtApp();
   QWidget w;
