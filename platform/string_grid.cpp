@@ -34,15 +34,22 @@ StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   ensureStorage(colCount_, rowCount_);
-  updateScrollBars();
+  geometryChanged();
 }
 
 StringGrid::~StringGrid() = default;
 
 void StringGrid::ensureStorage(int cols, int rows) {
-  if (static_cast<int>(cells_.size()) < rows) cells_.resize(rows);
-  for (auto& r : cells_)
-    if (static_cast<int>(r.size()) < cols) r.resize(cols);
+  // Every stored row is at least storageCols_ wide.
+  if (cols > storageCols_) {
+    for (auto& r : cells_) r.resize(cols);
+    storageCols_ = cols;
+  }
+  if (static_cast<int>(cells_.size()) < rows) {
+    size_t old = cells_.size();
+    cells_.resize(rows);
+    for (size_t i = old; i < cells_.size(); ++i) cells_[i].resize(storageCols_);
+  }
   if (static_cast<int>(colWidths_.size()) < cols) colWidths_.resize(cols, -1);
   if (static_cast<int>(rowHeights_.size()) < rows) rowHeights_.resize(rows, -1);
 }
@@ -54,32 +61,40 @@ void StringGrid::setColCount(int n) {
   ensureStorage(colCount_, rowCount_);
   if (fixedCols_ >= colCount_) fixedCols_ = colCount_ - 1;
   clampSelection();
-  updateScrollBars();
+  geometryChanged();
   viewport()->update();
 }
 
 void StringGrid::setRowCount(int n) {
   n = std::max(n, 1);
   if (n == rowCount_) return;
+  const int old = rowCount_;
   rowCount_ = n;
   ensureStorage(colCount_, rowCount_);
   if (fixedRows_ >= rowCount_) fixedRows_ = rowCount_ - 1;
   clampSelection();
-  updateScrollBars();
+  if (n > old && static_cast<int>(rowTops_.size()) == old + 1) {
+    // Growing (a list being filled row by row): extend the running heights only.
+    rowTops_.resize(n + 1);
+    for (int r = old; r < n; ++r) rowTops_[r + 1] = rowTops_[r] + rowHeight(r);
+    updateScrollBars();
+  } else {
+    geometryChanged();
+  }
   viewport()->update();
 }
 
 void StringGrid::setFixedRows(int n) {
   fixedRows_ = std::clamp(n, 0, rowCount_ - 1);
   clampSelection();
-  updateScrollBars();
+  geometryChanged();
   viewport()->update();
 }
 
 void StringGrid::setFixedCols(int n) {
   fixedCols_ = std::clamp(n, 0, colCount_ - 1);
   clampSelection();
-  updateScrollBars();
+  geometryChanged();
   viewport()->update();
 }
 
@@ -113,7 +128,7 @@ int StringGrid::appendRow(const QStringList& texts) {
 
 void StringGrid::setDefaultColWidth(int w) {
   defaultColWidth_ = std::max(w, 0);
-  updateScrollBars();
+  geometryChanged();
   viewport()->update();
 }
 
@@ -126,7 +141,7 @@ void StringGrid::setColWidth(int col, int width) {
   if (col < 0) return;
   ensureStorage(std::max(col + 1, colCount_), rowCount_);
   colWidths_[col] = std::max(width, 0);
-  updateScrollBars();
+  geometryChanged();
   viewport()->update();
 }
 
@@ -139,7 +154,7 @@ int StringGrid::totalColWidth() const {
 void StringGrid::setDefaultRowHeight(int h) {
   defaultRowHeight_ = std::max(h, 1);
   std::fill(rowHeights_.begin(), rowHeights_.end(), -1);
-  updateScrollBars();
+  geometryChanged();
   viewport()->update();
 }
 
@@ -152,7 +167,7 @@ void StringGrid::setRowHeight(int row, int height) {
   if (row < 0) return;
   ensureStorage(colCount_, std::max(row + 1, rowCount_));
   rowHeights_[row] = std::max(height, 0);
-  updateScrollBars();
+  geometryChanged();
   viewport()->update();
 }
 
@@ -274,6 +289,7 @@ void StringGrid::sortByColumn(int col, bool ascending) {
   }
   sortColumn_ = col;
   sortAscending_ = ascending;
+  geometryChanged();
   viewport()->update();
 }
 
@@ -288,18 +304,15 @@ void StringGrid::titleClicked(int col) {
 
 // ---- geometry ----
 
-int StringGrid::colLeft(int col) const {
-  int x = 0;
-  for (int c = 0; c < col; ++c) x += colWidth(c);
-  return x;
+void StringGrid::rebuildGeometry() {
+  colLefts_.assign(colCount_ + 1, 0);
+  for (int c = 0; c < colCount_; ++c) colLefts_[c + 1] = colLefts_[c] + colWidth(c);
+  rowTops_.assign(rowCount_ + 1, 0);
+  for (int r = 0; r < rowCount_; ++r) rowTops_[r + 1] = rowTops_[r] + rowHeight(r);
 }
 
-int StringGrid::rowTop(int row) const {
-  int y = 0;
-  for (int r = 0; r < row; ++r) y += rowHeight(r);
-  return y;
-}
-
+int StringGrid::colLeft(int col) const { return colLefts_[std::clamp(col, 0, colCount_)]; }
+int StringGrid::rowTop(int row) const { return rowTops_[std::clamp(row, 0, rowCount_)]; }
 int StringGrid::fixedWidth() const { return colLeft(fixedCols_); }
 int StringGrid::fixedHeight() const { return rowTop(fixedRows_); }
 
@@ -311,27 +324,21 @@ QRect StringGrid::cellRect(int col, int row) const {
   return QRect(x, y, colWidth(col), rowHeight(row));
 }
 
+// The index i in [first, last) whose span [starts[i], starts[i + 1]) holds `pos`, or -1.
+static int spanAt(const std::vector<int>& starts, int first, int last, int pos) {
+  if (first >= last || pos < starts[first] || pos >= starts[last]) return -1;
+  auto it = std::upper_bound(starts.begin() + first, starts.begin() + last + 1, pos);
+  return static_cast<int>(it - starts.begin()) - 1;
+}
+
 bool StringGrid::cellAt(const QPoint& p, int* col, int* row) const {
-  int fc = -1, fr = -1;
-  for (int c = 0; c < colCount_; ++c) {
-    QRect r = cellRect(c, 0);
-    if (c >= fixedCols_ && r.left() < fixedWidth()) continue;  // hidden under the fixed columns
-    if (p.x() >= r.left() && p.x() < r.left() + r.width()) {
-      fc = c;
-      break;
-    }
-  }
-  for (int rr = 0; rr < rowCount_; ++rr) {
-    QRect r = cellRect(0, rr);
-    if (rr >= fixedRows_ && r.top() < fixedHeight()) continue;
-    if (p.y() >= r.top() && p.y() < r.top() + r.height()) {
-      fr = rr;
-      break;
-    }
-  }
-  if (fc < 0 || fr < 0) return false;
-  *col = fc;
-  *row = fr;
+  int c = p.x() < fixedWidth() ? spanAt(colLefts_, 0, fixedCols_, p.x())
+                               : spanAt(colLefts_, fixedCols_, colCount_, p.x() + horizontalScrollBar()->value());
+  int r = p.y() < fixedHeight() ? spanAt(rowTops_, 0, fixedRows_, p.y())
+                                : spanAt(rowTops_, fixedRows_, rowCount_, p.y() + verticalScrollBar()->value());
+  if (c < 0 || r < 0) return false;
+  *col = c;
+  *row = r;
   return true;
 }
 
@@ -343,6 +350,11 @@ int StringGrid::borderAt(const QPoint& p) const {
     if (std::abs(p.x() - right) <= kSizingSlack) return c;
   }
   return -1;
+}
+
+void StringGrid::geometryChanged() {
+  rebuildGeometry();
+  updateScrollBars();
 }
 
 void StringGrid::updateScrollBars() {
@@ -394,12 +406,20 @@ void StringGrid::paintEvent(QPaintEvent*) {
   const QRect view = viewport()->rect();
   // Four areas: scrolling cells, fixed rows, fixed columns, the corner.
   auto paintArea = [&](int c0, int c1, int r0, int r1, const QRect& clip) {
+    if (clip.isEmpty()) return;
+    // Only the rows and columns that reach into the clip.
+    const int dy = r0 >= fixedRows_ ? verticalScrollBar()->value() : 0;
+    const int dx = c0 >= fixedCols_ ? horizontalScrollBar()->value() : 0;
+    int firstRow = spanAt(rowTops_, r0, r1, clip.top() + dy);
+    int firstCol = spanAt(colLefts_, c0, c1, clip.left() + dx);
+    if (firstRow < 0) firstRow = clip.top() + dy < rowTops_[r0] ? r0 : r1;
+    if (firstCol < 0) firstCol = clip.left() + dx < colLefts_[c0] ? c0 : c1;
     p.save();
     p.setClipRect(clip);
-    for (int r = r0; r < r1; ++r) {
-      for (int c = c0; c < c1; ++c) {
+    for (int r = firstRow; r < r1 && rowTops_[r] - dy <= clip.bottom(); ++r) {
+      for (int c = firstCol; c < c1 && colLefts_[c] - dx <= clip.right(); ++c) {
         QRect rect = cellRect(c, r);
-        if (!rect.intersects(clip) || rect.width() == 0 || rect.height() == 0) continue;
+        if (rect.width() == 0 || rect.height() == 0) continue;
         int state = StateNone;
         bool fixed = r < fixedRows_ || c < fixedCols_;
         if (fixed) state |= StateFixed;

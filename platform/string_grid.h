@@ -132,11 +132,13 @@ class StringGrid : public QAbstractScrollArea {
 
  private:
   void ensureStorage(int cols, int rows);
+  void rebuildGeometry();  // column lefts and row tops from the widths and heights
   int colLeft(int col) const;  // content x of a column, before scrolling
   int rowTop(int row) const;
   int fixedWidth() const;
   int fixedHeight() const;
   void updateScrollBars();
+  void geometryChanged();  // rebuildGeometry, then the scroll bars
   void clampSelection();
   int borderAt(const QPoint& p) const;  // column whose right border is under p, or -1
   void titleClicked(int col);
@@ -144,6 +146,9 @@ class StringGrid : public QAbstractScrollArea {
   std::vector<std::vector<QString>> cells_;  // [row][col], may exceed the counts
   std::vector<int> colWidths_;
   std::vector<int> rowHeights_;
+  std::vector<int> colLefts_;  // colCount_ + 1 running sums of the widths
+  std::vector<int> rowTops_;   // rowCount_ + 1 running sums of the heights
+  int storageCols_ = 0;
   int colCount_ = 5;
   int rowCount_ = 5;
   int fixedRows_ = 1;

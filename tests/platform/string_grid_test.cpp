@@ -6,6 +6,7 @@
 
 #include "qt_app.h"
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -163,6 +164,46 @@ TEST(StringGridTest, WidthsAndOwnerDrawing) {
   g.grab();
   EXPECT_TRUE(sawFixedTitle);
   EXPECT_GE(calls, 8);
+}
+
+TEST(StringGridTest, ScrolledGridFindsAndPaintsOnlyVisibleCells) {
+  app();
+  StringGrid g;
+  g.setColCount(3);
+  g.setRowCount(1);
+  g.setFixedRows(0);
+  g.setDefaultRowHeight(20);
+  g.setColWidth(0, 1);
+  g.setColWidth(1, 100);
+  g.setColWidth(2, 100);
+  for (int i = 1; i <= 5000; ++i) g.appendRow({QString::number(i), QStringLiteral("列%1").arg(i), ""});
+  g.setFixedRows(1);
+  g.setRowSelect(true);
+  g.resize(300, 220);
+  g.show();
+  g.verticalScrollBar()->setValue(20 * 1000);  // row 1001 directly under the title row
+  int c = -1, r = -1;
+  ASSERT_TRUE(g.cellAt(QPoint(50, 25), &c, &r));
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(r, 1001);
+  ASSERT_TRUE(g.cellAt(QPoint(50, 5), &c, &r));
+  EXPECT_EQ(r, 0) << "the title row stays in place";
+  EXPECT_FALSE(g.cellAt(QPoint(250, 25), &c, &r)) << "right of the last column";
+
+  QPoint at = g.cellRect(2, 1003).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, g.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &press);
+  EXPECT_EQ(g.row(), 1003);
+
+  int painted = 0;
+  g.setDrawCellHook([&](QPainter&, int, int row, const QRect&, int) {
+    ++painted;
+    EXPECT_TRUE(row == 0 || (row >= 1000 && row <= 1012)) << row;
+  });
+  g.grab();
+  EXPECT_GT(painted, 0);
+  EXPECT_LT(painted, 60);
 }
 
 }  // namespace
