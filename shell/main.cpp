@@ -7,6 +7,7 @@
 #include "backup/window/backup_service.h"
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
+#include "shell/database_paper_settings.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
 #include "shell/database_records.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   static DatabaseSession session(mainDatabase);
   static DatabaseRecords records(session.database());
   static ShellContext context{session, records};
+  static DatabasePaperSettings paper(session.database());  // the print preview's paper
+  setPaperSettingsStore(&paper);
   qb::setRollbackHook([] { context.rollback(); });
   registerBackupWindow(context);
   registerBackupWindow(context);
