@@ -54,6 +54,8 @@ bool DatabaseBackup::backupTo(const std::string& archive) {
   // Without the database file an archive would hold nothing, yet replace a good one.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(databaseFile(), ec)) return false;
+  // Nor may the archive take the database file's own place.
+  if (std::filesystem::equivalent(archive, databaseFile(), ec)) return false;
   db_.commit();
   db_.lockForWriting();
   db_.touchFile();

@@ -145,6 +145,14 @@ TEST_F(DatabaseBackupTest, AMissingDatabaseFileNeverReplacesAnArchive) {
   EXPECT_FALSE(db.locked);
 }
 
+TEST_F(DatabaseBackupTest, AnArchiveNeverTakesTheDatabaseFilesPlace) {
+  std::filesystem::create_directory(dir.file("sub"));
+  for (const std::string& name : {db.file(), dir.file("sub/../Quillbay.vxl")}) {
+    EXPECT_FALSE(runner.backupTo(name)) << name;
+    EXPECT_EQ(qbtest::readBytes(db.file()), "DATA OF THE SHOP");
+  }
+}
+
 TEST_F(DatabaseBackupTest, FirstStartSeedsTheRecordAndBacksUpNextDay) {
   const std::time_t firstStart = localStamp(2026, 5, 10, 9, 30);
   const BackupSettings s = runner.loadOrSeedSettings(firstStart);
