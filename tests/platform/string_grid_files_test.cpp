@@ -10,7 +10,7 @@
 
 #include "platform/safe_file_write.h"
 #include "platform/string_grid.h"
-#include "run_python.h"
+#include "table_readers.h"
 #include "temp_dir.h"
 
 namespace {
@@ -47,11 +47,7 @@ TEST(StringGridFilesTest, CsvReadsBackWithAnIndependentReader) {
   StringGrid g;
   fill(g);
   ASSERT_TRUE(saveGridCsv(g, "out.csv"));
-  QString got = qbtest::runPython(
-      "import csv,sys\n"
-      "for row in csv.reader(open(sys.argv[1], encoding='utf-8', newline='')):\n"
-      "  print('|'.join(c.replace('\\n','\\\\n') for c in row))\n",
-      {dir.file("out.csv").c_str()});
+  QString got = qbtest::csvRows(dir.file("out.csv"));
   EXPECT_EQ(got, QString::fromUtf8(kExpected));
   // And our own reader gives the same cells back.
   StringGrid back;
@@ -67,38 +63,14 @@ TEST(StringGridFilesTest, HtmlAndDocumentReadBack) {
   StringGrid g;
   fill(g);
   ASSERT_TRUE(saveGridHtml(g, "out.htm", false));
-  QString html = qbtest::runPython(
-      "import sys, html.parser\n"
-      "class P(html.parser.HTMLParser):\n"
-      "  def __init__(s): super().__init__(); s.rows=[]; s.cell=None; s.tags=[]\n"
-      "  def handle_starttag(s, t, a):\n"
-      "    if t=='tr': s.rows.append([])\n"
-      "    if t in ('td','th'): s.cell=''; s.tags.append(t)\n"
-      "  def handle_endtag(s, t):\n"
-      "    if t in ('td','th'): s.rows[-1].append(s.cell); s.cell=None\n"
-      "  def handle_data(s, d):\n"
-      "    if s.cell is not None: s.cell+=d\n"
-      "p=P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
-      "for r in p.rows: print('|'.join(c.replace('\\n','\\\\n') for c in r))\n"
-      "print(''.join(x[1] for x in p.tags[:4]))\n",
-      {dir.file("out.htm").c_str()});
-  EXPECT_EQ(html, QString::fromUtf8(kExpected) + "hhhd\n") << "the title row is the table head";
+  QString html = qbtest::htmlTableRows(dir.file("out.htm"));
+  EXPECT_EQ(html, QString::fromUtf8(kExpected));
+  EXPECT_TRUE(readAll("out.htm").contains("<thead>\n<tr><th>編號</th>")) << "the title row is the table head";
 
   // The document: rich text whose table cells decode back to the grid's texts.
   ASSERT_TRUE(saveGridDocument(g, "out.doc", true));
-  QString doc = qbtest::runPython(
-      "import re, sys\n"
-      "t=open(sys.argv[1], encoding='ascii').read()\n"
-      "assert t.startswith('{\\\\rtf1')\n"
-      "assert t.count('\\\\brdrs') > 0\n"
-      "def dec(s):\n"
-      "  s=re.sub(r'\\\\u(-?\\d+)\\?', lambda m: chr(int(m.group(1)) % 65536), s)\n"
-      "  s=s.replace('\\\\line ', '\\\\n').replace('\\\\b0','').replace('\\\\b ','')\n"
-      "  return re.sub(r'\\\\([\\\\{}])', r'\\1', s)\n"
-      "for row in t.split('\\\\row')[:-1]:\n"
-      "  cells=re.findall(r'\\\\pard\\\\intbl ?(.*?)\\\\cell', row, re.S)\n"
-      "  print('|'.join(dec(c) for c in cells))\n",
-      {dir.file("out.doc").c_str()});
+  QString doc = qbtest::documentTableRows(dir.file("out.doc"));
+  EXPECT_TRUE(readAll("out.doc").contains("\\brdrs")) << "cell borders";
   EXPECT_EQ(doc, QString::fromUtf8(kExpected));
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/string_grid.h"
 #include "qt_app.h"
-#include "run_python.h"
+#include "table_readers.h"
 #include "shell/print_preview_form.h"
 #include "temp_dir.h"
 #include "ui_script.h"
@@ -80,37 +80,11 @@ TEST_F(PreviewExportTest, WorkbookHasTitlesTextsAndNumbers) {
 
 TEST_F(PreviewExportTest, CommaSeparatedHtmlAndDocument) {
   exportTo("report.csv");
-  EXPECT_EQ(qbtest::runPython("import csv,sys\n"
-                              "for r in csv.reader(open(sys.argv[1], encoding='utf-8', newline='')): print('|'.join(r))\n",
-                              {dir.file("report.csv").c_str()}),
-            QString::fromUtf8(kRows));
+  EXPECT_EQ(qbtest::csvRows(dir.file("report.csv")), QString::fromUtf8(kRows));
   exportTo("report.htm");
-  EXPECT_EQ(qbtest::runPython(
-                "import sys, html.parser\n"
-                "class P(html.parser.HTMLParser):\n"
-                "  def __init__(s): super().__init__(); s.rows=[]; s.cell=None\n"
-                "  def handle_starttag(s, t, a):\n"
-                "    if t=='tr': s.rows.append([])\n"
-                "    if t in ('td','th'): s.cell=''\n"
-                "  def handle_endtag(s, t):\n"
-                "    if t in ('td','th'): s.rows[-1].append(s.cell); s.cell=None\n"
-                "  def handle_data(s, d):\n"
-                "    if s.cell is not None: s.cell+=d\n"
-                "p=P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
-                "for r in p.rows: print('|'.join(r))\n",
-                {dir.file("report.htm").c_str()}),
-            QString::fromUtf8(kRows));
+  EXPECT_EQ(qbtest::htmlTableRows(dir.file("report.htm")), QString::fromUtf8(kRows));
   exportTo("report.doc");
-  EXPECT_EQ(qbtest::runPython(
-                "import re, sys\n"
-                "t=open(sys.argv[1], encoding='ascii').read()\n"
-                "def dec(s):\n"
-                "  s=re.sub(r'\\\\u(-?\\d+)\\?', lambda m: chr(int(m.group(1)) % 65536), s)\n"
-                "  return re.sub(r'\\\\([\\\\{}])', r'\\1', s)\n"
-                "for row in t.split('\\\\row')[:-1]:\n"
-                "  print('|'.join(dec(c) for c in re.findall(r'\\\\pard\\\\intbl ?(.*?)\\\\cell', row, re.S)))\n",
-                {dir.file("report.doc").c_str()}),
-            QString::fromUtf8(kRows));
+  EXPECT_EQ(qbtest::documentTableRows(dir.file("report.doc")), QString::fromUtf8(kRows));
 }
 
 TEST_F(PreviewExportTest, RefusalsAndFailures) {

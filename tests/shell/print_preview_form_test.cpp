@@ -93,6 +93,14 @@ void fillGrid(StringGrid& g, int records) {
   if (records) g.setFixedRows(1);
 }
 
+// 120 employees laid out under the titles as the employee list prints them, the window shown.
+void showEmployees(TPrintPreviewForm& form, StringGrid& grid, const QString& caption) {
+  fillGrid(grid, 120);
+  form.setTitles("快樂快餐店", caption, "");
+  form.printGrid(50, 130, grid, -1);
+  form.FormShow();
+}
+
 class MemoryPaperStore : public PaperSettingsStore {
  public:
   std::optional<PaperSetting> stored;
@@ -113,11 +121,8 @@ class PrintPreviewTest : public ::testing::Test {
 
 TEST_F(PrintPreviewTest, PrintsTitlesRulesAndTheRepeatedHeaderToPdf) {
   StringGrid grid;
-  fillGrid(grid, 120);
   TPrintPreviewForm form;
-  form.setTitles("快樂快餐店", "員工列表", "");
-  form.printGrid(50, 130, grid, -1);
-  form.FormShow();
+  showEmployees(form, grid, "員工列表");
   // 45 rows fit under the titles of an A4 page, 48 under the repeated header of the
   // next, the last 27 go to page 3.
   ASSERT_EQ(form.preview().pageCount(), 3);
@@ -182,11 +187,8 @@ TEST_F(PrintPreviewTest, TitleBlockAndRulesFollowTheLinesGiven) {
 
 TEST_F(PrintPreviewTest, PageRangeAndCustomPaper) {
   StringGrid grid;
-  fillGrid(grid, 120);
   TPrintPreviewForm form;
-  form.setTitles("快樂快餐店", "員工列表", "");
-  form.printGrid(50, 130, grid, -1);
-  form.FormShow();
+  showEmployees(form, grid, "員工列表");
   form.fromPage->setText("2");
   form.toPage->setText("99");  // beyond the last page: up to the last
   form.printToFile("range.pdf");
@@ -227,11 +229,8 @@ TEST_F(PrintPreviewTest, PageRangeAndCustomPaper) {
 
 TEST_F(PrintPreviewTest, NavigationPageEntryAndZoom) {
   StringGrid grid;
-  fillGrid(grid, 120);
   TPrintPreviewForm form;
-  form.setTitles("快樂快餐店", "", "");
-  form.printGrid(50, 130, grid, -1);
-  form.FormShow();
+  showEmployees(form, grid, "");
   EXPECT_EQ(form.currentPage(), 1);
   EXPECT_FALSE(form.uFirst->isEnabled());
   EXPECT_FALSE(form.uPrevious->isEnabled());
