@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine286/insert_record.h"
+#include "engine286/date_time.h"
 #include "engine286/query.h"
 #include "model/cash.h"
 #include "model/col_width.h"
@@ -102,9 +103,29 @@ Employee employeeRecord(const EmployeeData& d) {
   return e;
 }
 
+// The object ids of the records of T whose transDate lies in [from, to], by date ascending.
 template <class T>
-void collectDates(vexalDatabase& db, std::vector<DatedRecord>& out) {
-  forEachRow<T>(db, [&](oid_t id, const T& r) { out.push_back({id, r.transDate.stamp}); });
+std::vector<RecordId> datedInRange(std::int64_t from, std::int64_t to) {
+  dbDateTime first, last;
+  first.stamp = static_cast<int4>(from);
+  last.stamp = static_cast<int4>(to);
+  dbQuery q;
+  q.appendFragment(dbDateTime::rangeCondition("transDate", first, last)).appendText("order by transDate.stamp");
+  std::vector<RecordId> out;
+  vexalCursor<T> c;
+  if (c.selectByQuery(q) > 0) {
+    do out.push_back(c.currentOid);
+    while (c.next());
+  }
+  return out;
+}
+
+template <class T>
+HistoryCount countDated(vexalDatabase& db, std::int64_t from, std::int64_t to) {
+  HistoryCount n;
+  n.all = static_cast<int>(rowCount(db, &T::dbDescriptor));
+  n.in = static_cast<int>(datedInRange<T>(from, to).size());
+  return n;
 }
 
 template <class Line, class T>
@@ -266,10 +287,18 @@ std::vector<EmployeeData> DatabaseRecords::selectEmployees(dbQuery& q) {
   return out;
 }
 
+std::vector<EmployeeData> DatabaseRecords::activeEmployees() {
+  dbQuery q;
+  q.appendText("removed=false");
+  return selectEmployees(q);
+}
+
 std::optional<EmployeeData> DatabaseRecords::employee(RecordId oid) {
-  for (EmployeeData& e : employees())
-    if (e.oid == oid) return e;
-  return std::nullopt;
+  if (oid == 0) return std::nullopt;
+  vexalCursor<Employee> c;
+  if (c.moveToExisting(dbReference<Employee>(oid)) == nullptr) return std::nullopt;
+  c.fetchCurrent();
+  return employeeData(oid, c.record);
 }
 
 std::optional<EmployeeData> DatabaseRecords::employeeById(int id) {
@@ -320,16 +349,26 @@ void DatabaseRecords::storeSetting(const SettingValues& v) {
 
 bool DatabaseRecords::anyProduct() { return rowCount(db_, &Product::dbDescriptor) > 0; }
 
-std::vector<DatedRecord> DatabaseRecords::history(HistoryKind kind) {
-  std::vector<DatedRecord> out;
+HistoryCount DatabaseRecords::countHistory(HistoryKind kind, std::int64_t from, std::int64_t to) {
   switch (kind) {
-    case HistoryKind::PurchaseOrders: collectDates<PurchaseOrder>(db_, out); break;
-    case HistoryKind::SaleOrders: collectDates<SaleOrder>(db_, out); break;
-    case HistoryKind::StockCorrections: collectDates<Stock>(db_, out); break;
-    case HistoryKind::Expenses: collectDates<Expense>(db_, out); break;
-    case HistoryKind::CashEntries: collectDates<Cash>(db_, out); break;
+    case HistoryKind::PurchaseOrders: return countDated<PurchaseOrder>(db_, from, to);
+    case HistoryKind::SaleOrders: return countDated<SaleOrder>(db_, from, to);
+    case HistoryKind::StockCorrections: return countDated<Stock>(db_, from, to);
+    case HistoryKind::Expenses: return countDated<Expense>(db_, from, to);
+    case HistoryKind::CashEntries: return countDated<Cash>(db_, from, to);
   }
-  return out;
+  return {};
+}
+
+std::vector<RecordId> DatabaseRecords::historyInRange(HistoryKind kind, std::int64_t from, std::int64_t to) {
+  switch (kind) {
+    case HistoryKind::PurchaseOrders: return datedInRange<PurchaseOrder>(from, to);
+    case HistoryKind::SaleOrders: return datedInRange<SaleOrder>(from, to);
+    case HistoryKind::StockCorrections: return datedInRange<Stock>(from, to);
+    case HistoryKind::Expenses: return datedInRange<Expense>(from, to);
+    case HistoryKind::CashEntries: return datedInRange<Cash>(from, to);
+  }
+  return {};
 }
 
 void DatabaseRecords::removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) {
@@ -358,10 +397,29 @@ void DatabaseRecords::removeHistory(HistoryKind kind, const std::vector<RecordId
   }
 }
 
+namespace {
+// Calls f(id, row) for each ColWidth row of the grid code, in stored order.
+template <class F>
+void forEachColWidth(int grid, F f) {
+  std::int32_t code = grid;
+  dbQuery q;
+  q.appendText("type=").appendInt4(&code);
+  vexalCursor<ColWidth> c;
+  std::vector<std::pair<oid_t, ColWidth>> found;
+  if (c.selectByQuery(q) > 0) {
+    do {
+      c.fetchCurrent();
+      found.emplace_back(c.currentOid, c.record);
+    } while (c.next());
+  }
+  for (auto& [id, row] : found) f(id, row);
+}
+}  // namespace
+
 std::vector<int> DatabaseRecords::colWidths(int grid) {
   std::vector<int> widths;
-  forEachRow<ColWidth>(db_, [&](oid_t, const ColWidth& c) {
-    if (c.type != grid || c.col < 0) return;
+  forEachColWidth(grid, [&](oid_t, const ColWidth& c) {
+    if (c.col < 0) return;
     if (static_cast<size_t>(c.col) >= widths.size()) widths.resize(c.col + 1, 0);
     widths[c.col] = c.width;
   });
@@ -370,8 +428,8 @@ std::vector<int> DatabaseRecords::colWidths(int grid) {
 
 void DatabaseRecords::storeColWidths(int grid, const std::vector<int>& widths) {
   std::vector<bool> stored(widths.size(), false);
-  forEachRow<ColWidth>(db_, [&](oid_t id, ColWidth& c) {
-    if (c.type != grid || c.col < 0 || static_cast<size_t>(c.col) >= widths.size()) return;
+  forEachColWidth(grid, [&](oid_t id, ColWidth& c) {
+    if (c.col < 0 || static_cast<size_t>(c.col) >= widths.size()) return;
     stored[c.col] = true;
     if (c.width == widths[c.col]) return;
     c.width = static_cast<int2>(widths[c.col]);

@@ -22,6 +22,7 @@ class DatabaseRecords : public ShellRecords {
   void upgradeStep(int step, int year) override;
 
   std::vector<EmployeeData> employees() override;
+  std::vector<EmployeeData> activeEmployees() override;
   std::vector<EmployeeData> searchEmployees(std::optional<int> id, const std::string& nameFragment) override;
   std::optional<EmployeeData> employee(RecordId oid) override;
   std::optional<EmployeeData> employeeById(int id) override;
@@ -34,7 +35,8 @@ class DatabaseRecords : public ShellRecords {
   void storeSetting(const SettingValues& v) override;
   bool anyProduct() override;
 
-  std::vector<DatedRecord> history(HistoryKind kind) override;
+  HistoryCount countHistory(HistoryKind kind, std::int64_t from, std::int64_t to) override;
+  std::vector<RecordId> historyInRange(HistoryKind kind, std::int64_t from, std::int64_t to) override;
   void removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) override;
 
   std::vector<int> colWidths(int grid) override;

@@ -209,7 +209,7 @@ void TEmployeeListForm::updateActionExecute() {
     }
     EmployeeData e = *stored;
     if (!editor.storeEmployee(e)) continue;
-    if (auto refusal = employees::keyHolderChangeRefusal(ctx_.records.employees(), e)) {
+    if (auto refusal = employees::keyHolderChangeRefusal(ctx_.records.activeEmployees(), e)) {
       showMessageBox(*refusal, this);
       continue;
     }
@@ -230,7 +230,7 @@ void TEmployeeListForm::deleteActionExecute() {
   std::optional<EmployeeData> e = ctx_.records.employee(oid);
   if (!e) return;
   if (!askYesNo(QString("刪除員工編號 '%1' 嗎?").arg(e->id), this)) return;
-  if (auto refusal = employees::deleteRefusal(ctx_.records.employees(), *e, ctx_.records.employeeReferences(oid))) {
+  if (auto refusal = employees::deleteRefusal(ctx_.records.activeEmployees(), *e, ctx_.records.employeeReferences(oid))) {
     showMessageBox(*refusal, this);
     return;
   }

@@ -106,11 +106,7 @@ void TLoginForm::startUp() {
 }
 
 namespace {
-bool anyActiveEmployee(ShellRecords& records) {
-  for (const EmployeeData& e : records.employees())
-    if (!e.removed) return true;
-  return false;
-}
+bool anyActiveEmployee(ShellRecords& records) { return !records.activeEmployees().empty(); }
 }  // namespace
 
 void TLoginForm::runWithoutEmployees() {
@@ -142,7 +138,7 @@ void TLoginForm::loginActionExecute() {
 }
 
 void TLoginForm::completeLogin(const EmployeeData& e) {
-  if (auto refusal = employees::loginRefusal(e, ctx_.records.employees())) {
+  if (auto refusal = employees::loginRefusal(e, ctx_.records.activeEmployees())) {
     showMessageBox(*refusal, this);
     return;
   }

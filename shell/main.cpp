@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "backup/window/backup_service.h"
-#include "backup/window/backup_service.h"
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
 #include "shell/database_paper_settings.h"
@@ -24,7 +23,6 @@ int main(int argc, char** argv) {
   static DatabasePaperSettings paper(session.database());  // the print preview's paper
   setPaperSettingsStore(&paper);
   qb::setRollbackHook([] { context.rollback(); });
-  registerBackupWindow(context);
   registerBackupWindow(context);
   try {
     TLoginForm login(context);

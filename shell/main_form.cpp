@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "controls/xi_button.h"
+#include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "shell/employee_list_form.h"
@@ -146,7 +147,7 @@ void TMainForm::openSaleScreen(WorkWindow kind) {
   req.employee = currentEmployee.getOid();
   if (!currentEmployee.isNull()) {
     if (auto e = ctx_.records.employee(currentEmployee.getOid())) {
-      req.employeeName = QString::fromStdString(e->name);
+      req.employeeName = qb::fromCp950(e->name);
       req.employeeId = e->id;
       req.saleRecordsRight = rights::has(e->permission, rights::kSaleRecordsBit);
     }

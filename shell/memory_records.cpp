@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/data_upgrade.h"
+#include "shell/history_cleanup.h"
 
 void MemoryRecords::upgradeStep(int step, int year) {
   state_.stepsRun.push_back(step);
@@ -25,6 +26,13 @@ std::vector<EmployeeData> MemoryRecords::searchEmployees(std::optional<int> id, 
     if (!nameFragment.empty() && e.name.find(nameFragment) == std::string::npos) continue;
     out.push_back(e);
   }
+  return out;
+}
+
+std::vector<EmployeeData> MemoryRecords::activeEmployees() {
+  std::vector<EmployeeData> out;
+  for (const EmployeeData& e : state_.employees)
+    if (!e.removed) out.push_back(e);
   return out;
 }
 
@@ -59,6 +67,28 @@ void MemoryRecords::removeEmployee(RecordId oid) {
 EmployeeReferences MemoryRecords::employeeReferences(RecordId oid) {
   auto named = [&](const std::vector<RecordId>& v) { return std::find(v.begin(), v.end(), oid) != v.end(); };
   return {named(state_.stockEmployees), named(state_.saleEmployees), named(state_.cashEmployees)};
+}
+
+HistoryCount MemoryRecords::countHistory(HistoryKind kind, std::int64_t from, std::int64_t to) {
+  HistoryCount n;
+  for (const DatedRecord& r : state_.history[kind]) {
+    ++n.all;
+    if (r.stamp >= from && r.stamp <= to) ++n.in;
+  }
+  return n;
+}
+
+std::vector<RecordId> MemoryRecords::historyInRange(HistoryKind kind, std::int64_t from, std::int64_t to) {
+  std::vector<RecordId> oids;
+  std::vector<std::int64_t> dates;
+  for (const DatedRecord& r : state_.history[kind]) {
+    if (r.stamp < from || r.stamp > to) continue;
+    oids.push_back(r.oid);
+    dates.push_back(r.stamp);
+  }
+  std::vector<RecordId> out;
+  for (std::size_t i : history::oldestFirst(dates, dates.size())) out.push_back(oids[i]);
+  return out;
 }
 
 void MemoryRecords::removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) {

@@ -39,6 +39,7 @@ class MemoryRecords : public ShellRecords {
   void upgradeStep(int step, int year) override;
 
   std::vector<EmployeeData> employees() override { return state_.employees; }
+  std::vector<EmployeeData> activeEmployees() override;
   std::vector<EmployeeData> searchEmployees(std::optional<int> id, const std::string& nameFragment) override;
   std::optional<EmployeeData> employee(RecordId oid) override;
   std::optional<EmployeeData> employeeById(int id) override;
@@ -51,7 +52,8 @@ class MemoryRecords : public ShellRecords {
   void storeSetting(const SettingValues& v) override { state_.setting = v; }
   bool anyProduct() override { return state_.products > 0; }
 
-  std::vector<DatedRecord> history(HistoryKind kind) override { return state_.history[kind]; }
+  HistoryCount countHistory(HistoryKind kind, std::int64_t from, std::int64_t to) override;
+  std::vector<RecordId> historyInRange(HistoryKind kind, std::int64_t from, std::int64_t to) override;
   void removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) override;
 
   std::vector<int> colWidths(int grid) override;

@@ -251,12 +251,8 @@ void TSettingForm::countHistory() {
   grid->setRowCount(1);
   history::StampRange r = history::stamps(range());
   for (const HistoryRow& row : kHistoryRows) {
-    int all = 0, in = 0;
-    for (const DatedRecord& d : ctx_.records.history(row.kind)) {
-      ++all;
-      if (r.contains(d.stamp)) ++in;
-    }
-    grid->appendRow({row.name, QString::number(all - in), QString::number(in)});
+    HistoryCount n = ctx_.records.countHistory(row.kind, r.from, r.to);
+    grid->appendRow({row.name, QString::number(n.all - n.in), QString::number(n.in)});
   }
   grid->setFixedRows(1);
   if (selected >= 1) grid->selectCell(0, selected);
@@ -266,13 +262,7 @@ void TSettingForm::countHistory() {
 void TSettingForm::fromDateChange() { countHistory(); }
 
 bool TSettingForm::removeSales(const history::StampRange& range) {
-  std::vector<RecordId> oids;
-  std::vector<std::int64_t> dates;
-  for (const DatedRecord& d : ctx_.records.history(HistoryKind::SaleOrders)) {
-    if (!range.contains(d.stamp)) continue;
-    oids.push_back(d.oid);
-    dates.push_back(d.stamp);
-  }
+  std::vector<RecordId> oids = ctx_.records.historyInRange(HistoryKind::SaleOrders, range.from, range.to);
   const long long total = static_cast<long long>(oids.size());
   long long k = total;
   if (total >= 10) {
@@ -285,10 +275,13 @@ bool TSettingForm::removeSales(const history::StampRange& range) {
       return false;
     }
   }
-  std::vector<RecordId> chosen;
-  for (std::size_t i : history::oldestFirst(dates, static_cast<std::size_t>(k))) chosen.push_back(oids[i]);
-  ctx_.records.removeHistory(HistoryKind::SaleOrders, chosen);
-  if (k < total) showMessageBox(QString::number(k) + "銷售記錄己被刪除.", this);
+  // The oldest go first; the remaining sales keep their numbers.
+  oids.resize(static_cast<std::size_t>(k));
+  ctx_.records.removeHistory(HistoryKind::SaleOrders, oids);
+  if (k < total) {
+    showMessageBox(QString::number(k) + "銷售記錄己被刪除.", this);
+    setModalResult(qb::mrOk);
+  }
   return true;
 }
 
@@ -306,10 +299,7 @@ void TSettingForm::removeHistoryButtonClick() {
   if (kind == HistoryKind::SaleOrders) {
     if (!removeSales(range)) return;
   } else {
-    std::vector<RecordId> oids;
-    for (const DatedRecord& d : ctx_.records.history(kind))
-      if (range.contains(d.stamp)) oids.push_back(d.oid);
-    ctx_.records.removeHistory(kind, oids);
+    ctx_.records.removeHistory(kind, ctx_.records.historyInRange(kind, range.from, range.to));
   }
   ctx_.commit();
   countHistory();

@@ -49,6 +49,12 @@ struct DatedRecord {
   std::int64_t stamp = -1;  // transDate
 };
 
+// The records of one kind: all of them, and those whose transDate lies in a range.
+struct HistoryCount {
+  int all = 0;
+  int in = 0;
+};
+
 class ShellRecords {
  public:
   virtual ~ShellRecords() = default;
@@ -62,6 +68,7 @@ class ShellRecords {
 
   // ---- employees
   virtual std::vector<EmployeeData> employees() = 0;  // stored order, removed ones included
+  virtual std::vector<EmployeeData> activeEmployees() = 0;  // removed=false, stored order
   // Matching the number (when given) and containing `nameFragment` (when not empty).
   virtual std::vector<EmployeeData> searchEmployees(std::optional<int> id, const std::string& nameFragment) = 0;
   virtual std::optional<EmployeeData> employee(RecordId oid) = 0;
@@ -77,7 +84,10 @@ class ShellRecords {
   virtual bool anyProduct() = 0;
 
   // ---- history clean-up
-  virtual std::vector<DatedRecord> history(HistoryKind kind) = 0;  // all records of the kind
+  // The range is [from, to] in transDate stamps, both ends included.
+  virtual HistoryCount countHistory(HistoryKind kind, std::int64_t from, std::int64_t to) = 0;
+  // The records of the kind in the range, by transDate ascending (equal dates in stored order).
+  virtual std::vector<RecordId> historyInRange(HistoryKind kind, std::int64_t from, std::int64_t to) = 0;
   // Removes the records (orders with their lines); nothing else changes.
   virtual void removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) = 0;
 

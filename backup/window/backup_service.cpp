@@ -9,9 +9,12 @@ namespace {
 
 template <class Work>
 std::function<void(QWidget*)> onBackupWindow(ShellContext& context, Work work) {
-  return [&context, work](QWidget* owner) {
-    if (!context.databaseOpen()) return;
-    qb::backup::VexalBackupDatabase db(context.session.database(), [&context] { context.commit(); });
+  // Held by pointer: a nested lambda's by-reference capture of a reference parameter would refer
+  // to this function's parameter slot, gone once the slot is filled.
+  ShellContext* ctx = &context;
+  return [ctx, work](QWidget* owner) {
+    if (!ctx->databaseOpen()) return;
+    qb::backup::VexalBackupDatabase db(ctx->session.database(), [ctx] { ctx->commit(); });
     TBackupForm form(owner, db);
     work(form);
   };

@@ -4,6 +4,7 @@
 #include "shell/database_records.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "model/product.h"
 #include "model/sale_item.h"
 #include "model/sale_order.h"
+#include "model/stock.h"
 #include "model/vexal_database.h"
 #include "platform/modal_result.h"
 #include "shell/data_upgrade.h"
@@ -184,10 +186,7 @@ TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   insertRow(db, entry);
   EXPECT_TRUE(records.employeeReferences(ann).cash);
   records.rollback();
-  auto dated = records.history(HistoryKind::SaleOrders);
-  ASSERT_EQ(dated.size(), 1u);
-  EXPECT_EQ(dated[0].oid, o);
-  EXPECT_EQ(dated[0].stamp, 1000);
+  EXPECT_EQ(records.historyInRange(HistoryKind::SaleOrders, 1000, 1000), (std::vector<RecordId>{o}));
   records.removeHistory(HistoryKind::SaleOrders, {o});
   records.commit();
   EXPECT_TRUE(rows<SaleOrder>(db).empty());
@@ -201,6 +200,66 @@ TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   records.commit();
   EXPECT_EQ(records.colWidths(8), (std::vector<int>{1, 61, 300, 200}));
   EXPECT_EQ(records.colWidths(5), (std::vector<int>{7}));
+}
+
+TEST(DatabaseRecords, HistoryIsSelectedByDateRangeInDateOrder) {
+  qbtest::TempDir dir;
+  DatabaseSession session;
+  ASSERT_EQ(session.open(), OpenOutcome::Opened);
+  vexalDatabase& db = session.database();
+  DatabaseRecords records(db);
+  // Stored out of date order; the range is [100, 200].
+  const int stamps[] = {150, 99, 200, 100, 201, 120};
+  std::map<int, oid_t> byStamp;
+  for (int t : stamps) {
+    SaleOrder o;
+    o.transDate.stamp = t;
+    byStamp[t] = insertRow(db, o);
+    Stock st;
+    st.transDate.stamp = t;
+    insertRow(db, st);
+  }
+  records.commit();
+  for (HistoryKind k : {HistoryKind::SaleOrders, HistoryKind::StockCorrections}) {
+    HistoryCount n = records.countHistory(k, 100, 200);
+    EXPECT_EQ(n.all, 6);
+    EXPECT_EQ(n.in, 4);
+  }
+  EXPECT_EQ(records.historyInRange(HistoryKind::SaleOrders, 100, 200),
+            (std::vector<RecordId>{byStamp[100], byStamp[120], byStamp[150], byStamp[200]}));
+  EXPECT_EQ(records.countHistory(HistoryKind::CashEntries, 100, 200).all, 0);
+  EXPECT_TRUE(records.historyInRange(HistoryKind::PurchaseOrders, 100, 200).empty());
+}
+
+TEST(DatabaseRecords, ActiveEmployeesAndLookupsByObjectId) {
+  qbtest::TempDir dir;
+  DatabaseSession session;
+  ASSERT_EQ(session.open(), OpenOutcome::Opened);
+  vexalDatabase& db = session.database();
+  DatabaseRecords records(db);
+  EmployeeData e;
+  e.id = 1;
+  RecordId first = records.insertEmployee(e);
+  e.id = 2;
+  e.removed = true;
+  RecordId gone = records.insertEmployee(e);
+  e.id = 3;
+  e.removed = false;
+  RecordId third = records.insertEmployee(e);
+  SaleOrder order;
+  oid_t notAnEmployee = insertRow(db, order);
+  records.commit();
+  std::vector<RecordId> active;
+  for (const EmployeeData& a : records.activeEmployees()) active.push_back(a.oid);
+  EXPECT_EQ(active, (std::vector<RecordId>{first, third}));
+  ASSERT_TRUE(records.employee(gone).has_value());
+  EXPECT_EQ(records.employee(gone)->id, 2);
+  EXPECT_TRUE(records.employee(gone)->removed);
+  for (RecordId bad : {RecordId{0}, RecordId{notAnEmployee}, RecordId{999999}})
+    EXPECT_FALSE(records.employee(bad).has_value()) << bad;
+  records.removeEmployee(first);
+  EXPECT_FALSE(records.employee(first).has_value());
+  records.rollback();
 }
 
 TEST(DatabaseRecords, TheLoginWindowStartsANewDatabaseFile) {

@@ -73,6 +73,35 @@ TEST_F(MainFormTest, WindowsNotBuiltYetSayWhileRegisteredOnesGetTheirRightsAndCo
   EXPECT_EQ(opened.size(), 4u);
 }
 
+TEST_F(MainFormTest, TheSaleScreenGetsTheLoggedInEmployeeAsShownText) {
+  std::vector<WorkWindowRequest> opened;
+  registerWorkWindow(WorkWindow::SaleScreen, [&](const WorkWindowRequest& r, QWidget*) {
+    opened.push_back(r);
+    return qb::mrCancel;
+  });
+  struct Case {
+    std::int32_t permission;
+    bool saleRecords;
+  } cases[] = {{0b011, false}, {0b111, true}};
+  for (const Case& c : cases) {
+    RecordId oid = addEmployee(7, "1", c.permission, false, "\xB3\xAF\xA4\x6A\xA4\xE5");  // 陳大文
+    currentEmployee = dbReference<Employee>(oid);
+    TMainForm main(ctx);
+    main.enableByPermission(c.permission);
+    main.quickSaleActionExecute();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back().employee, oid);
+    EXPECT_EQ(opened.back().employeeName, QString("陳大文"));
+    EXPECT_EQ(opened.back().employeeId, 7);
+    EXPECT_EQ(opened.back().saleRecordsRight, c.saleRecords);
+  }
+  currentEmployee = dbReference<Employee>();
+  TMainForm main(ctx);
+  main.quickSaleActionExecute();
+  EXPECT_EQ(opened.back().employee, 0u);
+  EXPECT_TRUE(opened.back().employeeName.isEmpty());
+}
+
 TEST_F(MainFormTest, F10MeansTheOptionsAndSaleRecordsNeedAProduct) {
   TMainForm main(ctx);
   EXPECT_EQ(main.action(rights::optionAction)->shortcut(), QKeySequence(Qt::Key_F10));
@@ -232,8 +261,11 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   EXPECT_EQ(records.commitCount(), commits);
 
   // Three: the three earliest go; no random choice, no renumbering question.
+  EXPECT_EQ(f.modalResult(), 0);
   ui.expectYesNo(true).expectText(QString("3")).expectMessage("3銷售記錄己被刪除.");
   f.removeHistoryButtonClick();
+  EXPECT_EQ(f.modalResult(), qb::mrOk) << "a partial clean-up closes the window";
+  f.setModalResult(0);
   const auto& left = records.committed().history.at(HistoryKind::SaleOrders);
   ASSERT_EQ(left.size(), 8u);
   for (const DatedRecord& d : left)
@@ -245,6 +277,7 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   // Seven left in the range: removed without asking for a number.
   ui.expectYesNo("清除7個銷售記錄嗎?", true);
   f.removeHistoryButtonClick();
+  EXPECT_EQ(f.modalResult(), 0) << "removing the whole range keeps the window open";
   ASSERT_EQ(records.committed().history.at(HistoryKind::SaleOrders).size(), 1u);
   EXPECT_EQ(records.committed().history.at(HistoryKind::SaleOrders)[0].oid, later);
 }
