@@ -93,6 +93,29 @@ void dbDatabase::notifyCursors(oid_t id, bool removed) {
   }
 }
 
+// Names this process's attachment in the monitor. Shared locks counted for the
+// slot belonged to a process that died holding it: they are discounted.
+void dbDatabase::registerAttachment() {
+  dbMonitorSync* sync = monitor_.sync();
+  const int slot = processLocks_.slot();
+  monitor_.enter();
+  attachId_ = ++sync->attachCounter;
+  if (sync->slotReaders[slot] != 0) {
+    uint32_t n = sync->slotReaders[slot];
+    monitor_->readerCount = monitor_->readerCount > n ? monitor_->readerCount - n : 0;
+    sync->slotReaders[slot] = 0;
+  }
+  sync->slotAttach[slot] = attachId_;
+  monitor_.leave();
+}
+
+bool dbDatabase::holderDead(int32_t slot, uint32_t attach) const {
+  if (slot < 0) return false;
+  if (monitor_.sync()->slotAttach[slot] != attach) return true;  // the slot was taken over
+  if (slot == processLocks_.slot()) return false;                 // this process
+  return !processLocks_.slotHeldByOther(slot);
+}
+
 int dbDatabase::attachedProcessCount() const {
   if (!opened_) return 0;
   return 1 + processLocks_.othersAttached();
@@ -150,9 +173,10 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   tables_ = nullptr;
   modified_ = false;
   threadContext();
+  if (initialiser_) monitor_.initialize(0);
+  registerAttachment();
 
   if (initialiser_) {
-    monitor_.initialize(0);
     ownGeneration_ = 1;
     mappingName_ = name_ + ".1";
     // A provisional header written before the file is extended lets a later

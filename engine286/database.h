@@ -205,6 +205,9 @@ class dbDatabase {
   void resetWorkingRoot(int w);
   bool waitFor(sem_t* sem, bool writer);
   void takeOverDeadHolders(bool writer);
+  void registerAttachment();
+  void recoverFromDeadCommit();
+  bool holderDead(int32_t slot, uint32_t attach) const;
   void writeTransaction(dbDatabaseThreadContext* ctx);
   void freeReplacedObjects();
   uint32_t objectSize(uint32_t entry) const;
@@ -261,6 +264,7 @@ class dbDatabase {
   bool modified_ = false;
   bool allowDroppedFields_ = false;
   bool initialiser_ = false;
+  uint32_t attachId_ = 0;
   dbException* failure_ = nullptr;  // first error of a failed transaction
 
   dbThreadContext<dbDatabaseThreadContext> threadContext_;

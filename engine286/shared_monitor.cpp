@@ -74,6 +74,7 @@ void dbSharedMonitor::initialize(uint32_t currentRoot) {
   sem_init(&sync_->upgrade, 1, 0);
   sem_init(&sync_->backupDone, 1, 0);
   sync_->writerSlot = -1;
+  sync_->commitSlot = -1;
 }
 
 void dbSharedMonitor::close(bool unlinkSegment) {

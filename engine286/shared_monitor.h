@@ -53,7 +53,14 @@ struct dbMonitorSync {
   sem_t readers;        // wakes waiting readers
   sem_t upgrade;        // wakes a reader waiting to upgrade
   sem_t backupDone;     // signalled when a backup completes
-  int32_t writerSlot;   // lock-file slot of the process holding the exclusive lock, -1 none
+  // Holders are named by their lock-file slot and the attachment that held
+  // it (a slot is reused after its process died).
+  int32_t writerSlot;   // slot of the process holding the exclusive lock, -1 none
+  uint32_t writerAttach;
+  int32_t commitSlot;   // slot of the process writing a commit, -1 none
+  uint32_t commitAttach;
+  uint32_t attachCounter;
+  uint32_t slotAttach[kMonitorSlots];   // attachment now holding each slot
   uint32_t slotReaders[kMonitorSlots];  // shared locks held per process slot
 };
 

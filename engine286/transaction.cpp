@@ -35,18 +35,20 @@ void dbDatabase::resetWorkingRoot(int w) {
 
 // Waits for a lock hand-over on `sem`; called inside the critical section
 // with the waiting counter already raised, returns inside it with the lock
-// granted. A time-out takes the lock over only from holders whose process is
-// provably dead (its slot lock is gone).
+// granted. The lock is taken over only from holders whose process is provably
+// dead (its slot lock is gone): after each time-out, and, with an unlimited
+// wait, at every poll of a second.
 bool dbDatabase::waitFor(sem_t* sem, bool writer) {
   dbMonitorSync* sync = monitor_.sync();
+  const int poll = waitLockTimeout_ < 0 ? 1000 : waitLockTimeout_;
   for (;;) {
     monitor_.leave();
-    bool woken = dbSharedMonitor::wait(sem, waitLockTimeout_);
+    bool woken = dbSharedMonitor::wait(sem, poll);
     monitor_.enter();
     if (woken) return true;
     if (sem_trywait(sem) == 0) return true;  // handed over while the wait timed out
     uint32_t now = dbTickCount();
-    if (uint32_t(now - monitor_->lastRecoveryTick) < uint32_t(waitLockTimeout_)) continue;
+    if (waitLockTimeout_ >= 0 && uint32_t(now - monitor_->lastRecoveryTick) < uint32_t(waitLockTimeout_)) continue;
     takeOverDeadHolders(writer);
     if (writer) {
       if (monitor_->writerCount == 0 && monitor_->readerCount == 0) {
@@ -68,8 +70,7 @@ bool dbDatabase::waitFor(sem_t* sem, bool writer) {
 void dbDatabase::takeOverDeadHolders(bool /*writer*/) {
   dbMonitorSync* sync = monitor_.sync();
   int own = processLocks_.slot();
-  if (monitor_->writerCount != 0 && sync->writerSlot >= 0 && sync->writerSlot != own &&
-      !processLocks_.slotHeldByOther(sync->writerSlot)) {
+  if (monitor_->writerCount != 0 && holderDead(sync->writerSlot, sync->writerAttach)) {
     // The writer died in the middle of its transaction: rebuild the working
     // root from the committed one.
     remapIfGrown();
@@ -86,6 +87,22 @@ void dbDatabase::takeOverDeadHolders(bool /*writer*/) {
       monitor_->readerCount = monitor_->readerCount > n ? monitor_->readerCount - n : 0;
       sync->slotReaders[s] = 0;
     }
+  }
+  recoverFromDeadCommit();
+}
+
+// Called inside the critical section: a process that died while writing a
+// commit leaves the header naming the committed state and a working root
+// that is rebuilt from it.
+void dbDatabase::recoverFromDeadCommit() {
+  dbMonitorSync* sync = monitor_.sync();
+  if (monitor_->commitRunning && holderDead(sync->commitSlot, sync->commitAttach)) {
+    remapIfGrown();
+    monitor_->currentRoot = header(kHdrCurrentRoot);
+    monitor_->commitRunning = 0;
+    sync->commitSlot = -1;
+    if (!isReadOnly()) recoverDirtyFile();
+    monitor_->transactionCounter += 1;
   }
 }
 
@@ -119,6 +136,7 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
       }
       monitor_->ownerThreadId = ctx->threadId;
       sync->writerSlot = slot;
+      sync->writerAttach = attachId_;
       monitor_.leave();
       ctx->writeLocked = 1;
     } else if (monitor_->ownerThreadId != ctx->threadId) {
@@ -139,6 +157,7 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   if (mode == commitPhaseLock) return true;
   if (!remapIfGrown()) return false;
   monitor_.enter();
+  recoverFromDeadCommit();
   const int c = static_cast<int>(monitor_->currentRoot);
   curr_ = isReadOnly() ? c : 1 - c;
   currIndexUsed_ = root(curr_, kRootUsedEntries);
@@ -283,6 +302,8 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
   commitStep(2);
   monitor_.enter();
   monitor_->commitRunning = 1;
+  sync->commitSlot = processLocks_.slot();
+  sync->commitAttach = attachId_;
   monitor_->writerCount -= 1;
   monitor_->readerCount += 1;
   monitor_->ownerThreadId = 0;
@@ -353,6 +374,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
   modified_ = false;
   monitor_->changesPending = 0;
   monitor_->commitRunning = 0;
+  sync->commitSlot = -1;
   monitor_->currentRoot = static_cast<uint32_t>(w);
   monitor_->transactionCounter += 1;
   monitor_.leave();

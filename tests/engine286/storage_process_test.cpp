@@ -274,3 +274,48 @@ TEST(TwoProcesses, LockWaitTimeOutTakesOverOnlyFromADeadHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
+  // Step 0: inside the transaction; 3: inside the commit before the header
+  // switch; 7: after it.
+  for (int step : {0, 3, 7}) {
+    SCOPED_TRACE(step);
+    qbtest::TempDir dir;
+    BaseState s = makeBase();
+    storagetest::BareDatabase idle;
+    ASSERT_TRUE(idle.openFile("t", "t.vxl"));
+    pid_t writer = runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      bigTransaction(db, s);
+      if (step == 0) ::raise(SIGKILL);
+      stepToKill = step;
+      dbDatabase::commitStepHook = killAtStep;
+      db.commit();
+      return 2;
+    });
+    ASSERT_EQ(waitChild(writer), 128 + SIGKILL);
+    Pipe seen;
+    pid_t opener = runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;  // unlimited lock wait
+      db.acquireLock(dbDatabase::writeLock);
+      seen.send(uint32_t(fillOf(db, s.removed)));
+      newRow(db, 64, 'e');
+      db.commit();
+      db.close();
+      return 0;
+    });
+    EXPECT_EQ(char(seen.receive()), step >= 7 ? 'n' : 'r');
+    EXPECT_EQ(waitChild(opener), 0);
+    ASSERT_TRUE(idle.acquireLock(dbDatabase::readLock));
+    EXPECT_EQ(fillOf(idle, s.removed), step >= 7 ? 'n' : 'r');
+    EXPECT_EQ(storagetest::auditSpace(idle), "");
+    idle.commit();
+    idle.close();
+  }
+}
+
+}  // namespace
