@@ -156,24 +156,35 @@ TEST(TwoProcesses, KilledHolderOfTheOnlyOpenLeavesTheFileOpenable) {
   db.close();
 }
 
+// A child that writes a row filled with `fill`, sends its id on `ready`,
+// holds the lock for `holdMs`, says so on `committing` and commits; it closes
+// once told on `done`.
+struct SlowWriter {
+  Pipe ready, committing, done;
+  pid_t start(char fill, int holdMs) {
+    return runChild([this, fill, holdMs] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      db.acquireLock(dbDatabase::writeLock);
+      ready.send(newRow(db, 80, fill));
+      std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      committing.send(1);
+      db.commit();
+      done.receive();
+      db.close();
+      return 0;
+    });
+  }
+};
+
 TEST(TwoProcesses, AWriterBlocksTheOtherOpenUntilItCommits) {
   qbtest::TempDir dir;
   makeBase();
-  Pipe ready, committing, done;
-  pid_t child = runChild([&] {
-    storagetest::BareDatabase db;
-    if (!db.openFile("t", "t.vxl")) return 1;
-    db.acquireLock(dbDatabase::writeLock);
-    oid_t id = newRow(db, 80, 'w');
-    ready.send(id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    committing.send(1);
-    db.commit();
-    done.receive();
-    db.close();
-    return 0;
-  });
-  oid_t id = ready.receive();
+  SlowWriter w;
+  pid_t child = w.start('w', 300);
+  Pipe& committing = w.committing;
+  Pipe& done = w.done;
+  oid_t id = w.ready.receive();
   storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   EXPECT_TRUE(readable(committing.fd[0]));  // the open waited for the commit
@@ -225,21 +236,11 @@ TEST(TwoProcesses, LockWaitTimeOutTakesOverOnlyFromADeadHolder) {
   storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl", 100));
   // A live writer that holds the lock longer than the time-out is waited for.
-  Pipe ready, committing, done;
-  pid_t live = runChild([&] {
-    storagetest::BareDatabase other;
-    if (!other.openFile("t", "t.vxl")) return 1;
-    other.acquireLock(dbDatabase::writeLock);
-    oid_t id = newRow(other, 80, 'v');
-    ready.send(id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    committing.send(1);
-    other.commit();
-    done.receive();
-    other.close();
-    return 0;
-  });
-  oid_t kept = ready.receive();
+  SlowWriter w;
+  pid_t live = w.start('v', 400);
+  Pipe& committing = w.committing;
+  Pipe& done = w.done;
+  oid_t kept = w.ready.receive();
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
   EXPECT_TRUE(readable(committing.fd[0]));
   EXPECT_EQ(fillOf(db, kept), 'v');
