@@ -39,6 +39,7 @@ bool exportGridToExcel(QWidget* window, const qb::StringGrid& grid, const QWidge
     const int firstRow = variant.titleRow ? 0 : 1;
     const int rowShift = variant.titleRow ? 1 : 0;
     const int cols = grid.colCount();
+    for (int c = 1; c < cols; ++c) excel.setColumnPixels(c, grid.colWidth(c));
     for (int r = firstRow; r < grid.rowCount(); ++r) {
       for (int c = 1; c < cols; ++c) excel.setCellValue(c, r + rowShift, grid.cell(c, r));
       QStringList extra;

@@ -420,6 +420,7 @@ bool TPrintPreviewForm::writeExport(const QString& fileName, QString* error) {
   const QString suffix = fileName.right(3);
   if (suffix == QLatin1String("xls") || fileName.endsWith(QLatin1String(".xlsx"))) {
     TVexExcel excel(QString{});
+    for (int c = 0; c < static_cast<int>(wide.size()); ++c) excel.setColumnPixels(c + 1, grid.colWidth(wide[c]));
     for (int r = 0; r < eGrid->rowCount(); ++r) {
       for (int c = 0; c < eGrid->colCount(); ++c) {
         const QString text = eGrid->cell(c, r);

@@ -1,5 +1,7 @@
 #include "shell/vex_excel.h"
 
+#include <algorithm>
+
 TVexExcel::TVexExcel(const QString& fileName) : fileName_(fileName) {
   startExcel();
   openWorkbook();
@@ -105,4 +107,10 @@ void TVexExcel::setCellNumber(int column, int row, double value, const QString& 
   c.numberFormat = numberFormat;
   c.bold = bold;
   s->cells[{row, column}] = c;
+}
+
+void TVexExcel::setColumnPixels(int column, int pixels) {
+  WorksheetData* s = activeSheet();
+  if (!s || column < 1 || pixels <= 0) return;
+  s->columnWidths[column] = std::max(1.0, (pixels - 5) / 7.0);  // about 7 pixels a character, 5 of padding
 }

@@ -41,6 +41,8 @@ class TVexExcel {
   void setCellValue(int column, int row, const QString& value);
   void setCellText(int column, int row, const QString& text);
   void setCellNumber(int column, int row, double value, const QString& numberFormat = QString(), bool bold = false);
+  // The width of a column of the active sheet from a grid's pixel width.
+  void setColumnPixels(int column, int pixels);
 
   bool excelStarted() const { return excelStarted_; }
   bool workbookOpen() const { return workbookOpen_; }

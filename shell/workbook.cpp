@@ -398,6 +398,8 @@ bool writeXlsxTo(const WorkbookData& book, const QString& path, QString* error) 
     QByteArray name = s.name.toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(wb, validSheetName(s.name) ? name.constData() : nullptr);
     if (!ws) ws = workbook_add_worksheet(wb, nullptr);
+    for (const auto& [col, width] : s.columnWidths)
+      if (col >= 1) worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width, nullptr);
     for (const auto& [pos, cell] : s.cells) {
       lxw_row_t r = static_cast<lxw_row_t>(pos.first - 1);
       lxw_col_t c = static_cast<lxw_col_t>(pos.second - 1);

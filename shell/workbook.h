@@ -32,6 +32,7 @@ struct WorkbookCell {
 struct WorksheetData {
   QString name;
   std::map<std::pair<int, int>, WorkbookCell> cells;  // key (row, column)
+  std::map<int, double> columnWidths;                 // column -> width in characters (written only)
 };
 
 struct WorkbookData {

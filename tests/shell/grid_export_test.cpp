@@ -23,6 +23,7 @@ void fillList(StringGrid& g, int records) {
   g.setRowCount(1);
   g.setFixedRows(0);
   g.setColWidth(0, 1);
+  g.setColWidth(2, 300);
   const QStringList titles{"ID", "編號", "名稱", "電話", "金額"};
   for (int c = 0; c < 5; ++c) g.setCell(c, 0, titles[c]);
   for (int i = 1; i <= records; ++i)
@@ -52,6 +53,12 @@ TEST(GridExportTest, FiveRecordsGoToSheetRowsTwoToSixAndTheFileOpens) {
   ui.expectYesNo("5資料已成功輸出到" + path + ", 開啟嗎?", true);
   EXPECT_TRUE(exportGridToExcel(&window, grid));
   EXPECT_EQ(ui.lastFileChoice().filter, "Excel File|*.xlsx");
+  // The sheet's columns are about as wide as the grid's (name 300 pixels, telephone 64).
+  EXPECT_EQ(qbtest::runPython("import openpyxl, sys\n"
+                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                              "print(round(ws.column_dimensions['B'].width), round(ws.column_dimensions['C'].width))\n",
+                              {dir.file("員工.xlsx").c_str()}),
+            "43 9\n");
   EXPECT_EQ(ui.lastFileChoice().defaultExt, ".xlsx");
   ASSERT_EQ(ui.shellOpens().size(), 1u);
   EXPECT_EQ(ui.shellOpens()[0].toLocalFile(), path);

@@ -359,4 +359,31 @@ TEST_F(PrintPreviewTest, ListPrintTurnsWideGridsToLandscape) {
   }
 }
 
+TEST_F(PrintPreviewTest, FooterCountsPagesAndShowsThePrintTime) {
+  StringGrid grid;
+  TPrintPreviewForm form;
+  form.preview().setFooterEnabled(true);
+  showEmployees(form, grid, "員工列表");
+  EXPECT_FALSE(form.printFooter->isHidden());
+  EXPECT_TRUE(form.printFooter->isChecked());
+  form.printFooterClick();
+  ui.setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
+  form.printToFile("footer.pdf");
+  form.printButtonClick();
+  QString page2 = pdfText("footer.pdf", 2);
+  EXPECT_TRUE(QRegularExpression("總 3 頁\\s+第 2 頁\\s+列印日期: .*2024 14:07").match(page2).hasMatch())
+      << page2.toStdString();
+  form.printFooter->setChecked(false);
+  form.printFooterClick();
+  form.printToFile("plain.pdf");
+  form.printButtonClick();
+  QString plain = pdfText("plain.pdf", 3);
+  EXPECT_TRUE(QRegularExpression("總 3 頁\\s+第 3 頁").match(plain).hasMatch());
+  EXPECT_FALSE(plain.contains("列印日期"));
+
+  TPrintPreviewForm usual;  // the footer is off unless a caller turns it on
+  usual.FormShow();
+  EXPECT_TRUE(usual.printFooter->isHidden());
+}
+
 }  // namespace
