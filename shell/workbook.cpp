@@ -82,6 +82,7 @@ class ZipArchive {
       if (p + 46 > data_.size() || le32(data_, p) != 0x02014b50) return fail(error, QStringLiteral("damaged zip directory"));
       Entry e;
       e.method = le16(data_, p + 10);
+      e.crc = le32(data_, p + 16);
       e.compressed = le32(data_, p + 20);
       e.size = le32(data_, p + 24);
       quint16 nameLen = le16(data_, p + 28), extraLen = le16(data_, p + 30), commentLen = le16(data_, p + 32);
@@ -106,7 +107,7 @@ class ZipArchive {
       return fail(error, QStringLiteral("damaged zip member"));
     if (e.method == 0) {
       *out = data_.mid(start, e.compressed);
-      return true;
+      return checked(e, *out, error);
     }
     if (e.method != 8) return fail(error, QStringLiteral("unsupported zip compression"));
     out->resize(e.size);
@@ -120,14 +121,18 @@ class ZipArchive {
     int rc = inflate(&zs, Z_FINISH);
     inflateEnd(&zs);
     if (rc != Z_STREAM_END || zs.total_out != e.size) return fail(error, QStringLiteral("damaged zip member"));
-    return true;
+    return checked(e, *out, error);
   }
 
  private:
   struct Entry {
     quint16 method = 0;
-    quint32 compressed = 0, size = 0, local = 0;
+    quint32 crc = 0, compressed = 0, size = 0, local = 0;
   };
+  static bool checked(const Entry& e, const QByteArray& content, QString* error) {
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(content.constData()), static_cast<uInt>(content.size()));
+    return crc == e.crc || fail(error, QStringLiteral("damaged zip member"));
+  }
   static bool fail(QString* error, const QString& why) {
     if (error) *error = why;
     return false;

@@ -199,4 +199,32 @@ TEST(VexExcelTest, ReadsALegacyBinaryWorkbook) {
   EXPECT_EQ(y.cellText(3, 2).toStdString(), "12.5");
 }
 
+TEST(VexExcelTest, DamagedWorkbooksOpenAsANewEmptyOne) {
+  qbtest::TempDir dir;
+  {
+    TVexExcel x("missing.xlsx");
+    for (int r = 1; r <= 20; ++r) x.setCellValue(1, r, QStringLiteral("第%1列").arg(r));
+    ASSERT_TRUE(x.save(dir.file("good.xlsx").c_str()));
+  }
+  QFile good("good.xlsx");
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+  const QByteArray bytes = good.readAll();
+  // Cut short at many places, and with bytes flipped in the middle: never a crash, never
+  // cells from nowhere.
+  for (int cut = 0; cut < bytes.size(); cut += 97) {
+    for (bool flip : {false, true}) {
+      QByteArray damaged = bytes.left(flip ? bytes.size() : cut);
+      if (flip && cut > 4) damaged[cut] = static_cast<char>(damaged[cut] ^ 0x5A);
+      QFile f("bad.xlsx");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(damaged);
+      f.close();
+      TVexExcel x("bad.xlsx");
+      ASSERT_TRUE(x.workbookOpen());
+      QString text = x.cellText(1, 3);
+      EXPECT_TRUE(text.isEmpty() || text == "第3列") << cut;
+    }
+  }
+}
+
 }  // namespace
