@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/dialogs.h"
 #include "platform/seam.h"
@@ -33,12 +34,13 @@ bool exportGridToExcel(QWidget* window, const qb::StringGrid& grid, const QWidge
   bool written;
   {
     BusyCursor busy;
+    if (variant.beforeWrite) variant.beforeWrite();
     TVexExcel excel(fileName);
     excel.newWorkbook();  // never build on the old file's contents
     excel.setVisible(false);
     const int firstRow = variant.titleRow ? 0 : 1;
     const int rowShift = variant.titleRow ? 1 : 0;
-    const int cols = grid.colCount();
+    const int cols = variant.lastColumn >= 1 ? std::min(variant.lastColumn + 1, grid.colCount()) : grid.colCount();
     for (int c = 1; c < cols; ++c) excel.setColumnPixels(c, grid.colWidth(c));
     for (int r = firstRow; r < grid.rowCount(); ++r) {
       for (int c = 1; c < cols; ++c) excel.setCellValue(c, r + rowShift, grid.cell(c, r));

@@ -11,7 +11,10 @@
 //    hidden object-id column 0 is left out) goes into sheet row r + 1, column c through
 //    TVexExcel::setCellValue (numbers become numbers). Variants: without the title row,
 //    grid row r (from 1) goes to sheet row r; extra columns follow the grid's columns
-//    (their titles in the title row, their cells from `extraCells` for each data row).
+//    (their titles in the title row, their cells from `extraCells` for each data row);
+//    `lastColumn` (>= 1) writes the grid's columns 1 .. lastColumn only; `beforeWrite` runs
+//    after the questions, just before the cells are read (a list bringing its cells up to
+//    date).
 // 6. Success: (rows - 1) + "資料已成功輸出到" + file + ", 開啟嗎?"; yes opens the file
 //    with the shell. A failure says so ("資料未能輸出到" + file + ".") and asks nothing.
 // Returns true when the workbook was written.
@@ -26,6 +29,8 @@ class StringGrid;
 
 struct GridExportVariant {
   bool titleRow = true;
+  int lastColumn = -1;  // -1: every column
+  std::function<void()> beforeWrite;
   QStringList extraTitles;
   std::function<QStringList(int gridRow)> extraCells;
 };

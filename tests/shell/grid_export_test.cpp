@@ -166,6 +166,14 @@ TEST(GridExportTest, SaleOrderAndCustomerVariants) {
     return QStringList{r == 1 ? QString() : "2027/01/31", "台北市" + grid.cell(1, r), "VIP"};
   };
   EXPECT_TRUE(exportGridToExcel(&window, grid, nullptr, extra));
+  const QString prices = QString::fromStdString(dir.file("prices.xlsx"));
+  ui.expectFile(FileChoice::Save, prices);
+  ui.expectYesNo(false);
+  GridExportVariant firstTwo;
+  firstTwo.lastColumn = 2;
+  firstTwo.beforeWrite = [&] { grid.setCell(2, 1, "已更新"); };
+  EXPECT_TRUE(exportGridToExcel(&window, grid, nullptr, firstTwo));
+  EXPECT_EQ(sheetDump(dir.file("prices.xlsx")), "str:編號|str:名稱\nint:1|str:已更新\nint:2|str:員工2\n");
   EXPECT_EQ(sheetDump(dir.file("customers.xlsx")),
             "str:編號|str:名稱|str:電話|str:金額|str:到期日期|str:地址|str:備註\n"
             "int:1|str:員工1|str:0912-001|float:1001.5||str:台北市1|str:VIP\n"
