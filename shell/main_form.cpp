@@ -131,8 +131,10 @@ void TMainForm::resizeEvent(QResizeEvent* e) {
 void TMainForm::FormResize() {
   Label2->setGeometry(0, 0, width(), 16);
   regName->setGeometry(0, 16, width(), 37);
-  int left = (width() - Panel1->width()) / 2;
-  int top = (height() - regName->height() - Panel1->height()) / 2 + regName->height();
+  // Centred by the outer size of the window (frame included), divisions truncated toward zero.
+  const QRect outer = frameGeometry();
+  int left = (outer.width() - Panel1->width()) / 2;
+  int top = (outer.height() - regName->height() - Panel1->height()) / 2 + regName->height();
   Panel1->move(left, top);
   StatusBar1->setGeometry(0, height() - 22, width(), 22);
 }

@@ -73,6 +73,25 @@ TEST_F(MainFormTest, WindowsNotBuiltYetSayWhileRegisteredOnesGetTheirRightsAndCo
   EXPECT_EQ(opened.size(), 4u);
 }
 
+TEST_F(MainFormTest, TheButtonPanelIsCentredBelowTheShopName) {
+  TMainForm main(ctx);
+  struct Case {
+    int w, h, left, top;
+  } cases[] = {
+      {800, 600, 35, 94},   // (800 - 729) / 2; (600 - 37 - 449) / 2 + 37
+      {1024, 768, 147, 178},
+      {700, 500, -14, 44},  // narrower than the panel: truncated toward zero
+  };
+  main.setWindowState(Qt::WindowNoState);
+  for (const Case& c : cases) {  // c.w x c.h is the outer size, frame included
+    const QSize frame = main.frameGeometry().size() - main.size();
+    main.resize(c.w - frame.width(), c.h - frame.height());
+    ASSERT_EQ(main.frameGeometry().size(), QSize(c.w, c.h));
+    main.FormResize();
+    EXPECT_EQ(main.Panel1->pos(), QPoint(c.left, c.top)) << c.w << "x" << c.h;
+  }
+}
+
 TEST_F(MainFormTest, TheSaleScreenGetsTheLoggedInEmployeeAsShownText) {
   std::vector<WorkWindowRequest> opened;
   registerWorkWindow(WorkWindow::SaleScreen, [&](const WorkWindowRequest& r, QWidget*) {
