@@ -15,6 +15,7 @@
 #include "model/option.h"
 #include "model/option_category.h"
 #include "model/package.h"
+#include "model/package_category.h"
 #include "model/pos_receipt_setup.h"
 #include "model/product.h"
 #include "model/sale_item.h"
@@ -200,6 +201,59 @@ TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   records.commit();
   EXPECT_EQ(records.colWidths(8), (std::vector<int>{1, 61, 300, 200}));
   EXPECT_EQ(records.colWidths(5), (std::vector<int>{7}));
+}
+
+std::vector<int> bytesOf(const dbArray<int1>& a) {
+  std::vector<int> out;
+  for (size_t i = 0; i < a.length(); ++i) out.push_back(a[i]);
+  return out;
+}
+
+TEST(DatabaseRecords, ReceiptLayoutStepsRunFromTheStoredLevelOnly) {
+  struct Case {
+    int level;
+    std::vector<int> steps;
+    bool packageCategory;  // step 4 with packages but no options
+    bool chinese, printerWidths, bFoot;
+  } cases[] = {
+      {3, {4, 6, 7, 8, 9, 10, 11, 12, 13}, true, true, true, true},
+      {9, {10, 11, 12, 13}, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    qbtest::TempDir dir;
+    DatabaseSession session;
+    ASSERT_EQ(session.open(), OpenOutcome::Opened);
+    vexalDatabase& db = session.database();
+    DatabaseRecords records(db);
+    records.setDataLevel(c.level);
+    insertRow(db, Package{});
+    POSReceiptSetup setup;
+    setup.pageWidth = 72;
+    const int1 foot[] = {1, 2, 3}, table[] = {7, 8};
+    setup.footFont.assign(foot, 3);
+    setup.footColor = 0x102030;
+    setup.tableFont.assign(table, 2);
+    setup.tableColor = 0x405060;
+    insertRow(db, setup);
+    records.commit();
+
+    EXPECT_EQ(upgrade::run(records, 2026), c.steps) << c.level;
+    records.commit();
+    EXPECT_EQ(records.dataLevel(), 13);
+    EXPECT_TRUE(rows<OptionCategory>(db).empty()) << "no options, no option category";
+    EXPECT_EQ(rows<PackageCategory>(db).size(), c.packageCategory ? 1u : 0u);
+    const POSReceiptSetup s = rows<POSReceiptSetup>(db).at(0).second;
+    EXPECT_EQ(s.isChinese, c.chinese);
+    EXPECT_EQ(s.kPrinterWidth, c.printerWidths ? 72.0f : 0.0f);
+    EXPECT_EQ(s.bPrinterWidth, c.printerWidths ? 72.0f : 0.0f);
+    EXPECT_EQ(bytesOf(s.bFootFont), c.bFoot ? (std::vector<int>{1, 2, 3}) : std::vector<int>{});
+    EXPECT_EQ(s.bFootColor, c.bFoot ? 0x102030 : 0);
+    for (const dbArray<int1>* font : {&s.receiveFont, &s.waitFont, &s.nameFont, &s.optionFont})
+      EXPECT_EQ(bytesOf(*font), (std::vector<int>{7, 8}));
+    for (int4 colour : {s.receiveColor, s.waitColor, s.nameColor, s.optionColor}) EXPECT_EQ(colour, 0x405060);
+    EXPECT_EQ((std::vector<int>{s.waitLeft, s.waitTop, s.nameLeft, s.nameTop, s.optionLeft, s.optionTop}),
+              (std::vector<int>{5, 1, 5, 7, 5, 13}));
+  }
 }
 
 TEST(DatabaseRecords, HistoryIsSelectedByDateRangeInDateOrder) {
