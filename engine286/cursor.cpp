@@ -10,6 +10,7 @@
 #include "engine286/query.h"
 #include "engine286/search.h"
 #include "engine286/table_descriptor.h"
+#include "engine286/table_membership.h"
 
 namespace {
 
@@ -116,10 +117,20 @@ bool dbAnyCursor::belongsToTable(oid_t oid) const {
   oid_t first = dbLayout::get32(table, dbLayout::kTableFirstRow);
   oid_t last = dbLayout::get32(table, dbLayout::kTableLastRow);
   if (oid == first || oid == last) return true;
+  uint32_t steps = dbLayout::get32(table, dbLayout::kTableNRows);
+  // A long table is walked once per transaction and then answered from the
+  // thread's membership bits (records inserted since are walked for).
+  dbTableMembership* known = steps > kWalkedTableRows ? dbTableMembership::forThread(*database) : nullptr;
+  if (known != nullptr && known->contains(tableDescriptor->tableOid, oid)) return true;
+  if (!walkFindsTable(oid, first, last, steps)) return false;
+  if (known != nullptr) known->add(tableDescriptor->tableOid, oid);
+  return true;
+}
+
+bool dbAnyCursor::walkFindsTable(oid_t oid, oid_t first, oid_t last, uint32_t steps) const {
   // Walk towards both ends of the row chain at once; the record belongs to the
   // table when one of the walks reaches this table's first or last row.
   oid_t back = oid, forward = oid;
-  uint32_t steps = dbLayout::get32(table, dbLayout::kTableNRows);
   for (uint32_t k = 0; k <= steps; k++) {
     if (back != 0) {
       if (!isLive(back)) return false;
@@ -312,9 +323,14 @@ void dbAnyCursor::removeCurrent() {
   if (currentOid != 0 && prefetch) fetchCurrent();
 }
 
+void dbAnyCursor::forgetTableRows() {
+  if (dbTableMembership* known = dbTableMembership::forThread(*database)) known->forgetTable(tableDescriptor->tableOid);
+}
+
 void dbAnyCursor::removeSelected() {
   assertOrThrow(cursorType == cursorWritable);
   if (wholeTable) {
+    forgetTableRows();
     database->removeAllRecords(tableDescriptor);
     reset();
     return;
@@ -334,6 +350,7 @@ void dbAnyCursor::removeSelected() {
 
 void dbAnyCursor::removeAll() {
   assertOrThrow(cursorType == cursorWritable);
+  forgetTableRows();
   database->removeAllRecords(tableDescriptor);
   reset();
 }

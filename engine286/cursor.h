@@ -121,4 +121,10 @@ class dbAnyCursor : public dbCursorLink {
   void linkToThread();
   void fetchIfPrefetch();
   uint32_t tableRowCount() const;
+
+ private:
+  // Tables up to this many rows are walked on every membership check.
+  static constexpr uint32_t kWalkedTableRows = 64;
+  bool walkFindsTable(oid_t oid, oid_t first, oid_t last, uint32_t steps) const;
+  void forgetTableRows();
 };

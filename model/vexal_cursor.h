@@ -7,7 +7,8 @@
 //
 // seek() of a negative position or one beyond the selection returns false and
 // leaves the cursor as it was. seekReference() without a match leaves the
-// position at -1 (0 on an empty selection).
+// position at -1 (0 on an empty selection). Removing through the cursor keeps
+// the position that of the record the cursor moved to.
 
 #include <cstdint>
 #include <utility>
@@ -37,6 +38,11 @@ class vexalAnyCursor : public dbAnyCursor {
 
   // Moves to the 0-based position n without fetching.
   bool seek(int n);
+  // Removes the current record as dbAnyCursor::removeCurrent does; when the
+  // cursor then stands on the record before (the removed one ended its segment
+  // or the table), the position counts one less, so it stays the index of the
+  // current record.
+  void removeCurrent();
   bool next();
   bool prev();
   bool first();

@@ -247,3 +247,95 @@ TEST_F(CursorFixture, OtherCursorsOnAChangedRecordFollowIt) {
   EXPECT_FALSE(db.isValidObjectId(ids[0]));
   EXPECT_TRUE(db.isValidObjectId(ids[1]));
 }
+
+TEST_F(CursorFixture, PositionStaysTheIndexOfTheRecordAfterRemoval) {
+  struct Case {
+    bool wholeTable;
+    int rows;
+    int removeAt;
+    int expectPosition;  // of the record the cursor moved to
+    int expectId;        // its order number
+  } cases[] = {
+      {true, 5, 4, 3, 4},  // the last row hands over to the one before
+      {true, 5, 2, 2, 4},
+      {true, 5, 0, 0, 2},
+      {false, 5, 4, 3, 4},
+      {false, 5, 2, 2, 4},
+      {false, 1030, 1023, 1022, 1023},  // last id of the first segment
+      {false, 1025, 1024, 1023, 1024},  // a segment that empties, none after it
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << (k.wholeTable ? "whole table" : "selection") << ", remove " << k.removeAt
+                                    << " of " << k.rows);
+    addOrders(k.rows);
+    vexalCursor<SaleOrder> c(cursorWritable);
+    ASSERT_EQ(k.wholeTable ? c.selectAll() : c.selectByText("discount >= 0"), k.rows);
+    ASSERT_NE(c.fetchAt(k.removeAt), nullptr);
+    c.removeCurrent();
+    EXPECT_EQ(c.position(), k.expectPosition);
+    EXPECT_EQ(c.record.id, k.expectId);
+    // Positions keep naming the same records: back to the first and again.
+    ASSERT_NE(c.fetchAt(0), nullptr);
+    EXPECT_EQ(c.record.id, k.removeAt == 0 ? 2 : 1);
+    ASSERT_NE(c.fetchAt(k.expectPosition), nullptr);
+    EXPECT_EQ(c.record.id, k.expectId);
+    ASSERT_NE(c.fetchAt(k.rows - 2), nullptr);
+    EXPECT_EQ(c.record.id, k.removeAt == k.rows - 1 ? k.rows - 1 : k.rows);
+    EXPECT_EQ(c.fetchAt(k.rows - 1), nullptr);
+    db.rollback();
+  }
+}
+
+TEST_F(CursorFixture, WholeTableSeekWithoutACurrentRecordCountsFromTheFirst) {
+  auto ids = addOrders(4);
+  vexalCursor<SaleOrder> c;
+  ASSERT_EQ(c.selectAll(), 4);
+  ASSERT_NE(c.fetchAt(3), nullptr);
+  dbCursor<SaleOrder> remover(cursorWritable);
+  remover.moveTo(dbReference<SaleOrder>(ids[3]));
+  remover.removeCurrent();  // the record c stands on
+  EXPECT_EQ(c.currentOid, 0u);
+  ASSERT_NE(c.fetchAt(1), nullptr);
+  EXPECT_EQ(c.record.id, 2);
+  EXPECT_EQ(c.position(), 1);
+}
+
+TEST_F(CursorFixture, LongTablesStillRefuseForeignAndRemovedIds) {
+  // Long enough that membership is answered from the thread's bits.
+  auto orders = addOrders(300);
+  db.commit();
+  dbCursor<SaleOrder> c(cursorWritable);
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[150])), nullptr);
+  EXPECT_EQ(c.record.id, 151);
+
+  // A removed order's id, even when a product takes it over.
+  c.removeCurrent();
+  Product p;
+  p.id = "P";
+  oid_t product = insert(p);
+  EXPECT_EQ(checkKind([&] { c.moveToReference(orders[150]); }), 0);
+  EXPECT_EQ(checkKind([&] { c.moveToReference(product); }), 0);
+  // An order inserted after the table was first walked.
+  SaleOrder o;
+  o.id = 999;
+  oid_t fresh = insert(o);
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(fresh)), nullptr);
+  EXPECT_EQ(c.record.id, 999);
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[10])), nullptr);
+
+  // Every order removed at once: their ids, reused by products, are foreign.
+  ASSERT_EQ(c.selectAll(), 300);
+  c.removeAll();
+  std::vector<oid_t> products;
+  for (int k = 0; k < 300; k++) products.push_back(insert(p));
+  for (oid_t id : {orders[0], orders[149], orders[299], products[0], products[150]})
+    EXPECT_EQ(checkKind([&] { c.moveToReference(id); }), 0) << id;
+
+  // A rollback brings the orders back, and the walk with them.
+  db.rollback();
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[150])), nullptr);
+  EXPECT_EQ(c.record.id, 151);
+  if (product != orders[150]) {
+    EXPECT_EQ(checkKind([&] { c.moveToReference(product); }), 0);
+  }
+}
