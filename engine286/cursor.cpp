@@ -358,6 +358,7 @@ void dbAnyCursor::removeAll() {
 int dbAnyCursor::selectAllAs(int type) {
   cursorType = static_cast<uint8_t>(type);
   reset();
+  assertOrThrow(database != nullptr);  // the table was never bound to an open database
   dbSearch::selectAll(*database, *this);
   if (first() && prefetch) fetchCurrent();
   return selectedCount();
@@ -366,6 +367,7 @@ int dbAnyCursor::selectAllAs(int type) {
 int dbAnyCursor::selectByQueryAs(dbQuery& query, int type, void* paramBase) {
   cursorType = static_cast<uint8_t>(type);
   reset();
+  assertOrThrow(database != nullptr);
   parameterBase = paramBase;
   struct Clear {
     void*& base;

@@ -339,3 +339,22 @@ TEST_F(CursorFixture, LongTablesStillRefuseForeignAndRemovedIds) {
     EXPECT_EQ(checkKind([&] { c.moveToReference(product); }), 0);
   }
 }
+
+namespace {
+struct Unbound {
+  int4 n = 0;
+  static dbFieldDescriptor* describeFields() { return dbFieldList(DB_FIELD(Unbound, n, 0)); }
+};
+}  // namespace
+
+TEST(CursorWithoutDatabase, SelectsAndMovesThrowInsteadOfCrashing) {
+  // A table that no open database has bound yet.
+  dbTableDescriptor table("Unbound", nullptr, sizeof(Unbound), &Unbound::describeFields);
+  Unbound record;
+  dbAnyCursor c(table, cursorReadOnly, reinterpret_cast<byte*>(&record));
+  EXPECT_EQ(checkKind([&] { c.selectAll(); }), 0);
+  EXPECT_EQ(checkKind([&] { c.selectByText("n = 1"); }), 0);
+  EXPECT_EQ(checkKind([&] { c.moveToReference(8194); }), 0);
+  EXPECT_EQ(checkKind([&] { c.fetchCurrent(); }), 0);
+  EXPECT_EQ(c.selectedCount(), 0);
+}
