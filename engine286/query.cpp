@@ -94,6 +94,52 @@ void dbCompiledQuery::destroy() {
   startVariable = nullptr;
 }
 
+// --- dbElementChain ----------------------------------------------------------
+
+void dbElementChain::append(std::uint8_t kind, const void* ptr, const dbTableDescriptor* table) {
+  if (kind == dbqText) {
+    link(tail, kind, nullptr, nullptr, copyText(static_cast<const char*>(ptr)));
+  } else {
+    link(tail, kind, ptr, table);
+  }
+  operand = kind == dbqText;
+}
+
+void dbElementChain::appendText(std::string_view text) {
+  link(tail, dbqText, nullptr, nullptr, copyText(text));
+  operand = true;
+}
+
+void dbElementChain::appendValue(std::string_view value) {
+  link(tail, dbqString, nullptr, nullptr, copyText(value));
+  operand = false;
+}
+
+void dbElementChain::appendString(const char* text) {
+  if (operand) {
+    appendValue(text != nullptr ? text : "");
+  } else {
+    append(dbqText, text, nullptr);
+  }
+}
+
+void dbElementChain::reset() {
+  elements().give(first);
+  first = nullptr;
+  tail = &first;
+  operand = false;
+}
+
+void dbElementChain::splice(dbElementChain& other) {
+  if (other.first != nullptr) {
+    *tail = other.first;
+    tail = other.tail;
+  }
+  other.first = nullptr;
+  other.tail = &other.first;
+  other.operand = false;
+}
+
 // --- dbQueryFragment -------------------------------------------------------
 
 dbQueryFragment::dbQueryFragment(dbQueryFragment&& other) noexcept { *this = std::move(other); }
@@ -101,64 +147,40 @@ dbQueryFragment::dbQueryFragment(dbQueryFragment&& other) noexcept { *this = std
 dbQueryFragment& dbQueryFragment::operator=(dbQueryFragment&& other) noexcept {
   if (this != &other) {
     reset();
-    first_ = other.first_;
-    tail_ = first_ == nullptr ? &first_ : other.tail_;
-    operand_ = other.operand_;
-    other.first_ = nullptr;
-    other.tail_ = &other.first_;
-    other.operand_ = false;
+    const bool operand = other.chain_.operand;
+    chain_.splice(other.chain_);
+    chain_.operand = operand;
   }
   return *this;
 }
 
-void dbQueryFragment::reset() {
-  elements().give(first_);
-  first_ = nullptr;
-  tail_ = &first_;
-  operand_ = false;
-}
-
 dbQueryFragment& dbQueryFragment::appendElement(std::uint8_t kind, const void* ptr, const dbTableDescriptor* table) {
-  if (kind == dbqText) {
-    link(tail_, kind, nullptr, nullptr, copyText(static_cast<const char*>(ptr)));
-  } else {
-    link(tail_, kind, ptr, table);
-  }
-  operand_ = kind == dbqText;
+  chain_.append(kind, ptr, table);
   return *this;
 }
 
 dbQueryFragment& dbQueryFragment::appendString(const char* text) {
-  if (operand_) {
-    link(tail_, dbqString, nullptr, nullptr, copyText(text));
-    operand_ = false;
-    return *this;
-  }
-  return appendElement(dbqText, text);
+  chain_.appendString(text);
+  return *this;
 }
 
 dbQueryFragment& dbQueryFragment::assignFieldPath(const char* field, const char* component) {
   reset();
-  appendElement(dbqText, field);
+  chain_.append(dbqText, field, nullptr);
   if (component != nullptr) {
-    appendElement(dbqText, ".");
-    appendElement(dbqText, component);
+    chain_.append(dbqText, ".", nullptr);
+    chain_.append(dbqText, component, nullptr);
   }
-  operand_ = false;
+  chain_.operand = false;
   return *this;
 }
 
 // --- dbQuery ---------------------------------------------------------------
 
-dbQuery::dbQuery(const char* text) {
-  appendElement(dbqText, text);
-}
+dbQuery::dbQuery(const char* text) { chain_.append(dbqText, text, nullptr); }
 
 void dbQuery::reset() {
-  elements().give(first_);
-  first_ = nullptr;
-  tail_ = &first_;
-  operand_ = false;
+  chain_.reset();
   destroy();
 }
 
@@ -168,33 +190,22 @@ dbQuery& dbQuery::assignText(const char* text) {
 }
 
 dbQuery& dbQuery::appendElement(std::uint8_t kind, const void* ptr, const dbTableDescriptor* table) {
-  if (kind == dbqText) {
-    link(tail_, kind, nullptr, nullptr, copyText(static_cast<const char*>(ptr)));
-  } else {
-    link(tail_, kind, ptr, table);
-  }
-  operand_ = kind == dbqText;
+  chain_.append(kind, ptr, table);
   return *this;
 }
 
 dbQuery& dbQuery::appendString(const char* text) {
-  if (operand_) {
-    link(tail_, dbqString, nullptr, nullptr, copyText(text));
-    operand_ = false;
-    return *this;
-  }
-  return appendElement(dbqText, text);
+  chain_.appendString(text);
+  return *this;
 }
 
 dbQuery& dbQuery::appendText(std::string_view text) {
-  link(tail_, dbqText, nullptr, nullptr, copyText(text));
-  operand_ = true;
+  chain_.appendText(text);
   return *this;
 }
 
 dbQuery& dbQuery::bindText(std::string_view value) {
-  link(tail_, dbqString, nullptr, nullptr, copyText(value));
-  operand_ = false;
+  chain_.appendValue(value);
   return *this;
 }
 
@@ -217,20 +228,14 @@ dbQuery& dbQuery::bindPattern(std::string_view value, PatternKind kind) {
   if (kind == matchPrefix || kind == matchContains) pattern.push_back('%');
   bindText(pattern);
   appendText(" escape '\\'");
-  operand_ = false;  // what follows is condition text again
+  chain_.operand = false;  // what follows is condition text again
   return *this;
 }
 
 dbQuery& dbQuery::appendGroup(dbQueryFragment& fragment) {
-  appendElement(dbqText, "(");
-  if (fragment.first_ != nullptr) {
-    *tail_ = fragment.first_;
-    tail_ = fragment.tail_;
-    fragment.first_ = nullptr;
-    fragment.tail_ = &fragment.first_;
-    fragment.operand_ = false;
-  }
-  appendElement(dbqText, ")");
-  operand_ = false;
+  chain_.append(dbqText, "(", nullptr);
+  chain_.splice(fragment.chain_);
+  chain_.append(dbqText, ")", nullptr);
+  chain_.operand = false;
   return *this;
 }

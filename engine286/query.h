@@ -101,6 +101,33 @@ class dbCompiledQuery {
   void destroy();
 };
 
+// The element chain of a query or fragment: the first element, the tail link
+// (so that appending needs no walk) and the operand flag (set after a text
+// element: a plain text appended next is taken as a string value).
+class dbElementChain {
+ public:
+  dbElementChain() = default;
+  dbElementChain(const dbElementChain&) = delete;
+  dbElementChain& operator=(const dbElementChain&) = delete;
+  ~dbElementChain() { reset(); }
+
+  // A text element (kind 0) gets its own copy of the text (null: empty).
+  void append(std::uint8_t kind, const void* ptr, const dbTableDescriptor* refTable);
+  void appendText(std::string_view text);
+  // A string parameter holding its own copy of `value`.
+  void appendValue(std::string_view value);
+  // A value right after a text element, condition text otherwise.
+  void appendString(const char* text);
+  // Returns every element to the shared pool.
+  void reset();
+  // Moves the elements of `other` to the end of this chain; `other` is left empty.
+  void splice(dbElementChain& other);
+
+  dbQueryElement* first = nullptr;
+  dbQueryElement** tail = &first;
+  bool operand = false;
+};
+
 // A detached element chain, spliced into a query as a parenthesised group.
 class dbQueryFragment {
  public:
@@ -109,7 +136,7 @@ class dbQueryFragment {
   dbQueryFragment& operator=(const dbQueryFragment&) = delete;
   dbQueryFragment(dbQueryFragment&& other) noexcept;
   dbQueryFragment& operator=(dbQueryFragment&& other) noexcept;
-  ~dbQueryFragment() { reset(); }
+  ~dbQueryFragment() = default;
 
   dbQueryFragment& appendElement(std::uint8_t kind, const void* ptr, const dbTableDescriptor* refTable = nullptr);
   // Condition text after a parameter, a copied string value after a text.
@@ -118,15 +145,13 @@ class dbQueryFragment {
   // The texts of a field path: the field name, and "." and the component when given.
   dbQueryFragment& assignFieldPath(const char* field, const char* component = nullptr);
 
-  void reset();
-  dbQueryElement* first() const { return first_; }
-  bool empty() const { return first_ == nullptr; }
+  void reset() { chain_.reset(); }
+  dbQueryElement* first() const { return chain_.first; }
+  bool empty() const { return chain_.first == nullptr; }
 
  private:
   friend class dbQuery;
-  dbQueryElement* first_ = nullptr;
-  dbQueryElement** tail_ = &first_;
-  bool operand_ = false;
+  dbElementChain chain_;
 };
 
 class dbQuery : public dbCompiledQuery {
@@ -190,8 +215,8 @@ class dbQuery : public dbCompiledQuery {
   dbQuery& assignFragment(dbQueryFragment&& fragment) { return assignFragment(fragment); }
   dbQuery& appendFragment(dbQueryFragment&& fragment) { return appendGroup(fragment); }
 
-  dbQueryElement* first() const { return first_; }
-  bool operandExpected() const { return operand_; }
+  dbQueryElement* first() const { return chain_.first; }
+  bool operandExpected() const { return chain_.operand; }
 
   // The escape character used by bindPattern.
   static constexpr char kPatternEscape = '\\';
@@ -203,7 +228,5 @@ class dbQuery : public dbCompiledQuery {
   std::int32_t positionOffset = 0;
 
  private:
-  dbQueryElement* first_ = nullptr;
-  dbQueryElement** tail_ = &first_;
-  bool operand_ = false;
+  dbElementChain chain_;
 };
