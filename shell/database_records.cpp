@@ -420,7 +420,7 @@ std::vector<int> DatabaseRecords::colWidths(int grid) {
   std::vector<int> widths;
   forEachColWidth(grid, [&](oid_t, const ColWidth& c) {
     if (c.col < 0) return;
-    if (static_cast<size_t>(c.col) >= widths.size()) widths.resize(c.col + 1, 0);
+    if (static_cast<size_t>(c.col) >= widths.size()) widths.resize(c.col + 1, -1);
     widths[c.col] = c.width;
   });
   return widths;

@@ -95,7 +95,9 @@ TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : qb::Fo
     for (int c = 0; c < grid->colCount(); ++c) current.push_back(grid->colWidth(c));
     ctx_.records.storeColWidths(kGridCode, current);
   } else {
-    for (int c = 0; c < static_cast<int>(saved.size()) && c < grid->colCount(); ++c) grid->setColWidth(c, saved[c]);
+    // Each stored row sets the width of its column; a column without one keeps its design width.
+    for (int c = 0; c < static_cast<int>(saved.size()) && c < grid->colCount(); ++c)
+      if (saved[c] >= 0) grid->setColWidth(c, saved[c]);
   }
   connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
   grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {

@@ -91,7 +91,8 @@ class ShellRecords {
   // Removes the records (orders with their lines); nothing else changes.
   virtual void removeHistory(HistoryKind kind, const std::vector<RecordId>& oids) = 0;
 
-  // ---- saved column widths of a grid code (empty when none are stored)
+  // ---- saved column widths of a grid code, by column (empty when none are stored; -1 for a
+  // column without a stored width)
   virtual std::vector<int> colWidths(int grid) = 0;
   virtual void storeColWidths(int grid, const std::vector<int>& widths) = 0;
 

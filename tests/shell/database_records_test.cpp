@@ -11,6 +11,7 @@
 #include "backup/window/backup_service.h"
 #include "model/backup_record.h"
 #include "model/cash.h"
+#include "model/col_width.h"
 #include "model/config.h"
 #include "model/option.h"
 #include "model/option_category.h"
@@ -201,6 +202,13 @@ TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   records.commit();
   EXPECT_EQ(records.colWidths(8), (std::vector<int>{1, 61, 300, 200}));
   EXPECT_EQ(records.colWidths(5), (std::vector<int>{7}));
+  ColWidth only;  // a grid with a stored width for its third column only
+  only.type = 3;
+  only.col = 2;
+  only.width = 250;
+  insertRow(db, only);
+  EXPECT_EQ(records.colWidths(3), (std::vector<int>{-1, -1, 250}));
+  records.rollback();
 }
 
 std::vector<int> bytesOf(const dbArray<int1>& a) {

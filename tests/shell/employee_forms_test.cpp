@@ -180,6 +180,14 @@ TEST_F(EmployeeFormsTest, SearchRightsPickerAndColumnWidths) {
   TEmployeeListForm list(ctx);
   EXPECT_EQ(list.grid->rowCount(), 4) << "removed ones are listed too";
   EXPECT_EQ(records.colWidths(TEmployeeListForm::kGridCode), (std::vector<int>{1, 60, 300, 200}));
+  {
+    records.state().colWidths[TEmployeeListForm::kGridCode] = {-1, 80, -1};  // no rows for columns 0, 2, 3
+    TEmployeeListForm stored(ctx);
+    std::vector<int> widths;
+    for (int c = 0; c < stored.grid->colCount(); ++c) widths.push_back(stored.grid->colWidth(c));
+    EXPECT_EQ(widths, (std::vector<int>{1, 80, 300, 200})) << "a column without a stored width keeps its own";
+    records.state().colWidths[TEmployeeListForm::kGridCode] = {1, 60, 300, 200};
+  }
   struct Case {
     const char* id;
     const char* name;
