@@ -52,6 +52,16 @@ oid_t insertRow(vexalDatabase& db, const T& r) {
   return id;
 }
 
+// Records on a new database file in a private folder.
+class OpenDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(session.open(), OpenOutcome::Opened); }
+  qbtest::TempDir dir;
+  DatabaseSession session;
+  vexalDatabase& db = session.database();
+  DatabaseRecords records{db};
+};
+
 TEST(DatabaseRecords, TheFirstStartIsInTheFileAtTheNextStartEvenAfterACrash) {
   qbtest::TempDir dir;
   pid_t child = fork();
@@ -89,12 +99,7 @@ TEST(DatabaseRecords, TheFirstStartIsInTheFileAtTheNextStartEvenAfterACrash) {
   EXPECT_TRUE(upgrade::stepsAbove(records.dataLevel()).empty());
 }
 
-TEST(DatabaseRecords, AnOlderDatabaseIsUpgradedFromItsLevel) {
-  qbtest::TempDir dir;
-  DatabaseSession session;
-  ASSERT_EQ(session.open(), OpenOutcome::Opened);
-  vexalDatabase& db = session.database();
-  DatabaseRecords records(db);
+TEST_F(OpenDatabase, AnOlderDatabaseIsUpgradedFromItsLevel) {
   records.setDataLevel(2);
   for (int printer : {-1, 0, 1, 2, 3}) {
     Product p;
@@ -135,12 +140,7 @@ TEST(DatabaseRecords, AnOlderDatabaseIsUpgradedFromItsLevel) {
   EXPECT_EQ(hash.find("8888"), std::string::npos);
 }
 
-TEST(DatabaseRecords, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
-  qbtest::TempDir dir;
-  DatabaseSession session;
-  ASSERT_EQ(session.open(), OpenOutcome::Opened);
-  vexalDatabase& db = session.database();
-  DatabaseRecords records(db);
+TEST_F(OpenDatabase, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   EmployeeData a;
   a.id = 4;
   a.name = "\xB3\xAF\xA4\x6A\xA4\xE5";  // 陳大文
@@ -264,12 +264,7 @@ TEST(DatabaseRecords, ReceiptLayoutStepsRunFromTheStoredLevelOnly) {
   }
 }
 
-TEST(DatabaseRecords, HistoryIsSelectedByDateRangeInDateOrder) {
-  qbtest::TempDir dir;
-  DatabaseSession session;
-  ASSERT_EQ(session.open(), OpenOutcome::Opened);
-  vexalDatabase& db = session.database();
-  DatabaseRecords records(db);
+TEST_F(OpenDatabase, HistoryIsSelectedByDateRangeInDateOrder) {
   // Stored out of date order; the range is [100, 200].
   const int stamps[] = {150, 99, 200, 100, 201, 120};
   std::map<int, oid_t> byStamp;
@@ -293,12 +288,7 @@ TEST(DatabaseRecords, HistoryIsSelectedByDateRangeInDateOrder) {
   EXPECT_TRUE(records.historyInRange(HistoryKind::PurchaseOrders, 100, 200).empty());
 }
 
-TEST(DatabaseRecords, ActiveEmployeesAndLookupsByObjectId) {
-  qbtest::TempDir dir;
-  DatabaseSession session;
-  ASSERT_EQ(session.open(), OpenOutcome::Opened);
-  vexalDatabase& db = session.database();
-  DatabaseRecords records(db);
+TEST_F(OpenDatabase, ActiveEmployeesAndLookupsByObjectId) {
   EmployeeData e;
   e.id = 1;
   RecordId first = records.insertEmployee(e);
