@@ -349,7 +349,7 @@ void dbAnyCursor::removeSelected() {
 }
 
 void dbAnyCursor::removeAll() {
-  assertOrThrow(cursorType == cursorWritable);
+  assertOrThrow(cursorType == cursorWritable && database != nullptr);
   forgetTableRows();
   database->removeAllRecords(tableDescriptor);
   reset();

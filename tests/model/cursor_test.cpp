@@ -357,4 +357,6 @@ TEST(CursorWithoutDatabase, SelectsAndMovesThrowInsteadOfCrashing) {
   EXPECT_EQ(checkKind([&] { c.moveToReference(8194); }), 0);
   EXPECT_EQ(checkKind([&] { c.fetchCurrent(); }), 0);
   EXPECT_EQ(c.selectedCount(), 0);
+  dbAnyCursor writer(table, cursorWritable, reinterpret_cast<byte*>(&record));
+  EXPECT_EQ(checkKind([&] { writer.removeAll(); }), 0);
 }

@@ -29,6 +29,10 @@ TEST(RootPath, IsTheCurrentDirectory) {
   ASSERT_TRUE(vexal::currentRootPath(root));
   EXPECT_EQ(root, (std::filesystem::canonical(dir.path()) / "shop").string());
   EXPECT_NE(root.back(), '/');
+  // At the root of the file system the root path is "/" alone.
+  std::filesystem::current_path("/");
+  ASSERT_TRUE(vexal::currentRootPath(root));
+  EXPECT_EQ(root, "/");
 }
 
 TEST(RootPath, NetworkAndOpticalFileSystemsAreRefused) {
