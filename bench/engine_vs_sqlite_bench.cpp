@@ -5,6 +5,9 @@
 //   ProductLookup     L lookups of a product by its indexed number
 //   DateRangeSelect   a date range over D sale orders, ordered by date (newest first)
 //   ReopenAfterCrash  open a file of about S bytes left open by a process that died
+//   SaleLines         a report over the middle tenth of N sale orders: every line of
+//                     each order, and the line's product (the engine follows the
+//                     references one by one, SQLite joins through an index)
 // Sizes: N=100000 M=1000 L=100000 D=1000000 S=200 MB; QB_BENCH_SCALE=tiny shrinks
 // them so that CI runs every case once. Report the ratio engine time / SQLite time.
 
@@ -251,6 +254,40 @@ void BM_Engine_DateRangeSelect(benchmark::State& state) {
   state.counters["found"] = static_cast<double>(found);
 }
 
+void BM_Engine_SaleLines(benchmark::State& state) {
+  int64_t n = size(100000, 2000);
+  Folder dir;
+  Engine e(dir.file("bench.vxl"));
+  e.addProducts();
+  for (int64_t k = 0; k < n; k++) e.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k) * 60);
+  e.db.commit();
+  dbDateTime from(kBaseStamp + static_cast<int>(n * 45 / 100) * 60), till(kBaseStamp + static_cast<int>(n * 55 / 100) * 60);
+  int64_t lines = 0;
+  double total = 0;
+  for (auto _ : state) {
+    lines = 0;
+    dbCursor<BenchSaleOrder> orders;
+    dbCursor<BenchSaleItem> line;
+    dbCursor<BenchProduct> product;
+    dbQuery q;
+    q.assignFragment(dbDateTime::rangeCondition("transDate", from, till)).appendText(" and cancel=false");
+    if (orders.selectByQuery(q) > 0) {
+      do {
+        const auto& items = orders.record.saleItems;
+        for (size_t k = 0; k < items.length(); k++) {
+          line.moveTo(items[k]);
+          product.moveTo(line.record.product);
+          total += line.record.price * line.record.quantity + product.record.salePrice;
+          lines++;
+        }
+      } while (orders.fetchNext() != nullptr);
+    }
+    e.db.commit();
+  }
+  benchmark::DoNotOptimize(total);
+  state.counters["lines"] = static_cast<double>(lines);
+}
+
 // A child process fills the file, commits, changes more without committing and
 // dies; the timed part is the open that recovers the file.
 void crashFill(const std::string& file, int64_t orders) {
@@ -450,6 +487,37 @@ void BM_SQLite_DateRangeSelect(benchmark::State& state) {
   state.counters["found"] = static_cast<double>(found);
 }
 
+void BM_SQLite_SaleLines(benchmark::State& state) {
+  int64_t n = size(100000, 2000);
+  Folder dir;
+  Lite l(dir.file("bench.db"));
+  l.addProducts();
+  exec(l.db, "BEGIN");
+  for (int64_t k = 0; k < n; k++) l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k) * 60, false);
+  exec(l.db, "COMMIT");
+  exec(l.db, "CREATE INDEX saleItem_order ON saleItem(saleOrder)");
+  int from = kBaseStamp + static_cast<int>(n * 45 / 100) * 60, till = kBaseStamp + static_cast<int>(n * 55 / 100) * 60;
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(l.db, "SELECT i.price, i.quantity, p.salePrice FROM saleOrder o JOIN saleItem i ON i.saleOrder=o.oid "
+                           "JOIN product p ON p.oid=i.product WHERE o.transDate BETWEEN ? AND ? AND o.cancel=0 "
+                           "ORDER BY o.oid, i.oid", -1, &s, nullptr);
+  int64_t lines = 0;
+  double total = 0;
+  for (auto _ : state) {
+    lines = 0;
+    sqlite3_bind_int(s, 1, from);
+    sqlite3_bind_int(s, 2, till);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      total += sqlite3_column_double(s, 0) * sqlite3_column_double(s, 1) + sqlite3_column_double(s, 2);
+      lines++;
+    }
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  benchmark::DoNotOptimize(total);
+  state.counters["lines"] = static_cast<double>(lines);
+}
+
 void BM_SQLite_ReopenAfterCrash(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -484,6 +552,8 @@ BENCHMARK(BM_Engine_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_SQLite_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Engine_DateRangeSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SQLite_DateRangeSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Engine_SaleLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SQLite_SaleLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Engine_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SQLite_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
 
