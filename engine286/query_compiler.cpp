@@ -171,18 +171,19 @@ dbExprNode* dbQueryCompiler::intToReal(dbExprNode* n) {
   return node(dbvmIntToReal, n);
 }
 
-dbExprNode* dbQueryCompiler::relation(dbExprNode* left, dbExprNode* right, int rel, int pos, const char* mismatch) {
+dbExprNode* dbQueryCompiler::relation(dbExprNode* left, dbExprNode* right, int rel, int leftPos, int rightPos,
+                                      const char* mismatch) {
   std::uint8_t cop;
   if (left->type == tpReal || right->type == tpReal) {
     if (left->type == tpInteger) {
       left = intToReal(left);
     } else if (left->type != tpReal) {
-      fail(mismatch ? mismatch : "operands of relation operator should be of intger, real or string type", pos);
+      fail(mismatch ? mismatch : "operands of relation operator should be of intger, real or string type", leftPos);
     }
     if (right->type == tpInteger) {
       right = intToReal(right);
     } else if (right->type != tpReal) {
-      fail(mismatch ? mismatch : "operands of relation operator should be of intger, real or string type", pos);
+      fail(mismatch ? mismatch : "operands of relation operator should be of intger, real or string type", rightPos);
     }
     cop = static_cast<std::uint8_t>(dbvmEqReal + rel);
   } else if (left->type == tpInteger && right->type == tpInteger) {
@@ -191,20 +192,24 @@ dbExprNode* dbQueryCompiler::relation(dbExprNode* left, dbExprNode* right, int r
     cop = static_cast<std::uint8_t>(dbvmEqString + rel);
   } else if ((left->type == tpReference && (right->type == tpReference || right->type == tpInteger)) ||
              (left->type == tpInteger && right->type == tpReference)) {
-    if (rel > static_cast<int>(relNe)) fail(mismatch ? mismatch : "References can be checked only for equality", pos);
+    if (rel > static_cast<int>(relNe)) fail(mismatch ? mismatch : "References can be checked only for equality", leftPos);
     if (left->type == tpInteger) left = node(dbvmIntToReference, left);
     if (right->type == tpInteger) right = node(dbvmIntToReference, right);
     cop = static_cast<std::uint8_t>(dbvmEqReference + rel);
   } else if (left->type == tpBoolean && right->type == tpBoolean) {
-    if (rel > static_cast<int>(relNe)) fail(mismatch ? mismatch : "Boolean variables can be checked only for equality", pos);
+    if (rel > static_cast<int>(relNe)) fail(mismatch ? mismatch : "Boolean variables can be checked only for equality", leftPos);
     cop = static_cast<std::uint8_t>(dbvmEqBool + rel);
   } else if (left->type == tpRawBinary && right->type == tpRawBinary) {
     if (!isRawField(left) && !isRawField(right)) {
-      fail(mismatch ? mismatch : "Operations with raw binary types should include at least one record field", pos);
+      fail(mismatch ? mismatch : "Operations with raw binary types should include at least one record field", leftPos);
     }
     cop = static_cast<std::uint8_t>(dbvmEqBinary + rel);
   } else {
-    fail(mismatch ? mismatch : "operands of relation operator should be of integer, real or string type", pos);
+    // The left operand is at fault when no relation takes its type at all;
+    // otherwise the right one does not fit it.
+    const bool leftFits = left->type <= tpRawBinary && left->type != tpArray;
+    fail(mismatch ? mismatch : "operands of relation operator should be of integer, real or string type",
+         leftFits ? rightPos : leftPos);
   }
   if (dbExprNode::isParameter(left->cop)) {
     std::swap(left, right);
@@ -215,7 +220,7 @@ dbExprNode* dbQueryCompiler::relation(dbExprNode* left, dbExprNode* right, int r
   return n;
 }
 
-dbExprNode* dbQueryCompiler::inPredicate(dbExprNode* left, dbExprNode* right, int pos) {
+dbExprNode* dbQueryCompiler::inPredicate(dbExprNode* left, dbExprNode* right, int leftPos, int rightPos) {
   if (right->type == tpList) {
     // (x = a) or (x = b) or ..., grouped to the left; x copied after the first.
     std::vector<dbExprNode*> items;
@@ -230,13 +235,13 @@ dbExprNode* dbQueryCompiler::inPredicate(dbExprNode* left, dbExprNode* right, in
     for (std::size_t i = 0; i < items.size(); i++) {
       std::string message = "Expression " + std::to_string(i + 1) + " in right part of IN operator have incompatible type";
       dbExprNode* x = i == 0 ? left : copyTree(left);
-      dbExprNode* eq = relation(x, items[i], relEq, pos, message.c_str());
+      dbExprNode* eq = relation(x, items[i], relEq, rightPos, rightPos, message.c_str());
       result = result == nullptr ? eq : node(dbvmOr, result, eq);
     }
     return result;
   }
   if (right->type == tpString) {
-    if (left->type != tpString) fail("Left operand of IN expression hasn't string type", pos);
+    if (left->type != tpString) fail("Left operand of IN expression hasn't string type", leftPos);
     return node(dbvmInString, left, right);
   }
   if (right->type == tpArray) {
@@ -259,12 +264,12 @@ dbExprNode* dbQueryCompiler::inPredicate(dbExprNode* left, dbExprNode* right, in
         break;
       default: break;
     }
-    if (!ok) fail("Type of selective expression of IN operator doesn't match type of the array", pos);
+    if (!ok) fail("Type of selective expression of IN operator doesn't match type of the array", leftPos);
     dbExprNode* n = node(static_cast<std::uint8_t>(dbvmInArrayBool + elemType), left, right);
     n->field = elem;
     return n;
   }
-  fail("List of expressions or array expected", pos);
+  fail("List of expressions or array expected", rightPos);
 }
 
 dbExprNode* dbQueryCompiler::comparison() {
@@ -272,8 +277,9 @@ dbExprNode* dbQueryCompiler::comparison() {
   dbExprNode* left = addition();
   const int rel = relationOf(lex_);
   if (rel >= 0) {
+    const int rightPos = scanner_.position();
     dbExprNode* right = addition();
-    return relation(left, right, rel, leftPos);
+    return relation(left, right, rel, leftPos, rightPos);
   }
   bool negate = false;
   if (lex_ == tknNot) {
@@ -283,10 +289,10 @@ dbExprNode* dbQueryCompiler::comparison() {
   }
   dbExprNode* result = nullptr;
   if (lex_ == tknLike) {
+    const int patternPos = scanner_.position();
     dbExprNode* pattern = addition();
-    if (left->type != tpString || pattern->type != tpString) {
-      fail("operands of LIKE operator should be of string type", leftPos);
-    }
+    if (left->type != tpString) fail("operands of LIKE operator should be of string type", leftPos);
+    if (pattern->type != tpString) fail("operands of LIKE operator should be of string type", patternPos);
     if (lex_ == tknEscape) {
       if (scan() != tknSconst) fail("String literal espected after ESCAPE");
       dbExprNode* esc = stringConstant(scanner_.svalue);
@@ -296,17 +302,20 @@ dbExprNode* dbQueryCompiler::comparison() {
       result = node(dbvmLikeString, left, pattern);
     }
   } else if (lex_ == tknBetween) {
+    const int fromPos = scanner_.position();
     dbExprNode* from = addition();
     if (lex_ != tknAnd) fail("AND expected");
+    const int tillPos = scanner_.position();
     dbExprNode* till = addition();
     dbExprNode* ops[3] = {left, from, till};
+    const int opPos[3] = {leftPos, fromPos, tillPos};
     std::uint8_t cop;
     if (left->type == tpReal || from->type == tpReal || till->type == tpReal) {
-      for (dbExprNode*& op : ops) {
-        if (op->type == tpInteger) {
-          op = intToReal(op);
-        } else if (op->type != tpReal) {
-          fail("operand of BETWEEN operator should be of integer, real or string type", leftPos);
+      for (int i = 0; i < 3; i++) {
+        if (ops[i]->type == tpInteger) {
+          ops[i] = intToReal(ops[i]);
+        } else if (ops[i]->type != tpReal) {
+          fail("operand of BETWEEN operator should be of integer, real or string type", opPos[i]);
         }
       }
       cop = dbvmBetweenReal;
@@ -318,7 +327,13 @@ dbExprNode* dbQueryCompiler::comparison() {
                (isRawField(left) || isRawField(from) || isRawField(till))) {
       cop = dbvmBetweenBinary;
     } else {
-      fail("operands of BETWEEN operator should be of integer, real or string type", leftPos);
+      // The first operand that does not share the left one's type, or the
+      // left one when no BETWEEN takes its type.
+      int at = 0;
+      if (left->type == tpInteger || left->type == tpString || left->type == tpRawBinary) {
+        at = from->type != left->type ? 1 : till->type != left->type ? 2 : 0;
+      }
+      fail("operands of BETWEEN operator should be of integer, real or string type", opPos[at]);
     }
     result = node(cop, ops[0], ops[1], ops[2]);
     if (cop == dbvmBetweenBinary) {
@@ -327,8 +342,9 @@ dbExprNode* dbQueryCompiler::comparison() {
       }
     }
   } else if (lex_ == tknIn) {
+    const int rightPos = scanner_.position();
     dbExprNode* right = addition();
-    result = inPredicate(left, right, leftPos);
+    result = inPredicate(left, right, leftPos, rightPos);
   } else if (lex_ == tknIs) {
     scan();
     if (lex_ == tknNot) {
@@ -346,18 +362,18 @@ dbExprNode* dbQueryCompiler::comparison() {
   return negate ? node(dbvmNot, result) : result;
 }
 
-dbExprNode* dbQueryCompiler::arithmetic(int token, dbExprNode* left, dbExprNode* right, int pos) {
+dbExprNode* dbQueryCompiler::arithmetic(int token, dbExprNode* left, dbExprNode* right, int leftPos, int rightPos) {
   if (left->type == tpReal || right->type == tpReal) {
     if (left->type == tpInteger) {
       left = intToReal(left);
     } else if (left->type != tpReal) {
-      fail("operands of arithmetic operators should be of integer or real type", pos);
+      fail("operands of arithmetic operators should be of integer or real type", leftPos);
     }
     if (right->type == tpInteger) {
       // An integer exponent is kept: real ^ integer.
       if (token != tknPower) right = intToReal(right);
     } else if (right->type != tpReal) {
-      fail("operands of arithmetic operator should be of integer or real type", pos);
+      fail("operands of arithmetic operator should be of integer or real type", rightPos);
     }
     switch (token) {
       case tknAdd: return node(dbvmAddReal, left, right);
@@ -377,10 +393,12 @@ dbExprNode* dbQueryCompiler::arithmetic(int token, dbExprNode* left, dbExprNode*
     }
   }
   if (left->type == tpString && right->type == tpString && (token == tknAdd || token == tknSub)) {
-    if (token == tknSub) fail("Operation - is not defined for strings", pos);
+    if (token == tknSub) fail("Operation - is not defined for strings", leftPos);
     return node(dbvmStringConcat, left, right);
   }
-  fail("operands of arithmentic operator should be of integer or real type", pos);
+  // The left operand is at fault when the operator takes no value of its type.
+  const bool leftFits = left->type == tpInteger || (left->type == tpString && token == tknAdd);
+  fail("operands of arithmentic operator should be of integer or real type", leftFits ? rightPos : leftPos);
 }
 
 dbExprNode* dbQueryCompiler::addition() {
@@ -388,8 +406,9 @@ dbExprNode* dbQueryCompiler::addition() {
   dbExprNode* left = multiplication();
   while (lex_ == tknAdd || lex_ == tknSub) {
     const int op = lex_;
+    const int rightPos = scanner_.position();
     dbExprNode* right = multiplication();
-    left = arithmetic(op, left, right, pos);
+    left = arithmetic(op, left, right, pos, rightPos);
   }
   return left;
 }
@@ -399,8 +418,9 @@ dbExprNode* dbQueryCompiler::multiplication() {
   dbExprNode* left = power();
   while (lex_ == tknMul || lex_ == tknDiv) {
     const int op = lex_;
+    const int rightPos = scanner_.position();
     dbExprNode* right = power();
-    left = arithmetic(op, left, right, pos);
+    left = arithmetic(op, left, right, pos, rightPos);
   }
   return left;
 }
@@ -409,8 +429,9 @@ dbExprNode* dbQueryCompiler::power() {
   const int pos = scanner_.position();
   dbExprNode* left = term();
   if (lex_ == tknPower) {
+    const int rightPos = scanner_.position();
     dbExprNode* right = power();
-    return arithmetic(tknPower, left, right, pos);
+    return arithmetic(tknPower, left, right, pos, rightPos);
   }
   return left;
 }
@@ -436,8 +457,8 @@ dbExprNode* dbQueryCompiler::term() {
   Nested guard(*this);
   scan();
   if (lex_ == tknWhere) {
+    scanner_.markFirstPosition();  // just after "where"
     scan();
-    scanner_.markFirstPosition();
   }
   const int pos = scanner_.tokenStart();
   switch (lex_) {
@@ -719,7 +740,7 @@ void dbQueryCompiler::orderPart(dbQuery& query) {
     } else {
       scanner_.unget(lex_);
     }
-    const int pos = scanner_.position();
+    const int pos = scanner_.position();  // where the key begins (a pushed-back token counts)
     dbExprNode* expr = disjunction();
     bool ascent = true;
     if (lex_ == tknAsc) {

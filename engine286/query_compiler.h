@@ -65,9 +65,12 @@ class dbQueryCompiler {
   void orderPart(dbQuery& query);
 
   // Node building with conversions and type rules.
-  dbExprNode* relation(dbExprNode* left, dbExprNode* right, int rel, int pos, const char* mismatch = nullptr);
-  dbExprNode* arithmetic(int token, dbExprNode* left, dbExprNode* right, int pos);
-  dbExprNode* inPredicate(dbExprNode* left, dbExprNode* right, int pos);
+  // `leftPos`/`rightPos`: where each operand began; an error points at the
+  // operand at fault.
+  dbExprNode* relation(dbExprNode* left, dbExprNode* right, int rel, int leftPos, int rightPos,
+                       const char* mismatch = nullptr);
+  dbExprNode* arithmetic(int token, dbExprNode* left, dbExprNode* right, int leftPos, int rightPos);
+  dbExprNode* inPredicate(dbExprNode* left, dbExprNode* right, int leftPos, int rightPos);
   dbExprNode* intToReal(dbExprNode* node);
   dbExprNode* load(dbExprNode* base, const dbFieldDescriptor* field);
 

@@ -61,8 +61,9 @@ class dbQueryScanner {
   // or -1 for "just before the current position".
   [[noreturn]] void fail(std::string message, int position = -1) const;
 
-  // The position of the next byte in the current text element.
-  int position() const { return pos_; }
+  // The position where the next token may begin in the current text element
+  // (the start of a pushed-back token).
+  int position() const { return pushedBack_ ? tokenStart_ : pos_; }
   // Where the last token read from a text element began.
   int tokenStart() const { return tokenStart_; }
   // Marks the current position as the start of the condition proper (after a

@@ -163,7 +163,7 @@ TEST(QueryCompiler, ErrorMessagesAndPositions) {
     const char* error;
     int position;  // -1: not checked
   } cases[] = {
-      {"bound in (1)", &Good::dbDescriptor, "List of expressions or array expected", -1},
+      {"bound in (1)", &Good::dbDescriptor, "List of expressions or array expected", 8},
       {"transDate", &Ticket::dbDescriptor, "'.' expected", -1},
       {"transDate.hour.x=1", &Ticket::dbDescriptor, "Left operand of '.' should be structure or reference", -1},
       {"nosuch=1", &Good::dbDescriptor, "Field not found", 0},
@@ -236,6 +236,49 @@ TEST(QueryCompiler, ErrorMessagesAndPositions) {
     }
     EXPECT_FALSE(q.compiled()) << c.text;
     EXPECT_EQ(q.order, nullptr) << c.text;
+  }
+}
+
+// An error points where the operand at fault began: the right operand of a
+// relation, IN, LIKE or arithmetic operator when the left one has a fitting
+// type, the left one otherwise; never before a leading "where".
+TEST(QueryCompiler, ErrorPositionIsTheOperandAtFault) {
+  struct Case {
+    const char* text;
+    const char* error;
+    int position;
+  } cases[] = {
+      {"bound in (1)", "List of expressions or array expected", 8},
+      {"bound in (1, 'a')", "Expression 2 in right part of IN operator have incompatible type", 8},
+      {"bound in name", "Left operand of IN expression hasn't string type", 0},
+      {"bound=1 and name in codes", "Type of selective expression of IN operator doesn't match type of the array", 11},
+      {"name=1", "operands of relation operator should be of integer, real or string type", 5},
+      {"codes=1", "operands of relation operator should be of integer, real or string type", 0},
+      {"name=1.5", "operands of relation operator should be of intger, real or string type", 0},
+      {"bound=1.5 and 1.5=name", "operands of relation operator should be of intger, real or string type", 18},
+      {"bound=1 and category>null", "References can be checked only for equality", 11},
+      {"name like 1", "operands of LIKE operator should be of string type", 9},
+      {"bound like 'a'", "operands of LIKE operator should be of string type", 0},
+      {"name between 1 and 2", "operands of BETWEEN operator should be of integer, real or string type", 12},
+      {"name between 'a' and 2", "operands of BETWEEN operator should be of integer, real or string type", 20},
+      {"bound between 1.0 and name", "operand of BETWEEN operator should be of integer, real or string type", 21},
+      {"name*2=1", "operands of arithmentic operator should be of integer or real type", 0},
+      {"2*name=1", "operands of arithmentic operator should be of integer or real type", 2},
+      {"name+1='a'", "operands of arithmentic operator should be of integer or real type", 5},
+      {"name*2.0=1", "operands of arithmetic operators should be of integer or real type", 0},
+      {"2.0*name=1", "operands of arithmetic operator should be of integer or real type", 4},
+      {"where nosuch=1", "Field not found", 6},
+      {"where name in codes", "Type of selective expression of IN operator doesn't match type of the array", 5},
+      {"order by codes", "Expressions in ORDER BY part should have scalar type", 9},
+      {"order by name, (codes)", "Expressions in ORDER BY part should have scalar type", 16},
+  };
+  for (const auto& c : cases) {
+    dbQuery q(c.text);
+    std::string error;
+    int position = -1;
+    EXPECT_FALSE(compile(q, Good::dbDescriptor, &error, &position)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(position, c.position) << c.text;
   }
 }
 

@@ -186,7 +186,7 @@ TEST_F(QueryEval, TableOfConditions) {
       {"exists i:(saleItems[i+1].ordered=4)", &Ticket::dbDescriptor,
        "printed operands of arithmentic operator should be of integer or real type in position 20\n"},
       // Compile errors select nothing and print their line.
-      {"id in (1)", &Ticket::dbDescriptor, "printed List of expressions or array expected in position 0\n"},
+      {"id in (1)", &Ticket::dbDescriptor, "printed List of expressions or array expected in position 5\n"},
       {"transDate=1", &Ticket::dbDescriptor, "printed '.' expected in position 9\n"},
       {"bound", &Good::dbDescriptor, "printed Conditional expression should have boolean type\n in position 0\n"},
       // Functions and conversions.
