@@ -8,6 +8,7 @@
 #include "qt_app.h"
 #include <QFile>
 
+#include "file_bytes.h"
 #include "platform/safe_file_write.h"
 #include "platform/string_grid.h"
 #include "table_readers.h"
@@ -18,11 +19,6 @@ namespace {
 using namespace qb;
 
 void app() { qbtest::qtApp(); }
-
-QByteArray readAll(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Title row and two rows with Chinese texts, a comma, a quote and a line break.
 void fill(StringGrid& g) {
@@ -65,23 +61,19 @@ TEST(StringGridFilesTest, HtmlAndDocumentReadBack) {
   ASSERT_TRUE(saveGridHtml(g, "out.htm", false));
   QString html = qbtest::htmlTableRows(dir.file("out.htm"));
   EXPECT_EQ(html, QString::fromUtf8(kExpected));
-  EXPECT_TRUE(readAll("out.htm").contains("<thead>\n<tr><th>編號</th>")) << "the title row is the table head";
+  EXPECT_TRUE(qbtest::fileBytes("out.htm").contains("<thead>\n<tr><th>編號</th>")) << "the title row is the table head";
 
   // The document: rich text whose table cells decode back to the grid's texts.
   ASSERT_TRUE(saveGridDocument(g, "out.doc", true));
   QString doc = qbtest::documentTableRows(dir.file("out.doc"));
-  EXPECT_TRUE(readAll("out.doc").contains("\\brdrs")) << "cell borders";
+  EXPECT_TRUE(qbtest::fileBytes("out.doc").contains("\\brdrs")) << "cell borders";
   EXPECT_EQ(doc, QString::fromUtf8(kExpected));
 }
 
 TEST(StringGridFilesTest, AFailedWriteLeavesTheOldFile) {
   app();
   qbtest::TempDir dir;
-  {
-    QFile f("keep.csv");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("old content");
-  }
+  ASSERT_TRUE(qbtest::writeFileBytes("keep.csv", "old content"));
   ::chmod("keep.csv", 0640);
   QString error;
   bool ok = replaceFileSafely(
@@ -96,7 +88,7 @@ TEST(StringGridFilesTest, AFailedWriteLeavesTheOldFile) {
       &error);
   EXPECT_FALSE(ok);
   EXPECT_EQ(error, "disk full");
-  EXPECT_EQ(readAll("keep.csv"), "old content");
+  EXPECT_EQ(qbtest::fileBytes("keep.csv"), "old content");
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
   EXPECT_EQ(files, 1) << "no temporary file is left behind";
@@ -108,7 +100,7 @@ TEST(StringGridFilesTest, AFailedWriteLeavesTheOldFile) {
   struct stat st;
   ASSERT_EQ(::stat("keep.csv", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_TRUE(readAll("keep.csv").startsWith("編號"));
+  EXPECT_TRUE(qbtest::fileBytes("keep.csv").startsWith("編號"));
 
   // A folder that does not exist: a failure, reported.
   EXPECT_FALSE(saveGridHtml(g, dir.file("no/such/folder/x.htm").c_str(), false, &error));

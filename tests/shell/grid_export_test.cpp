@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QWidget>
 
+#include "file_bytes.h"
 #include "platform/string_grid.h"
 #include "qt_app.h"
 #include "run_python.h"
@@ -41,12 +42,18 @@ QString sheetDump(const std::string& path) {
       {path.c_str()});
 }
 
-TEST(GridExportTest, FiveRecordsGoToSheetRowsTwoToSixAndTheFileOpens) {
-  qbtest::qtApp();
+class GridExportTest : public ::testing::Test {
+ protected:
+  struct App {
+    App() { qbtest::qtApp(); }
+  } app;  // before the widgets
   qbtest::TempDir dir;
   qbtest::UiScript ui;
   QWidget window;
   StringGrid grid;
+};
+
+TEST_F(GridExportTest, FiveRecordsGoToSheetRowsTwoToSixAndTheFileOpens) {
   fillList(grid, 5);
   const QString path = QString::fromStdString(dir.file("員工.xlsx"));
   ui.expectFile(FileChoice::Save, path);
@@ -71,12 +78,7 @@ TEST(GridExportTest, FiveRecordsGoToSheetRowsTwoToSixAndTheFileOpens) {
             "int:5|str:員工5|str:0912-005|float:1005.5\n");
 }
 
-TEST(GridExportTest, NothingToExportPickerAndCancelledDialog) {
-  qbtest::qtApp();
-  qbtest::TempDir dir;
-  qbtest::UiScript ui;
-  QWidget window;
-  StringGrid grid;
+TEST_F(GridExportTest, NothingToExportPickerAndCancelledDialog) {
   fillList(grid, 0);
   ui.expectMessage("沒有資料.");
   EXPECT_FALSE(exportGridToExcel(&window, grid));
@@ -93,26 +95,14 @@ TEST(GridExportTest, NothingToExportPickerAndCancelledDialog) {
   EXPECT_TRUE(ui.shellOpens().empty());
 }
 
-TEST(GridExportTest, ExistingFileIsKeptOnNoAndReplacedOnYes) {
-  qbtest::qtApp();
-  qbtest::TempDir dir;
-  qbtest::UiScript ui;
-  QWidget window;
-  StringGrid grid;
+TEST_F(GridExportTest, ExistingFileIsKeptOnNoAndReplacedOnYes) {
   fillList(grid, 1);
   const QString path = QString::fromStdString(dir.file("old.xlsx"));
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("keep me");
-  }
+  ASSERT_TRUE(qbtest::writeFileBytes(path, "keep me"));
   ui.expectFile(FileChoice::Save, path);
   ui.expectYesNo("檔案存在, 取代它嗎?", false);
   EXPECT_FALSE(exportGridToExcel(&window, grid));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "keep me");
-  f.close();
+  EXPECT_EQ(qbtest::fileBytes(path), "keep me");
 
   ui.expectFile(FileChoice::Save, path);
   ui.expectYesNo("檔案存在, 取代它嗎?", true);
@@ -122,12 +112,7 @@ TEST(GridExportTest, ExistingFileIsKeptOnNoAndReplacedOnYes) {
   EXPECT_EQ(sheetDump(dir.file("old.xlsx")), "str:編號|str:名稱|str:電話|str:金額\nint:1|str:員工1|str:0912-001|float:1001.5\n");
 }
 
-TEST(GridExportTest, AFailedWriteIsReportedNeverAsSuccess) {
-  qbtest::qtApp();
-  qbtest::TempDir dir;
-  qbtest::UiScript ui;
-  QWidget window;
-  StringGrid grid;
+TEST_F(GridExportTest, AFailedWriteIsReportedNeverAsSuccess) {
   fillList(grid, 2);
   // A folder of that name exists: the workbook cannot take its place.
   const QString path = QString::fromStdString(dir.file("taken.xlsx"));
@@ -141,12 +126,7 @@ TEST(GridExportTest, AFailedWriteIsReportedNeverAsSuccess) {
   for (const QString& line : ui.transcript()) EXPECT_FALSE(line.contains("成功")) << line.toStdString();
 }
 
-TEST(GridExportTest, SaleOrderAndCustomerVariants) {
-  qbtest::qtApp();
-  qbtest::TempDir dir;
-  qbtest::UiScript ui;
-  QWidget window;
-  StringGrid grid;
+TEST_F(GridExportTest, SaleOrderAndCustomerVariants) {
   fillList(grid, 2);
   const QString orders = QString::fromStdString(dir.file("orders.xlsx"));
   ui.expectFile(FileChoice::Save, orders);

@@ -4,6 +4,7 @@
 
 #include "controls/xi_button.h"
 
+#include "file_bytes.h"
 #include "platform/string_grid.h"
 #include "qt_app.h"
 #include "table_readers.h"
@@ -90,17 +91,11 @@ TEST_F(PreviewExportTest, CommaSeparatedHtmlAndDocument) {
 TEST_F(PreviewExportTest, RefusalsAndFailures) {
   // An existing file, answered no: untouched.
   const QString path = QString::fromStdString(dir.file("old.csv"));
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("old");
-  }
+  ASSERT_TRUE(qbtest::writeFileBytes(path, "old"));
   ui.expectFile(FileChoice::Save, path);
   ui.expectYesNo("檔案存在, 取代它嗎?", false);
   form.exportButtonClick();
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "old");
+  EXPECT_EQ(qbtest::fileBytes(path), "old");
 
   // A name of none of the four kinds writes nothing and says so.
   const QString other = QString::fromStdString(dir.file("report.txt"));

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "file_bytes.h"
 #include "run_python.h"
 #include "temp_dir.h"
 
@@ -118,11 +119,7 @@ TEST(VexExcelTest, ReadsAWorkbookWrittenElsewhere) {
 
 TEST(VexExcelTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
   qbtest::TempDir dir;
-  {
-    QFile f("old.xlsx");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("previous");
-  }
+  ASSERT_TRUE(qbtest::writeFileBytes("old.xlsx", "previous"));
   TVexExcel x("missing.xlsx");
   x.setCellValue(1, 1, "x");
   QString error;
@@ -133,9 +130,7 @@ TEST(VexExcelTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
   EXPECT_TRUE(y.workbookOpen());
   EXPECT_TRUE(y.fileName().isEmpty());
   EXPECT_FALSE(y.openError().isEmpty());
-  QFile f("old.xlsx");
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "previous");
+  EXPECT_EQ(qbtest::fileBytes("old.xlsx"), "previous");
 }
 
 // A legacy binary workbook, built byte by byte: a compound file holding one "Workbook"
@@ -206,19 +201,14 @@ TEST(VexExcelTest, DamagedWorkbooksOpenAsANewEmptyOne) {
     for (int r = 1; r <= 20; ++r) x.setCellValue(1, r, QStringLiteral("第%1列").arg(r));
     ASSERT_TRUE(x.save(dir.file("good.xlsx").c_str()));
   }
-  QFile good("good.xlsx");
-  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-  const QByteArray bytes = good.readAll();
+  const QByteArray bytes = qbtest::fileBytes("good.xlsx");
   // Cut short at many places, and with bytes flipped in the middle: never a crash, never
   // cells from nowhere.
   for (int cut = 0; cut < bytes.size(); cut += 97) {
     for (bool flip : {false, true}) {
       QByteArray damaged = bytes.left(flip ? bytes.size() : cut);
       if (flip && cut > 4) damaged[cut] = static_cast<char>(damaged[cut] ^ 0x5A);
-      QFile f("bad.xlsx");
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      f.write(damaged);
-      f.close();
+      ASSERT_TRUE(qbtest::writeFileBytes("bad.xlsx", damaged));
       TVexExcel x("bad.xlsx");
       ASSERT_TRUE(x.workbookOpen());
       QString text = x.cellText(1, 3);
