@@ -1,7 +1,10 @@
 #include "engine286/query_scanner.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+
+#include <locale.h>
 
 #include "engine286/symbol_table.h"
 
@@ -26,6 +29,11 @@ bool isNameStart(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
 }
 bool isNameChar(unsigned char c) { return isNameStart(c) || isDigit(c); }
+
+locale_t cLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return c;
+}
 
 }  // namespace
 
@@ -166,7 +174,13 @@ int dbQueryScanner::scanInElement() {
     if (s[end] == '.' || s[end] == 'e' || s[end] == 'E') {
       // Read as a C-locale floating point number from the first digit.
       auto r = std::from_chars(s + begin, s + std::strlen(s), fvalue, std::chars_format::general);
-      if (r.ec != std::errc()) fail("Bad floating point constant");
+      if (r.ec == std::errc::result_out_of_range) {
+        // Like the C conversion: an infinity when too large, zero (or the
+        // nearest tiny value) when too small.
+        fvalue = strtod_l(s + begin, nullptr, cLocale());
+      } else if (r.ec != std::errc()) {
+        fail("Bad floating point constant");
+      }
       pos_ = static_cast<int>(r.ptr - s);
       return tknFconst;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ TEST(QueryScanner, NumberLiterals) {
       {"2e3", tknFconst, 0, 2000},
       {"7.25E-2", tknFconst, 0, 0.0725},
       {"3.", tknFconst, 0, 3.0},
+      // Beyond the range of a double, as the C conversion reads it.
+      {"1e999", tknFconst, 0, HUGE_VAL},
+      {"1e-999", tknFconst, 0, 0.0},
   };
   for (const auto& c : cases) {
     dbQuery q(c.text);
