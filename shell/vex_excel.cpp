@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cp950.h"
+
 TVexExcel::TVexExcel(const QString& fileName) : fileName_(fileName) {
   startExcel();
   openWorkbook();
@@ -114,3 +116,9 @@ void TVexExcel::setColumnPixels(int column, int pixels) {
   if (!s || column < 1 || pixels <= 0) return;
   s->columnWidths[column] = std::max(1.0, (pixels - 5) / 7.0);  // about 7 pixels a character, 5 of padding
 }
+
+void TVexExcel::setCellBytes(int column, int row, std::string_view cp950) {
+  setCellValue(column, row, qb::fromCp950(cp950));
+}
+
+std::string TVexExcel::cellBytes(int column, int row) const { return qb::toCp950(cellText(column, row)); }

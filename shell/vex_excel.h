@@ -16,8 +16,11 @@
 //   replaces an existing file only once the new one is complete; true on success, false
 //   with a reason otherwise (the old file then stays as it was).
 // - quit() closes the workbook without saving; the destructor quits.
-// Texts are Unicode here; the caller converts stored code page 950 bytes on the way in.
+// Texts are Unicode here; setCellBytes and cellBytes take and give stored code page 950
+// bytes (a character the code page cannot hold reads back as "?").
 #include <QString>
+#include <string>
+#include <string_view>
 
 #include "shell/workbook.h"
 
@@ -40,6 +43,8 @@ class TVexExcel {
   QString cellText(int column, int row) const;
   void setCellValue(int column, int row, const QString& value);
   void setCellText(int column, int row, const QString& text);
+  void setCellBytes(int column, int row, std::string_view cp950);
+  std::string cellBytes(int column, int row) const;
   void setCellNumber(int column, int row, double value, const QString& numberFormat = QString(), bool bold = false);
   // The width of a column of the active sheet from a grid's pixel width.
   void setColumnPixels(int column, int pixels);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "file_bytes.h"
+#include "platform/cp950.h"
 #include "run_python.h"
 #include "temp_dir.h"
 
@@ -215,6 +216,26 @@ TEST(VexExcelTest, DamagedWorkbooksOpenAsANewEmptyOne) {
       EXPECT_TRUE(text.isEmpty() || text == "第3列") << cut;
     }
   }
+}
+
+TEST(VexExcelTest, StoredCodePage950TextsGoInAndComeBack) {
+  qbtest::TempDir dir;
+  const std::string name = qb::toCp950(QStringLiteral("珍珠奶茶"));
+  ASSERT_EQ(name.size(), 8u) << "two bytes a character";
+  {
+    TVexExcel x("cp.xlsx");
+    x.setCellBytes(1, 1, name);
+    x.setCellBytes(2, 1, "1,250.00");
+    ASSERT_TRUE(x.save("cp.xlsx"));
+  }
+  EXPECT_EQ(qbtest::runPython("import openpyxl, sys\n"
+                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                              "print(ws['A1'].value, ws['B1'].value)\n",
+                              {dir.file("cp.xlsx").c_str()}),
+            "珍珠奶茶 1250\n");
+  TVexExcel back("cp.xlsx");
+  EXPECT_EQ(back.cellBytes(1, 1), name);
+  EXPECT_EQ(back.cellBytes(2, 1), "1250");
 }
 
 }  // namespace
