@@ -297,4 +297,36 @@ TEST(TreeIndex, RangeBoundsAndNodeSplits) {
   db.close();
 }
 
+TEST(TreeIndex, KeyEqualToTheFirstGoesToTheFrontAndAnEmptiedLeafIsFreed) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  auto insert = [&db](int day) {
+    Entry e;
+    e.day = day;
+    oid_t id;
+    db.insertRecord(table(), &id, &e);
+    return id;
+  };
+  std::vector<oid_t> ids;
+  for (int i = 0; i < 125; i++) ids.push_back(insert(100 + i));  // one full node
+  const oid_t leftRow = insert(50);                                // below a full node: a left leaf
+  const oid_t root = tabletest::treeRoot(db, dayField());
+  const oid_t leaf = dbLayout::get32(db.internalObjectAddress(root), dbTreeIndex::kLeft);
+  ASSERT_NE(leaf, 0u);
+  db.removeRecord(table(), ids[60]);  // 124 left: room, and still a left subtree
+  const oid_t equalFirst = insert(100);
+  const char* p = db.internalObjectAddress(tabletest::treeRoot(db, dayField()));
+  EXPECT_EQ(dbLayout::get32(p, dbTreeIndex::kItems), equalFirst);
+  EXPECT_EQ(dbLayout::get16(p, dbTreeIndex::kCount), 125);
+  EXPECT_EQ(dbLayout::get16(db.internalObjectAddress(leaf), dbTreeIndex::kCount), 1);
+  db.removeRecord(table(), leftRow);
+  p = db.internalObjectAddress(tabletest::treeRoot(db, dayField()));
+  EXPECT_EQ(dbLayout::get32(p, dbTreeIndex::kLeft), 0u);
+  EXPECT_NE(db.objectEntry(leaf) & dbLayout::kFreeEntry, 0u);
+  std::string error;
+  EXPECT_GE(tabletest::checkTree(db, tabletest::treeRoot(db, dayField()), dayField(), error), 0) << error;
+  db.close();
+}
+
 }  // namespace

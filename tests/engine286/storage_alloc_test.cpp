@@ -83,6 +83,33 @@ TEST_F(Storage, GrowthPastOneMegabyteAddsBitmapPagesAndANewMapping) {
   EXPECT_EQ(storagetest::auditSpace(db), "");
 }
 
+// A hole on an earlier bitmap page does not move the start position back; the
+// wrap-around pass finds it before the bitmap is extended.
+TEST_F(Storage, HoleOnAnEarlierBitmapPageIsFoundBeforeTheBitmapGrows) {
+  const offs_t oldIndex = db.root(db.workingRoot(), kRootIndexOffset);
+  oid_t block = db.newObjectIds(65536);  // the index doubles; its old array is freed at once
+  for (uint32_t i = 0; i < 65536; i++) db.currIndex()[block + i] = kFreeEntry;
+  ASSERT_LT(oldIndex, kBitmapPageCoverage);
+  auto bitmapPages = [this] {
+    uint32_t n = 0;
+    while (!(db.currIndex()[kFirstBitmapPageId + n] & kFreeEntry)) n++;
+    return n;
+  };
+  const uint32_t pages = bitmapPages();
+  oid_t first = newRow(1000, 'a');
+  EXPECT_GE(db.objectEntry(first), kBitmapPageCoverage);  // the start position lies past the hole
+  offs_t reused = 0;
+  for (int i = 0; i < 20000 && reused == 0; i++) {
+    oid_t id = newRow(1000, 'b');
+    if (db.objectEntry(id) < kBitmapPageCoverage) reused = db.objectEntry(id);
+    ASSERT_EQ(bitmapPages(), pages) << i;
+  }
+  EXPECT_EQ(reused, oldIndex);
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+}
+
 TEST_F(Storage, CommitKeepsAndRollbackUndoes) {
   oid_t kept = newRow(64, 'k');
   oid_t replaced = newRow(64, 'r');
