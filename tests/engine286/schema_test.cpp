@@ -322,4 +322,75 @@ TEST(SchemaChange, EmptyTableTakesTheNewDescription) {
   db.close();
 }
 
+struct Reindexed {  // V1's layout, with b asking for a T-tree
+  int4 a = 0;
+  int2 b = 0;
+  const char* s = "";
+  real8 r = 0;
+  static dbFieldDescriptor* describe() {
+    return dbFieldList(DB_FIELD(Reindexed, a, HASHED), DB_FIELD(Reindexed, b, INDEXED), DB_FIELD(Reindexed, s, 0),
+                       DB_FIELD(Reindexed, r, 0));
+  }
+};
+
+// A process that opens the database while another keeps it open may neither
+// redescribe a table nor add an index to it: the open reports the error and
+// fails, and the file stays as the first process left it.
+TEST(SchemaOpenErrors, ALaterProcessMayNotChangeTheSchema) {
+  struct Case {
+    const char* what;
+    dbFieldDescriptor* (*describe)();
+    size_t size;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"changed layout", &Widened::describe, sizeof(Widened), "Incompatible class definition in application\n"},
+      {"new index", &Reindexed::describe, sizeof(Reindexed), "Failed to alter indices with active applications\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qbtest::TempDir dir;
+    writeV1(2);
+    storagetest::Pipe go, result;
+    pid_t child = storagetest::runChild([&] {
+      go.receive();
+      dbTableDescriptor desc("Item", nullptr, c.size, c.describe);
+      dbDatabase db;
+      testing::internal::CaptureStderr();
+      bool opened = db.openFile("t", "t.vxl");
+      std::string line = testing::internal::GetCapturedStderr();
+      return !opened && !db.isOpened() && line == c.message ? 0 : 1;
+    });
+    dbTableDescriptor desc("Item", nullptr, sizeof(V1), &V1::describe);
+    dbDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    db.commit();
+    const std::vector<char> before = storagetest::readFile("t.vxl");
+    go.send(1);
+    EXPECT_EQ(storagetest::waitChild(child), 0);
+    EXPECT_EQ(storagetest::readFile("t.vxl"), before);
+    EXPECT_EQ(db.attachedProcessCount(), 1);
+    EXPECT_EQ(readAll<V1>(db, desc).size(), 2u);
+    db.close();
+  }
+}
+
+TEST(SchemaOpenErrors, ReadOnlyOpenCannotAddATable) {
+  qbtest::TempDir dir;
+  {
+    storagetest::BareDatabase bare;
+    ASSERT_TRUE(bare.openFile("t", "t.vxl"));
+    bare.close();
+  }
+  const std::vector<char> before = storagetest::readFile("t.vxl");
+  dbTableDescriptor desc("Item", nullptr, sizeof(V1), &V1::describe);
+  dbDatabase db(dbDatabase::dbReadOnly);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "New table definition can not be added to read only database\n");
+  EXPECT_FALSE(db.isOpened());
+  EXPECT_EQ(desc.tableOid, 0u);
+  EXPECT_EQ(storagetest::readFile("t.vxl"), before);
+}
+
 }  // namespace
