@@ -1,5 +1,6 @@
 // Record operations of dbDatabase: insert, update, remove and remove-all with
 // the table's row list, its hash and T-tree indexes and inverse references.
+#include <algorithm>
 #include <cstring>
 
 #include "engine286/array.h"
@@ -56,6 +57,20 @@ std::vector<oid_t> recordReferences(const dbFieldDescriptor* fd, const void* rec
     }
   }
   return ids;
+}
+
+// Whether the elements of the array field `fd` are the last variable part of
+// the stored row: every other string or array of the row lies before them or
+// is empty.
+bool isLastVariablePart(const dbFieldDescriptor* fd, const char* row) {
+  const uint32_t off = get32(row, uint32_t(fd->storedOffset + 4));
+  for (const dbFieldDescriptor* f = fd->ownerTable->firstField; f != nullptr; f = f->nextInTable) {
+    if (f == fd || (f->attr & dbAttr_componentOfArray) != 0) continue;
+    if (f->storedType != dbField_string && f->storedType != dbField_array) continue;
+    const uint32_t length = get32(row, uint32_t(f->storedOffset));
+    if (length != 0 && get32(row, uint32_t(f->storedOffset + 4)) >= off) return false;
+  }
+  return true;
 }
 
 bool contains(const std::vector<oid_t>& v, oid_t id) {
@@ -348,22 +363,30 @@ void dbDatabase::addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t tar
   if (inv->storedType == dbField_reference) {
     put32(writableRecord(target), uint32_t(inv->storedOffset), row);
   } else {
-    // The inverse array grows by one element: the row is rewritten with the
-    // elements moved behind its current end.
     const char* old = objectAddress(target);
     const uint32_t oldSize = get32(old, kRowSize);
     const uint32_t n = get32(old, uint32_t(inv->storedOffset));
     const uint32_t off = get32(old, uint32_t(inv->storedOffset + 4));
-    const uint32_t start = align(oldSize, 4);
-    const uint32_t newSize = start + 4 * (n + 1);
-    std::vector<char> copy(old, old + oldSize);
-    char* r = putRecord(target, newSize);
-    std::memcpy(r + kRowFrameSize, copy.data() + kRowFrameSize, oldSize - kRowFrameSize);
-    std::memset(r + oldSize, 0, start - oldSize);
-    std::memcpy(r + start, copy.data() + off, size_t(n) * 4);
-    put32(r, start + 4 * n, row);
-    put32(r, uint32_t(inv->storedOffset), n + 1);
-    put32(r, uint32_t(inv->storedOffset + 4), start);
+    if (isLastVariablePart(inv, old) && off + 4 * (n + 1) <= oldSize) {
+      // Room behind the last element: the id goes there.
+      char* r = writableRecord(target);
+      put32(r, off + 4 * n, row);
+      put32(r, uint32_t(inv->storedOffset), n + 1);
+    } else {
+      // The row is rewritten with the array last, holding twice the new
+      // number of elements, so that later additions find room.
+      const uint32_t start = isLastVariablePart(inv, old) ? off : align(oldSize, 4);
+      const uint32_t newSize = start + 8 * (n + 1);
+      std::vector<char> copy(old, old + oldSize);
+      char* r = putRecord(target, newSize);
+      const uint32_t kept = std::min(start, oldSize);
+      std::memcpy(r + kRowFrameSize, copy.data() + kRowFrameSize, kept - kRowFrameSize);
+      std::memset(r + kept, 0, newSize - kept);
+      std::memmove(r + start, copy.data() + off, size_t(n) * 4);
+      put32(r, start + 4 * n, row);
+      put32(r, uint32_t(inv->storedOffset), n + 1);
+      put32(r, uint32_t(inv->storedOffset + 4), start);
+    }
   }
   notifyCursors(target, false);
 }

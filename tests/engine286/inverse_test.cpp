@@ -84,4 +84,32 @@ TEST(InverseReferences, FollowInsertUpdateAndRemove) {
   db.close();
 }
 
+// The inverse array is appended to in the room a rewrite leaves behind it, so
+// the parent row stays within twice the space of its elements, in one
+// transaction and across commits.
+TEST(InverseReferences, ManyChildrenKeepTheParentRowSmall) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  Parent p;
+  oid_t parent;
+  db.insertRecord(&Parent::dbDescriptor, &parent, &p);
+  std::vector<oid_t> want;
+  for (int i = 0; i < 600; i++) {
+    want.push_back(newChild(db, parent, i));
+    if (i % 100 == 99) db.commit();
+  }
+  EXPECT_EQ(childrenOf(db, parent), want);
+  size_t size;
+  db.getRow(parent, size);
+  EXPECT_LE(size, Parent::dbDescriptor.fixedSize + 2 * 4 * want.size());
+  db.removeRecord(&Child::dbDescriptor, want[10]);
+  want.erase(want.begin() + 10);
+  want.push_back(newChild(db, parent, 600));
+  EXPECT_EQ(childrenOf(db, parent), want);
+  db.commit();
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
 }  // namespace
