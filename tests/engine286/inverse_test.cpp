@@ -112,4 +112,71 @@ TEST(InverseReferences, ManyChildrenKeepTheParentRowSmall) {
   db.close();
 }
 
+// Removing an owner removes its pieces (the owner's side cascades); removing
+// the last piece of a holder removes the holder (the piece's side cascades).
+struct Piece;
+
+struct Owner {
+  int4 no = 0;
+  dbArray<dbReference<Piece>> pieces;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};
+
+struct Piece {
+  int4 no = 0;
+  dbReference<Owner> owner;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields();
+};
+
+dbFieldDescriptor* Owner::describeFields() {
+  return dbFieldList(DB_FIELD(Owner, no, 0),
+                     describeField(new dbFieldDescriptor("pieces", offsetof(Owner, pieces), sizeof(Owner::pieces),
+                                                         CASCADE_DELETE, "owner"),
+                                   static_cast<dbArray<dbReference<Piece>>*>(nullptr)));
+}
+
+dbFieldDescriptor* Piece::describeFields() {
+  return dbFieldList(DB_FIELD(Piece, no, 0),
+                     describeField(new dbFieldDescriptor("owner", offsetof(Piece, owner), sizeof(Piece::owner),
+                                                         CASCADE_DELETE, "pieces"),
+                                   static_cast<dbReference<Owner>*>(nullptr)));
+}
+
+DB_REGISTER(Owner);
+DB_REGISTER(Piece);
+
+TEST(InverseReferences, CascadeDeleteFollowsTheFlaggedSide) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  auto newOwner = [&db] {
+    Owner o;
+    oid_t id;
+    db.insertRecord(&Owner::dbDescriptor, &id, &o);
+    return id;
+  };
+  auto newPiece = [&db](oid_t owner) {
+    Piece p;
+    p.owner = dbReference<Owner>(owner);
+    oid_t id;
+    db.insertRecord(&Piece::dbDescriptor, &id, &p);
+    return id;
+  };
+  oid_t first = newOwner(), second = newOwner();
+  for (int i = 0; i < 3; i++) newPiece(first);
+  oid_t a = newPiece(second), b = newPiece(second);
+  db.removeRecord(&Owner::dbDescriptor, first);  // its three pieces go with it
+  EXPECT_EQ(db.rowCount(&Piece::dbDescriptor), 2u);
+  db.removeRecord(&Piece::dbDescriptor, a);  // the holder keeps its other piece
+  EXPECT_EQ(db.rowCount(&Owner::dbDescriptor), 1u);
+  db.removeRecord(&Piece::dbDescriptor, b);  // the last piece takes the holder along
+  EXPECT_EQ(db.rowCount(&Owner::dbDescriptor), 0u);
+  EXPECT_EQ(db.rowCount(&Piece::dbDescriptor), 0u);
+  db.commit();
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
 }  // namespace
