@@ -404,6 +404,9 @@ void dbDatabase::restoreTablesConsistency() {
 
 void dbDatabase::close() {
   if (!opened_) return;
+  // A transaction whose record operation failed midway is never committed;
+  // its caller has had the error already, so the close discards it and goes on.
+  if (failure_ != nullptr) rollback();
   detachThread(dbCommitOnDetach | dbDestroyContext);
   {
     dbCriticalSection cs(threadContextsMutex_);

@@ -192,6 +192,25 @@ TEST(Records, AnOperationThatFailsMidwayMakesTheCommitRollBack) {
   db.close();
 }
 
+TEST(Records, CloseDiscardsATransactionThatFailedMidwayAndStillCloses) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  oid_t a = insert(db, 1), b = insert(db, 2);
+  db.commit();
+  const dbFieldDescriptor* day = notes()->findField("day");
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  dbTreeIndex::remove(&db, day->tTree, b, day->storedType, day->storedWidth, day->keyCompare, day->storedOffset);
+  EXPECT_THROW(db.removeRecord(notes(), b), dbException);
+  insert(db, 3);
+  EXPECT_NO_THROW(db.close());
+  EXPECT_FALSE(db.isOpened());
+  EXPECT_EQ(storagetest::u32(storagetest::readFile("t.vxl"), dbLayout::kHdrDirtyFlag), 0u);  // closed cleanly
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(rowList(db), (std::vector<oid_t>{a, b}));
+  db.close();
+}
+
 TEST(Records, FetchedStringsStayValidWhenTheFileGrows) {
   qbtest::TempDir dir;
   dbDatabase db;
