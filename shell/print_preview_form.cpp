@@ -44,6 +44,9 @@ std::optional<double> sizeNumber(const QString& text) {
 
 bool sameAmount(double a, double b) { return std::fabs(a - b) < 1e-6 * std::max(1.0, std::fabs(b)); }
 
+// A stored size as its decimal text, every significant digit kept.
+QString storedMmText(double mm) { return QString::number(mm, 'g', 15); }
+
 QFont titleFont() {
   QFont f(QStringLiteral("新細明體"));
   f.setFamilies({QStringLiteral("新細明體"), qb::mingFamily()});
@@ -189,8 +192,8 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
   if (PaperSettingsStore* store = paperSettingsStore()) {
     if (auto s = store->load()) {
       if (s->pageSize >= 0 && s->pageSize < pageSize->count()) pageSize->setCurrentIndex(s->pageSize);
-      pageHeight->setText(mmText(s->pageHeight));
-      pageWidth->setText(mmText(s->pageWidth));
+      pageHeight->setText(storedMmText(s->pageHeight));
+      pageWidth->setText(storedMmText(s->pageWidth));
     }
   }
   pageSizeChange();

@@ -18,8 +18,10 @@
 #include "controls/xi_button.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/modal_result.h"
 #include "platform/seam.h"
 #include "platform/shell_open.h"
+#include "shell/yes_no_form.h"
 
 using namespace qb::backup;
 
@@ -256,7 +258,12 @@ void TBackupForm::path2ButtonClick() {
 }
 
 void TBackupForm::BackupFile1NeedDisk(uint16_t diskId, bool& cont) {
-  cont = askYesNo(QStringLiteral("請輸入磁碟片#") + QString::number(diskId), this);
+  // The question window with its buttons named for the task: "確定" goes on, "取消" stops.
+  TYesNoForm prompt(this);
+  prompt.prepareQuestion(QStringLiteral("請輸入磁碟片#") + QString::number(diskId), false);
+  prompt.YesAction->setText(QStringLiteral("確定"));
+  prompt.NoAction->setText(QStringLiteral("取消"));
+  cont = qb::seam().runModal(prompt) == qb::mrOk;
   // A backup sizes the next volume by the free space there (the medium may have changed).
   if (cont && !runner_->archiveName().empty())
     BackupFile1.MaxSize(volumeSizeForFreeSpace(freeSpaceAt(runner_->archiveName())));

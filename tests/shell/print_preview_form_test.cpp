@@ -312,6 +312,22 @@ TEST_F(PrintPreviewTest, PaperIsStoredAndComesBack) {
   EXPECT_EQ(store.replaced, 2) << "stored on closing only, and only with a database";
 }
 
+TEST_F(PrintPreviewTest, StoredCustomSizesComeBackWithEveryDigit) {
+  MemoryPaperStore store;
+  setPaperSettingsStore(&store);
+  const std::pair<double, double> sizes[] = {{100.25, 80.125}, {297.04, 210.06}, {99.999, 50}};
+  for (const auto& [height, width] : sizes) {
+    store.stored = PaperSetting{TPrintPreviewForm::kCustomPaper, height, width};
+    TPrintPreviewForm form;
+    EXPECT_EQ(form.pageHeight->text(), QString::number(height, 'g', 15));
+    EXPECT_EQ(form.pageWidth->text(), QString::number(width, 'g', 15));
+    form.FormClose();
+    EXPECT_DOUBLE_EQ(store.stored->pageHeight, height) << "opening the preview changed the stored size";
+    EXPECT_DOUBLE_EQ(store.stored->pageWidth, width);
+  }
+  setPaperSettingsStore(nullptr);
+}
+
 TEST_F(PrintPreviewTest, TextBelowTheGridMovesWithIt) {
   StringGrid grid;
   fillGrid(grid, 30);

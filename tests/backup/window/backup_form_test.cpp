@@ -14,6 +14,7 @@
 #include "fake_database.h"
 #include "platform/modal_result.h"
 #include "qt_app.h"
+#include "shell/yes_no_form.h"
 #include "temp_dir.h"
 #include "ui_script.h"
 
@@ -119,6 +120,25 @@ TEST_F(BackupFormTest, ManualBackupStartsInTheTickedLocation) {
   form.path2->setText("  ");
   form.restoreClick();
   EXPECT_EQ(ui.lastFileChoice().initialDir, QString::fromStdString(dir.path().string()));
+}
+
+TEST_F(BackupFormTest, DiskPromptNamesItsButtonsOkAndCancel) {
+  TBackupForm form(nullptr, db);
+  struct Case {
+    int answer;
+    bool goesOn;
+  };
+  for (const Case c : {Case{qb::mrOk, true}, Case{qb::mrNo, false}}) {
+    ui.expectModal<TYesNoForm>(c.answer, [](TYesNoForm& prompt) {
+      EXPECT_EQ(prompt.msg->text(), "請輸入磁碟片#3");
+      EXPECT_EQ(prompt.YesButton->caption(), "確定");
+      EXPECT_EQ(prompt.NoButton->caption(), "取消");
+      EXPECT_TRUE(prompt.NoButton->isVisibleTo(&prompt));
+    });
+    bool cont = !c.goesOn;
+    form.BackupFile1.OnNeedDisk(form.BackupFile1, 3, cont);
+    EXPECT_EQ(cont, c.goesOn);
+  }
 }
 
 TEST_F(BackupFormTest, FailedManualBackupIsReported) {
