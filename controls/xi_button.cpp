@@ -173,13 +173,19 @@ void TXiButton::setAction(QAction* a) {
   action_ = a;
   if (a) {
     connect(a, &QAction::changed, this, &TXiButton::syncFromAction);
-    syncFromAction();
+    actionCaption_ = a->text();
+    setCaption(actionCaption_);
+    setEnabled(a->isEnabled());
   }
 }
 
 void TXiButton::syncFromAction() {
   if (!action_) return;
-  if (action_->text() != caption_) setCaption(action_->text());
+  // A caption of the button's own (set after the action) stays; one still linked follows.
+  if (action_->text() != actionCaption_) {
+    if (caption_ == actionCaption_) setCaption(action_->text());
+    actionCaption_ = action_->text();
+  }
   setEnabled(action_->isEnabled());
 }
 
@@ -341,8 +347,7 @@ void TXiButton::keyPressEvent(QKeyEvent* event) {
     setState(2);
     return;
   }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-      !(event->modifiers() & Qt::ShiftModifier)) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {  // with or without Shift
     click();
     return;
   }

@@ -91,7 +91,9 @@ class TXiButton : public QWidget {
   bool isDefault() const { return default_; }
   void setDefault(bool on) { default_ = on; }
 
-  // Binds the button to an action: caption and enabled state follow it, a click triggers it.
+  // Binds the button to an action: it takes the action's caption and follows its enabled state;
+  // a click triggers it. A caption set on the button afterwards is its own and stays when the
+  // action's caption changes.
   void setAction(QAction* action);
   QAction* action() const { return action_; }
 
@@ -139,6 +141,7 @@ class TXiButton : public QWidget {
   bool cancel_ = false;
   bool default_ = false;
   QPointer<QAction> action_;
+  QString actionCaption_;  // the action's caption as last seen
   QShortcut* mnemonic_ = nullptr;
   QShortcut* cancelKey_ = nullptr;
 

@@ -24,6 +24,7 @@ TWarningForm::TWarningForm(QWidget* owner) : qb::Form(owner) {
   YesButton = new TXiButton(this);
   YesButton->setGeometry(100, 390, 200, 50);
   YesButton->setAction(YesAction);
+  YesButton->setCaption(QStringLiteral("是, 確認 F4"));  // the button's own wording, not the action's
   YesButton->hide();
   NoButton = new TXiButton(this);
   NoButton->setGeometry(353, 390, 200, 50);

@@ -148,21 +148,28 @@ TEST(XiButton, ClicksByMouseKeysAndAcceleratorSetTheModalResult) {
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   form.button->setFocus();
+  QTest::keyClick(form.button, Qt::Key_Return, Qt::ShiftModifier);  // so does Shift+Enter
+  EXPECT_EQ(clicks.count(), 3);
+  EXPECT_FALSE(form.isVisible());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.button->setFocus();
   QTest::keyPress(form.button, Qt::Key_Space);
   EXPECT_EQ(form.button->drawState(), 2);
-  EXPECT_EQ(clicks.count(), 2);
-  QTest::keyRelease(form.button, Qt::Key_Space);
   EXPECT_EQ(clicks.count(), 3);
+  QTest::keyRelease(form.button, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 4);
 
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);  // the caption's accelerator
-  EXPECT_EQ(clicks.count(), 4);
+  EXPECT_EQ(clicks.count(), 5);
   form.button->setEnabled(false);
   form.show();
   QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
-  EXPECT_EQ(clicks.count(), 4);
+  EXPECT_EQ(clicks.count(), 5);
 }
 
 TEST(XiButton, HotTrackingUnderTheMouse) {
@@ -200,6 +207,21 @@ TEST(XiButton, FollowsItsAction) {
   EXPECT_FALSE(b.isEnabled());
   action.setText("關閉 Esc");
   EXPECT_EQ(b.caption(), "關閉 Esc");
+
+  // a caption the button was given after the action is its own: later changes of the action
+  // (enabled state, caption) leave it
+  b.setCaption("確定");
+  action.setEnabled(true);
+  EXPECT_TRUE(b.isEnabled());
+  EXPECT_EQ(b.caption(), "確定");
+  action.setText("儲存 F4");
+  EXPECT_EQ(b.caption(), "確定");
+  // a new action gives its caption again
+  QAction other("取消 Esc", &w);
+  b.setAction(&other);
+  EXPECT_EQ(b.caption(), "取消 Esc");
+  b.click();
+  EXPECT_EQ(triggered, 1);
 }
 
 }  // namespace

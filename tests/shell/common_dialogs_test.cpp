@@ -198,7 +198,12 @@ TEST(CommonDialogs, WarningBeepsAndOffersCloseWithoutConfirmation) {
   EXPECT_FALSE(showWarning("沒有資料."));
   EXPECT_EQ(seam.beeps, 1);
   seam.drive = [&](QDialog& w) {
-    EXPECT_FALSE(dynamic_cast<TWarningForm&>(w).YesButton->isHidden());
+    auto& f = dynamic_cast<TWarningForm&>(w);
+    EXPECT_FALSE(f.YesButton->isHidden());
+    // the confirming button has its own wording; its action keeps the other
+    EXPECT_EQ(f.YesButton->caption(), "是, 確認 F4");
+    EXPECT_EQ(f.YesAction->text(), "是, 確定 F4");
+    EXPECT_EQ(f.NoButton->caption(), "不是, 取消 Esc");
     keys(w, {Qt::Key_F4});
   };
   EXPECT_TRUE(showWarning("確認?", nullptr, true));
