@@ -282,7 +282,7 @@ bool TBackupFile::BackupToStream(const std::vector<std::string>& files, std::ost
 bool TBackupFile::runBackup(const std::vector<std::string>& files, const std::string& archiveName) {
   errorCode_ = 0;
   busy_ = true;
-  const std::vector<std::string> names = expandFileSpecs(files, archiveName);
+  const std::vector<std::string> names = expandFilePatterns(files, archiveName);
   // This platform keeps no archive attribute: an incremental backup takes every
   // file, and clearing the attribute after storing a file has nothing to do.
 

@@ -119,7 +119,7 @@ class TBackupFile {
   // Called after every block so that the caller's user interface stays alive.
   std::function<void()> ProcessMessages;
 
-  // Stores the files of the specifications (see file_search.h) into the archive
+  // Stores the files of the file patterns (see file_search.h) into the archive
   // (":STREAM" stands for the stream of a running BackupToStream and fails
   // otherwise). True when every file and the end marker were written.
   bool Backup(const std::vector<std::string>& files, const std::string& archiveName);

@@ -79,7 +79,7 @@ std::string trimBlanks(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::vector<std::string> expandFileSpecs(const std::vector<std::string>& specs, const std::string& archiveName) {
+std::vector<std::string> expandFilePatterns(const std::vector<std::string>& patterns, const std::string& archiveName) {
   Search s;
   if (!archiveName.empty() && archiveName != ":STREAM") {
     s.archivePath = fs::absolute(fs::path(archiveName)).lexically_normal().string();
@@ -89,14 +89,14 @@ std::vector<std::string> expandFileSpecs(const std::vector<std::string>& specs, 
       s.archiveId = {st.st_dev, st.st_ino};
     }
   }
-  for (const std::string& raw : specs) {
-    std::string spec = trimBlanks(raw);
+  for (const std::string& raw : patterns) {
+    std::string pattern = trimBlanks(raw);
     bool sub = false;
-    if (spec.size() >= 3 && spec.compare(spec.size() - 3, 3, " /s") == 0) {
+    if (pattern.size() >= 3 && pattern.compare(pattern.size() - 3, 3, " /s") == 0) {
       sub = true;
-      spec = trimBlanks(spec.substr(0, spec.size() - 3));
+      pattern = trimBlanks(pattern.substr(0, pattern.size() - 3));
     }
-    if (!spec.empty()) s.addFiles(spec, sub, 0);
+    if (!pattern.empty()) s.addFiles(pattern, sub, 0);
   }
   return std::move(s.names);
 }

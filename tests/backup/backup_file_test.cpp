@@ -121,16 +121,16 @@ TEST(BackupArchive, RoundTripRestoresContentAndDates) {
       {"empty.bin", ""},
       {"mixed.bin", qbtest::randomBytes(20000, 4) + Bytes(30000, 'a')},
   };
-  std::vector<std::string> specs;
+  std::vector<std::string> patterns;
   std::time_t when = localStamp(2025, 12, 31, 23, 59, 58);
   for (const auto& [name, data] : files) {
     qbtest::writeBytes(dir.file(name), data);
     setMtime(dir.file(name), when);
-    specs.push_back(dir.file(name));
+    patterns.push_back(dir.file(name));
   }
   TBackupFile f;
   configure(f);
-  ASSERT_TRUE(f.Backup(specs, dir.file("a.vxk")));
+  ASSERT_TRUE(f.Backup(patterns, dir.file("a.vxk")));
   EXPECT_GT(f.CompressionRate(), 30);
 
   TBackupFile r;

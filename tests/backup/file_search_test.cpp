@@ -7,7 +7,7 @@
 
 namespace {
 
-using qb::backup::expandFileSpecs;
+using qb::backup::expandFilePatterns;
 
 class FileSearch : public testing::Test {
  protected:
@@ -22,9 +22,9 @@ class FileSearch : public testing::Test {
   qbtest::TempDir dir;
 };
 
-TEST_F(FileSearch, SpecificationsExpandToFilesInOrder) {
+TEST_F(FileSearch, PatternsExpandToFilesInOrder) {
   struct Case {
-    std::vector<std::string> specs;
+    std::vector<std::string> patterns;
     std::vector<std::string> files;
   };
   const Case cases[] = {
@@ -35,7 +35,7 @@ TEST_F(FileSearch, SpecificationsExpandToFilesInOrder) {
       {{p("a/sub/*") + " /s"}, {"a/sub/deeper/4.txt", "a/sub/3.txt"}},
       {{p("a/?.dat")}, {"a/2.dat"}},
       {{p("a/none.txt"), p("a/folder.txt"), p("nowhere/*")}, {}},
-      // one file reached by several specifications or spellings is taken once
+      // one file reached by several file patterns or spellings is taken once
       {{p("a/1.txt"), p("a/*.txt"), p("a/./1.txt"), p("a/sub/../1.txt")}, {"a/1.txt", "a/.hidden.txt"}},
       // the archive being written is never taken
       {{p("a/*")}, {"a/.hidden.txt", "a/1.txt", "a/2.dat"}},
@@ -43,14 +43,14 @@ TEST_F(FileSearch, SpecificationsExpandToFilesInOrder) {
   for (const Case& c : cases) {
     std::vector<std::string> expected;
     for (const auto& f : c.files) expected.push_back(p(f));
-    EXPECT_EQ(expandFileSpecs(c.specs, p("a/x.vxk")), expected) << testing::PrintToString(c.specs);
+    EXPECT_EQ(expandFilePatterns(c.patterns, p("a/x.vxk")), expected) << testing::PrintToString(c.patterns);
   }
 }
 
-TEST_F(FileSearch, RelativeSpecificationsBecomeAbsolute) {
-  EXPECT_EQ(expandFileSpecs({"a/2.dat"}, ""), std::vector<std::string>{p("a/2.dat")});
-  EXPECT_EQ(expandFileSpecs({"a/x.vxk"}, "a/x.vxk"), std::vector<std::string>{});
-  EXPECT_EQ(expandFileSpecs({"a/x.vxk"}, ":STREAM"), std::vector<std::string>{p("a/x.vxk")});
+TEST_F(FileSearch, RelativePatternsBecomeAbsolute) {
+  EXPECT_EQ(expandFilePatterns({"a/2.dat"}, ""), std::vector<std::string>{p("a/2.dat")});
+  EXPECT_EQ(expandFilePatterns({"a/x.vxk"}, "a/x.vxk"), std::vector<std::string>{});
+  EXPECT_EQ(expandFilePatterns({"a/x.vxk"}, ":STREAM"), std::vector<std::string>{p("a/x.vxk")});
 }
 
 }  // namespace
