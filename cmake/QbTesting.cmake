@@ -27,12 +27,16 @@ function(qb_add_test)
     PROPERTIES TIMEOUT 600)
 endfunction()
 
-# qb_folder_library(NAME name [QT] [LIBS ...])
-# One static library of every .cpp in the calling folder (main.cpp excepted), so that
-# new files join the build without touching this list.
+# qb_folder_library(NAME name [QT] [DIR subfolder] [LIBS ...])
+# One static library of every .cpp in the calling folder (or in its DIR subfolder; main.cpp
+# excepted), so that new files join the build without touching this list.
 function(qb_folder_library)
-  cmake_parse_arguments(L "QT" "NAME" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(L "QT" "NAME;DIR" "LIBS" ${ARGN})
+  set(src_dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(L_DIR)
+    set(src_dir ${CMAKE_CURRENT_SOURCE_DIR}/${L_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${src_dir}/*.cpp ${src_dir}/*.h)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${L_NAME} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -50,11 +54,15 @@ function(qb_folder_library)
   target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
 endfunction()
 
-# qb_folder_tests(NAME name LIBS ... [ENV ...])
-# One test executable of every *_test.cpp in the calling folder.
+# qb_folder_tests(NAME name [DIR subfolder] LIBS ... [ENV ...])
+# One test executable of every *_test.cpp in the calling folder (or in its DIR subfolder).
 function(qb_folder_tests)
-  cmake_parse_arguments(T "" "NAME" "LIBS;ENV" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(T "" "NAME;DIR" "LIBS;ENV" ${ARGN})
+  set(src_dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(T_DIR)
+    set(src_dir ${CMAKE_CURRENT_SOURCE_DIR}/${T_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${src_dir}/*_test.cpp)
   if(srcs)
     qb_add_test(NAME ${T_NAME} SOURCES ${srcs} LIBS ${T_LIBS} ENV ${T_ENV})
     if(TARGET ${T_NAME} AND QB_QT_LIBS)
