@@ -35,6 +35,15 @@ enum class WorkWindow {
   PriceList,      // TPriceListForm: modal result 1 = commit, otherwise roll back
   ReceiptLayout,  // TPOSReceiptForm set-up
   EmployeeReport, // TEmployeeReportForm for `employee`
+  CustomerPicker, // TCustomerListForm with its action panel hidden: modal result 1 = a customer chosen
+  NewCustomer,    // TCustomerForm at the counter: modal result 1 = a customer inserted
+};
+
+// What a sale screen opened in view mode hands back to the sale-order list when it closes.
+struct SaleViewResult {
+  RecordId customer = 0;  // the sale's customer as corrected on the screen (0 = none)
+  RecordId employee = 0;
+  QString remark;
 };
 
 // What the opener hands a work window.
@@ -48,6 +57,16 @@ struct WorkWindowRequest {
   RecordId employee = 0;             // currentEmployee (sale screens), the report's employee
   QString employeeName;
   int employeeId = 0;
+  // Sale screen opened by the sale-order list to view and correct a stored sale (0 = a new sale).
+  RecordId viewSaleOrder = 0;
+  SaleViewResult* viewResult = nullptr;  // filled when the screen closes with modal result 1
+  // Sale-order list in history mode (action panel hidden, state "未注銷") for one customer number.
+  bool historyMode = false;
+  QString customerNumber;
+  // Pickers and editors that give a record back: on modal result 1 the window writes the chosen
+  // record (customer picker) or the record it inserted inside the open transaction (new customer:
+  // number checked against the stored customers, the customer category's count raised) here.
+  RecordId* chosenRecord = nullptr;
 };
 
 // Builds, shows modally and deletes the window; gives its modal result.
