@@ -37,6 +37,8 @@ enum class WorkWindow {
   EmployeeReport, // TEmployeeReportForm for `employee`
   CustomerPicker, // TCustomerListForm with its action panel hidden: modal result 1 = a customer chosen
   NewCustomer,    // TCustomerForm at the counter: modal result 1 = a customer inserted
+  OptionReport,   // TOptionReportForm for the request's period
+  SalesChart,     // TSaleReportForm
 };
 
 // What a sale screen opened in view mode hands back to the sale-order list when it closes.
@@ -44,6 +46,19 @@ struct SaleViewResult {
   RecordId customer = 0;  // the sale's customer as corrected on the screen (0 = none)
   RecordId employee = 0;
   QString remark;
+};
+
+// The report centre opened with a report already built (supplier and customer editors): with the
+// request's period, the report limited to the partner, then the window caption.
+struct ReportCentrePreset {
+  enum class Report {
+    None,              // nothing preset (the main window)
+    ProductPurchases,  // 貨品採購 for `partner`, a supplier (poButtonClick)
+    ProductSales,      // 貨品銷售 for `partner`, a customer (soButtonClick)
+  };
+  Report report = Report::None;
+  RecordId partner = 0;    // supplier or customer object id
+  QString caption;         // set after the report is built; empty keeps the report's own
 };
 
 // What the opener hands a work window.
@@ -67,6 +82,11 @@ struct WorkWindowRequest {
   // record (customer picker) or the record it inserted inside the open transaction (new customer:
   // number checked against the stored customers, the customer category's count raised) here.
   RecordId* chosenRecord = nullptr;
+  // Report windows: the period as dbDateTime stamps (-1 keeps the window's default), and the
+  // report centre's preset.
+  std::int32_t periodFrom = -1;
+  std::int32_t periodTo = -1;
+  ReportCentrePreset reportPreset;
 };
 
 // Builds, shows modally and deletes the window; gives its modal result.
