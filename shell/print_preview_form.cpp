@@ -1,5 +1,7 @@
 #include "shell/print_preview_form.h"
 
+#include "platform/printers.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -7,8 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -182,10 +182,10 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
   document_.clear();
   document_.setCanvasFont(titleFont());
   // 2. The system's printers, the default one chosen.
-  const QStringList names = QPrinterInfo::availablePrinterNames();
+  const QStringList names = qb::printerNames();
   printer->addItems(names);
-  const int current = names.indexOf(QPrinterInfo::defaultPrinterName());
-  printer->setCurrentIndex(current >= 0 ? current : (names.isEmpty() ? -1 : 0));
+  const int current = qb::defaultPrinterIndex();
+  printer->setCurrentIndex(current >= 0 && current < names.size() ? current : (names.isEmpty() ? -1 : 0));
   // 3. and 4. A4, or the stored paper.
   lastTextColumn = -1;
   pageSize->setCurrentIndex(1);
@@ -342,30 +342,18 @@ void TPrintPreviewForm::printPages(int from, int to) {
   from = std::max(from, 1);
   to = std::min(to, document_.pageCount());
   if (from > to) return;
-  QPrinter out(QPrinter::HighResolution);
-  if (!pdfFile_.isEmpty()) {
-    out.setOutputFormat(QPrinter::PdfFormat);
-    out.setOutputFileName(pdfFile_);
-  } else if (printer->currentIndex() >= 0) {
-    out.setPrinterName(printer->currentText());
-  }
-  out.setFullPage(true);
-  out.setPageSize(document_.paper());
-  out.setPageOrientation(document_.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
-  out.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  out.setDocName(windowTitle());
-  QPainter p;
-  if (!p.begin(&out)) {
-    showMessageBox(QStringLiteral("無法列印."), this);
-    return;
-  }
-  const double scale = out.resolution() / 96.0;
+  qb::PageJob job;
+  job.printer = qb::printerNameForIndex(printer->currentIndex());
+  job.title = windowTitle();
+  job.paperMm = QSizeF(document_.pageWidthMm(), document_.pageHeightMm());
+  job.pageCount = to - from + 1;
   const QDateTime now = qb::seam().now();
-  for (int page = from; page <= to; ++page) {
-    if (page > from) out.newPage();
-    document_.render(p, page, scale, now);
-  }
-  p.end();
+  job.drawPage = [this, from, now](QPainter& p, int page, double dotsPerMm) {
+    document_.render(p, from + page - 1, dotsPerMm * 25.4 / 96.0, now);
+  };
+  QString error;
+  const bool ok = pdfFile_.isEmpty() ? qb::printers().printPages(job, &error) : qb::printPagesWithQt(job, pdfFile_, &error);
+  if (!ok) showMessageBox(error, this);
 }
 
 void TPrintPreviewForm::printButtonClick() {

@@ -1,0 +1,175 @@
+#include "platform/printers.h"
+
+#include <cups/cups.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#include "platform/mm_page.h"
+
+namespace qb {
+
+namespace {
+
+PrinterSystem* installed = nullptr;
+
+QString printFailure(const QString& printer) {
+  return printer.isEmpty() ? QStringLiteral("沒有列印機, 無法列印.") : QStringLiteral("無法列印: ") + printer;
+}
+
+}  // namespace
+
+PrinterSystem& printers() {
+  static CupsPrinterSystem system;
+  return installed ? *installed : system;
+}
+
+PrinterSystemScope::PrinterSystemScope(PrinterSystem& system) : previous_(installed) { installed = &system; }
+PrinterSystemScope::~PrinterSystemScope() { installed = previous_; }
+
+QString printerNameForIndex(int index) {
+  PrinterSystem& sys = printers();
+  const QStringList names = sys.printerNames();
+  if (index >= 0 && index < names.size()) return names.at(index);
+  const int def = sys.defaultPrinterIndex();
+  if (def >= 0 && def < names.size()) return names.at(def);
+  return {};
+}
+
+bool printPage(const MmPage& page, int index, const QString& title, QString* error) {
+  PageJob job;
+  job.printer = printerNameForIndex(index);
+  job.title = title;
+  job.paperMm = QSizeF(page.pageWidth(), page.pageHeight());
+  job.pageCount = 1;
+  job.drawPage = [&page](QPainter& p, int, double dotsPerMm) { page.render(p, dotsPerMm); };
+  return printers().printPages(job, error);
+}
+
+// ---- CUPS -------------------------------------------------------------------------------------
+
+CupsApi realCupsApi() {
+  CupsApi api;
+  api.createJob = [](const char* printer, const char* title) {
+    return cupsCreateJob(CUPS_HTTP_DEFAULT, printer, title, 0, nullptr);
+  };
+  api.startDocument = [](const char* printer, int job, const char* docName) {
+    return cupsStartDocument(CUPS_HTTP_DEFAULT, printer, job, docName, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
+  };
+  api.writeRequestData = [](const char* data, std::size_t length) {
+    return cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, length) == HTTP_STATUS_CONTINUE;
+  };
+  api.finishDocument = [](const char* printer) {
+    return cupsFinishDocument(CUPS_HTTP_DEFAULT, printer) == IPP_STATUS_OK;
+  };
+  api.cancelJob = [](const char* printer, int job) { cupsCancelJob(printer, job); };
+  return api;
+}
+
+bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes) {
+  if (printer.empty()) return false;
+  const int job = api.createJob(printer.c_str(), title.c_str());
+  if (job <= 0) return false;
+  bool ok = api.startDocument(printer.c_str(), job, title.c_str());
+  if (ok) ok = api.writeRequestData(bytes.data(), bytes.size());
+  if (ok) ok = api.finishDocument(printer.c_str());
+  if (!ok) api.cancelJob(printer.c_str(), job);
+  return ok;
+}
+
+QStringList CupsPrinterSystem::printerNames() {
+  cups_dest_t* dests = nullptr;
+  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  QStringList names;
+  for (int i = 0; i < n; ++i)
+    if (!dests[i].instance) names << QString::fromLocal8Bit(dests[i].name);
+  cupsFreeDests(n, dests);
+  return names;
+}
+
+int CupsPrinterSystem::defaultPrinterIndex() {
+  cups_dest_t* dests = nullptr;
+  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  int index = -1, k = 0;
+  for (int i = 0; i < n; ++i) {
+    if (dests[i].instance) continue;
+    if (dests[i].is_default) index = k;
+    ++k;
+  }
+  cupsFreeDests(n, dests);
+  return index;
+}
+
+bool CupsPrinterSystem::printPages(const PageJob& job, QString* error) {
+  return printPagesWithQt(job, QString(), error);
+}
+
+bool CupsPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
+  return cupsRawJob(realCupsApi(), printer.toLocal8Bit().toStdString(), "My Document", bytes);
+}
+
+bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error) {
+  auto fail = [&] {
+    if (error) *error = printFailure(job.printer);
+    return false;
+  };
+  if (job.pageCount < 1 || job.paperMm.width() <= 0 || job.paperMm.height() <= 0) return fail();
+  QPrinter out(QPrinter::HighResolution);
+  if (!pdfFile.isEmpty()) {
+    out.setOutputFormat(QPrinter::PdfFormat);
+    out.setOutputFileName(pdfFile);
+  } else {
+    if (job.printer.isEmpty()) return fail();
+    out.setPrinterName(job.printer);
+    if (!out.isValid()) return fail();
+  }
+  out.setFullPage(true);
+  const QPageSize size(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  out.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+  out.setDocName(job.title);
+  QPainter p;
+  if (!p.begin(&out)) return fail();
+  const double dotsPerMm = out.resolution() / 25.4;
+  for (int page = 1; page <= job.pageCount; ++page) {
+    if (page > 1) out.newPage();
+    if (job.drawPage) job.drawPage(p, page, dotsPerMm);
+  }
+  if (!p.end()) return fail();
+  return true;
+}
+
+// ---- tests ------------------------------------------------------------------------------------
+
+PdfPrinterSystem::PdfPrinterSystem(QString folder, QStringList names, int defaultIndex)
+    : folder_(std::move(folder)), names_(std::move(names)), defaultIndex_(defaultIndex) {}
+
+bool PdfPrinterSystem::printPages(const PageJob& job, QString* error) {
+  const QString printer = job.printer;
+  if (failPrinting || printer.isEmpty() || !names_.contains(printer)) {
+    if (error) *error = printFailure(printer);
+    return false;
+  }
+  const QString file = QDir(folder_).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1, 3, 10, QLatin1Char('0')));
+  if (!printPagesWithQt(job, file, error)) return false;
+  jobs.push_back({printer, job.title, file, {}});
+  return true;
+}
+
+bool PdfPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
+  if (failRaw || printer.isEmpty() || !names_.contains(printer)) return false;
+  jobs.push_back({printer, QStringLiteral("My Document"), QString(), std::string(bytes)});
+  return true;
+}
+
+QStringList PdfPrinterSystem::pdfFiles() const {
+  QStringList out;
+  for (const Job& j : jobs)
+    if (!j.pdfFile.isEmpty()) out << j.pdfFile;
+  return out;
+}
+
+}  // namespace qb

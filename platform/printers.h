@@ -1,0 +1,147 @@
+#pragma once
+// The system's printers: the list, page printing and raw jobs.
+//
+// Contract:
+// - printerNames() lists the print queues in the order the print system (CUPS) gives them;
+//   defaultPrinterIndex() is the index of the default queue in that list, or -1 when there is
+//   none. A stored printer index is resolved by printerNameForIndex(): -1, or any index that
+//   names no printer, means the default printer; an empty name means there is no printer at
+//   all.
+// - printPages() prints a job of one or more pages full-page (no margins) at the exact paper
+//   size given in millimetres: each page is drawn by the job's callback onto a painter with
+//   the given dots per millimetre, origin at the paper's top-left corner. printPage() prints
+//   one MmPage at its own page size. Both report failure (with a message naming the printer)
+//   instead of throwing.
+// - writeRawJob() sends bytes unchanged to a queue as one raw job (CUPS: create the job, start
+//   a raw document, write, finish; any failed step cancels the job, so none stays open). It
+//   reports nothing itself; true when every byte went out.
+// - Everything goes through the installed PrinterSystem (printers()); the default talks to
+//   CUPS and Qt's printer. Tests install a PdfPrinterSystem through PrinterSystemScope: a fixed
+//   printer list, one PDF file per page job in a folder, raw jobs recorded.
+// - The CUPS calls of a raw job go through the table CupsApi, so that the step sequence and
+//   its clean-up can be tried against a fake.
+#include <QString>
+#include <QStringList>
+#include <QSizeF>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+namespace qb {
+
+class MmPage;
+
+// A print job of whole pages.
+struct PageJob {
+  QString printer;   // queue name; empty = the default printer
+  QString title;     // document name
+  QSizeF paperMm;    // width x height, as printed (orientation applied)
+  int pageCount = 1;
+  // Draws page `page` (1-based).
+  std::function<void(QPainter& painter, int page, double dotsPerMm)> drawPage;
+};
+
+class PrinterSystem {
+ public:
+  virtual ~PrinterSystem() = default;
+  virtual QStringList printerNames() = 0;
+  virtual int defaultPrinterIndex() = 0;
+  // False with `error` set when nothing could be printed.
+  virtual bool printPages(const PageJob& job, QString* error) = 0;
+  virtual bool writeRawJob(const QString& printer, std::string_view bytes) = 0;
+};
+
+// The installed printer system (the CUPS one when none is installed).
+PrinterSystem& printers();
+
+class PrinterSystemScope {
+ public:
+  explicit PrinterSystemScope(PrinterSystem& system);
+  ~PrinterSystemScope();
+  PrinterSystemScope(const PrinterSystemScope&) = delete;
+  PrinterSystemScope& operator=(const PrinterSystemScope&) = delete;
+
+ private:
+  PrinterSystem* previous_;
+};
+
+// Shorthands over printers().
+inline QStringList printerNames() { return printers().printerNames(); }
+inline int defaultPrinterIndex() { return printers().defaultPrinterIndex(); }
+// The queue a stored index names: the default for -1 or an index beyond the list; empty when
+// there is no printer at all.
+QString printerNameForIndex(int index);
+// Prints one page at its own size on the printer of `index` (see printerNameForIndex).
+bool printPage(const MmPage& page, int index, const QString& title, QString* error);
+inline bool writeRawJob(const QString& printer, std::string_view bytes) {
+  return printers().writeRawJob(printer, bytes);
+}
+
+// ---- CUPS -------------------------------------------------------------------------------------
+
+// The libcups calls a raw job makes (signatures of libcups, with opaque pointers).
+struct CupsApi {
+  // cupsCreateJob(CUPS_HTTP_DEFAULT, name, title, 0, NULL): job id, 0 on failure.
+  std::function<int(const char* printer, const char* title)> createJob;
+  // cupsStartDocument(..., CUPS_FORMAT_RAW, last document = 1): true when HTTP_STATUS_CONTINUE.
+  std::function<bool(const char* printer, int job, const char* docName)> startDocument;
+  // cupsWriteRequestData: true when HTTP_STATUS_CONTINUE.
+  std::function<bool(const char* data, std::size_t length)> writeRequestData;
+  // cupsFinishDocument: true when IPP_STATUS_OK.
+  std::function<bool(const char* printer)> finishDocument;
+  // cupsCancelJob.
+  std::function<void(const char* printer, int job)> cancelJob;
+};
+// The real libcups calls.
+CupsApi realCupsApi();
+// One raw job through `api`; a failed step after the job was created cancels it.
+bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes);
+
+// Prints a page job through Qt's printer, either to `printer` (a queue) or to a PDF file.
+bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error);
+
+// The system's printers through CUPS and Qt.
+class CupsPrinterSystem : public PrinterSystem {
+ public:
+  QStringList printerNames() override;
+  int defaultPrinterIndex() override;
+  bool printPages(const PageJob& job, QString* error) override;
+  bool writeRawJob(const QString& printer, std::string_view bytes) override;
+};
+
+// ---- tests ------------------------------------------------------------------------------------
+
+// Printers for tests: a fixed list, each page job written as the next PDF file of `folder`
+// ("job-001.pdf", ...), raw jobs kept in memory.
+class PdfPrinterSystem : public PrinterSystem {
+ public:
+  struct Job {
+    QString printer;   // the resolved queue name
+    QString title;
+    QString pdfFile;   // empty for a raw job
+    std::string raw;   // the bytes of a raw job
+  };
+
+  PdfPrinterSystem(QString folder, QStringList names = {QStringLiteral("Receipt")}, int defaultIndex = 0);
+
+  QStringList printerNames() override { return names_; }
+  int defaultPrinterIndex() override { return defaultIndex_; }
+  bool printPages(const PageJob& job, QString* error) override;
+  bool writeRawJob(const QString& printer, std::string_view bytes) override;
+
+  std::vector<Job> jobs;
+  bool failPrinting = false;  // page jobs fail with "無法列印"
+  bool failRaw = false;       // raw jobs fail
+  // The PDF files written, in order.
+  QStringList pdfFiles() const;
+
+ private:
+  QString folder_;
+  QStringList names_;
+  int defaultIndex_;
+};
+
+}  // namespace qb
