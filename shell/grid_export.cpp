@@ -41,15 +41,17 @@ bool exportGridToExcel(QWidget* window, const qb::StringGrid& grid, const QWidge
     const int firstRow = variant.titleRow ? 0 : 1;
     const int rowShift = variant.titleRow ? 1 : 0;
     const int cols = variant.lastColumn >= 1 ? std::min(variant.lastColumn + 1, grid.colCount()) : grid.colCount();
-    for (int c = 1; c < cols; ++c) excel.setColumnPixels(c, grid.colWidth(c));
+    const int first = variant.firstColumn == 0 ? 0 : 1;
+    const int colShift = 1 - first;  // grid column c goes to sheet column c + colShift
+    for (int c = first; c < cols; ++c) excel.setColumnPixels(c + colShift, grid.colWidth(c));
     for (int r = firstRow; r < grid.rowCount(); ++r) {
-      for (int c = 1; c < cols; ++c) excel.setCellValue(c, r + rowShift, grid.cell(c, r));
+      for (int c = first; c < cols; ++c) excel.setCellValue(c + colShift, r + rowShift, grid.cell(c, r));
       QStringList extra;
       if (r == 0)
         extra = variant.extraTitles;
       else if (variant.extraCells)
         extra = variant.extraCells(r);
-      for (int i = 0; i < extra.size(); ++i) excel.setCellValue(cols + i, r + rowShift, extra[i]);
+      for (int i = 0; i < extra.size(); ++i) excel.setCellValue(cols + colShift + i, r + rowShift, extra[i]);
     }
     written = excel.save(fileName, &error);
     excel.quit();

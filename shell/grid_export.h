@@ -12,7 +12,8 @@
 //    TVexExcel::setCellValue (numbers become numbers). Variants: without the title row,
 //    grid row r (from 1) goes to sheet row r; extra columns follow the grid's columns
 //    (their titles in the title row, their cells from `extraCells` for each data row);
-//    `lastColumn` (>= 1) writes the grid's columns 1 .. lastColumn only; `beforeWrite` runs
+//    `lastColumn` (>= 1) writes the grid's columns 1 .. lastColumn only; `firstColumn` 0 writes
+//    column 0 as well, into sheet column 1, the others shifted right by one; `beforeWrite` runs
 //    after the questions, just before the cells are read (a list bringing its cells up to
 //    date).
 // 6. Success: (rows - 1) + "資料已成功輸出到" + file + ", 開啟嗎?"; yes opens the file
@@ -30,6 +31,7 @@ class StringGrid;
 struct GridExportVariant {
   bool titleRow = true;
   int lastColumn = -1;  // -1: every column
+  int firstColumn = 1;  // 0: the grid's column 0 too (a grid without an object-id column)
   std::function<void()> beforeWrite;
   QStringList extraTitles;
   std::function<QStringList(int gridRow)> extraCells;
