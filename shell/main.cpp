@@ -6,6 +6,7 @@
 #include "backup/window/backup_service.h"
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
+#include "reports/window/report_form.h"
 #include "shell/database_paper_settings.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   setPaperSettingsStore(&paper);
   qb::setRollbackHook([] { context.rollback(); });
   registerBackupWindow(context);
+  registerReportWindows(context);
   try {
     TLoginForm login(context);
     if (login.closed()) return 0;

@@ -1,0 +1,110 @@
+#pragma once
+// TReportForm ("報表"): the report centre. A period (two date pickers that show the date and keep
+// the time of day they were given), eighteen report buttons and one grid. Fifteen buttons build a
+// report into the grid (reports/report_builders.h), three open report windows of their own
+// through the window factory. Two more reports are reached by double-clicking rows (drill-down).
+// The window re-runs, draws, sorts, prints and exports whatever report the grid holds; it commits
+// after a report has read.
+//
+// The grid is a view of the report's plain table: print and export read the same cells.
+
+#include <QDateTimeEdit>
+
+#include "engine286/date_time.h"
+#include "engine286/reference.h"
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "reports/report_builders.h"
+#include "shell/services.h"
+#include "shell/shell_context.h"
+
+class QAction;
+class QWidget;
+class TXiButton;
+struct Product;
+
+class TReportForm : public qb::Form {
+  Q_OBJECT
+ public:
+  explicit TReportForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  // The period as the reports read it.
+  dbDateTime fromStamp() const;
+  dbDateTime toStamp() const;
+  void setPeriod(const dbDateTime& from, const dbDateTime& to);
+
+  // Applies an opener's preset: the period, then the partner's report and the caption.
+  void applyPreset(const WorkWindowRequest& request);
+
+  // Report buttons and actions.
+  void soButtonClick();            // 8 product sales
+  void invoiceReportExecute();     // 13 sales detail (F9)
+  void paymentButtonClick();       // 24 payments received
+  void customerActionExecute();    // 4 customer sales (F4)
+  void employeeReportClick();      // the employee sales report window
+  void saleReportActionExecute();  // the sales chart window (F11)
+  void poButtonClick();            // 7 product purchases
+  void supplierActionExecute();    // 3 supplier purchases (F3)
+  void poDetailButtonClick();      // 18 purchase detail
+  void po_no_inButtonClick();      // 16 ordered but not received
+  void expenseActionExecute();     // 14 income and expense (F10)
+  void optionButtonClick();        // the option sales report window
+  void initStockButtonClick();     // 15 opening stock
+  void stockReportClick();         // 21 stock
+  void productCatReportClick();    // 22 stock by category
+  void lackStockActionExecute();   // 12 lack of stock (F8)
+  void cannotSaleButtonClick();    // 17 stopped-sale stock
+  void noSaleReportClick();        // 23 slow-moving goods, after its options dialog
+
+  // Frame handlers.
+  void queryButtonClick();
+  void gridDblClickCell(int row, int col);
+  void gridCanSort(int col, bool& allow);
+  void gridClickSort(int col);
+  void printActionExecute();
+  void exportActionExecute();
+  void helpActionExecute();
+  void closeActionExecute();
+
+  // State.
+  int reportKind = 2;
+  int lastTextColumn = 0;
+  dbReference<Product> reportProduct;
+  reports::PartnerLimit reportSupplier;  // product purchases: all, one supplier, or none
+  reports::PartnerLimit reportCustomer;  // product sales: all, one customer, or none
+
+  // Components.
+  QDateTimeEdit* fromDate;
+  QDateTimeEdit* toDate;
+  TXiButton* queryButton;
+  TXiButton* printButton;
+  TXiButton* exportButton;
+  TXiButton* helpButton;
+  TXiButton* closeButton;
+  QWidget* reportPanel;
+  qb::StringGrid* grid;
+  QAction* printAction;
+  QAction* exportAction;
+  QAction* helpAction;
+  QAction* closeAction;
+  QAction* invoiceReport;
+  QAction* customerAction;
+  QAction* saleReportAction;
+  QAction* supplierAction;
+  QAction* expenseAction;
+  QAction* lackStockAction;
+  // The report buttons by component name (soButton, soDetailButton, ...).
+  TXiButton* reportButton(const QString& name) const;
+
+ private:
+  reports::ReportInput input() const;
+  // Shows a built report: code, caption, grid, message; commits when the report read.
+  void showReport(const reports::ReportGrid& g);
+  void drawCell(QPainter& p, int col, int row, const QRect& rect, int state);
+  void openReportWindow(WorkWindow kind);
+
+  ShellContext& ctx_;
+};
+
+// Registers WorkWindow::Reports with the window factory.
+void registerReportWindows(ShellContext& ctx);

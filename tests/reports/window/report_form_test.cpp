@@ -1,0 +1,313 @@
+#include "reports/window/report_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "controls/xi_button.h"
+#include "platform/modal_result.h"
+#include "qt_app.h"
+#include "reports/window/no_sale_form.h"
+#include "run_python.h"
+#include "shell/database_records.h"
+#include "shell/database_session.h"
+#include "shell/number_format.h"
+#include "shell/print_preview_form.h"
+#include "shell/yes_no_form.h"
+#include "temp_dir.h"
+#include "trade_records.h"
+#include "ui_script.h"
+
+namespace {
+
+using namespace qbtest;
+
+QStringList column(const qb::StringGrid& g, int col) {
+  QStringList out;
+  for (int r = 0; r < g.rowCount(); ++r) out << g.cell(col, r);
+  return out;
+}
+
+void showActive(QWidget& w) {
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+QString run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return "ERROR: " + QString::fromUtf8(p.readAllStandardError());
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ReportWindowTest : public ::testing::Test {
+ protected:
+  ReportWindowTest() {
+    qtApp();
+    clearWorkWindows();
+    priceDecimals = 2;
+    shopName = QStringLiteral("快樂快餐店");
+    ui.setNow(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
+    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+  }
+  ~ReportWindowTest() override {
+    clearWorkWindows();
+    priceDecimals = -1;
+  }
+  static dbDateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return dbDateTime(y, mo, d, h, mi, s); }
+  void clickTitle(TReportForm& form, int col) {
+    form.grid->resize(760, 400);
+    QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, form.grid->cellRect(col, 0).center());
+  }
+
+  TempDir dir;
+  UiScript ui;
+  DatabaseSession session;
+  DatabaseRecords records{session.database()};
+  ShellContext ctx{session, records};
+};
+
+TEST_F(ReportWindowTest, OpensOnTodayAndQueryDoesNothingBeforeAReport) {
+  TReportForm form(ctx);
+  EXPECT_EQ(form.windowTitle(), "報表");
+  EXPECT_EQ(form.reportKind, 2);
+  EXPECT_EQ(form.fromStamp(), at(2024, 3, 10, 0, 0, 0));
+  EXPECT_EQ(form.toStamp(), at(2024, 3, 10, 23, 59, 59));
+  EXPECT_EQ(form.fromDate->text(), "2024/03/10");
+  form.queryButtonClick();
+  EXPECT_EQ(form.reportKind, 2);
+  EXPECT_EQ(form.grid->rowCount(), 1);
+  EXPECT_EQ(form.grid->colCount(), 1);
+  // The pickers show the date only and keep the time of day when the date changes.
+  form.toDate->setDate(QDate(2024, 3, 12));
+  EXPECT_EQ(form.toStamp(), at(2024, 3, 12, 23, 59, 59));
+  EXPECT_EQ(form.reportButton("soButton")->caption(), "貨品銷售");
+  EXPECT_EQ(form.reportButton("BitBtn4")->caption(), "缺貨報表");
+}
+
+TEST_F(ReportWindowTest, TitleClickSortsFourRowsWithTotalsLastButNeverThreeOrTheDetails) {
+  auto tea = addProduct({.id = "T", .name = "Tea"});
+  auto ann = addCustomer("C1", "Ann", 3);
+  addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{tea, 2, 5}}, .customer = ann});
+  ctx.commit();
+  TReportForm form(ctx);
+  form.customerActionExecute();
+  EXPECT_EQ(form.windowTitle(), "客戶銷售報表");
+  ASSERT_EQ(form.grid->rowCount(), 3);
+  clickTitle(form, 1);
+  EXPECT_EQ(form.grid->sortColumn(), -1);  // refused
+
+  addSale({.id = 2, .date = at(2024, 3, 10), .lines = {{tea, 1, 5}}});
+  form.customerActionExecute();
+  EXPECT_EQ(column(*form.grid, 1), (QStringList{"客戶名稱", "非客戶", "Ann", "總數:"}));
+  clickTitle(form, 4);  // quantity ascending: 1 (非客戶) then 2 (Ann)
+  clickTitle(form, 4);  // descending
+  EXPECT_EQ(column(*form.grid, 1), (QStringList{"客戶名稱", "Ann", "非客戶", "總數:"}));
+  EXPECT_EQ(column(*form.grid, 5), (QStringList{"銷售金額", "10.00", "5.00", "15.00"}));
+  EXPECT_EQ(form.grid->rowCount(), 4);
+
+  ui.expectModal<TYesNoForm>(qb::mrOk, [](TYesNoForm& chooser) {
+    EXPECT_EQ(chooser.YesButton->caption(), "日期");
+    EXPECT_EQ(chooser.NoButton->caption(), "員工");
+  });
+  form.invoiceReportExecute();
+  ASSERT_EQ(form.reportKind, 13);
+  const QStringList before = column(*form.grid, 1);
+  clickTitle(form, 1);
+  EXPECT_EQ(column(*form.grid, 1), before);
+}
+
+TEST_F(ReportWindowTest, DrillDownFromTheRowWithoutSupplierListsOnlyItsOrdersThenQueryListsAll) {
+  auto apple = addProduct({.id = "A", .name = "Apple"});
+  auto pear = addProduct({.id = "P", .name = "Pear"});
+  auto acme = addSupplier("S1", "Acme");
+  addPurchase({.id = 1, .date = at(2024, 3, 10), .lines = {{apple, 10, 4, 2}}, .supplier = acme});
+  addPurchase({.id = 2, .date = at(2024, 3, 10), .lines = {{pear, 2, 2, 0.5f}}});
+  ctx.commit();
+  TReportForm form(ctx);
+  form.supplierActionExecute();
+  ASSERT_EQ(column(*form.grid, 1), (QStringList{"供應商名稱", "非供應商", "Acme", "總數:"}));
+  form.gridDblClickCell(3, 1);  // the totals row: nothing
+  form.gridDblClickCell(0, 1);  // the title row: nothing
+  EXPECT_EQ(form.reportKind, 3);
+
+  form.gridDblClickCell(1, 1);
+  EXPECT_EQ(form.reportKind, 7);
+  EXPECT_EQ(form.windowTitle(), "供應商 '非供應商' 採購貨品報表");
+  EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Pear", "總數:"}));
+
+  form.queryButtonClick();
+  EXPECT_EQ(form.windowTitle(), "貨品採購報表");
+  EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Apple", "Pear", "總數:"}));
+  EXPECT_EQ(column(*form.grid, 5), (QStringList{"採購金額", "20.00", "1.00", "21.00"}));
+
+  // Product purchases -> the suppliers of that product; 查詢 builds it again.
+  form.gridDblClickCell(1, 1);
+  EXPECT_EQ(form.reportKind, 5);
+  EXPECT_EQ(form.windowTitle(), "貨品 'Apple' 供應商報表");
+  EXPECT_EQ(column(*form.grid, 1), (QStringList{"供應商名稱", "Acme", "總數:"}));
+  form.queryButtonClick();
+  EXPECT_EQ(form.reportKind, 5);
+  EXPECT_EQ(column(*form.grid, 4), (QStringList{"採購金額", "20.00", "20.00"}));
+}
+
+TEST_F(ReportWindowTest, EditorPresetBuildsThePartnersReportOnceAndTheFactoryOpensTheCentre) {
+  auto tea = addProduct({.id = "T", .name = "Tea"});
+  auto cake = addProduct({.id = "K", .name = "Cake"});
+  auto ann = addCustomer("C1", "Ann");
+  addSale({.id = 1, .date = at(2024, 3, 1), .lines = {{tea, 1, 5}}, .customer = ann});
+  addSale({.id = 2, .date = at(2024, 3, 2), .lines = {{cake, 1, 5}}});
+  ctx.commit();
+  registerReportWindows(ctx);
+  WorkWindowRequest req;
+  req.kind = WorkWindow::Reports;
+  req.periodFrom = at(2024, 3, 1, 0, 0, 0).getStamp();
+  req.periodTo = at(2024, 3, 31, 23, 59, 59).getStamp();
+  req.reportPreset.report = ReportCentrePreset::Report::ProductSales;
+  req.reportPreset.partner = ann.getOid();
+  req.reportPreset.caption = "客戶 'Ann' 銷售貨品報表";
+  ui.expectModal<TReportForm>(qb::mrCancel, [](TReportForm& form) {
+    EXPECT_EQ(form.windowTitle(), "客戶 'Ann' 銷售貨品報表");
+    EXPECT_EQ(form.fromDate->text(), "2024/03/01");
+    EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Tea", "總數:"}));
+    form.queryButtonClick();
+    EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Tea", "Cake", "總數:"}));
+    EXPECT_EQ(form.windowTitle(), "貨品銷售報表");
+  });
+  openWorkWindow(req, nullptr);
+}
+
+TEST_F(ReportWindowTest, WindowButtonsGoThroughTheFactoryWithThePeriodAndLeaveTheGrid) {
+  std::vector<WorkWindowRequest> opened;
+  for (WorkWindow k : {WorkWindow::EmployeeReport, WorkWindow::OptionReport, WorkWindow::SalesChart})
+    registerWorkWindow(k, [&](const WorkWindowRequest& r, QWidget*) { return opened.push_back(r), qb::mrCancel; });
+  TReportForm form(ctx);
+  form.paymentButtonClick();
+  form.reportButton("employeeReport")->click();
+  form.optionButtonClick();
+  showActive(form);
+  QTest::keyClick(&form, Qt::Key_F11);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[0].kind, WorkWindow::EmployeeReport);
+  EXPECT_EQ(opened[1].kind, WorkWindow::OptionReport);
+  EXPECT_EQ(opened[2].kind, WorkWindow::SalesChart);
+  EXPECT_EQ(opened[1].periodFrom, at(2024, 3, 10, 0, 0, 0).getStamp());
+  EXPECT_EQ(opened[1].periodTo, at(2024, 3, 10, 23, 59, 59).getStamp());
+  EXPECT_EQ(form.reportKind, 24);
+  EXPECT_EQ(form.grid->rowCount(), 4);
+}
+
+TEST_F(ReportWindowTest, SlowMovingOptionsDefaultAYearBackAndACancelLeavesTheCentreAsItWas) {
+  ui.setNow(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+  addProductCategory("Drinks");
+  auto tea = addProduct({.id = "T", .name = "Tea", .totalQuantity = 3});
+  ctx.commit();
+  TReportForm form(ctx);
+  form.paymentButtonClick();
+  const QStringList payments = column(*form.grid, 0);
+  ui.expectModal<TNoSaleForm>(qb::mrCancel, [](TNoSaleForm& f) {
+    EXPECT_EQ(f.windowTitle(), "滯銷報表選項");
+    EXPECT_EQ(f.transDate->dateTime(), QDateTime(QDate(2023, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(f.category->currentIndex(), 1);
+    EXPECT_EQ(f.category->itemText(0), "所有");
+    EXPECT_TRUE(f.showStockOnly->isChecked());
+  });
+  form.noSaleReportClick();
+  EXPECT_EQ(form.reportKind, 24);
+  EXPECT_EQ(form.windowTitle(), "收款報表");
+  EXPECT_EQ(column(*form.grid, 0), payments);
+  EXPECT_EQ(form.lastTextColumn, 0);
+
+  ui.expectModal<TNoSaleForm>(qb::mrOk, [](TNoSaleForm& f) { f.category->setCurrentIndex(0); });
+  form.noSaleReportClick();
+  EXPECT_EQ(form.reportKind, 23);
+  EXPECT_EQ(column(*form.grid, 4), (QStringList{"貨品名稱", "Tea", ""}));
+  EXPECT_EQ(form.grid->cell(2, 1), "");  // never sold
+  (void)tea;
+}
+
+TEST_F(ReportWindowTest, PrintTurnsToLandscapeAbove701PixelsAndCarriesThePeriod) {
+  auto tea = addProduct({.id = "T", .name = "Tea"});
+  addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{tea, 2, 5}}});
+  ctx.commit();
+  TReportForm form(ctx);
+  form.soButtonClick();
+  ASSERT_EQ(form.grid->totalColWidth(), 700);
+  struct Case {
+    int widen;
+    bool landscape;
+  } cases[] = {{1, false}, {2, true}};
+  for (const Case& c : cases) {
+    form.grid->setColWidth(1, 299 + c.widen);
+    const QString pdf = QString("print%1.pdf").arg(c.widen);
+    ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& preview) {
+      preview.printToFile(pdf);
+      preview.printButtonClick();
+    });
+    form.printActionExecute();
+    const QRegularExpressionMatch m =
+        QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(run("pdfinfo", {pdf}));
+    ASSERT_TRUE(m.hasMatch()) << pdf.toStdString();
+    EXPECT_EQ(m.captured(1).toDouble() > m.captured(2).toDouble(), c.landscape) << c.widen;
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains("快樂快餐店"));
+    EXPECT_TRUE(text.contains("貨品銷售報表"));
+    EXPECT_TRUE(text.contains("由2024/03/10至2024/03/10"));
+  }
+}
+
+TEST_F(ReportWindowTest, ExportLeavesOutTheIdColumnButKeepsThePaymentMethods) {
+  auto tea = addProduct({.id = "T", .name = "Tea"});
+  addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{tea, 3, 10}}, .isCash = true});
+  addSale({.id = 2, .date = at(2024, 3, 10), .lines = {{tea, 2, 10}}, .isCash = false});
+  ctx.commit();
+  TReportForm form(ctx);
+  const QString dump =
+      "import openpyxl, sys\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):\n"
+      "  print('|'.join('' if c.value is None else str(c.value) for c in row))\n";
+
+  form.paymentButtonClick();
+  const QString payments = QString::fromStdString(dir.file("pay.xlsx"));
+  ui.expectFile(qb::FileChoice::Save, payments);
+  ui.expectYesNo("3資料已成功輸出到" + payments + ", 開啟嗎?", false);
+  form.exportActionExecute();
+  EXPECT_EQ(runPython(dump, {payments}), "方式|金額\n現金|30\n非現金:|20\n總額:|50\n");
+
+  form.soButtonClick();
+  const QString sales = QString::fromStdString(dir.file("sales.xlsx"));
+  ui.expectFile(qb::FileChoice::Save, sales);
+  ui.expectYesNo("2資料已成功輸出到" + sales + ", 開啟嗎?", false);
+  form.exportActionExecute();
+  EXPECT_EQ(runPython(dump, {sales}),
+            "貨品名稱|編號|平均成本|平均單價|數量|銷售額|銷利潤\nTea|T|0|10|5|50|50\n總數:|1|||5|50|50\n");
+}
+
+TEST_F(ReportWindowTest, StockReportAsksForPositiveOnlyAndTheSheetKeepsItsHeadingUnpainted) {
+  addProduct({.id = "T", .name = "Tea", .totalQuantity = 0});
+  addProduct({.id = "K", .name = "Cake", .totalQuantity = 2});
+  ctx.commit();
+  TReportForm form(ctx);
+  ui.expectYesNo("是否只顯示現存量大過零的貨品呢?", true);
+  form.stockReportClick();
+  EXPECT_EQ(column(*form.grid, 4), (QStringList{"貨品名稱", "Cake", ""}));
+  showActive(form);
+  QTest::keyClick(&form, Qt::Key_F10);
+  EXPECT_EQ(form.reportKind, 14);
+  EXPECT_EQ(form.lastTextColumn, 1);
+  EXPECT_EQ(form.grid->cell(1, 0), "銷售收入:");
+  // Screen check of the sheet: the heading row is not painted in the fixed colour.
+  form.resize(800, 600);
+  form.grid->resize(700, 500);
+  const QImage shot = form.grid->grab().toImage();
+  const QRect title = form.grid->cellRect(1, 0);
+  EXPECT_NE(shot.pixelColor(title.left() + 2, title.top() + 2), form.grid->fixedColor());
+}
+
+}  // namespace
