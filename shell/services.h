@@ -39,6 +39,13 @@ enum class WorkWindow {
   NewCustomer,    // TCustomerForm at the counter: modal result 1 = a customer inserted
   OptionReport,   // TOptionReportForm for the request's period
   SalesChart,     // TSaleReportForm
+  ProductReport,  // TProductReportForm for `product` (the product editor's 貨品報表)
+  // The stock-correction editor (TStockForm) for `product` alone, as the product list's
+  // 存貨更正 button opens it: its product fixed (no product choice, number disabled), the
+  // logged-in employee shown. On 確定 the opener stores the correction (the product's
+  // totalQuantity moves by the quantity, the record takes the product's averagePrice) and
+  // commits; modal result 1 after a stored correction, 2 after a cancel (nothing changed).
+  ProductStockCorrection,
 };
 
 // What a sale screen opened in view mode hands back to the sale-order list when it closes.
@@ -87,6 +94,7 @@ struct WorkWindowRequest {
   std::int32_t periodFrom = -1;
   std::int32_t periodTo = -1;
   ReportCentrePreset reportPreset;
+  RecordId product = 0;              // the product of ProductReport and ProductStockCorrection
 };
 
 // Builds, shows modally and deletes the window; gives its modal result.

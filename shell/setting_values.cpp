@@ -19,6 +19,8 @@ SettingValues settingValuesOf(const Setting& s) {
   v.clickNegative = s.clickNegative;
   v.dec_len = s.dec_len;
   v.priceDisplay = s.priceDisplay;
+  v.productID = s.productID ? s.productID : "";
+  v.productUnit = s.productUnit ? s.productUnit : "";
   return v;
 }
 
@@ -35,6 +37,8 @@ void applySettingValues(Setting& s, const SettingValues& v) {
   s.clickNegative = v.clickNegative;
   s.dec_len = static_cast<int1>(v.dec_len);
   s.priceDisplay = static_cast<int1>(v.priceDisplay);
+  s.productID = v.productID.c_str();
+  s.productUnit = v.productUnit.c_str();
 }
 
 SettingValues firstStartSettingValues(int year) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 struct SettingValues {
   int cashier_port = 0;
@@ -22,6 +23,10 @@ struct SettingValues {
   bool clickNegative = false;
   int dec_len = 0;
   int priceDisplay = 1;
+  // The captions of the product number and unit labels and columns, as stored code page 950
+  // bytes ("編號" and "單位" on a new database).
+  std::string productID = "\xBD\x73\xB8\xB9";
+  std::string productUnit = "\xB3\xE6\xA6\xEC";
 };
 
 struct Setting;
@@ -29,7 +34,8 @@ struct Setting;
 // The values of the first start for the current local year (model/first_start_settings.h).
 SettingValues firstStartSettingValues(int year);
 
-// The window's fields of a stored Setting record, and back (the other fields stay as they are).
+// The window's fields of a stored Setting record, and back (the other fields stay as they are;
+// the caption texts of `s` then point into `v`, which must outlive the store of `s`).
 SettingValues settingValuesOf(const Setting& s);
 void applySettingValues(Setting& s, const SettingValues& v);
 

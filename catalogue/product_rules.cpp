@@ -1,0 +1,233 @@
+#include "catalogue/product_rules.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "engine286/query.h"
+#include "model/package.h"
+#include "model/package_item.h"
+#include "model/product.h"
+#include "model/product_category.h"
+#include "model/purchase_item.h"
+#include "model/purchase_order.h"
+#include "model/sale_item.h"
+#include "model/sale_order.h"
+#include "model/stock.h"
+#include "model/unit.h"
+#include "model/vexal_cursor.h"
+
+namespace catalogue {
+
+namespace {
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when the whole of `t` is one decimal number: sign, digits with an optional point (at
+// least one digit), optional exponent.
+bool isDecimal(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t exp = 0;
+    while (i < t.size() && isDigit(t[i])) ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == t.size();
+}
+
+template <class T>
+bool anyWith(const char* condition, dbReference<Product>& product) {
+  dbQuery q;
+  q.appendText(condition).addReference(&product);
+  vexalCursor<T> c;
+  return c.selectByQuery(q) > 0;
+}
+
+template <class T>
+std::vector<oid_t> idsOf(dbQuery& q) {
+  std::vector<oid_t> ids;
+  vexalCursor<T> c;
+  if (c.selectByQuery(q) > 0) {
+    do ids.push_back(c.currentOid);
+    while (c.next());
+  }
+  return ids;
+}
+
+template <class Line, class Array>
+void removeLines(const Array& lines) {
+  std::vector<oid_t> ids;
+  for (size_t i = 0; i < lines.length(); ++i) ids.push_back(lines.at(i)->getOid());
+  vexalCursor<Line> c(cursorWritable);
+  for (oid_t id : ids) {
+    if (!c.moveToExisting(dbReference<Line>(id))) continue;
+    c.removeCurrent();
+  }
+}
+
+template <class T>
+void removeEach(const std::vector<oid_t>& ids) {
+  vexalCursor<T> c(cursorWritable);
+  for (oid_t id : ids) {
+    if (!c.moveToExisting(dbReference<T>(id))) continue;
+    c.removeCurrent();
+  }
+}
+}  // namespace
+
+std::optional<real4> parseReal4(std::string_view text) {
+  std::string t = trimmed(text);
+  if (!isDecimal(t)) return std::nullopt;
+  const double v = std::strtod(t.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<real4>::max()) return std::nullopt;
+  return static_cast<real4>(v);
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+void buildProductQuery(const ProductFilter& f, dbQuery& q) {
+  q.reset();
+  bool any = false;
+  auto joiner = [&] {
+    if (any) q.appendText(" and ");
+    any = true;
+  };
+  if (!f.id.empty()) {
+    joiner();
+    q.appendText("id like ").bindPattern(f.id, dbQuery::matchContains);
+  } else {
+    if (f.category.getOid() != 0) {
+      joiner();
+      q.appendText("category=").addReference(&f.category);
+    }
+    if (f.stockOnly) {
+      joiner();
+      q.appendText("noStock=false");
+    }
+    if (!f.name.empty()) {
+      joiner();
+      q.appendText("name like ").bindPattern(f.name, dbQuery::matchContains);
+    }
+  }
+  if (f.canSale) {
+    joiner();
+    q.appendText("canSale=true");
+  }
+  static const char* const orders[] = {nullptr,           " order by category.name", " order by id",
+                                       " order by name", " order by unit.name",     " order by totalQuantity",
+                                       nullptr,           " order by averagePrice",  " order by salePrice"};
+  const int code = std::abs(f.sortColumn);
+  if (code < 9 && orders[code]) {
+    q.appendText(orders[code]);
+    if (f.sortColumn < 0) q.appendText(" desc");
+  }
+}
+
+ProductSelection selectProducts(const ProductFilter& filter) {
+  dbQuery q;
+  buildProductQuery(filter, q);
+  ProductSelection s;
+  vexalCursor<Product> c;
+  if (c.selectByQuery(q) > 0) {
+    s.products.reserve(static_cast<size_t>(c.selectedCount()));
+    do {
+      c.fetchCurrent();
+      s.products.push_back(c.currentOid);
+      s.totalQuantity += c.record.totalQuantity;
+      s.totalValue += c.record.totalQuantity * c.record.averagePrice;
+    } while (c.next());
+  }
+  return s;
+}
+
+dbReference<Product> productById(std::string_view id) {
+  dbQuery q;
+  q.appendText("id=").bindText(id);
+  vexalCursor<Product> c;
+  return c.selectByQuery(q) > 0 ? c.currentReference() : dbReference<Product>();
+}
+
+bool hasStockHistory(dbReference<Product> product) {
+  return anyWith<SaleItem>("product=", product) || anyWith<PurchaseItem>("product=", product) ||
+         anyWith<Stock>("product=", product);
+}
+
+bool unitInUse(dbReference<Unit> unit) {
+  dbQuery q;
+  q.appendText("unit=").addReference(&unit);
+  vexalCursor<Product> c;
+  return c.selectByQuery(q) > 0;
+}
+
+bool categoryInUse(dbReference<ProductCategory> category) {
+  dbQuery q;
+  q.appendText("category=").addReference(&category);
+  vexalCursor<Product> c;
+  return c.selectByQuery(q) > 0;
+}
+
+ProductUse productUse(dbReference<Product> product) {
+  ProductUse use;
+  {
+    dbQuery q;
+    q.appendText("exists i:(items[i].product=").addReference(&product).appendText(")");
+    use.packages = idsOf<Package>(q);
+  }
+  {
+    dbQuery q;
+    q.appendText("product=").addReference(&product);
+    use.corrections = idsOf<Stock>(q);
+  }
+  {
+    dbQuery q;
+    q.appendText("exists i:(purchaseItems[i].product=").addReference(&product).appendText(")");
+    use.purchaseOrders = idsOf<PurchaseOrder>(q);
+  }
+  {
+    dbQuery q;
+    q.appendText("exists i:(saleItems[i].product=").addReference(&product).appendText(")");
+    use.saleOrders = idsOf<SaleOrder>(q);
+  }
+  return use;
+}
+
+void removePackages(const std::vector<oid_t>& packages) {
+  vexalCursor<Package> c;
+  for (oid_t id : packages)
+    if (c.moveToExisting(dbReference<Package>(id))) removeLines<PackageItem>(c.record.items);
+  removeEach<Package>(packages);
+}
+
+void removeCorrections(const std::vector<oid_t>& corrections) { removeEach<Stock>(corrections); }
+
+void removePurchaseOrders(const std::vector<oid_t>& orders) {
+  vexalCursor<PurchaseOrder> c;
+  for (oid_t id : orders)
+    if (c.moveToExisting(dbReference<PurchaseOrder>(id))) removeLines<PurchaseItem>(c.record.purchaseItems);
+  removeEach<PurchaseOrder>(orders);
+}
+
+void removeSaleOrders(const std::vector<oid_t>& orders) {
+  vexalCursor<SaleOrder> c;
+  for (oid_t id : orders)
+    if (c.moveToExisting(dbReference<SaleOrder>(id))) removeLines<SaleItem>(c.record.saleItems);
+  removeEach<SaleOrder>(orders);
+}
+
+void removeProduct(dbReference<Product> product) { removeEach<Product>({product.getOid()}); }
+
+}  // namespace catalogue

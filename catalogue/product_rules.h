@@ -1,0 +1,84 @@
+#pragma once
+// The rules of the product editor and the product list, without a window: reading typed
+// numbers, the list's search, the average-cost reset of a change, and what a deletion removes.
+//
+// Typed and stored texts (a filter, a number, a name) are bound as query values, never joined
+// into condition text; records are found by reference.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine286/reference.h"
+#include "engine286/types.h"
+
+struct Product;
+struct ProductCategory;
+struct Unit;
+class dbQuery;
+
+namespace catalogue {
+
+// A decimal number ("12", "-1.5", ".5", "1e3"; blanks around it allowed, no thousands
+// separators) that a real4 field can hold: finite and within the float range. Nothing otherwise
+// (an empty text too).
+std::optional<real4> parseReal4(std::string_view text);
+
+// ---- the product list's search
+
+struct ProductFilter {
+  dbReference<ProductCategory> category;  // null: every category ("所有")
+  std::string id;    // trimmed; not empty: contained in the number, replacing category, stock and name
+  std::string name;  // trimmed; not empty: contained in the name
+  bool canSale = true;
+  bool stockOnly = false;
+  // The sort code: 0 or ±6 selection order; c > 0 ascending by column c, -c descending.
+  int sortColumn = 0;
+};
+
+// Leading and trailing characters of code 32 or below removed.
+std::string trimmed(std::string_view text);
+
+// The condition and order of the list.
+void buildProductQuery(const ProductFilter& filter, dbQuery& q);
+
+struct ProductSelection {
+  std::vector<oid_t> products;  // in list order
+  double totalQuantity = 0;     // sum of totalQuantity
+  double totalValue = 0;        // sum of totalQuantity x averagePrice
+};
+ProductSelection selectProducts(const ProductFilter& filter);
+
+// ---- lookups
+
+// The first product numbered exactly `id`, or null.
+dbReference<Product> productById(std::string_view id);
+// True when any sale line, purchase line or stock correction refers to the product.
+bool hasStockHistory(dbReference<Product> product);
+// True when any product uses the unit / the category.
+bool unitInUse(dbReference<Unit> unit);
+bool categoryInUse(dbReference<ProductCategory> category);
+
+// ---- deletion
+
+// The records a deletion of the product takes with it: the packages, the stock corrections, the
+// purchase orders and the sale orders that hold a line of it (whole orders and packages, their
+// lines for other products included).
+struct ProductUse {
+  std::vector<oid_t> packages;
+  std::vector<oid_t> corrections;
+  std::vector<oid_t> purchaseOrders;
+  std::vector<oid_t> saleOrders;
+};
+ProductUse productUse(dbReference<Product> product);
+// Each removes the records with their lines; nothing else changes (no stock, cost, cash or
+// customer total is given back).
+void removePackages(const std::vector<oid_t>& packages);
+void removeCorrections(const std::vector<oid_t>& corrections);
+void removePurchaseOrders(const std::vector<oid_t>& orders);
+void removeSaleOrders(const std::vector<oid_t>& orders);
+void removeProduct(dbReference<Product> product);
+
+}  // namespace catalogue

@@ -1,0 +1,184 @@
+#include "catalogue/product_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "catalogue_db.h"
+#include "model/vexal_cursor.h"
+
+using namespace catalogue;
+
+TEST(ProductRules, Real4NumbersMustBeFiniteAndFitTheField) {
+  struct Case {
+    const char* text;
+    std::optional<real4> expected;
+  } cases[] = {
+      {"12", 12.0f}, {" -1.5 ", -1.5f}, {".5", 0.5f}, {"2.", 2.0f}, {"1e3", 1000.0f},
+      {"", std::nullopt}, {" ", std::nullopt}, {"x", std::nullopt}, {"1,234", std::nullopt},
+      {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e39", std::nullopt}, {"-1e39", std::nullopt},
+      {"1e", std::nullopt}, {"0x10", std::nullopt}, {"1 2", std::nullopt}, {".", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseReal4(c.text), c.expected) << c.text;
+}
+
+namespace {
+
+template <class T>
+int countOf() {
+  vexalCursor<T> c;
+  return c.selectAll();
+}
+
+class ProductRulesDb : public qbtest::CatalogueDb {
+ protected:
+  ProductRulesDb() {
+    a = build.category("A");
+    b = build.category("B");
+    cup = build.unit("cup");
+    box = build.unit("box");
+  }
+  // The numbers the filter lists, in list order.
+  static std::vector<std::string> numbers(const ProductFilter& f) {
+    std::vector<std::string> out;
+    vexalCursor<Product> c;
+    for (oid_t id : selectProducts(f).products) {
+      c.moveToExisting(dbReference<Product>(id));
+      out.push_back(c.record.id);
+    }
+    return out;
+  }
+  static std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+  dbReference<ProductCategory> a, b;
+  dbReference<Unit> cup, box;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(ProductRulesDb, FilterConditionsCombineAsTheListAsks) {
+  build.product("A1", "Tea", a, cup);
+  build.product("A10", "Green tea", b, cup, [](Product& p) { p.noStock = true; });
+  build.product("BA1", "50% juice", b, box);
+  build.product("A2", "O'Neil cake", a, box);
+  build.product("A100", "Old tea", a, cup, [](Product& p) { p.canSale = false; });
+  build.product("B5", "500 juice", b, cup, [](Product& p) { p.noStock = true; });
+
+  struct Case {
+    const char* what;
+    std::function<void(ProductFilter&)> set;
+    V expected;
+  } cases[] = {
+      {"everything sold", [](ProductFilter&) {}, {"A1", "A10", "BA1", "A2", "B5"}},
+      {"number contains A1 in every category and stock kind",
+       [&](ProductFilter& f) {
+         f.category = a;
+         f.id = "A1";
+         f.name = "Tea";
+         f.stockOnly = true;
+       },
+       {"A1", "A10", "BA1"}},
+      {"number, not saleable too",
+       [](ProductFilter& f) {
+         f.id = "A1";
+         f.canSale = false;
+       },
+       {"A1", "A10", "BA1", "A100"}},
+      {"category", [&](ProductFilter& f) { f.category = b; }, {"A10", "BA1", "B5"}},
+      {"stock only",
+       [&](ProductFilter& f) {
+         f.category = b;
+         f.stockOnly = true;
+       },
+       {"BA1"}},
+      {"name part", [](ProductFilter& f) { f.name = "tea"; }, {"A10"}},
+      {"percent typed matches itself", [](ProductFilter& f) { f.name = "50%"; }, {"BA1"}},
+      {"quote typed matches itself", [](ProductFilter& f) { f.name = "O'Neil"; }, {"A2"}},
+      {"underscore typed matches itself", [](ProductFilter& f) { f.name = "50_"; }, {}},
+      {"quote in a number", [](ProductFilter& f) { f.id = "'"; }, {}},
+  };
+  for (const Case& c : cases) {
+    ProductFilter f;
+    c.set(f);
+    EXPECT_EQ(sorted(numbers(f)), sorted(c.expected)) << c.what;
+  }
+}
+
+TEST_F(ProductRulesDb, SortCodesOrderTheListAndNegativeCodesReverseIt) {
+  build.product("P2", "b", b, cup, [](Product& p) { p.averagePrice = 3; p.salePrice = 9; p.totalQuantity = 1; });
+  build.product("P3", "c", a, box, [](Product& p) { p.averagePrice = 1; p.salePrice = 7; p.totalQuantity = 3; });
+  build.product("P1", "a", a, cup, [](Product& p) { p.averagePrice = 2; p.salePrice = 8; p.totalQuantity = 2; });
+  struct Case {
+    int code;
+    V expected;
+  } cases[] = {
+      {0, {"P2", "P3", "P1"}},  {6, {"P2", "P3", "P1"}},  {-6, {"P2", "P3", "P1"}},
+      {2, {"P1", "P2", "P3"}},  {-2, {"P3", "P2", "P1"}}, {3, {"P1", "P2", "P3"}},
+      {-3, {"P3", "P2", "P1"}}, {5, {"P2", "P1", "P3"}},  {7, {"P3", "P1", "P2"}},
+      {8, {"P3", "P1", "P2"}},  {-8, {"P2", "P1", "P3"}},
+  };
+  for (const Case& c : cases) {
+    ProductFilter f;
+    f.sortColumn = c.code;
+    EXPECT_EQ(numbers(f), c.expected) << c.code;
+  }
+  ProductFilter byCategory;
+  byCategory.sortColumn = 1;
+  EXPECT_EQ(numbers(byCategory).back(), "P2");
+  ProductFilter byUnit;
+  byUnit.sortColumn = -4;
+  EXPECT_EQ(numbers(byUnit).back(), "P3");
+  ProductSelection s = selectProducts({});
+  EXPECT_DOUBLE_EQ(s.totalQuantity, 6);
+  EXPECT_DOUBLE_EQ(s.totalValue, 3 + 3 + 4);
+}
+
+TEST_F(ProductRulesDb, UseOfAProductFindsWholeOrdersAndRemovalTakesTheirLines) {
+  auto tea = build.product("T", "Tea", a, cup);
+  auto cake = build.product("C", "Cake", a, cup, [](Product& p) { p.totalQuantity = 5; });
+  build.package("Set", {{tea, 1, 10}, {cake, 1, 20}});
+  build.package("Cake set", {{cake, 2, 20}});
+  build.stockCorrection(tea, 3);
+  build.stockCorrection(cake, 3);
+  build.purchaseOrder(1, {{cake, 1, 5}, {tea, 4, 2}});
+  build.saleOrder(1, {{cake, 1, 20}, {tea, 1, 10}});
+  build.saleOrder(2, {{cake, 1, 20}});
+  EXPECT_TRUE(hasStockHistory(tea));
+  EXPECT_TRUE(categoryInUse(a));
+  EXPECT_FALSE(categoryInUse(b));
+  EXPECT_TRUE(unitInUse(cup));
+  EXPECT_FALSE(unitInUse(box));
+  EXPECT_EQ(productById("T"), tea);
+  EXPECT_EQ(productById("t").getOid(), 0u);
+
+  ProductUse use = productUse(tea);
+  EXPECT_EQ(use.packages.size(), 1u);
+  EXPECT_EQ(use.corrections.size(), 1u);
+  EXPECT_EQ(use.purchaseOrders.size(), 1u);
+  EXPECT_EQ(use.saleOrders.size(), 1u);
+  removePackages(use.packages);
+  removeCorrections(use.corrections);
+  removePurchaseOrders(use.purchaseOrders);
+  removeSaleOrders(use.saleOrders);
+  removeProduct(tea);
+
+  EXPECT_EQ(countOf<Product>(), 1);
+  EXPECT_EQ(countOf<Package>(), 1);
+  EXPECT_EQ(countOf<PackageItem>(), 1);
+  EXPECT_EQ(countOf<Stock>(), 1);
+  EXPECT_EQ(countOf<PurchaseOrder>(), 0);
+  EXPECT_EQ(countOf<PurchaseItem>(), 0);
+  EXPECT_EQ(countOf<SaleOrder>(), 1);
+  EXPECT_EQ(countOf<SaleItem>(), 1) << "the other product's line of order 1 went with it";
+  vexalCursor<Product> c;
+  c.moveToExisting(cake);
+  EXPECT_EQ(c.record.totalQuantity, 5) << "nothing is given back";
+  EXPECT_TRUE(hasStockHistory(cake));
+}
+
+}  // namespace
