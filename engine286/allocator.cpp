@@ -41,18 +41,18 @@ const ByteTables kTables;
 
 }  // namespace
 
-char* dbDatabase::objectAddress(oid_t id) const {
+char* dbDatabaseInternal::objectAddress(oid_t id) const {
   assertOrThrow(id != 0 && id < currIndexUsed_);
   uint32_t entry = currIndex()[id];
   assertOrThrow((entry & kNotRecordBits) == 0);
   return base_ + entry;
 }
 
-bool dbDatabase::isUnchangedSinceCommit(oid_t id) const {
+bool dbDatabaseInternal::isUnchangedSinceCommit(oid_t id) const {
   return id < committedIndexUsed_ && currIndex()[id] == committedIndex()[id];
 }
 
-char* dbDatabase::writableObject(oid_t id) {
+char* dbDatabaseInternal::writableObject(oid_t id) {
   if (isUnchangedSinceCommit(id)) {
     markIndexPageDirty(id);
     uint32_t entry = currIndex()[id];
@@ -61,38 +61,38 @@ char* dbDatabase::writableObject(oid_t id) {
   return internalObjectAddress(id);
 }
 
-oid_t dbDatabase::allocateInternalObject(ObjectKind kind) {
+oid_t dbDatabaseInternal::allocateInternalObject(ObjectKind kind) {
   oid_t id = newObjectIds(1);
   offs_t pos = allocateSpace(kKindSize[kind]);
   currIndex()[id] = pos | kind;
   return id;
 }
 
-void dbDatabase::freeInternalObject(oid_t id) {
+void dbDatabaseInternal::freeInternalObject(oid_t id) {
   uint32_t entry = currIndex()[id];
   assertOrThrow((entry & kFreeEntry) == 0 && (entry & kInternalBits) != 0);
   releaseObjectSpace(id, entry & ~kInternalBits, kKindSize[entry & kInternalBits]);
   releaseObjectIds(id, 1);
 }
 
-void dbDatabase::releaseObjectSpace(oid_t id, offs_t offset, uint32_t size) {
+void dbDatabaseInternal::releaseObjectSpace(oid_t id, offs_t offset, uint32_t size) {
   // Space the committed state still uses is freed by the commit (it compares
   // the two index arrays); anything newer is free at once.
   if (!isUnchangedSinceCommit(id)) freeSpace(offset, size);
 }
 
-bool dbDatabase::bitmapPageExists(uint32_t page) const {
+bool dbDatabaseInternal::bitmapPageExists(uint32_t page) const {
   return page < kFirstUserId && (currIndex()[page] & kFreeEntry) == 0;
 }
 
-bool dbDatabase::overlapsReserved(offs_t offset, uint32_t size) const {
+bool dbDatabaseInternal::overlapsReserved(offs_t offset, uint32_t size) const {
   for (const auto& r : reserved_) {
     if (uint64_t(offset) < uint64_t(r.first) + r.second && uint64_t(r.first) < uint64_t(offset) + size) return true;
   }
   return false;
 }
 
-void dbDatabase::setBits(uint64_t first, uint64_t count) {
+void dbDatabaseInternal::setBits(uint64_t first, uint64_t count) {
   while (count > 0) {
     uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
     uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
@@ -120,7 +120,7 @@ void dbDatabase::setBits(uint64_t first, uint64_t count) {
   }
 }
 
-void dbDatabase::clearBits(uint64_t first, uint64_t count) {
+void dbDatabaseInternal::clearBits(uint64_t first, uint64_t count) {
   while (count > 0) {
     uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
     uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
@@ -142,7 +142,7 @@ void dbDatabase::clearBits(uint64_t first, uint64_t count) {
   }
 }
 
-offs_t dbDatabase::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte) {
+offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte) {
   reserved_.emplace_back(offset, size);
   (small ? recordStart_ : pageStart_) = Position{page, byte};
   if (uint64_t(offset) + size > fileSize()) extendFile(offset + size);
@@ -156,7 +156,7 @@ offs_t dbDatabase::placeObject(offs_t offset, uint32_t size, oid_t id, bool smal
   return offset;
 }
 
-offs_t dbDatabase::allocateSpace(uint32_t requested, oid_t id) {
+offs_t dbDatabaseInternal::allocateSpace(uint32_t requested, oid_t id) {
   markFileDirty();
   assertOrThrow(requested > 0);
   const uint32_t size = align(requested, kQuantum);
@@ -256,7 +256,7 @@ offs_t dbDatabase::allocateSpace(uint32_t requested, oid_t id) {
   return extendBitmap(size, carried, id);
 }
 
-offs_t dbDatabase::extendBitmap(uint32_t size, uint32_t carried, oid_t id) {
+offs_t dbDatabaseInternal::extendBitmap(uint32_t size, uint32_t carried, oid_t id) {
   uint32_t p = kFirstBitmapPageId;
   while (p < kFirstUserId && bitmapPageExists(p)) p++;
   if (p == kFirstUserId) reportError(noMemory, nullptr, int(size));
@@ -300,7 +300,7 @@ offs_t dbDatabase::extendBitmap(uint32_t size, uint32_t carried, oid_t id) {
   return offset;
 }
 
-void dbDatabase::freeSpace(offs_t offset, uint32_t size) {
+void dbDatabaseInternal::freeSpace(offs_t offset, uint32_t size) {
   assertOrThrow(offset != 0 && offset % kQuantum == 0);
   const uint32_t page = offset / kBitmapPageCoverage + kFirstBitmapPageId;
   writableObject(page);
@@ -312,13 +312,13 @@ void dbDatabase::freeSpace(offs_t offset, uint32_t size) {
   clearBits(offset / kQuantum, (uint64_t(size) + kQuantum - 1) / kQuantum);
 }
 
-void dbDatabase::keepForCommit(offs_t offset, uint32_t size) {
+void dbDatabaseInternal::keepForCommit(offs_t offset, uint32_t size) {
   uint32_t first = offset / kBitmapPageCoverage;
   uint32_t last = uint32_t((uint64_t(offset) + (size ? size : 1) - 1) / kBitmapPageCoverage);
   for (uint32_t k = first; k <= last; k++) writableObject(k + kFirstBitmapPageId);
 }
 
-oid_t dbDatabase::newObjectIds(uint32_t count) {
+oid_t dbDatabaseInternal::newObjectIds(uint32_t count) {
   markFileDirty();
   const int w = curr_;
   if (count == 1 && root(w, kRootFreeIdList) != 0) {
@@ -345,7 +345,7 @@ oid_t dbDatabase::newObjectIds(uint32_t count) {
   return id;
 }
 
-void dbDatabase::releaseObjectIds(oid_t id, uint32_t count) {
+void dbDatabaseInternal::releaseObjectIds(oid_t id, uint32_t count) {
   markFileDirty();
   const int w = curr_;
   for (uint32_t k = 0; k < count; k++, id++) {
@@ -355,7 +355,7 @@ void dbDatabase::releaseObjectIds(oid_t id, uint32_t count) {
   }
 }
 
-void dbDatabase::extendFile(uint32_t neededSize) {
+void dbDatabaseInternal::extendFile(uint32_t neededSize) {
   const uint32_t current = fileSize();
   if (current >= neededSize) return;
   threadContext();

@@ -94,7 +94,7 @@ void dbAnyCursor::onRecordChanged(oid_t oid, bool removed) {
   }
 }
 
-void dbAnyCursor::linkToThread() { database->linkCursor(this); }
+void dbAnyCursor::linkToThread() { dbInternal(*database).linkCursor(this); }
 
 bool dbAnyCursor::isLive(oid_t oid) const {
   if (database == nullptr || oid == 0 || oid >= database->usedEntries()) return false;

@@ -24,8 +24,8 @@ std::string canonicalPathOf(const std::string& fileName) {
 }
 }  // namespace
 
-dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQuantum, size_t initialIndexSize,
-                       int nThreads)
+dbDatabaseInternal::dbDatabaseInternal(dbAccessType type, size_t initialSize, size_t extensionQuantum,
+                                       size_t initialIndexSize, int nThreads)
     : accessType_(type),
       initialSize_(initialSize),
       extensionQuantum_(extensionQuantum),
@@ -33,7 +33,13 @@ dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQu
       nThreads_(dbScanThreadCount(nThreads)),
       freeSpaceHint_(kFirstUserId, kNoHint) {}
 
-dbDatabase::~dbDatabase() {
+dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQuantum, size_t initialIndexSize,
+                       int nThreads)
+    : dbDatabaseInternal(type, initialSize, extensionQuantum, initialIndexSize, nThreads) {}
+
+dbDatabase::~dbDatabase() = default;
+
+dbDatabaseInternal::~dbDatabaseInternal() {
   delete failure_;
   // The file is left as it is (not closed: no commit, the dirty flag stays);
   // only the process's handles go. The last attached process also removes the
@@ -50,7 +56,7 @@ dbDatabase::~dbDatabase() {
   }
 }
 
-void dbDatabase::reportError(int kind, const char* message, int argument) {
+void dbDatabaseInternal::reportError(int kind, const char* message, int argument) {
   char systemText[257] = "";
   if (kind == fileFault) dbMappedFile::describeError(argument, systemText, sizeof systemText);
   std::string line = dbFormatError(kind, message, argument, systemText);
@@ -61,12 +67,12 @@ void dbDatabase::reportError(int kind, const char* message, int argument) {
   if (dbErrorKindThrows(kind)) throw dbException(kind, message, argument);
 }
 
-bool dbDatabase::fail(const char* message) {
+bool dbDatabaseInternal::fail(const char* message) {
   reportError(openFailed, message);
   return false;
 }
 
-dbDatabaseThreadContext* dbDatabase::threadContext() {
+dbDatabaseThreadContext* dbDatabaseInternal::threadContext() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr) {
     ctx = new dbDatabaseThreadContext();
@@ -78,12 +84,12 @@ dbDatabaseThreadContext* dbDatabase::threadContext() {
   return ctx;
 }
 
-void dbDatabase::linkCursor(dbCursorLink* cursor) {
+void dbDatabaseInternal::linkCursor(dbCursorLink* cursor) {
   dbDatabaseThreadContext* ctx = threadContext();
   cursor->link(&ctx->cursors);
 }
 
-void dbDatabase::notifyCursors(oid_t id, bool removed) {
+void dbDatabaseInternal::notifyCursors(oid_t id, bool removed) {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr) return;
   for (dbL2List* l = ctx->cursors.next; l != &ctx->cursors;) {
@@ -95,7 +101,7 @@ void dbDatabase::notifyCursors(oid_t id, bool removed) {
 
 // Names this process's attachment in the monitor. Shared locks counted for the
 // slot belonged to a process that died holding it: they are discounted.
-void dbDatabase::registerAttachment() {
+void dbDatabaseInternal::registerAttachment() {
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
   monitor_.enter();
@@ -109,7 +115,7 @@ void dbDatabase::registerAttachment() {
   monitor_.leave();
 }
 
-bool dbDatabase::holderDead(int32_t slot, uint32_t attach) const {
+bool dbDatabaseInternal::holderDead(int32_t slot, uint32_t attach) const {
   if (slot < 0) return false;
   if (monitor_.sync()->slotAttach[slot] != attach) return true;  // the slot was taken over
   if (slot == processLocks_.slot()) return false;                 // this process
@@ -243,7 +249,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   return true;
 }
 
-void dbDatabase::closeHandles(bool unlinkMonitor) {
+void dbDatabaseInternal::closeHandles(bool unlinkMonitor) {
   file_.close();
   base_ = nullptr;
   monitor_.close(unlinkMonitor);
@@ -251,7 +257,7 @@ void dbDatabase::closeHandles(bool unlinkMonitor) {
   ownGeneration_ = 0;
 }
 
-void dbDatabase::initializeFile() {
+void dbDatabaseInternal::initializeFile() {
   const uint32_t C = newFileIndexCapacity_;
   const uint32_t S = newFileSize_;
   std::memset(base_, 0, kHeaderSize);
@@ -298,7 +304,7 @@ void dbDatabase::initializeFile() {
   modified_ = false;
 }
 
-void dbDatabase::writeMetatable() {
+void dbDatabaseInternal::writeMetatable() {
   struct Entry {
     const char* name;
     uint32_t type, size, offset;
@@ -361,7 +367,7 @@ void dbDatabase::writeMetatable() {
   }
 }
 
-void dbDatabase::recoverDirtyFile() {
+void dbDatabaseInternal::recoverDirtyFile() {
   const int c = static_cast<int>(header(kHdrCurrentRoot));
   const int w = 1 - c;
   setHeader(kHdrFileSize, static_cast<uint32_t>(file_.size()));
@@ -377,7 +383,7 @@ void dbDatabase::recoverDirtyFile() {
   restoreTablesConsistency();
 }
 
-void dbDatabase::restoreTablesConsistency() {
+void dbDatabaseInternal::restoreTablesConsistency() {
   // The metatable, then every table description along its row list: the last
   // row of each table must end its list (appending writes the old last row's
   // link in place, outside copy-on-write).
@@ -434,7 +440,7 @@ void dbDatabase::close() {
 
 // ---------------------------------------------------------------- remap
 
-bool dbDatabase::remapIfGrown() {
+bool dbDatabaseInternal::remapIfGrown() {
   uint32_t generation = monitor_->mappingGeneration;
   if (generation == ownGeneration_) return true;
   mappingName_ = name_ + "." + std::to_string(generation);
@@ -455,12 +461,12 @@ bool dbDatabase::remapIfGrown() {
   return true;
 }
 
-void dbDatabase::flushImage() {
+void dbDatabaseInternal::flushImage() {
   int rc = file_.flush();
   if (rc != 0) reportError(fileFault, "Failed to flush changes to the database file", rc);
 }
 
-void dbDatabase::markFileDirty() {
+void dbDatabaseInternal::markFileDirty() {
   if (header(kHdrDirtyFlag) == 0) {
     if (isReadOnly()) reportError(readOnlyDatabase, "Attempt to modify readonly database");
     setHeader(kHdrDirtyFlag, 1);

@@ -1,13 +1,10 @@
 #pragma once
-// dbDatabase: the engine's database object.
+// dbDatabase: the engine's database object, as applications use it.
 //
-// One memory-mapped file holds every stored object; an object id names each,
-// and the object index (two arrays, the committed one and the working one)
-// maps ids to file offsets. Each thread runs one implicit transaction: it
-// begins with the first access after a commit or rollback and lasts until the
-// thread commits or rolls back. Changes are copy-on-write against the committed
-// index; commit writes the image to disk and then switches the header's
-// `currentRoot` to the working root.
+// One memory-mapped file holds every stored record. Each thread runs one
+// implicit transaction: it begins with the first access after a commit or
+// rollback and lasts until the thread commits or rolls back. Commit makes the
+// transaction durable; rollback undoes every change since the last commit.
 //
 // Open errors are reported (openFailed) and make openFile return false; the
 // kinds that throw (Part of dbErrorKind) throw dbException from reportError.
@@ -15,56 +12,42 @@
 // Threading: several threads may use one database, each with its own
 // transaction; the exclusive lock admits one writer at a time across all
 // threads and processes.
+//
+// The engine's own layers reach the roots, the object index and the space
+// allocator through dbInternal() (engine286/database_internal.h).
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "engine286/cursor_link.h"
-#include "engine286/exception.h"
-#include "engine286/file_layout.h"
-#include "engine286/mapped_file.h"
-#include "engine286/shared_monitor.h"
-#include "engine286/sync.h"
-#include "engine286/types.h"
+#include "engine286/database_internal.h"
 
-class dbTableDescriptor;
-class dbFieldDescriptor;
-
-// Per-thread transaction state, held in the database's thread-local slot.
-class dbDatabaseThreadContext : public dbL2List {
+class dbDatabase : protected dbDatabaseInternal {
  public:
-  dbL2List cursors;  // dbCursorLink objects that selected in this transaction
-  int readLocked = 0;
-  int writeLocked = 0;
-  int mutatorLocked = 0;
-  uint32_t seenTransaction = 0;
-  uint32_t threadId = 0;
-  bool commitPostponed = false;
-  bool removeContext = false;
-  void* compilerState = nullptr;  // owned by the query compiler of this thread
-};
-
-class dbDatabase {
- public:
-  enum dbAccessType : uint8_t { dbReadOnly = 0, dbAllAccess = 1, dbConcurrentRead = 2, dbConcurrentUpdate = 3 };
-  enum dbLockMode { readLock = 0, writeLock = 1, commitPhaseLock = 2 };
-  enum { dbDefaultInitDatabaseSize = 1024 * 1024, dbDefaultExtensionQuantum = 4 * 1024 * 1024,
-         dbDefaultInitIndexSize = 64 * 1024 };
+  using dbDatabaseInternal::dbAccessType;
+  using dbDatabaseInternal::dbReadOnly;
+  using dbDatabaseInternal::dbAllAccess;
+  using dbDatabaseInternal::dbConcurrentRead;
+  using dbDatabaseInternal::dbConcurrentUpdate;
+  using dbDatabaseInternal::dbLockMode;
+  using dbDatabaseInternal::readLock;
+  using dbDatabaseInternal::writeLock;
+  using dbDatabaseInternal::commitPhaseLock;
+  using dbDatabaseInternal::dbDefaultInitDatabaseSize;
+  using dbDatabaseInternal::dbDefaultExtensionQuantum;
+  using dbDatabaseInternal::dbDefaultInitIndexSize;
+  using dbDatabaseInternal::dbCommitOnDetach;
+  using dbDatabaseInternal::dbDestroyContext;
 
   dbDatabase(dbAccessType type = dbAllAccess, size_t initialSize = dbDefaultInitDatabaseSize,
              size_t extensionQuantum = dbDefaultExtensionQuantum, size_t initialIndexSize = dbDefaultInitIndexSize,
              int nThreads = 1);
+  // Frees what the object owns; does not close the file.
+  ~dbDatabase() override;
+
   // Writes the error line to the standard error stream, then throws
   // dbException(kind, message, argument) for the throwing kinds.
-  virtual void reportError(int kind, const char* message = nullptr, int argument = 0);
-  // Frees what the object owns; does not close the file.
-  virtual ~dbDatabase();
-
-  dbDatabase(const dbDatabase&) = delete;
-  dbDatabase& operator=(const dbDatabase&) = delete;
+  using dbDatabaseInternal::reportError;
 
   // Opens (creating when missing) the database file `fileName` (default: the
   // name). `waitLockTimeoutMs` < 0 waits without time-out. Only a commit delay
@@ -73,74 +56,42 @@ class dbDatabase {
                 unsigned commitDelay = 0);
   // Commits the calling thread's transaction and releases everything open took.
   void close();
-  bool isOpened() const { return opened_; }
+  using dbDatabaseInternal::isOpened;
 
   // Number of processes that have this database file open, this one included
   // (from kernel-held locks, so a crashed process is never counted).
   int attachedProcessCount() const;
 
   // --- transactions and locks
+  // Begins or upgrades the calling thread's transaction; false only when
+  // mapping the grown file fails.
   bool acquireLock(dbLockMode mode);
   void commit();
   void rollback();
-  void releaseLocks(dbDatabaseThreadContext* ctx);
-  enum { dbCommitOnDetach = 1, dbDestroyContext = 2 };
+  // Commits first (dbCommitOnDetach) or keeps the changes pending, releases
+  // the locks, and drops the thread's context (dbDestroyContext).
   void detachThread(int flags = dbCommitOnDetach | dbDestroyContext);
-  void markFileDirty();
-  bool remapIfGrown();
-  dbDatabaseThreadContext* threadContext();  // of the calling thread, created when missing
-  // Links a cursor into the calling thread's cursor list.
-  void linkCursor(dbCursorLink* cursor);
-  void notifyCursors(oid_t id, bool removed);
 
-  // --- object index
-  char* baseAddress() const { return base_; }
-  uint32_t objectEntry(oid_t id) const { return currIndex()[id]; }
+  // --- object ids
+  // The working index entry of an id below usedEntries(): a record's offset,
+  // or an internal object's or a free id's marker (dbLayout).
+  using dbDatabaseInternal::objectEntry;
+  using dbDatabaseInternal::usedEntries;
   // Address of a live record; checkFailed when the entry is not a record.
-  char* objectAddress(oid_t id) const;
-  // Address of an internal object (entry with the kind bits cleared).
-  char* internalObjectAddress(oid_t id) const { return base_ + (currIndex()[id] & ~dbLayout::kInternalBits); }
-  bool isUnchangedSinceCommit(oid_t id) const;
-  // Address of a copy of an internal object that the transaction may change.
-  char* writableObject(oid_t id);
-  uint32_t usedEntries() const { return currIndexUsed_; }
-  uint32_t committedEntries() const { return committedIndexUsed_; }
-  uint32_t fileSize() const { return dbLayout::get32(base_, dbLayout::kHdrFileSize); }
-  uint32_t mappingGeneration() const { return ownGeneration_; }
-  // Allocates a new internal object of `kind` (its fixed size); returns its id.
-  oid_t allocateInternalObject(dbLayout::ObjectKind kind);
-  // Frees an internal object and its id (keeping committed space for commit).
-  void freeInternalObject(oid_t id);
-
-  // --- space allocation
-  offs_t allocateSpace(uint32_t size, oid_t id = 0);
-  void freeSpace(offs_t offset, uint32_t size);
-  void keepForCommit(offs_t offset, uint32_t size);
-  oid_t newObjectIds(uint32_t count = 1);
-  void releaseObjectIds(oid_t id, uint32_t count = 1);
-  void extendFile(uint32_t neededSize);
-  // Frees the space of an object that may belong to the committed state: space
-  // of the committed state is released at commit, other space at once.
-  void releaseObjectSpace(oid_t id, offs_t offset, uint32_t size);
+  using dbDatabaseInternal::objectAddress;
+  // Size of the file in bytes, as its header records it.
+  using dbDatabaseInternal::fileSize;
 
   // --- configuration
-  void setAllowDroppedFields(bool allow) { allowDroppedFields_ = allow; }
-  bool allowDroppedFields() const { return allowDroppedFields_; }
-  dbAccessType accessType() const { return accessType_; }
-  bool isReadOnly() const { return accessType_ == dbReadOnly || accessType_ == dbConcurrentRead; }
-  int scanThreads() const { return nThreads_; }
-  dbThreadPool& threadPool() { return threadPool_; }
-  const std::string& databaseFileName() const { return fileName_; }
-  void touchFile() { file_.touch(); }
-  bool isModified() const { return modified_; }
-  void setModified() { modified_ = true; }
-
-  // Test seam: when set, called at the start of each step (1 to 10) of
-  // writing a transaction, so that tests can stop a process at any step.
-  static void (*commitStepHook)(int step);
-
-  // Tables bound to this database (schema binding links them via nextBound).
-  dbTableDescriptor* boundTables() const { return tables_; }
+  using dbDatabaseInternal::setAllowDroppedFields;
+  using dbDatabaseInternal::allowDroppedFields;
+  using dbDatabaseInternal::accessType;
+  using dbDatabaseInternal::isReadOnly;
+  using dbDatabaseInternal::databaseFileName;
+  // Sets the file's last-write time to now.
+  using dbDatabaseInternal::touchFile;
+  // A change was made since the last commit or rollback.
+  using dbDatabaseInternal::isModified;
 
   // --- records: rows of tables, with their row lists and indexes
   // Each operation takes the exclusive lock. When one fails midway the
@@ -149,12 +100,7 @@ class dbDatabase {
   void updateRecord(oid_t oid, dbTableDescriptor* table, const void* record);
   void removeRecord(dbTableDescriptor* table, oid_t oid);
   void removeAllRecords(dbTableDescriptor* table);
-  // Address of a row the transaction may change (copied first when it belongs
-  // to the committed state).
-  char* writableRecord(oid_t oid);
-  // Fresh space of `size` bytes for the row, with its frame (size and links)
-  // filled in and nothing else copied.
-  char* putRecord(oid_t oid, size_t size);
+  using dbDatabaseInternal::transactionFailed;
   // The stored row of a live record and its size (the frame's record size);
   // checkFailed when the id names no live record.
   const byte* getRow(oid_t oid, size_t& size) const;
@@ -166,58 +112,22 @@ class dbDatabase {
   uint32_t rowCount(const dbTableDescriptor* table) const;
   oid_t nextRow(oid_t oid) const;
   oid_t prevRow(oid_t oid) const;
-  bool transactionFailed() const { return failure_ != nullptr; }
 
  protected:
   // Binds every registered table descriptor to its stored description,
   // creating, converting or redescribing tables and altering indexes.
   virtual bool bindSchema(bool creationAllowed);
-  // Restores table links after recovery or rollback: the last row of each
-  // table must end the list.
-  virtual void restoreTablesConsistency();
-  dbTableDescriptor* tables_ = nullptr;
-
- public:
-  // --- the file's header and roots (exposed for the table and index layers and tests)
-  uint32_t header(uint32_t field) const { return dbLayout::get32(base_, field); }
-  void setHeader(uint32_t field, uint32_t v) { dbLayout::put32(base_, field, v); }
-  uint32_t root(int r, uint32_t field) const { return dbLayout::get32(base_, dbLayout::rootField(r, field)); }
-  void setRoot(int r, uint32_t field, uint32_t v) { dbLayout::put32(base_, dbLayout::rootField(r, field), v); }
-  int workingRoot() const { return curr_; }
-  uint32_t* indexArray(int r) const { return reinterpret_cast<uint32_t*>(base_ + root(r, dbLayout::kRootIndexOffset)); }
-  uint32_t* currIndex() const { return indexArray(curr_); }
-  uint32_t* committedIndex() const { return indexArray(1 - curr_); }
-  void markIndexPageDirty(oid_t id);
-  bool isIndexPageDirty(oid_t id) const;
-  void flushImage();
 
  private:
-  struct Position {
-    uint32_t page;
-    uint32_t offset;  // byte in the bitmap page
-  };
+  friend dbDatabaseInternal& dbInternal(dbDatabase& db);
+  friend const dbDatabaseInternal& dbInternal(const dbDatabase& db);
 
-  bool fail(const char* message);
-  void closeHandles(bool unlinkMonitor);
-  void initializeFile();
-  void writeMetatable();
-  void recoverDirtyFile();
-  void resetWorkingRoot(int w);
-  bool waitFor(sem_t* sem, bool writer);
-  void takeOverDeadHolders(bool writer);
-  void registerAttachment();
-  void recoverFromDeadCommit();
-  bool holderDead(int32_t slot, uint32_t attach) const;
-  void writeTransaction(dbDatabaseThreadContext* ctx);
-  void freeReplacedObjects();
-  uint32_t objectSize(uint32_t entry) const;
-  bool bitmapPageExists(uint32_t page) const;
-  bool overlapsReserved(offs_t offset, uint32_t size) const;
-  void setBits(uint64_t firstQuantum, uint64_t count);
-  void clearBits(uint64_t firstQuantum, uint64_t count);
-  offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
-  offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
-  // records and schema
+  // Address of a row the transaction may change (copied first when it belongs
+  // to the committed state).
+  char* writableRecord(oid_t oid);
+  // Fresh space of `size` bytes for the row, with its frame (size and links)
+  // filled in and nothing else copied.
+  char* putRecord(oid_t oid, size_t size);
   template <class F>
   void guarded(F&& operation);
   void appendRow(oid_t tableRow, oid_t id);
@@ -236,48 +146,12 @@ class dbDatabase {
   bool alterIndexes(dbTableDescriptor* desc, bool creationAllowed);
   void unbindTables();
 
-  dbAccessType accessType_;
-  size_t initialSize_;
-  size_t extensionQuantum_;
-  size_t initialIndexSize_;
-  int nThreads_;
-  int waitLockTimeout_ = -1;
-  unsigned commitDelay_ = 0;
-
-  char* base_ = nullptr;
-  int curr_ = 1;  // working root
-  uint32_t committedIndexUsed_ = 0;
-  uint32_t currIndexUsed_ = 0;
-  uint32_t newFileIndexCapacity_ = 0;
-  uint32_t newFileSize_ = 0;
-
-  std::vector<int32_t> freeSpaceHint_;
-  Position recordStart_{2, 0};
-  Position pageStart_{2, 0};
-  std::vector<std::pair<offs_t, uint32_t>> reserved_;
-
-  std::string name_;
-  std::string fileName_;
-  std::string mappingName_;
-  uint32_t ownGeneration_ = 0;
-  bool opened_ = false;
-  bool modified_ = false;
-  bool allowDroppedFields_ = false;
-  bool initialiser_ = false;
-  uint32_t attachId_ = 0;
-  dbException* failure_ = nullptr;  // first error of a failed transaction
-
-  dbThreadContext<dbDatabaseThreadContext> threadContext_;
-  dbL2List threadContexts_;
-  dbMutex threadContextsMutex_;
-  dbThreadPool threadPool_;
-
-  dbSharedMonitor monitor_;
-  dbProcessLocks processLocks_;
-  dbMappedFile file_;
-
- public:
-  // Record operations (tables, rows and indexes) use these.
-  oid_t updatedRecordId = 0;
-  std::vector<oid_t> removedIds;
+  // Scratch of the record operations: the record being updated and the ids an
+  // operation removed.
+  oid_t updatedRecordId_ = 0;
+  std::vector<oid_t> removedIds_;
 };
+
+// The internals of a database, for the engine's own layers and its tests.
+inline dbDatabaseInternal& dbInternal(dbDatabase& db) { return db; }
+inline const dbDatabaseInternal& dbInternal(const dbDatabase& db) { return db; }

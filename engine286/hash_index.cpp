@@ -15,7 +15,7 @@ struct RowKey {
   size_t size;
 };
 
-RowKey rowKey(dbDatabase* db, oid_t rowId, int type, size_t size, size_t offset) {
+RowKey rowKey(dbDatabaseInternal* db, oid_t rowId, int type, size_t size, size_t offset) {
   const byte* row = reinterpret_cast<const byte*>(db->objectAddress(rowId));
   if (type == dbField_string) {
     uint32_t len = get32(row, uint32_t(offset));
@@ -24,14 +24,14 @@ RowKey rowKey(dbDatabase* db, oid_t rowId, int type, size_t size, size_t offset)
   return RowKey{row + offset, size};
 }
 
-char* bucketPage(dbDatabase* db, oid_t first, uint32_t bucket, bool writable) {
+char* bucketPage(dbDatabaseInternal* db, oid_t first, uint32_t bucket, bool writable) {
   oid_t page = first + bucket / 1024;
   return writable ? db->writableObject(page) : db->internalObjectAddress(page);
 }
 
 // Allocates `pages` zeroed bucket pages with consecutive ids in one
 // page-aligned block; returns the first id.
-oid_t newBucketPages(dbDatabase* db, uint32_t pages) {
+oid_t newBucketPages(dbDatabaseInternal* db, uint32_t pages) {
   oid_t first = db->newObjectIds(pages);
   offs_t block = db->allocateSpace(pages * kPageSize);
   std::memset(db->baseAddress() + block, 0, size_t(pages) * kPageSize);
@@ -39,12 +39,12 @@ oid_t newBucketPages(dbDatabase* db, uint32_t pages) {
   return first;
 }
 
-void freeBucketPages(dbDatabase* db, oid_t first, uint32_t pages) {
+void freeBucketPages(dbDatabaseInternal* db, oid_t first, uint32_t pages) {
   for (uint32_t k = 0; k < pages; k++) db->freeInternalObject(first + k);
 }
 
 // Moves every item to a table of `newCount` buckets.
-void rebuild(dbDatabase* db, oid_t hashId, uint32_t newCount) {
+void rebuild(dbDatabaseInternal* db, oid_t hashId, uint32_t newCount) {
   const char* hdr = db->internalObjectAddress(hashId);
   const uint32_t oldCount = get32(hdr, dbHashIndex::kBucketCount);
   const oid_t oldFirst = get32(hdr, dbHashIndex::kFirstBucketPage);
@@ -90,7 +90,7 @@ uint32_t dbHashIndex::bucketCountFor(size_t expectedRows) {
   return count;
 }
 
-oid_t dbHashIndex::create(dbDatabase* db, size_t expectedRows) {
+oid_t dbHashIndex::create(dbDatabaseInternal* db, size_t expectedRows) {
   const uint32_t count = bucketCountFor(expectedRows);
   oid_t hashId = db->allocateInternalObject(kHashHeaderObject);
   oid_t first = newBucketPages(db, (count + 1) / 1024);
@@ -101,7 +101,7 @@ oid_t dbHashIndex::create(dbDatabase* db, size_t expectedRows) {
   return hashId;
 }
 
-void dbHashIndex::insert(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset,
+void dbHashIndex::insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset,
                          size_t growthBound) {
   RowKey key = rowKey(db, rowId, keyType, keySize, keyOffset);
   const uint32_t h = hashCode(key.bytes, key.size);
@@ -128,7 +128,7 @@ void dbHashIndex::insert(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType,
   }
 }
 
-void dbHashIndex::remove(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset) {
+void dbHashIndex::remove(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset) {
   RowKey key = rowKey(db, rowId, keyType, keySize, keyOffset);
   const uint32_t h = hashCode(key.bytes, key.size);
   const char* hdr = db->internalObjectAddress(hashId);
@@ -156,7 +156,7 @@ void dbHashIndex::remove(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType,
   db->freeInternalObject(item);
 }
 
-void dbHashIndex::find(dbDatabase* db, oid_t hashId, dbSearchContext& sc) {
+void dbHashIndex::find(dbDatabaseInternal* db, oid_t hashId, dbSearchContext& sc) {
   const char* hdr = db->internalObjectAddress(hashId);
   const uint32_t count = get32(hdr, kBucketCount);
   if (count == 0) return;
@@ -182,7 +182,7 @@ void dbHashIndex::find(dbDatabase* db, oid_t hashId, dbSearchContext& sc) {
   }
 }
 
-void dbHashIndex::clear(dbDatabase* db, oid_t hashId) {
+void dbHashIndex::clear(dbDatabaseInternal* db, oid_t hashId) {
   const char* hdr = db->internalObjectAddress(hashId);
   const uint32_t pages = (get32(hdr, kBucketCount) + 1) / 1024;
   const oid_t first = get32(hdr, kFirstBucketPage);
@@ -202,7 +202,7 @@ void dbHashIndex::clear(dbDatabase* db, oid_t hashId) {
   put32(db->writableObject(hashId), kLoadCounter, 0);
 }
 
-void dbHashIndex::drop(dbDatabase* db, oid_t hashId) {
+void dbHashIndex::drop(dbDatabaseInternal* db, oid_t hashId) {
   const char* hdr = db->internalObjectAddress(hashId);
   const uint32_t pages = (get32(hdr, kBucketCount) + 1) / 1024;
   const oid_t first = get32(hdr, kFirstBucketPage);

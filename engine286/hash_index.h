@@ -14,7 +14,7 @@
 #include "engine286/index_search.h"
 #include "engine286/types.h"
 
-class dbDatabase;
+class dbDatabaseInternal;
 
 class dbHashIndex {
  public:
@@ -23,16 +23,16 @@ class dbHashIndex {
   // the row count is at least the bucket count.
   static uint32_t bucketCountFor(size_t expectedRows);
 
-  static oid_t create(dbDatabase* db, size_t expectedRows);
+  static oid_t create(dbDatabaseInternal* db, size_t expectedRows);
   // `growthBound`: the table's row count on insert, twice it when an index is
   // built for existing rows, 0 (no growth) on update.
-  static void insert(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset,
+  static void insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset,
                      size_t growthBound);
   // checkFailed when the row is not in the index.
-  static void remove(dbDatabase* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset);
-  static void find(dbDatabase* db, oid_t hashId, dbSearchContext& sc);
-  static void clear(dbDatabase* db, oid_t hashId);
-  static void drop(dbDatabase* db, oid_t hashId);
+  static void remove(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset);
+  static void find(dbDatabaseInternal* db, oid_t hashId, dbSearchContext& sc);
+  static void clear(dbDatabaseInternal* db, oid_t hashId);
+  static void drop(dbDatabaseInternal* db, oid_t hashId);
 
   // Stored layout of the header and of an item.
   static constexpr uint32_t kBucketCount = 0, kLoadCounter = 4, kFirstBucketPage = 8;

@@ -249,14 +249,14 @@ void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* r
     if (table->fieldList != nullptr) {
       table->fieldList->detectChanges(reinterpret_cast<const byte*>(objectAddress(oid)), record);
     }
-    updatedRecordId = oid;
+    updatedRecordId_ = oid;
     try {
       updateInverseReferences(table, oid, record);
     } catch (...) {
-      updatedRecordId = 0;
+      updatedRecordId_ = 0;
       throw;
     }
-    updatedRecordId = 0;
+    updatedRecordId_ = 0;
     removeFromIndexes(table, oid, true);
     const char* old = objectAddress(oid);
     const uint32_t oldSize = get32(old, kRowSize);
@@ -329,7 +329,7 @@ void dbDatabase::removeAllRecords(dbTableDescriptor* table) {
 
 void dbDatabase::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
   if (table->inverseFields == nullptr) return;
-  removedIds.push_back(id);
+  removedIds_.push_back(id);
   try {
     for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
       std::vector<oid_t> refs = storedReferences(fd, objectAddress(id));
@@ -338,10 +338,10 @@ void dbDatabase::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
       }
     }
   } catch (...) {
-    removedIds.pop_back();
+    removedIds_.pop_back();
     throw;
   }
-  removedIds.pop_back();
+  removedIds_.pop_back();
 }
 
 void dbDatabase::updateInverseReferences(dbTableDescriptor* table, oid_t id, const void* record) {
@@ -393,8 +393,8 @@ void dbDatabase::addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t tar
 
 void dbDatabase::removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
   dbFieldDescriptor* inv = fd->inverseField;
-  if (row == target || inv == nullptr || target == updatedRecordId || target >= currIndexUsed_ ||
-      (currIndex()[target] & kNotRecordBits) != 0 || contains(removedIds, target)) {
+  if (row == target || inv == nullptr || target == updatedRecordId_ || target >= currIndexUsed_ ||
+      (currIndex()[target] & kNotRecordBits) != 0 || contains(removedIds_, target)) {
     return;
   }
   const char* current = objectAddress(target);

@@ -615,12 +615,12 @@ void selectAll(dbDatabase& db, dbAnyCursor& cursor) {
   cursor.firstOid = dbLayout::get32(table, dbLayout::kTableFirstRow);
   cursor.lastOid = dbLayout::get32(table, dbLayout::kTableLastRow);
   cursor.selection.nRows = dbLayout::get32(table, dbLayout::kTableNRows);
-  db.linkCursor(&cursor);
+  dbInternal(db).linkCursor(&cursor);
 }
 
 void select(dbDatabase& db, dbAnyCursor& cursor, dbQuery& q) {
   assertOrThrow(db.isOpened());
-  db.threadContext();
+  dbInternal(db).threadContext();
   const dbTableDescriptor* table = cursor.tableDescriptor;
   // Compiled on demand (and again for another table or schema) under the
   // query's own mutex; a text that does not compile selects nothing.
@@ -628,7 +628,7 @@ void select(dbDatabase& db, dbAnyCursor& cursor, dbQuery& q) {
   db.acquireLock(cursor.cursorType == cursorWritable ? dbDatabase::writeLock : dbDatabase::readLock);
   Context c{db, cursor, table};
   if (q.startFrom != dbCompiledQuery::startNone) {
-    db.linkCursor(&cursor);
+    dbInternal(db).linkCursor(&cursor);
     startFrom(c, q);
     return;
   }
@@ -646,12 +646,12 @@ void select(dbDatabase& db, dbAnyCursor& cursor, dbQuery& q) {
     if (param != nullptr) {
       oid_t id;
       std::memcpy(&id, parameterAddress(param, cursor), 4);
-      db.linkCursor(&cursor);
+      dbInternal(db).linkCursor(&cursor);
       if (cursor.belongsToTable(id)) cursor.addToSelection(id);
       return;
     }
   }
-  db.linkCursor(&cursor);
+  dbInternal(db).linkCursor(&cursor);
   const dbFieldDescriptor* searched = nullptr;
   if (cond->cop != dbvmAnd) {
     if (cond->cop == dbvmOr) cursor.enableDuplicateCheck();
@@ -679,7 +679,7 @@ void select(dbDatabase& db, dbAnyCursor& cursor, dbQuery& q) {
     dbSearchBackend::treeWalk(db, cursor, order->field, order->ascent, cond->cop == dbvmVoid ? nullptr : cond);
     return;
   }
-  int threads = db.scanThreads();
+  int threads = dbInternal(db).scanThreads();
   if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
   if (threads > 64) threads = 64;
   const char* tableRow = db.objectAddress(table->tableOid);

@@ -85,7 +85,7 @@ struct Finder {
   bool find(oid_t node) {
     if (node == 0) return true;
     dbSearch::statistics().indexProbes++;
-    const char* n = db.internalObjectAddress(node);
+    const char* n = dbInternal(db).internalObjectAddress(node);
     oid_t left = dbLayout::get32(n, 0), right = dbLayout::get32(n, 4);
     uint32_t count = dbLayout::get16(n, 10);
     auto id = [n](uint32_t i) { return dbLayout::get32(n, 12 + 4 * i); };
@@ -115,7 +115,7 @@ struct Finder {
   bool walk(oid_t node, bool ascending) {
     if (node == 0) return true;
     dbSearch::statistics().indexProbes++;
-    const char* n = db.internalObjectAddress(node);
+    const char* n = dbInternal(db).internalObjectAddress(node);
     oid_t left = dbLayout::get32(n, 0), right = dbLayout::get32(n, 4);
     uint32_t count = dbLayout::get16(n, 10);
     if (!walk(ascending ? left : right, ascending)) return false;
@@ -190,7 +190,7 @@ int compareExpressionKeys(dbDatabase& db, const dbExprNode* expr, const dbTableD
 void hashFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, const void* key,
               const dbExprNode* filter) {
   // Header: u32 bucketCount, u32 loadCounter, u32 firstBucketPage.
-  const char* header = db.internalObjectAddress(field->hashTable);
+  const char* header = dbInternal(db).internalObjectAddress(field->hashTable);
   uint32_t buckets = dbLayout::get32(header, 0);
   if (buckets == 0) return;
   oid_t firstPage = dbLayout::get32(header, 8);
@@ -198,13 +198,13 @@ void hashFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* fiel
   size_t keySize = isString ? std::strlen(static_cast<const char*>(key)) : field->storedWidth;
   uint32_t h = hashBytes(static_cast<const unsigned char*>(key), keySize);
   uint32_t bucket = h % buckets;
-  const char* page = db.internalObjectAddress(firstPage + bucket / 1024);
+  const char* page = dbInternal(db).internalObjectAddress(firstPage + bucket / 1024);
   oid_t item = dbLayout::get32(page, 4 * (bucket % 1024));
   Finder f(db, cursor, field, filter);
   while (item != 0) {
     dbSearch::statistics().indexProbes++;
     // Item: u32 next, u32 rowId, u32 hashCode.
-    const char* it = db.internalObjectAddress(item);
+    const char* it = dbInternal(db).internalObjectAddress(item);
     oid_t row = dbLayout::get32(it, 4);
     if (dbLayout::get32(it, 8) == h) {
       const char* r = rowOf(db, row);
@@ -231,13 +231,13 @@ void treeFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* fiel
   f.lowInclusive = lowInclusive;
   f.high = high;
   f.highInclusive = highInclusive;
-  f.find(dbLayout::get32(db.internalObjectAddress(field->tTree), 0));
+  f.find(dbLayout::get32(dbInternal(db).internalObjectAddress(field->tTree), 0));
 }
 
 void treeWalk(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, bool ascending,
               const dbExprNode* filter) {
   Finder f(db, cursor, field, filter);
-  f.walk(dbLayout::get32(db.internalObjectAddress(field->tTree), 0), ascending);
+  f.walk(dbLayout::get32(dbInternal(db).internalObjectAddress(field->tTree), 0), ascending);
 }
 
 }  // namespace dbSearchBackend

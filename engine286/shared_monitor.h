@@ -21,6 +21,25 @@
 #include <cstdint>
 #include <string>
 
+#include "engine286/file_layout.h"
+
+// The map of dirty object-index pages: one bit per index page of
+// kEntriesPerIndexPage entries, 32 pages to a word.
+namespace dbDirtyMap {
+constexpr uint32_t kPagesPerWord = 32;
+constexpr uint32_t kWordShift = 15;  // log2 of the entries a word covers
+constexpr uint32_t kEntriesPerWord = 1u << kWordShift;
+constexpr uint32_t kWords = 131072;  // enough for ids up to 2^32
+static_assert(kEntriesPerWord == kPagesPerWord * dbLayout::kEntriesPerIndexPage);
+static_assert(uint64_t(kWords) * kEntriesPerWord == uint64_t(1) << 32);
+
+// The word and the bit of the index page that holds entry `id`.
+constexpr uint32_t wordOf(uint32_t id) { return id >> kWordShift; }
+constexpr uint32_t bitOf(uint32_t id) { return 1u << ((id >> dbLayout::kIndexPageBits) & (kPagesPerWord - 1)); }
+// Words that cover ids 0 .. count - 1.
+constexpr uint32_t wordsFor(uint32_t count) { return uint32_t((uint64_t(count) + kEntriesPerWord - 1) / kEntriesPerWord); }
+}  // namespace dbDirtyMap
+
 struct dbMonitor {
   uint32_t csCount;
   uint32_t mcsCount;
@@ -40,7 +59,7 @@ struct dbMonitor {
   uint32_t attachedProcesses;
   uint32_t ownerThreadId;
   uint32_t commitThreadContext;
-  uint32_t dirtyIndexPages[131072];
+  uint32_t dirtyIndexPages[dbDirtyMap::kWords];
 };
 
 constexpr int kMonitorSlots = 256;

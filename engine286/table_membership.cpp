@@ -25,14 +25,14 @@ void setBit(std::vector<uint64_t>& bits, oid_t oid) {
 dbTableMembership* dbTableMembership::forThread(dbDatabase& db) {
   static thread_local dbTableMembership cache;
   if (!db.isOpened()) return nullptr;
-  dbDatabaseThreadContext* ctx = db.threadContext();
+  dbDatabaseThreadContext* ctx = dbInternal(db).threadContext();
   if (ctx->readLocked == 0 && ctx->writeLocked == 0) return nullptr;
   // Not linked: the transaction that filled the cache has ended (or the cache
   // belongs to another database); start afresh in this one.
   if (cache.isEmpty() || cache.db_ != &db) {
     cache.entries_.clear();
     cache.db_ = &db;
-    db.linkCursor(&cache);
+    dbInternal(db).linkCursor(&cache);
   }
   return &cache;
 }

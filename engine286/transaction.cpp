@@ -5,25 +5,25 @@
 
 using namespace dbLayout;
 
-void (*dbDatabase::commitStepHook)(int step) = nullptr;
+void (*dbDatabaseInternal::commitStepHook)(CommitStep step) = nullptr;
 
 namespace {
-inline void commitStep(int step) {
-  if (dbDatabase::commitStepHook != nullptr) dbDatabase::commitStepHook(step);
+inline void commitStep(CommitStep step) {
+  if (dbDatabaseInternal::commitStepHook != nullptr) dbDatabaseInternal::commitStepHook(step);
 }
 }  // namespace
 
-void dbDatabase::markIndexPageDirty(oid_t id) {
-  monitor_->dirtyIndexPages[id >> 15] |= 1u << ((id >> kIndexPageBits) & 31);
+void dbDatabaseInternal::markIndexPageDirty(oid_t id) {
+  monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)] |= dbDirtyMap::bitOf(id);
 }
 
-bool dbDatabase::isIndexPageDirty(oid_t id) const {
-  return (monitor_->dirtyIndexPages[id >> 15] & (1u << ((id >> kIndexPageBits) & 31))) != 0;
+bool dbDatabaseInternal::isIndexPageDirty(oid_t id) const {
+  return (monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)] & dbDirtyMap::bitOf(id)) != 0;
 }
 
 // The working root w becomes a copy of the committed root, crosswise: its
 // index is the committed root's shadow array and the other way round.
-void dbDatabase::resetWorkingRoot(int w) {
+void dbDatabaseInternal::resetWorkingRoot(int w) {
   const int c = 1 - w;
   setRoot(w, kRootUsedEntries, root(c, kRootUsedEntries));
   setRoot(w, kRootFreeIdList, root(c, kRootFreeIdList));
@@ -38,7 +38,7 @@ void dbDatabase::resetWorkingRoot(int w) {
 // granted. The lock is taken over only from holders whose process is provably
 // dead (its slot lock is gone): after each time-out, and, with an unlimited
 // wait, at every poll of a second.
-bool dbDatabase::waitFor(sem_t* sem, bool writer) {
+bool dbDatabaseInternal::waitFor(sem_t* sem, bool writer) {
   dbMonitorSync* sync = monitor_.sync();
   const int poll = waitLockTimeout_ < 0 ? 1000 : waitLockTimeout_;
   for (;;) {
@@ -67,7 +67,7 @@ bool dbDatabase::waitFor(sem_t* sem, bool writer) {
   }
 }
 
-void dbDatabase::takeOverDeadHolders(bool /*writer*/) {
+void dbDatabaseInternal::takeOverDeadHolders(bool /*writer*/) {
   dbMonitorSync* sync = monitor_.sync();
   int own = processLocks_.slot();
   if (monitor_->writerCount != 0 && holderDead(sync->writerSlot, sync->writerAttach)) {
@@ -94,7 +94,7 @@ void dbDatabase::takeOverDeadHolders(bool /*writer*/) {
 // Called inside the critical section: a process that died while writing a
 // commit leaves the header naming the committed state and a working root
 // that is rebuilt from it.
-void dbDatabase::recoverFromDeadCommit() {
+void dbDatabaseInternal::recoverFromDeadCommit() {
   dbMonitorSync* sync = monitor_.sync();
   if (monitor_->commitRunning && holderDead(sync->commitSlot, sync->commitAttach)) {
     remapIfGrown();
@@ -166,7 +166,7 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   return true;
 }
 
-void dbDatabase::releaseLocks(dbDatabaseThreadContext* ctx) {
+void dbDatabaseInternal::releaseLocks(dbDatabaseThreadContext* ctx) {
   while (!ctx->cursors.isEmpty()) {
     auto* cursor = static_cast<dbCursorLink*>(ctx->cursors.next);
     cursor->unlink();
@@ -237,7 +237,7 @@ void dbDatabase::commit() {
   }
 }
 
-uint32_t dbDatabase::objectSize(uint32_t entry) const {
+uint32_t dbDatabaseInternal::objectSize(uint32_t entry) const {
   uint32_t kind = entry & kInternalBits;
   if (kind == kRowObject) return get32(base_ + entry, kRowSize);
   return kKindSize[kind];
@@ -248,7 +248,7 @@ uint32_t dbDatabase::objectSize(uint32_t entry) const {
 // rounds until no further page needs copying, so that no allocation made by
 // those copies can land on space of the committed state before the header
 // switch names the new state.
-void dbDatabase::freeReplacedObjects() {
+void dbDatabaseInternal::freeReplacedObjects() {
   const int c = 1 - curr_;
   const uint32_t* committed = indexArray(c);
   auto collect = [&](std::vector<std::pair<offs_t, uint32_t>>& regions) {
@@ -280,13 +280,13 @@ void dbDatabase::freeReplacedObjects() {
   for (auto& r : regions) freeSpace(r.first, r.second);
 }
 
-void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
+void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   const int w = curr_;
   const int c = 1 - w;
   dbMonitorSync* sync = monitor_.sync();
   bool capacityGrew = root(c, kRootIndexCapacity) < root(w, kRootIndexCapacity);
   size_t reservedMark = reserved_.size();
-  commitStep(1);
+  commitStep(CommitStep::ShadowIndexGrown);
   if (capacityGrew) {
     uint32_t cap = root(w, kRootIndexCapacity);
     offs_t shadow = allocateSpace(cap * 4);
@@ -299,7 +299,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
     freeSpace(oldOffset, oldSize);
     reserved_.emplace_back(oldOffset, oldSize);
   }
-  commitStep(2);
+  commitStep(CommitStep::ReadersAdmitted);
   monitor_.enter();
   monitor_->commitRunning = 1;
   sync->commitSlot = processLocks_.slot();
@@ -319,25 +319,25 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
   ctx->writeLocked = 0;
   ctx->readLocked = 1;
 
-  commitStep(3);
+  commitStep(CommitStep::ReplacedFreed);
   freeReplacedObjects();
-  commitStep(4);
+  commitStep(CommitStep::ImageFlushed);
   flushImage();
 
-  commitStep(5);
+  commitStep(CommitStep::BackupAwaited);
   monitor_.enter();
   while (monitor_->backupRunning) {
     monitor_.leave();
     dbSharedMonitor::wait(&sync->backupDone, -1);
     monitor_.enter();
   }
-  commitStep(6);
+  commitStep(CommitStep::HeaderSwitched);
   setHeader(kHdrCurrentRoot, static_cast<uint32_t>(w));
   monitor_.leave();
   reserved_.resize(reservedMark);
-  commitStep(7);
+  commitStep(CommitStep::SwitchFlushed);
   flushImage();
-  commitStep(8);
+  commitStep(CommitStep::WorkingRootPrepared);
 
   // Prepare the old committed root as the next working root.
   const uint32_t used = currIndexUsed_;
@@ -349,8 +349,8 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
     const uint32_t fullPages = committedIndexUsed_ / kEntriesPerIndexPage;
     for (uint32_t p = 0; p < fullPages; p++) {
       uint32_t id = p * kEntriesPerIndexPage;
-      uint32_t& word = monitor_->dirtyIndexPages[id >> 15];
-      uint32_t bit = 1u << ((id >> kIndexPageBits) & 31);
+      uint32_t& word = monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)];
+      uint32_t bit = dbDirtyMap::bitOf(id);
       if (word & bit) {
         std::memcpy(dst + id, src + id, kPageSize);
         word &= ~bit;
@@ -358,7 +358,8 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
     }
     uint32_t from = fullPages * kEntriesPerIndexPage;
     if (used > from) std::memcpy(dst + from, src + from, size_t(used - from) * 4);
-    for (uint32_t word = from >> 15; word < (used + 32767) / 32768 + 1 && word < 131072; word++) {
+    for (uint32_t word = dbDirtyMap::wordOf(from); word < dbDirtyMap::wordsFor(used) + 1 && word < dbDirtyMap::kWords;
+         word++) {
       monitor_->dirtyIndexPages[word] = 0;
     }
   } else {
@@ -369,7 +370,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
     std::memcpy(indexArray(c), indexArray(w), size_t(used) * 4);
     std::memset(monitor_->dirtyIndexPages, 0, sizeof monitor_->dirtyIndexPages);
   }
-  commitStep(9);
+  commitStep(CommitStep::MonitorUpdated);
   monitor_.enter();
   modified_ = false;
   monitor_->changesPending = 0;
@@ -380,7 +381,7 @@ void dbDatabase::writeTransaction(dbDatabaseThreadContext* ctx) {
   monitor_.leave();
   curr_ = c;
   committedIndexUsed_ = used;
-  commitStep(10);
+  commitStep(CommitStep::LocksReleased);
   if (ctx->readLocked || ctx->writeLocked) releaseLocks(ctx);
 }
 
@@ -409,8 +410,8 @@ void dbDatabase::rollback() {
       if (!sameArray || isIndexPageDirty(id)) std::memcpy(dst + id, src + id, kPageSize);
     }
     resetWorkingRoot(w);
-    const uint32_t words = (currIndexUsed_ + 32767) / 32768;
-    std::memset(monitor_->dirtyIndexPages, 0, size_t(words < 131072 ? words : 131072) * 4);
+    const uint32_t words = dbDirtyMap::wordsFor(currIndexUsed_);
+    std::memset(monitor_->dirtyIndexPages, 0, size_t(words < dbDirtyMap::kWords ? words : dbDirtyMap::kWords) * 4);
     currIndexUsed_ = committedIndexUsed_;
     monitor_.enter();
     modified_ = false;

@@ -13,7 +13,7 @@ namespace {
 using T = dbTreeIndex;
 
 struct Tree {
-  dbDatabase* db;
+  dbDatabaseInternal* db;
   int type;
   size_t size;
   dbFieldDescriptor::KeyCompare comparator;
@@ -393,21 +393,21 @@ struct Tree {
   }
 };
 
-oid_t rootOf(dbDatabase* db, oid_t treeId) { return get32(db->internalObjectAddress(treeId), 0); }
+oid_t rootOf(dbDatabaseInternal* db, oid_t treeId) { return get32(db->internalObjectAddress(treeId), 0); }
 
-void setRoot(dbDatabase* db, oid_t treeId, oid_t root) {
+void setRoot(dbDatabaseInternal* db, oid_t treeId, oid_t root) {
   if (rootOf(db, treeId) != root) put32(db->writableObject(treeId), 0, root);
 }
 
 }  // namespace
 
-oid_t dbTreeIndex::create(dbDatabase* db) {
+oid_t dbTreeIndex::create(dbDatabaseInternal* db) {
   oid_t id = db->allocateInternalObject(kTreeHeaderObject);
   put32(db->internalObjectAddress(id), 0, 0);
   return id;
 }
 
-void dbTreeIndex::insert(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+void dbTreeIndex::insert(dbDatabaseInternal* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
                          dbFieldDescriptor::KeyCompare comparator, size_t keyOffset) {
   Tree t{db, keyType, keySize, comparator, keyOffset};
   const oid_t root = rootOf(db, treeId);
@@ -418,7 +418,7 @@ void dbTreeIndex::insert(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType,
   setRoot(db, treeId, t.insert(root, rowId, t.key(rowId)).first);
 }
 
-void dbTreeIndex::remove(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+void dbTreeIndex::remove(dbDatabaseInternal* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
                          dbFieldDescriptor::KeyCompare comparator, size_t keyOffset) {
   Tree t{db, keyType, keySize, comparator, keyOffset};
   const oid_t root = rootOf(db, treeId);
@@ -428,28 +428,28 @@ void dbTreeIndex::remove(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType,
   setRoot(db, treeId, res.first);
 }
 
-void dbTreeIndex::find(dbDatabase* db, oid_t treeId, dbSearchContext& sc) {
+void dbTreeIndex::find(dbDatabaseInternal* db, oid_t treeId, dbSearchContext& sc) {
   Tree t{db, sc.type, sc.sizeofType, sc.comparator, sc.offs};
   t.find(rootOf(db, treeId), sc);
 }
 
-void dbTreeIndex::walkAscending(dbDatabase* db, oid_t treeId, dbSearchContext& sc) {
+void dbTreeIndex::walkAscending(dbDatabaseInternal* db, oid_t treeId, dbSearchContext& sc) {
   Tree t{db, sc.type, sc.sizeofType, sc.comparator, sc.offs};
   t.walk(rootOf(db, treeId), sc, true);
 }
 
-void dbTreeIndex::walkDescending(dbDatabase* db, oid_t treeId, dbSearchContext& sc) {
+void dbTreeIndex::walkDescending(dbDatabaseInternal* db, oid_t treeId, dbSearchContext& sc) {
   Tree t{db, sc.type, sc.sizeofType, sc.comparator, sc.offs};
   t.walk(rootOf(db, treeId), sc, false);
 }
 
-void dbTreeIndex::clear(dbDatabase* db, oid_t treeId) {
+void dbTreeIndex::clear(dbDatabaseInternal* db, oid_t treeId) {
   Tree t{db, 0, 0, nullptr, 0};
   t.freeAll(rootOf(db, treeId));
   setRoot(db, treeId, 0);
 }
 
-void dbTreeIndex::drop(dbDatabase* db, oid_t treeId) {
+void dbTreeIndex::drop(dbDatabaseInternal* db, oid_t treeId) {
   clear(db, treeId);
   db->freeInternalObject(treeId);
 }

@@ -10,25 +10,25 @@
 #include "engine286/index_search.h"
 #include "engine286/types.h"
 
-class dbDatabase;
+class dbDatabaseInternal;
 
 class dbTreeIndex {
  public:
-  static oid_t create(dbDatabase* db);
-  static void insert(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+  static oid_t create(dbDatabaseInternal* db);
+  static void insert(dbDatabaseInternal* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
                      dbFieldDescriptor::KeyCompare comparator, size_t keyOffset);
   // checkFailed when the row is not in the tree.
-  static void remove(dbDatabase* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
+  static void remove(dbDatabaseInternal* db, oid_t treeId, oid_t rowId, int keyType, size_t keySize,
                      dbFieldDescriptor::KeyCompare comparator, size_t keyOffset);
   // Rows whose keys lie in [firstKey, lastKey] (bounds optional, each inclusive
   // or exclusive), in ascending key order.
-  static void find(dbDatabase* db, oid_t treeId, dbSearchContext& sc);
+  static void find(dbDatabaseInternal* db, oid_t treeId, dbSearchContext& sc);
   // Every row in key order (or reverse), filtered by sc.condition when set;
   // only sc.condition and sc.add are used.
-  static void walkAscending(dbDatabase* db, oid_t treeId, dbSearchContext& sc);
-  static void walkDescending(dbDatabase* db, oid_t treeId, dbSearchContext& sc);
-  static void clear(dbDatabase* db, oid_t treeId);
-  static void drop(dbDatabase* db, oid_t treeId);
+  static void walkAscending(dbDatabaseInternal* db, oid_t treeId, dbSearchContext& sc);
+  static void walkDescending(dbDatabaseInternal* db, oid_t treeId, dbSearchContext& sc);
+  static void clear(dbDatabaseInternal* db, oid_t treeId);
+  static void drop(dbDatabaseInternal* db, oid_t treeId);
 
   static constexpr int kPageItems = 125;
   static constexpr int kBorrowThreshold = 123;  // a node this full or less borrows on removal

@@ -163,27 +163,27 @@ TEST(HashIndex, StringKeyAbcLandsInItsBucket) {
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
   // A bare row holding the string "abc" at offset 12.
-  oid_t row = db.newObjectIds(1);
-  offs_t pos = db.allocateSpace(24);
-  db.currIndex()[row] = pos;
-  char* r = db.baseAddress() + pos;
+  oid_t row = dbInternal(db).newObjectIds(1);
+  offs_t pos = dbInternal(db).allocateSpace(24);
+  dbInternal(db).currIndex()[row] = pos;
+  char* r = dbInternal(db).baseAddress() + pos;
   dbLayout::put32(r, 0, 24);
   dbLayout::put32(r, 12, 4);
   dbLayout::put32(r, 16, 20);
   std::memcpy(r + 20, "abc", 4);
-  oid_t hash = dbHashIndex::create(&db, 0);
-  dbHashIndex::insert(&db, hash, row, dbField_string, 8, 12, 1);
-  const char* hdr = db.internalObjectAddress(hash);
+  oid_t hash = dbHashIndex::create(&dbInternal(db), 0);
+  dbHashIndex::insert(&dbInternal(db), hash, row, dbField_string, 8, 12, 1);
+  const char* hdr = dbInternal(db).internalObjectAddress(hash);
   ASSERT_EQ(dbLayout::get32(hdr, 0), 16383u);
   EXPECT_EQ(dbLayout::get32(hdr, 4), 2u);  // load counter rises by 2 for a new bucket
   oid_t page = dbLayout::get32(hdr, 8) + 14439 / 1024;
-  oid_t item = dbLayout::get32(db.internalObjectAddress(page), (14439 % 1024) * 4);
+  oid_t item = dbLayout::get32(dbInternal(db).internalObjectAddress(page), (14439 % 1024) * 4);
   ASSERT_NE(item, 0u);
-  EXPECT_EQ(dbLayout::get32(db.internalObjectAddress(item), 4), row);
-  EXPECT_EQ(dbLayout::get32(db.internalObjectAddress(item), 8), 96354u);
-  dbHashIndex::remove(&db, hash, row, dbField_string, 8, 12);
-  EXPECT_EQ(dbLayout::get32(db.internalObjectAddress(hash), 4), 1u);  // the only item: falls by 1
-  EXPECT_EQ(dbLayout::get32(db.internalObjectAddress(page), (14439 % 1024) * 4), 0u);
+  EXPECT_EQ(dbLayout::get32(dbInternal(db).internalObjectAddress(item), 4), row);
+  EXPECT_EQ(dbLayout::get32(dbInternal(db).internalObjectAddress(item), 8), 96354u);
+  dbHashIndex::remove(&dbInternal(db), hash, row, dbField_string, 8, 12);
+  EXPECT_EQ(dbLayout::get32(dbInternal(db).internalObjectAddress(hash), 4), 1u);  // the only item: falls by 1
+  EXPECT_EQ(dbLayout::get32(dbInternal(db).internalObjectAddress(page), (14439 % 1024) * 4), 0u);
 }
 
 TEST(HashIndex, BucketCountsForExpectedRows) {
@@ -194,13 +194,13 @@ TEST(HashIndex, BucketCountsForExpectedRows) {
   storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  oid_t hash = dbHashIndex::create(&db, 20000);
-  const char* hdr = db.internalObjectAddress(hash);
+  oid_t hash = dbHashIndex::create(&dbInternal(db), 20000);
+  const char* hdr = dbInternal(db).internalObjectAddress(hash);
   EXPECT_EQ(dbLayout::get32(hdr, 0), 32767u);
   oid_t first = dbLayout::get32(hdr, 8);
-  const uint32_t block = db.currIndex()[first] & ~7u;
+  const uint32_t block = dbInternal(db).currIndex()[first] & ~7u;
   EXPECT_EQ(block % 4096, 0u);
-  for (oid_t p = first; p < first + 32; p++) EXPECT_EQ(db.currIndex()[p], (block + (p - first) * 4096) | 1u);
+  for (oid_t p = first; p < first + 32; p++) EXPECT_EQ(dbInternal(db).currIndex()[p], (block + (p - first) * 4096) | 1u);
 }
 
 TEST(HashIndex, GrowsWhileTheTableHasMoreRowsThanBuckets) {
@@ -219,7 +219,7 @@ TEST(HashIndex, GrowsWhileTheTableHasMoreRowsThanBuckets) {
     db.insertRecord(table(), &id, &e);
     model[id] = Value{e.code, e.day};
   }
-  EXPECT_GT(dbLayout::get32(db.internalObjectAddress(codeField()->hashTable), 0), 16383u);
+  EXPECT_GT(dbLayout::get32(dbInternal(db).internalObjectAddress(codeField()->hashTable), 0), 16383u);
   EXPECT_GE(tabletest::hashFind(db, codeField(), &someCode).size(), 1u);
   size_t found = 0;
   for (auto& [id, v] : model) {
@@ -276,7 +276,7 @@ TEST(TreeIndex, RangeBoundsAndNodeSplits) {
     ids.push_back(id);
   }
   // The 126th increasing key starts a right subtree.
-  const char* root = db.internalObjectAddress(tabletest::treeRoot(db, dayField()));
+  const char* root = dbInternal(db).internalObjectAddress(tabletest::treeRoot(db, dayField()));
   EXPECT_EQ(dbLayout::get16(root, dbTreeIndex::kCount), 125);
   EXPECT_NE(dbLayout::get32(root, dbTreeIndex::kRight), 0u);
   EXPECT_EQ(dbLayout::get32(root, dbTreeIndex::kLeft), 0u);
@@ -312,16 +312,16 @@ TEST(TreeIndex, KeyEqualToTheFirstGoesToTheFrontAndAnEmptiedLeafIsFreed) {
   for (int i = 0; i < 125; i++) ids.push_back(insert(100 + i));  // one full node
   const oid_t leftRow = insert(50);                                // below a full node: a left leaf
   const oid_t root = tabletest::treeRoot(db, dayField());
-  const oid_t leaf = dbLayout::get32(db.internalObjectAddress(root), dbTreeIndex::kLeft);
+  const oid_t leaf = dbLayout::get32(dbInternal(db).internalObjectAddress(root), dbTreeIndex::kLeft);
   ASSERT_NE(leaf, 0u);
   db.removeRecord(table(), ids[60]);  // 124 left: room, and still a left subtree
   const oid_t equalFirst = insert(100);
-  const char* p = db.internalObjectAddress(tabletest::treeRoot(db, dayField()));
+  const char* p = dbInternal(db).internalObjectAddress(tabletest::treeRoot(db, dayField()));
   EXPECT_EQ(dbLayout::get32(p, dbTreeIndex::kItems), equalFirst);
   EXPECT_EQ(dbLayout::get16(p, dbTreeIndex::kCount), 125);
-  EXPECT_EQ(dbLayout::get16(db.internalObjectAddress(leaf), dbTreeIndex::kCount), 1);
+  EXPECT_EQ(dbLayout::get16(dbInternal(db).internalObjectAddress(leaf), dbTreeIndex::kCount), 1);
   db.removeRecord(table(), leftRow);
-  p = db.internalObjectAddress(tabletest::treeRoot(db, dayField()));
+  p = dbInternal(db).internalObjectAddress(tabletest::treeRoot(db, dayField()));
   EXPECT_EQ(dbLayout::get32(p, dbTreeIndex::kLeft), 0u);
   EXPECT_NE(db.objectEntry(leaf) & dbLayout::kFreeEntry, 0u);
   std::string error;

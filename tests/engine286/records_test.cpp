@@ -157,7 +157,7 @@ TEST(Records, UnchangedKeysLeaveTheIndexesUntouched) {
   db.updateRecord(a, notes(), &n);
   EXPECT_EQ(db.objectEntry(key->hashTable), hashEntry);
   EXPECT_EQ(db.objectEntry(root), rootEntry);
-  EXPECT_TRUE(db.isUnchangedSinceCommit(root));
+  EXPECT_TRUE(dbInternal(db).isUnchangedSinceCommit(root));
   db.close();
 }
 
@@ -171,7 +171,7 @@ TEST(Records, AnOperationThatFailsMidwayMakesTheCommitRollBack) {
   const dbFieldDescriptor* day = notes()->findField("day");
   // Damage the T-tree so that removing b fails after its hash entry is gone.
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  dbTreeIndex::remove(&db, day->tTree, b, day->storedType, day->storedWidth, day->keyCompare, day->storedOffset);
+  dbTreeIndex::remove(&dbInternal(db), day->tTree, b, day->storedType, day->storedWidth, day->keyCompare, day->storedOffset);
   EXPECT_THROW(db.removeRecord(notes(), b), dbException);
   EXPECT_TRUE(db.transactionFailed());
   insert(db, 3);
@@ -200,7 +200,7 @@ TEST(Records, CloseDiscardsATransactionThatFailedMidwayAndStillCloses) {
   db.commit();
   const dbFieldDescriptor* day = notes()->findField("day");
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  dbTreeIndex::remove(&db, day->tTree, b, day->storedType, day->storedWidth, day->keyCompare, day->storedOffset);
+  dbTreeIndex::remove(&dbInternal(db), day->tTree, b, day->storedType, day->storedWidth, day->keyCompare, day->storedOffset);
   EXPECT_THROW(db.removeRecord(notes(), b), dbException);
   insert(db, 3);
   EXPECT_NO_THROW(db.close());

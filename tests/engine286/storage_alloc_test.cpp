@@ -27,51 +27,51 @@ class Storage : public testing::Test {
 };
 
 TEST_F(Storage, PageSizedObjectsArePageAlignedAndSmallOnesQuantumAligned) {
-  offs_t small = db.allocateSpace(40);
-  offs_t odd = db.allocateSpace(4080);
-  offs_t odd2 = db.allocateSpace(4080);
-  for (uint32_t size : {4096u, 8192u, 4096u}) EXPECT_EQ(db.allocateSpace(size) % 4096, 0u) << size;
+  offs_t small = dbInternal(db).allocateSpace(40);
+  offs_t odd = dbInternal(db).allocateSpace(4080);
+  offs_t odd2 = dbInternal(db).allocateSpace(4080);
+  for (uint32_t size : {4096u, 8192u, 4096u}) EXPECT_EQ(dbInternal(db).allocateSpace(size) % 4096, 0u) << size;
   EXPECT_EQ(small % 16, 0u);
   EXPECT_EQ(odd % 16, 0u);
   EXPECT_EQ(odd2, odd + 4080);  // right behind, not page-aligned
 }
 
 TEST_F(Storage, FreedSpaceIsAllocatedAgain) {
-  offs_t a = db.allocateSpace(100);
-  offs_t b = db.allocateSpace(100);
-  db.allocateSpace(100);
-  db.freeSpace(a, 100);
-  EXPECT_EQ(db.allocateSpace(100), a);
-  db.freeSpace(b, 100);
-  EXPECT_EQ(db.allocateSpace(64), b);
-  offs_t page = db.allocateSpace(4096);
-  db.freeSpace(page, 4096);
-  EXPECT_EQ(db.allocateSpace(4096), page);
+  offs_t a = dbInternal(db).allocateSpace(100);
+  offs_t b = dbInternal(db).allocateSpace(100);
+  dbInternal(db).allocateSpace(100);
+  dbInternal(db).freeSpace(a, 100);
+  EXPECT_EQ(dbInternal(db).allocateSpace(100), a);
+  dbInternal(db).freeSpace(b, 100);
+  EXPECT_EQ(dbInternal(db).allocateSpace(64), b);
+  offs_t page = dbInternal(db).allocateSpace(4096);
+  dbInternal(db).freeSpace(page, 4096);
+  EXPECT_EQ(dbInternal(db).allocateSpace(4096), page);
 }
 
 TEST_F(Storage, FreedIdsAreReusedLastFreedFirst) {
-  oid_t a = db.newObjectIds(1), b = db.newObjectIds(1), c = db.newObjectIds(1);
+  oid_t a = dbInternal(db).newObjectIds(1), b = dbInternal(db).newObjectIds(1), c = dbInternal(db).newObjectIds(1);
   EXPECT_EQ(a, 8194u);
   EXPECT_EQ(b, a + 1);
-  db.releaseObjectIds(a, 1);
-  db.releaseObjectIds(c, 1);
-  db.releaseObjectIds(b, 1);
-  EXPECT_EQ(db.newObjectIds(1), b);
-  EXPECT_EQ(db.newObjectIds(1), c);
-  EXPECT_EQ(db.newObjectIds(1), a);
-  EXPECT_EQ(db.newObjectIds(1), c + 1);
+  dbInternal(db).releaseObjectIds(a, 1);
+  dbInternal(db).releaseObjectIds(c, 1);
+  dbInternal(db).releaseObjectIds(b, 1);
+  EXPECT_EQ(dbInternal(db).newObjectIds(1), b);
+  EXPECT_EQ(dbInternal(db).newObjectIds(1), c);
+  EXPECT_EQ(dbInternal(db).newObjectIds(1), a);
+  EXPECT_EQ(dbInternal(db).newObjectIds(1), c + 1);
 }
 
 TEST_F(Storage, GrowthPastOneMegabyteAddsBitmapPagesAndANewMapping) {
-  uint32_t generation = db.mappingGeneration();
-  char* base = db.baseAddress();
+  uint32_t generation = dbInternal(db).mappingGeneration();
+  char* base = dbInternal(db).baseAddress();
   std::vector<oid_t> rows;
   for (int i = 0; i < 40; i++) rows.push_back(newRow(40000, char('a' + i % 26)));
   EXPECT_GE(db.fileSize(), 2097152u);
-  EXPECT_NE(db.mappingGeneration(), generation);
-  EXPECT_EQ(db.baseAddress(), base);  // growth never moves the image
+  EXPECT_NE(dbInternal(db).mappingGeneration(), generation);
+  EXPECT_EQ(dbInternal(db).baseAddress(), base);  // growth never moves the image
   int pages = 0;
-  for (uint32_t p = kFirstBitmapPageId; p < kFirstUserId && !(db.currIndex()[p] & kFreeEntry); p++) pages++;
+  for (uint32_t p = kFirstBitmapPageId; p < kFirstUserId && !(dbInternal(db).currIndex()[p] & kFreeEntry); p++) pages++;
   EXPECT_GE(pages, 2 + 9);
   db.commit();
   for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(rowFill(rows[i]), char('a' + i % 26));
@@ -86,13 +86,13 @@ TEST_F(Storage, GrowthPastOneMegabyteAddsBitmapPagesAndANewMapping) {
 // A hole on an earlier bitmap page does not move the start position back; the
 // wrap-around pass finds it before the bitmap is extended.
 TEST_F(Storage, HoleOnAnEarlierBitmapPageIsFoundBeforeTheBitmapGrows) {
-  const offs_t oldIndex = db.root(db.workingRoot(), kRootIndexOffset);
-  oid_t block = db.newObjectIds(65536);  // the index doubles; its old array is freed at once
-  for (uint32_t i = 0; i < 65536; i++) db.currIndex()[block + i] = kFreeEntry;
+  const offs_t oldIndex = dbInternal(db).root(dbInternal(db).workingRoot(), kRootIndexOffset);
+  oid_t block = dbInternal(db).newObjectIds(65536);  // the index doubles; its old array is freed at once
+  for (uint32_t i = 0; i < 65536; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;
   ASSERT_LT(oldIndex, kBitmapPageCoverage);
   auto bitmapPages = [this] {
     uint32_t n = 0;
-    while (!(db.currIndex()[kFirstBitmapPageId + n] & kFreeEntry)) n++;
+    while (!(dbInternal(db).currIndex()[kFirstBitmapPageId + n] & kFreeEntry)) n++;
     return n;
   };
   const uint32_t pages = bitmapPages();
@@ -131,7 +131,7 @@ TEST_F(Storage, CommitKeepsAndRollbackUndoes) {
   removeRow(removed);
   db.commit();
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  EXPECT_TRUE(db.currIndex()[removed] & kFreeEntry);
+  EXPECT_TRUE(dbInternal(db).currIndex()[removed] & kFreeEntry);
   EXPECT_EQ(storagetest::auditSpace(db), "");
 }
 
@@ -148,20 +148,20 @@ TEST_F(Storage, CommitWithoutChangesLeavesTheHeaderAlone) {
 }
 
 TEST_F(Storage, TransactionThatDoublesTheIndexCommits) {
-  const int c0 = int(db.header(kHdrCurrentRoot));
+  const int c0 = int(dbInternal(db).header(kHdrCurrentRoot));
   oid_t first = newRow(32, 'f');
   const uint32_t many = 65536;
-  oid_t block = db.newObjectIds(many);
-  for (uint32_t i = 0; i < many; i++) db.currIndex()[block + i] = kFreeEntry;  // reserved, unused
+  oid_t block = dbInternal(db).newObjectIds(many);
+  for (uint32_t i = 0; i < many; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;  // reserved, unused
   oid_t last = newRow(32, 'l');
-  EXPECT_EQ(db.root(db.workingRoot(), kRootIndexCapacity), 131072u);
+  EXPECT_EQ(dbInternal(db).root(dbInternal(db).workingRoot(), kRootIndexCapacity), 131072u);
   db.commit();
-  const int c = int(db.header(kHdrCurrentRoot));
+  const int c = int(dbInternal(db).header(kHdrCurrentRoot));
   EXPECT_NE(c, c0);
   for (int r = 0; r < 2; r++) {
-    EXPECT_EQ(db.root(r, kRootIndexCapacity), 131072u);
-    EXPECT_EQ(db.root(r, kRootShadowIndexOffset), db.root(1 - r, kRootIndexOffset));
-    EXPECT_EQ(db.root(r, kRootShadowIndexCapacity), db.root(1 - r, kRootIndexCapacity));
+    EXPECT_EQ(dbInternal(db).root(r, kRootIndexCapacity), 131072u);
+    EXPECT_EQ(dbInternal(db).root(r, kRootShadowIndexOffset), dbInternal(db).root(1 - r, kRootIndexOffset));
+    EXPECT_EQ(dbInternal(db).root(r, kRootShadowIndexCapacity), dbInternal(db).root(1 - r, kRootIndexCapacity));
   }
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
   EXPECT_EQ(rowFill(first), 'f');
@@ -179,22 +179,22 @@ TEST_F(Storage, RollbackOfATransactionThatDoubledTheIndexRestoresIt) {
   db.commit();
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
   removeRow(kept);
-  const uint32_t freeList = db.root(db.workingRoot(), kRootFreeIdList);
+  const uint32_t freeList = dbInternal(db).root(dbInternal(db).workingRoot(), kRootFreeIdList);
   EXPECT_EQ(freeList, kept);
   db.rollback();
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  const int w = db.workingRoot();
+  const int w = dbInternal(db).workingRoot();
   const uint32_t used = db.usedEntries();
   removeRow(kept);
-  oid_t block = db.newObjectIds(70000);
-  for (uint32_t i = 0; i < 70000; i++) db.currIndex()[block + i] = kFreeEntry;
+  oid_t block = dbInternal(db).newObjectIds(70000);
+  for (uint32_t i = 0; i < 70000; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;
   newRow(32, 'n');
   db.rollback();
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  EXPECT_EQ(db.root(w, kRootIndexCapacity), 65536u);
-  EXPECT_EQ(db.root(w, kRootUsedEntries), used);
-  EXPECT_EQ(db.root(w, kRootFreeIdList), 0u);
-  EXPECT_EQ(db.root(w, kRootShadowIndexOffset), db.root(1 - w, kRootIndexOffset));
+  EXPECT_EQ(dbInternal(db).root(w, kRootIndexCapacity), 65536u);
+  EXPECT_EQ(dbInternal(db).root(w, kRootUsedEntries), used);
+  EXPECT_EQ(dbInternal(db).root(w, kRootFreeIdList), 0u);
+  EXPECT_EQ(dbInternal(db).root(w, kRootShadowIndexOffset), dbInternal(db).root(1 - w, kRootIndexOffset));
   EXPECT_EQ(rowFill(kept), 'k');
   EXPECT_EQ(storagetest::auditSpace(db), "");
   newRow(32, 'z');
@@ -204,13 +204,13 @@ TEST_F(Storage, RollbackOfATransactionThatDoubledTheIndexRestoresIt) {
 }
 
 TEST_F(Storage, ObjectAddressRefusesEntriesThatAreNoRecord) {
-  oid_t item = db.allocateInternalObject(kHashItemObject);
+  oid_t item = dbInternal(db).allocateInternalObject(kHashItemObject);
   oid_t freed = newRow(32, 'a');
   removeRow(freed);
   for (oid_t id : {oid_t(0), item, freed, oid_t(2)}) {
     EXPECT_THROW(db.objectAddress(id), dbException) << id;
   }
-  EXPECT_EQ(db.internalObjectAddress(item), db.baseAddress() + (db.currIndex()[item] & ~7u));
+  EXPECT_EQ(dbInternal(db).internalObjectAddress(item), dbInternal(db).baseAddress() + (dbInternal(db).currIndex()[item] & ~7u));
 }
 
 TEST_F(Storage, ReadOnlyDatabaseRefusesChanges) {
@@ -222,7 +222,7 @@ TEST_F(Storage, ReadOnlyDatabaseRefusesChanges) {
   ASSERT_TRUE(ro.acquireLock(dbDatabase::readLock));
   testing::internal::CaptureStderr();
   try {
-    ro.markFileDirty();
+    dbInternal(ro).markFileDirty();
     ADD_FAILURE() << "no exception";
   } catch (const dbException& e) {
     EXPECT_EQ(e.getErrCode(), readOnlyDatabase);

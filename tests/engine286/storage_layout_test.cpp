@@ -212,7 +212,7 @@ TEST(OpenErrors, InterruptedCreationIsInitialisedAgain) {
   storagetest::writeFile("t.vxl", f);
   storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
-  EXPECT_EQ(db.header(kHdrInitializedFlag), 1u);
+  EXPECT_EQ(dbInternal(db).header(kHdrInitializedFlag), 1u);
   EXPECT_EQ(storagetest::auditSpace(db), "");
   db.close();
 }

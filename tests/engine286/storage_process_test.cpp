@@ -36,10 +36,10 @@ BaseState makeBase() {
   BaseState s;
   s.kept = newRow(db, 100, 'k');
   s.removed = newRow(db, 100, 'r');
-  s.item = db.allocateInternalObject(kHashItemObject);
-  std::memset(db.writableObject(s.item), 'X', 12);
+  s.item = dbInternal(db).allocateInternalObject(kHashItemObject);
+  std::memset(dbInternal(db).writableObject(s.item), 'X', 12);
   db.commit();
-  s.used = db.root(int(db.header(kHdrCurrentRoot)), kRootUsedEntries);
+  s.used = dbInternal(db).root(int(dbInternal(db).header(kHdrCurrentRoot)), kRootUsedEntries);
   db.close();
   return s;
 }
@@ -52,20 +52,22 @@ void bigTransaction(dbDatabase& db, const BaseState& s) {
   removeRow(db, s.removed);
   oid_t reused = newRow(db, 300, 'n');
   (void)reused;
-  std::memset(db.writableObject(s.item), 'Y', 12);
+  std::memset(dbInternal(db).writableObject(s.item), 'Y', 12);
   for (int i = 0; i < 30; i++) newRow(db, 100000, 'g');
-  oid_t block = db.newObjectIds(70000);
-  for (uint32_t i = 0; i < 70000; i++) db.currIndex()[block + i] = kFreeEntry;
+  oid_t block = dbInternal(db).newObjectIds(70000);
+  for (uint32_t i = 0; i < 70000; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;
 }
 
+// 0 stands for a crash inside the transaction, before its commit.
 int stepToKill = 0;
-void killAtStep(int step) {
-  if (step == stepToKill) ::raise(SIGKILL);
+void killAtStep(CommitStep step) {
+  if (static_cast<int>(step) == stepToKill) ::raise(SIGKILL);
 }
+// A crash as the step after the header switch begins finds the new state committed.
+bool committedWhenKilledAt(int step) { return step > static_cast<int>(CommitStep::HeaderSwitched); }
 
 TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
-  // Step 0 stands for a crash inside the transaction, before its commit.
-  for (int step = 0; step <= 10; step++) {
+  for (int step = 0; step <= static_cast<int>(CommitStep::LocksReleased); step++) {
     SCOPED_TRACE(step);
     qbtest::TempDir dir;
     BaseState s = makeBase();
@@ -75,7 +77,7 @@ TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
       bigTransaction(db, s);
       if (step == 0) ::raise(SIGKILL);
       stepToKill = step;
-      dbDatabase::commitStepHook = killAtStep;
+      dbDatabaseInternal::commitStepHook = killAtStep;
       db.commit();
       return 2;  // not reached
     });
@@ -83,10 +85,10 @@ TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
     storagetest::BareDatabase db;
     ASSERT_TRUE(db.openFile("t", "t.vxl"));
     ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
-    const bool committed = step >= 7;  // the header switch is step 6
+    const bool committed = committedWhenKilledAt(step);
     EXPECT_EQ(fillOf(db, s.kept), 'k');
     EXPECT_EQ(fillOf(db, s.removed), committed ? 'n' : 'r');
-    EXPECT_EQ(db.internalObjectAddress(s.item)[0], committed ? 'Y' : 'X');
+    EXPECT_EQ(dbInternal(db).internalObjectAddress(s.item)[0], committed ? 'Y' : 'X');
     if (committed) {
       EXPECT_EQ(db.usedEntries(), s.used + 30 + 70000);
     } else {
@@ -265,7 +267,7 @@ TEST(TwoProcesses, LockWaitTimeOutTakesOverOnlyFromADeadHolder) {
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
   EXPECT_EQ(fillOf(db, s.removed), 'r');
   EXPECT_EQ(fillOf(db, kept), 'v');
-  EXPECT_EQ(db.internalObjectAddress(s.item)[0], 'X');
+  EXPECT_EQ(dbInternal(db).internalObjectAddress(s.item)[0], 'X');
   oid_t extra = newRow(db, 64, 'e');
   db.commit();
   ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
@@ -279,9 +281,8 @@ TEST(TwoProcesses, LockWaitTimeOutTakesOverOnlyFromADeadHolder) {
 namespace {
 
 TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
-  // Step 0: inside the transaction; 3: inside the commit before the header
-  // switch; 7: after it.
-  for (int step : {0, 3, 7}) {
+  // Inside the transaction; inside the commit before the header switch; after it.
+  for (int step : {0, static_cast<int>(CommitStep::ReplacedFreed), static_cast<int>(CommitStep::SwitchFlushed)}) {
     SCOPED_TRACE(step);
     qbtest::TempDir dir;
     BaseState s = makeBase();
@@ -293,7 +294,7 @@ TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
       bigTransaction(db, s);
       if (step == 0) ::raise(SIGKILL);
       stepToKill = step;
-      dbDatabase::commitStepHook = killAtStep;
+      dbDatabaseInternal::commitStepHook = killAtStep;
       db.commit();
       return 2;
     });
@@ -309,10 +310,10 @@ TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
       db.close();
       return 0;
     });
-    EXPECT_EQ(char(seen.receive()), step >= 7 ? 'n' : 'r');
+    EXPECT_EQ(char(seen.receive()), committedWhenKilledAt(step) ? 'n' : 'r');
     EXPECT_EQ(waitChild(opener), 0);
     ASSERT_TRUE(idle.acquireLock(dbDatabase::readLock));
-    EXPECT_EQ(fillOf(idle, s.removed), step >= 7 ? 'n' : 'r');
+    EXPECT_EQ(fillOf(idle, s.removed), committedWhenKilledAt(step) ? 'n' : 'r');
     EXPECT_EQ(storagetest::auditSpace(idle), "");
     idle.commit();
     idle.close();

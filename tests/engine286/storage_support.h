@@ -49,19 +49,19 @@ inline uint32_t u32(const std::vector<char>& bytes, size_t offset) { return dbLa
 
 // A plain row object of `size` bytes whose body repeats `fill`, and its removal.
 inline oid_t newRow(dbDatabase& db, uint32_t size, char fill) {
-  oid_t id = db.newObjectIds(1);
-  offs_t pos = db.allocateSpace(size);
-  db.currIndex()[id] = pos;
-  char* row = db.baseAddress() + pos;
+  oid_t id = dbInternal(db).newObjectIds(1);
+  offs_t pos = dbInternal(db).allocateSpace(size);
+  dbInternal(db).currIndex()[id] = pos;
+  char* row = dbInternal(db).baseAddress() + pos;
   std::memset(row, fill, size);
   dbLayout::put32(row, dbLayout::kRowSize, size);
   return id;
 }
 
 inline void removeRow(dbDatabase& db, oid_t id) {
-  uint32_t entry = db.currIndex()[id];
-  db.releaseObjectSpace(id, entry, dbLayout::get32(db.baseAddress() + entry, dbLayout::kRowSize));
-  db.releaseObjectIds(id, 1);
+  uint32_t entry = dbInternal(db).currIndex()[id];
+  dbInternal(db).releaseObjectSpace(id, entry, dbLayout::get32(dbInternal(db).baseAddress() + entry, dbLayout::kRowSize));
+  dbInternal(db).releaseObjectIds(id, 1);
 }
 
 inline char fillOf(dbDatabase& db, oid_t id) { return db.objectAddress(id)[dbLayout::kRowFrameSize]; }
@@ -72,10 +72,10 @@ inline char fillOf(dbDatabase& db, oid_t id) { return db.objectAddress(id)[dbLay
 // difference, or an empty string.
 inline std::string auditSpace(dbDatabase& db) {
   using namespace dbLayout;
-  const char* base = db.baseAddress();
+  const char* base = dbInternal(db).baseAddress();
   const int c = int(get32(base, kHdrCurrentRoot));
-  const uint32_t* index = reinterpret_cast<const uint32_t*>(base + db.root(c, kRootIndexOffset));
-  const uint32_t used = db.root(c, kRootUsedEntries);
+  const uint32_t* index = reinterpret_cast<const uint32_t*>(base + dbInternal(db).root(c, kRootIndexOffset));
+  const uint32_t used = dbInternal(db).root(c, kRootUsedEntries);
   const uint32_t fileSize = get32(base, kHdrFileSize);
   std::vector<uint8_t> expected(fileSize / kQuantum + 1, 0);
   auto mark = [&](uint64_t offset, uint64_t size) {
@@ -84,8 +84,8 @@ inline std::string auditSpace(dbDatabase& db) {
     }
   };
   mark(0, kPageSize);
-  mark(db.root(c, kRootIndexOffset), uint64_t(db.root(c, kRootIndexCapacity)) * 4);
-  mark(db.root(c, kRootShadowIndexOffset), uint64_t(db.root(c, kRootShadowIndexCapacity)) * 4);
+  mark(dbInternal(db).root(c, kRootIndexOffset), uint64_t(dbInternal(db).root(c, kRootIndexCapacity)) * 4);
+  mark(dbInternal(db).root(c, kRootShadowIndexOffset), uint64_t(dbInternal(db).root(c, kRootShadowIndexCapacity)) * 4);
   for (uint32_t id = 1; id < used; id++) {
     uint32_t e = index[id];
     if (e & kFreeEntry) continue;

@@ -34,7 +34,7 @@ inline std::vector<oid_t> hashFind(dbDatabase& db, const dbFieldDescriptor* fd, 
   std::vector<oid_t> ids;
   dbSearchContext sc = collectInto(ids, fd);
   sc.firstKey = key;
-  dbHashIndex::find(&db, fd->hashTable, sc);
+  dbHashIndex::find(&dbInternal(db), fd->hashTable, sc);
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -48,7 +48,7 @@ inline std::vector<oid_t> treeRange(dbDatabase& db, const dbFieldDescriptor* fd,
   sc.firstKeyInclusive = lowIn;
   sc.lastKey = high;
   sc.lastKeyInclusive = highIn;
-  dbTreeIndex::find(&db, fd->tTree, sc);
+  dbTreeIndex::find(&dbInternal(db), fd->tTree, sc);
   return ids;
 }
 
@@ -56,9 +56,9 @@ inline std::vector<oid_t> treeWalk(dbDatabase& db, const dbFieldDescriptor* fd, 
   std::vector<oid_t> ids;
   dbSearchContext sc = collectInto(ids, nullptr);
   if (ascending) {
-    dbTreeIndex::walkAscending(&db, fd->tTree, sc);
+    dbTreeIndex::walkAscending(&dbInternal(db), fd->tTree, sc);
   } else {
-    dbTreeIndex::walkDescending(&db, fd->tTree, sc);
+    dbTreeIndex::walkDescending(&dbInternal(db), fd->tTree, sc);
   }
   return ids;
 }
@@ -69,7 +69,7 @@ inline std::vector<oid_t> treeWalk(dbDatabase& db, const dbFieldDescriptor* fd, 
 inline int checkTree(dbDatabase& db, oid_t node, const dbFieldDescriptor* fd, std::string& error) {
   using namespace dbLayout;
   if (node == 0) return 0;
-  const char* p = db.internalObjectAddress(node);
+  const char* p = dbInternal(db).internalObjectAddress(node);
   const int count = get16(p, dbTreeIndex::kCount);
   if (count < 1 || count > 125) {
     error = "bad count " + std::to_string(count);
@@ -87,7 +87,7 @@ inline int checkTree(dbDatabase& db, oid_t node, const dbFieldDescriptor* fd, st
 }
 
 inline oid_t treeRoot(dbDatabase& db, const dbFieldDescriptor* fd) {
-  return dbLayout::get32(db.internalObjectAddress(fd->tTree), 0);
+  return dbLayout::get32(dbInternal(db).internalObjectAddress(fd->tTree), 0);
 }
 
 }  // namespace tabletest

@@ -1,0 +1,227 @@
+#pragma once
+// dbDatabaseInternal: the state and internals of the engine's database object,
+// for the engine's own layers (allocation, commit, indexes, cursors) and for
+// the storage tests. Applications use dbDatabase (engine286/database.h), which
+// builds on this class without exposing it; engine code reaches the internals
+// of a dbDatabase through dbInternal().
+//
+// One memory-mapped file holds every stored object; an object id names each,
+// and the object index (two arrays, the committed one and the working one)
+// maps ids to file offsets. Changes are copy-on-write against the committed
+// index; commit writes the image to disk and then switches the header's
+// `currentRoot` to the working root.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine286/cursor_link.h"
+#include "engine286/exception.h"
+#include "engine286/file_layout.h"
+#include "engine286/mapped_file.h"
+#include "engine286/shared_monitor.h"
+#include "engine286/sync.h"
+#include "engine286/types.h"
+
+class dbTableDescriptor;
+class dbFieldDescriptor;
+
+// Per-thread transaction state, held in the database's thread-local slot.
+class dbDatabaseThreadContext : public dbL2List {
+ public:
+  dbL2List cursors;  // dbCursorLink objects that selected in this transaction
+  int readLocked = 0;
+  int writeLocked = 0;
+  int mutatorLocked = 0;
+  uint32_t seenTransaction = 0;
+  uint32_t threadId = 0;
+  bool commitPostponed = false;
+  bool removeContext = false;
+  void* compilerState = nullptr;  // owned by the query compiler of this thread
+};
+
+// The steps of writing a transaction, in their order. The header switch is
+// what makes the transaction durable: a crash before it leaves the previous
+// commit, a crash after it the new one.
+enum class CommitStep : int {
+  ShadowIndexGrown = 1,     // a grown working index gets a shadow array of its size
+  ReadersAdmitted = 2,      // the writer becomes a reader; waiting readers are admitted
+  ReplacedFreed = 3,        // space of the objects the transaction replaced is freed
+  ImageFlushed = 4,         // the new state is flushed to disk
+  BackupAwaited = 5,        // a running backup is waited for
+  HeaderSwitched = 6,       // the header's currentRoot names the new state
+  SwitchFlushed = 7,        // the switched header is flushed to disk
+  WorkingRootPrepared = 8,  // the old committed root becomes the next working root
+  MonitorUpdated = 9,       // the monitor records the new committed root
+  LocksReleased = 10,       // the shared lock of the commit is released
+};
+
+class dbDatabaseInternal {
+ public:
+  enum dbAccessType : uint8_t { dbReadOnly = 0, dbAllAccess = 1, dbConcurrentRead = 2, dbConcurrentUpdate = 3 };
+  enum dbLockMode { readLock = 0, writeLock = 1, commitPhaseLock = 2 };
+  enum { dbDefaultInitDatabaseSize = 1024 * 1024, dbDefaultExtensionQuantum = 4 * 1024 * 1024,
+         dbDefaultInitIndexSize = 64 * 1024 };
+  enum { dbCommitOnDetach = 1, dbDestroyContext = 2 };
+
+  // Frees what the object owns; does not close the file.
+  virtual ~dbDatabaseInternal();
+  dbDatabaseInternal(const dbDatabaseInternal&) = delete;
+  dbDatabaseInternal& operator=(const dbDatabaseInternal&) = delete;
+
+  // Writes the error line to the standard error stream, then throws
+  // dbException(kind, message, argument) for the throwing kinds.
+  virtual void reportError(int kind, const char* message = nullptr, int argument = 0);
+
+  bool isOpened() const { return opened_; }
+
+  // Test seam: when set, called as each step of writing a transaction begins,
+  // so that tests can stop a process at any step.
+  static void (*commitStepHook)(CommitStep step);
+
+  // --- transactions and locks
+  void releaseLocks(dbDatabaseThreadContext* ctx);
+  void markFileDirty();
+  bool remapIfGrown();
+  dbDatabaseThreadContext* threadContext();  // of the calling thread, created when missing
+  // Links a cursor into the calling thread's cursor list.
+  void linkCursor(dbCursorLink* cursor);
+  void notifyCursors(oid_t id, bool removed);
+
+  // --- object index
+  char* baseAddress() const { return base_; }
+  uint32_t objectEntry(oid_t id) const { return currIndex()[id]; }
+  // Address of a live record; checkFailed when the entry is not a record.
+  char* objectAddress(oid_t id) const;
+  // Address of an internal object (entry with the kind bits cleared).
+  char* internalObjectAddress(oid_t id) const { return base_ + (currIndex()[id] & ~dbLayout::kInternalBits); }
+  bool isUnchangedSinceCommit(oid_t id) const;
+  // Address of a copy of an internal object that the transaction may change.
+  char* writableObject(oid_t id);
+  uint32_t usedEntries() const { return currIndexUsed_; }
+  uint32_t committedEntries() const { return committedIndexUsed_; }
+  uint32_t fileSize() const { return dbLayout::get32(base_, dbLayout::kHdrFileSize); }
+  uint32_t mappingGeneration() const { return ownGeneration_; }
+  // Allocates a new internal object of `kind` (its fixed size); returns its id.
+  oid_t allocateInternalObject(dbLayout::ObjectKind kind);
+  // Frees an internal object and its id (keeping committed space for commit).
+  void freeInternalObject(oid_t id);
+
+  // --- space allocation
+  offs_t allocateSpace(uint32_t size, oid_t id = 0);
+  void freeSpace(offs_t offset, uint32_t size);
+  void keepForCommit(offs_t offset, uint32_t size);
+  oid_t newObjectIds(uint32_t count = 1);
+  void releaseObjectIds(oid_t id, uint32_t count = 1);
+  void extendFile(uint32_t neededSize);
+  // Frees the space of an object that may belong to the committed state: space
+  // of the committed state is released at commit, other space at once.
+  void releaseObjectSpace(oid_t id, offs_t offset, uint32_t size);
+
+  // --- configuration
+  void setAllowDroppedFields(bool allow) { allowDroppedFields_ = allow; }
+  bool allowDroppedFields() const { return allowDroppedFields_; }
+  dbAccessType accessType() const { return accessType_; }
+  bool isReadOnly() const { return accessType_ == dbReadOnly || accessType_ == dbConcurrentRead; }
+  int scanThreads() const { return nThreads_; }
+  dbThreadPool& threadPool() { return threadPool_; }
+  const std::string& databaseFileName() const { return fileName_; }
+  void touchFile() { file_.touch(); }
+  bool isModified() const { return modified_; }
+  void setModified() { modified_ = true; }
+  bool transactionFailed() const { return failure_ != nullptr; }
+
+  // Tables bound to this database (schema binding links them via nextBound).
+  dbTableDescriptor* boundTables() const { return tables_; }
+
+  // --- the file's header and roots
+  uint32_t header(uint32_t field) const { return dbLayout::get32(base_, field); }
+  void setHeader(uint32_t field, uint32_t v) { dbLayout::put32(base_, field, v); }
+  uint32_t root(int r, uint32_t field) const { return dbLayout::get32(base_, dbLayout::rootField(r, field)); }
+  void setRoot(int r, uint32_t field, uint32_t v) { dbLayout::put32(base_, dbLayout::rootField(r, field), v); }
+  int workingRoot() const { return curr_; }
+  uint32_t* indexArray(int r) const { return reinterpret_cast<uint32_t*>(base_ + root(r, dbLayout::kRootIndexOffset)); }
+  uint32_t* currIndex() const { return indexArray(curr_); }
+  uint32_t* committedIndex() const { return indexArray(1 - curr_); }
+  void markIndexPageDirty(oid_t id);
+  bool isIndexPageDirty(oid_t id) const;
+  void flushImage();
+
+ protected:
+  dbDatabaseInternal(dbAccessType type, size_t initialSize, size_t extensionQuantum, size_t initialIndexSize,
+                     int nThreads);
+
+  // Restores table links after recovery or rollback: the last row of each
+  // table must end the list.
+  virtual void restoreTablesConsistency();
+
+  struct Position {
+    uint32_t page;
+    uint32_t offset;  // byte in the bitmap page
+  };
+
+  bool fail(const char* message);
+  void closeHandles(bool unlinkMonitor);
+  void initializeFile();
+  void writeMetatable();
+  void recoverDirtyFile();
+  void resetWorkingRoot(int w);
+  bool waitFor(sem_t* sem, bool writer);
+  void takeOverDeadHolders(bool writer);
+  void registerAttachment();
+  void recoverFromDeadCommit();
+  bool holderDead(int32_t slot, uint32_t attach) const;
+  void writeTransaction(dbDatabaseThreadContext* ctx);
+  void freeReplacedObjects();
+  uint32_t objectSize(uint32_t entry) const;
+  bool bitmapPageExists(uint32_t page) const;
+  bool overlapsReserved(offs_t offset, uint32_t size) const;
+  void setBits(uint64_t firstQuantum, uint64_t count);
+  void clearBits(uint64_t firstQuantum, uint64_t count);
+  offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
+  offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
+
+  dbTableDescriptor* tables_ = nullptr;
+
+  dbAccessType accessType_;
+  size_t initialSize_;
+  size_t extensionQuantum_;
+  size_t initialIndexSize_;
+  int nThreads_;
+  int waitLockTimeout_ = -1;
+  unsigned commitDelay_ = 0;
+
+  char* base_ = nullptr;
+  int curr_ = 1;  // working root
+  uint32_t committedIndexUsed_ = 0;
+  uint32_t currIndexUsed_ = 0;
+  uint32_t newFileIndexCapacity_ = 0;
+  uint32_t newFileSize_ = 0;
+
+  std::vector<int32_t> freeSpaceHint_;
+  Position recordStart_{2, 0};
+  Position pageStart_{2, 0};
+  std::vector<std::pair<offs_t, uint32_t>> reserved_;
+
+  std::string name_;
+  std::string fileName_;
+  std::string mappingName_;
+  uint32_t ownGeneration_ = 0;
+  bool opened_ = false;
+  bool modified_ = false;
+  bool allowDroppedFields_ = false;
+  bool initialiser_ = false;
+  uint32_t attachId_ = 0;
+  dbException* failure_ = nullptr;  // first error of a failed transaction
+
+  dbThreadContext<dbDatabaseThreadContext> threadContext_;
+  dbL2List threadContexts_;
+  dbMutex threadContextsMutex_;
+  dbThreadPool threadPool_;
+
+  dbSharedMonitor monitor_;
+  dbProcessLocks processLocks_;
+  dbMappedFile file_;
+};
