@@ -58,7 +58,30 @@ QString rtfText(const QString& text) {
 
 }  // namespace
 
+GridText::GridText(std::vector<QStringList> rows, std::vector<int> widths, int fixedRows)
+    : rows_(std::move(rows)), widths_(std::move(widths)), fixedRows_(fixedRows) {}
+
+GridText::GridText(const StringGrid& grid) : fixedRows_(grid.fixedRows()) {
+  for (int r = 0; r < grid.rowCount(); ++r) rows_.push_back(grid.rowTexts(r));
+  for (int c = 0; c < grid.colCount(); ++c) widths_.push_back(grid.colWidth(c));
+}
+
+QString GridText::cell(int col, int row) const {
+  const QStringList& cells = rows_.at(static_cast<std::size_t>(row));
+  return col < cells.size() ? cells[col] : QString();
+}
+
 bool saveGridCsv(const StringGrid& grid, const QString& fileName, QString* error) {
+  return saveGridCsv(GridText(grid), fileName, error);
+}
+bool saveGridHtml(const StringGrid& grid, const QString& fileName, bool borders, QString* error) {
+  return saveGridHtml(GridText(grid), fileName, borders, error);
+}
+bool saveGridDocument(const StringGrid& grid, const QString& fileName, bool borders, QString* error) {
+  return saveGridDocument(GridText(grid), fileName, borders, error);
+}
+
+bool saveGridCsv(const GridText& grid, const QString& fileName, QString* error) {
   QString out;
   for (int r = 0; r < grid.rowCount(); ++r) {
     QStringList fields;
@@ -69,7 +92,7 @@ bool saveGridCsv(const StringGrid& grid, const QString& fileName, QString* error
   return writeBytes(fileName, out.toUtf8(), error);
 }
 
-bool saveGridHtml(const StringGrid& grid, const QString& fileName, bool borders, QString* error) {
+bool saveGridHtml(const GridText& grid, const QString& fileName, bool borders, QString* error) {
   QString out = QStringLiteral(
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title></title>\n</head>\n<body>\n");
   out += borders ? QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
@@ -94,7 +117,7 @@ bool saveGridHtml(const StringGrid& grid, const QString& fileName, bool borders,
   return writeBytes(fileName, out.toUtf8(), error);
 }
 
-bool saveGridDocument(const StringGrid& grid, const QString& fileName, bool borders, QString* error) {
+bool saveGridDocument(const GridText& grid, const QString& fileName, bool borders, QString* error) {
   constexpr int kTwipsPerPixel = 15;  // 1440 per inch at 96 pixels per inch
   QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fnil PMingLiU;}}\\f0\\fs20\n");
   for (int r = 0; r < grid.rowCount(); ++r) {

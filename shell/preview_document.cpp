@@ -1,5 +1,7 @@
 #include "shell/preview_document.h"
 
+#include "shell/rules/grid_table.h"
+
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
@@ -131,6 +133,32 @@ int PreviewDocument::placeGrid(double x, double y, const qb::StringGrid& grid, i
   }
   g.fixedRows = grid.fixedRows();
   g.font = grid.font();
+  return place(std::move(g));
+}
+
+int PreviewDocument::placeTable(double x, double y, const qb::GridTable& table, int lastTextColumn,
+                                const std::vector<int>& extraTextColumns, int rowHeight, const QFont& font) {
+  GridCopy g;
+  g.x = x;
+  g.y = y;
+  g.lastTextColumn = lastTextColumn < 0 ? table.columnCount() - 1 : lastTextColumn;
+  g.extraTextColumns = extraTextColumns;
+  for (int c = 0; c < table.columnCount(); ++c) {
+    const int w = table.columnWidth(c);
+    g.colWidths.push_back(w < kNarrowColumn ? 0 : w);
+  }
+  for (int r = 0; r < table.rowCount(); ++r) {
+    g.rowHeights.push_back(rowHeight);
+    std::vector<QString> row;
+    for (const std::string& text : table.rowCells(r)) row.push_back(QString::fromStdString(text));
+    g.cells.push_back(std::move(row));
+  }
+  g.fixedRows = table.titleRows();
+  g.font = font;
+  return place(std::move(g));
+}
+
+int PreviewDocument::place(GridCopy g) {
   grid_ = std::move(g);
   // Texts written so far stay before the grid; lay the grid out on the pages as they are.
   gridBottom_ = layoutGrid(*grid_);

@@ -32,6 +32,7 @@
 class QPainter;
 namespace qb {
 class StringGrid;
+class GridTable;
 }
 
 class PreviewDocument {
@@ -67,6 +68,10 @@ class PreviewDocument {
   double textWidth(const QString& text, double points) const;
 
   int placeGrid(double x, double y, const qb::StringGrid& grid, int lastTextColumn, const std::vector<int>& extraTextColumns);
+  // placeGrid for a plain table: its title rows are the fixed rows, every row is `rowHeight`
+  // pixels high in `font`, and every column narrower than kNarrowColumn is left out.
+  int placeTable(double x, double y, const qb::GridTable& table, int lastTextColumn,
+                 const std::vector<int>& extraTextColumns, int rowHeight, const QFont& font);
   bool hasGrid() const { return grid_.has_value(); }
   int gridBottom() const { return gridBottom_; }
 
@@ -110,6 +115,7 @@ class PreviewDocument {
     QFont font;
   };
 
+  int place(GridCopy g);
   void relayout();
   void layoutTitles(const Titles& t);
   void layoutText(const CanvasText& t, int page);

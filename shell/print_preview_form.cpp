@@ -23,6 +23,9 @@
 #include "platform/string_grid_files.h"
 #include "shell/grid_export.h"
 #include "shell/paper_settings.h"
+#include "shell/rules/number_rule.h"
+#include "shell/rules/preview_export.h"
+#include "shell/table_grid.h"
 #include "shell/vex_excel.h"
 
 namespace {
@@ -114,8 +117,6 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
   pageWidth = edit(QStringLiteral("210"));
   printFooter = new QCheckBox(QStringLiteral("列印日期"), this);
   for (TALEdit* e : {fromPage, toPage, pageHeight, pageWidth}) e->setMaximumWidth(60);
-  eGrid = new qb::StringGrid(this);
-  eGrid->hide();
 
   auto* tools = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{uFirst, uPrevious, uNext, uLast, zoomIn, zoomOut,
@@ -221,8 +222,16 @@ void TPrintPreviewForm::setTitles(const QString& title, const QString& caption, 
   view_->refresh();
 }
 
-void TPrintPreviewForm::printGrid(int x, int y, qb::StringGrid& grid, int lastTextCol) {
-  printedGrid = &grid;
+void TPrintPreviewForm::printTable(int x, int y, const qb::GridTable& table, int lastTextCol) {
+  printed_ = table;
+  lastTextColumn = lastTextCol == -1 ? table.columnCount() - 1 : lastTextCol;
+  gridBottom = document_.placeTable(x, y, table, lastTextColumn, extraTextColumns, qb::StringGrid().defaultRowHeight(),
+                                    font());
+  view_->refresh();
+}
+
+void TPrintPreviewForm::printGrid(int x, int y, const qb::StringGrid& grid, int lastTextCol) {
+  printed_ = tableOfGrid(grid);
   lastTextColumn = lastTextCol == -1 ? grid.colCount() - 1 : lastTextCol;
   gridBottom = document_.placeGrid(x, y, grid, lastTextColumn, extraTextColumns);
   view_->refresh();
@@ -267,7 +276,7 @@ void TPrintPreviewForm::FormShow() {
   pagesPanel_->setText(QStringLiteral("總 ") + QString::number(document_.pageCount()) + QStringLiteral(" 頁"));
   toPage->setText(QString::number(document_.pageCount()));
   uFirstClick();
-  exportButton->setVisible(printedGrid != nullptr);
+  exportButton->setVisible(printed_.has_value());
   printFooter->setVisible(document_.footerEnabled());
   printFooter->setChecked(document_.footerEnabled());
 }
@@ -375,66 +384,38 @@ void TPrintPreviewForm::printCurrentButtonClick() { printPages(currentPage_, cur
 // ---- export ----
 
 bool TPrintPreviewForm::writeExport(const QString& fileName, QString* error) {
-  const qb::StringGrid& grid = *printedGrid;
-  // The export grid: the title lines, two empty rows, then the grid without its narrow
-  // columns, packed to the left.
-  std::vector<int> wide;
-  for (int c = 0; c < grid.colCount(); ++c)
-    if (grid.colWidth(c) > PreviewDocument::kNarrowColumn) wide.push_back(c);
-  eGrid->setColCount(std::max(grid.colCount(), 1));
-  eGrid->setFixedRows(0);
-  eGrid->setFixedCols(0);
-  eGrid->setRowCount(1);
-  std::vector<QStringList> rows;
-  for (const QString& line : {title_, caption_, subtitle_})
-    if (!line.isEmpty()) rows.push_back({line});
-  const int titleRows = static_cast<int>(rows.size());
-  if (titleRows > 0) rows.insert(rows.end(), 2, QStringList());
-  for (int r = 0; r < grid.rowCount(); ++r) {
-    QStringList row;
-    for (int c : wide) row << grid.cell(c, r);
-    rows.push_back(row);
-  }
-  eGrid->setRowCount(std::max<int>(static_cast<int>(rows.size()), 1));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < eGrid->colCount(); ++c) eGrid->setCell(c, r, c < rows[r].size() ? rows[r][c] : QString());
-  for (int c = 0; c < eGrid->colCount(); ++c)
-    eGrid->setColWidth(c, c < static_cast<int>(wide.size()) ? grid.colWidth(wide[c]) : grid.defaultColWidth());
-
-  // Text columns counted in the packed grid.
-  int textColumns = lastTextColumn;
-  int narrow = 0;
-  for (int c = 0; c <= lastTextColumn && c < grid.colCount(); ++c)
-    if (grid.colWidth(c) <= PreviewDocument::kNarrowColumn) ++narrow;
-  if (narrow < textColumns) textColumns -= narrow;
-
+  const qb::PreviewExport shaped = qb::shapePreviewExport(
+      *printed_, {title_.toStdString(), caption_.toStdString(), subtitle_.toStdString()}, lastTextColumn);
+  const qb::GridTable& t = shaped.table;
   const QString suffix = fileName.right(3);
   if (suffix == QLatin1String("xls") || fileName.endsWith(QLatin1String(".xlsx"))) {
     TVexExcel excel(QString{});
-    for (int c = 0; c < static_cast<int>(wide.size()); ++c) excel.setColumnPixels(c + 1, grid.colWidth(wide[c]));
-    for (int r = 0; r < eGrid->rowCount(); ++r) {
-      for (int c = 0; c < eGrid->colCount(); ++c) {
-        const QString text = eGrid->cell(c, r);
-        if (text.isEmpty()) continue;
+    for (int c = 0; c < t.columnCount(); ++c) excel.setColumnPixels(c + 1, t.columnWidth(c));
+    for (int r = 0; r < t.rowCount(); ++r) {
+      for (int c = 0; c < t.columnCount(); ++c) {
+        const std::string& text = t.cell(c, r);
+        if (text.empty()) continue;
         std::optional<double> number;
-        if (textColumns >= 0 && c > textColumns && r >= titleRows) number = sizeNumber(text);
+        if (shaped.textColumns >= 0 && c > shaped.textColumns && r >= shaped.headRows) number = qb::readNumber(text);
         if (number)
           excel.setCellNumber(c + 1, r + 1, *number, QStringLiteral("#,##0.00"), true);
         else
-          excel.setCellText(c + 1, r + 1, text);
+          excel.setCellText(c + 1, r + 1, QString::fromStdString(text));
       }
     }
     return excel.save(fileName, error);
   }
-  if (suffix == QLatin1String("csv")) return qb::saveGridCsv(*eGrid, fileName, error);
-  if (suffix == QLatin1String("htm")) return qb::saveGridHtml(*eGrid, fileName, false, error);
-  if (suffix == QLatin1String("doc")) return qb::saveGridDocument(*eGrid, fileName, true, error);
+  // The export's rows are plain rows: no table head in the files.
+  const qb::GridText text = gridText(t, 0);
+  if (suffix == QLatin1String("csv")) return qb::saveGridCsv(text, fileName, error);
+  if (suffix == QLatin1String("htm")) return qb::saveGridHtml(text, fileName, false, error);
+  if (suffix == QLatin1String("doc")) return qb::saveGridDocument(text, fileName, true, error);
   if (error) *error = QStringLiteral("unknown file type");
   return false;
 }
 
 void TPrintPreviewForm::exportButtonClick() {
-  if (!printedGrid) {
+  if (!printed_) {
     showMessageBox(QStringLiteral("無法使用這功能."), this);
     return;
   }
@@ -460,7 +441,7 @@ void TPrintPreviewForm::exportButtonClick() {
     showMessageBox(QStringLiteral("資料未能輸出到") + fileName + QStringLiteral("."), this);
     return;
   }
-  offerToOpenExport(QString::number(printedGrid->rowCount() - 1) + QStringLiteral(" 個資料已成功輸出到") + fileName +
+  offerToOpenExport(QString::number(printed_->rowCount() - 1) + QStringLiteral(" 個資料已成功輸出到") + fileName +
                         QStringLiteral(", 開啟嗎?"),
                     fileName, this);
 }
@@ -485,7 +466,18 @@ void TPrintPreviewForm::done(int r) {
   qb::Form::done(r);
 }
 
-void runPrintPreview(QWidget* owner, qb::StringGrid& grid, const QString& title, const QString& caption,
+void runPrintPreview(QWidget* owner, const qb::GridTable& table, const QString& title, const QString& caption,
+                     const QString& subtitle, int y, int lastTextColumn, int landscapeAbove,
+                     const std::function<void(TPrintPreviewForm&)>& beforeShow) {
+  TPrintPreviewForm form(owner);
+  if (table.totalWidth() > landscapeAbove) form.setLandscape(true);
+  form.setTitles(title, caption, subtitle);
+  form.printTable(50, y, table, lastTextColumn);
+  if (beforeShow) beforeShow(form);
+  form.showModal();
+}
+
+void runPrintPreview(QWidget* owner, const qb::StringGrid& grid, const QString& title, const QString& caption,
                      const QString& subtitle, int y, int lastTextColumn, int landscapeAbove,
                      const std::function<void(TPrintPreviewForm&)>& beforeShow) {
   TPrintPreviewForm form(owner);

@@ -3,9 +3,10 @@
 //
 // A caller builds it, optionally turns the page to landscape (grids wider than 700
 // pixels), gives the three title lines (setTitles), may write its own lines on the page
-// (preview().setCanvasFontSize / textOut, positions in 1/96 inch), lays one of its grids
-// onto the pages (printGrid), may write more lines below gridBottom, then shows it
-// modally and deletes it. The window pages through the preview, zooms, chooses printer,
+// (preview().setCanvasFontSize / textOut, positions in 1/96 inch), lays its window's plain
+// table onto the pages (printTable; printGrid for a grid not yet filled from a table), may
+// write more lines below gridBottom, then shows it modally and deletes it. The export reads
+// the printed table (a copy the window keeps), never a widget. The window pages through the preview, zooms, chooses printer,
 // paper and page range, prints, and exports the grid to a workbook (.xlsx), a comma
 // separated file (.csv), an HTML page (.htm) or a document (.doc).
 //
@@ -16,11 +17,13 @@
 #include <QPageSize>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "shell/preview_document.h"
+#include "shell/rules/grid_table.h"
 
 class QCheckBox;
 class TALEdit;
@@ -37,13 +40,19 @@ class TPrintPreviewForm : public qb::Form {
   ~TPrintPreviewForm() override;
 
   void setTitles(const QString& title, const QString& caption, const QString& subtitle);
-  void printGrid(int x, int y, qb::StringGrid& grid, int lastTextColumn);
+  // Lays the table out from (x, y): rows 24 pixels high in the window's font. lastTextColumn -1
+  // means every column is text.
+  void printTable(int x, int y, const qb::GridTable& table, int lastTextColumn);
+  // The same for a grid's texts, with the grid's row heights and font (its column 0, when
+  // narrower than 5 pixels, is the hidden id column and is left out).
+  void printGrid(int x, int y, const qb::StringGrid& grid, int lastTextColumn);
 
   // The preview's pages and canvas.
   PreviewDocument& preview() { return document_; }
   void setLandscape(bool on);
 
-  const qb::StringGrid* printedGrid = nullptr;
+  // The table laid out last (null before printTable or printGrid).
+  const qb::GridTable* printedTable() const { return printed_ ? &*printed_ : nullptr; }
   int lastTextColumn = -1;
   std::vector<int> extraTextColumns;
   int gridBottom = 0;
@@ -91,7 +100,6 @@ class TPrintPreviewForm : public qb::Form {
   TALEdit* pageWidth;
   QCheckBox* printFooter;
   QStatusBar* statusBar;
-  qb::StringGrid* eGrid;
 
   static constexpr int kCustomPaper = 8;
 
@@ -111,6 +119,7 @@ class TPrintPreviewForm : public qb::Form {
   bool writeExport(const QString& fileName, QString* error);
 
   PreviewDocument document_;
+  std::optional<qb::GridTable> printed_;
   PageView* view_;
   QScrollArea* scroll_;
   QLabel* pagesPanel_;
@@ -124,10 +133,14 @@ class TPrintPreviewForm : public qb::Form {
 };
 
 // The print action of a list or report window: builds the preview owned by `owner`,
-// turns it to landscape when the grid's column widths add up to more than
-// `landscapeAbove` pixels, gives the three title lines, lays the grid out at (50, y),
+// turns it to landscape when the table's column widths add up to more than
+// `landscapeAbove` pixels, gives the three title lines, lays the table out at (50, y),
 // runs `beforeShow` (more text below gridBottom, the caller's commit), shows the preview
 // modally and deletes it.
-void runPrintPreview(QWidget* owner, qb::StringGrid& grid, const QString& title, const QString& caption,
+void runPrintPreview(QWidget* owner, const qb::GridTable& table, const QString& title, const QString& caption,
+                     const QString& subtitle, int y, int lastTextColumn, int landscapeAbove = 700,
+                     const std::function<void(TPrintPreviewForm&)>& beforeShow = {});
+// The same for a grid not yet filled from a table (printGrid).
+void runPrintPreview(QWidget* owner, const qb::StringGrid& grid, const QString& title, const QString& caption,
                      const QString& subtitle, int y, int lastTextColumn, int landscapeAbove = 700,
                      const std::function<void(TPrintPreviewForm&)>& beforeShow = {});

@@ -242,8 +242,8 @@ TEST_F(EmployeeFormsTest, PrintAndExportTheList) {
   TEmployeeListForm list(ctx);
   const int commits = records.commitCount();
   ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [](TPrintPreviewForm& p) {
-    ASSERT_EQ(p.printedGrid != nullptr, true);
-    EXPECT_EQ(p.printedGrid->cell(2, 1), "陳大文");
+    ASSERT_NE(p.printedTable(), nullptr);
+    EXPECT_EQ(p.printedTable()->cell(2, 1), "陳大文");
   });
   list.printActionExecute();
   EXPECT_EQ(records.commitCount(), commits + 1);

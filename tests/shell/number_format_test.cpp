@@ -2,17 +2,19 @@
 
 #include <QLocale>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "shell/number_format.h"
+#include "qt_app.h"
 #include "ui_script.h"
 
+// The QString forms of the number rule (its cases are in rules/number_rule_test.cpp). Runs under
+// the locale of the environment as well (one ctest registration uses de_DE.UTF-8).
 namespace {
 
-// Runs under the locale of the environment (one ctest registration uses de_DE.UTF-8, where the
-// decimal point is a comma), so the results below must not depend on it.
 class NumberFormat : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,98 +33,32 @@ TEST_F(NumberFormat, TheLocaleOfTheEnvironmentIsInForce) {
   }
 }
 
-TEST_F(NumberFormat, FormatNumberRoundsByTheTruncationRule) {
-  struct Case {
-    double value;
-    int decimals;
-    const char* text;
-  } cases[] = {
-      {1.005, 2, "1.01"},  {1.004, 2, "1.00"},     {1.995, 2, "2.00"},     {2.675, 2, "2.68"},
-      {-2.5, 0, "-3"},     {2.5, 0, "3"},          {2.4999, 0, "2"},       {0.05, 1, "0.1"},
-      {0.04, 1, "0.0"},    {9.96, 1, "10.0"},      {-0.001, 2, "-0.00"},   {0.0000009, 2, "0"},
-      {-0.0000009, 2, "0"}, {0.000001, 2, "0.00"}, {1234567.891, 2, "1234567.89"},
-      {12.3, 2, "12.30"},  {99.999, 2, "100.00"},  {7, 0, "7"},            {1e15, 2, "1000000000000000.00"},
-      {3.14159, -1, "3.14"},  // decimals -1 before the main window set them: 2
-  };
-  for (const Case& c : cases) EXPECT_EQ(formatNumber(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
-  EXPECT_EQ(formatNumber(std::nan("")), "Nan");
-  EXPECT_EQ(formatNumber(HUGE_VAL), "Nan");
-  EXPECT_EQ(formatNumber(-HUGE_VAL), "Nan");
-}
-
-TEST_F(NumberFormat, DecimalsMinusOneFollowPriceDecimals) {
-  priceDecimals = 0;
-  EXPECT_EQ(formatNumber(2.5), "3");
-  priceDecimals = 1;
-  EXPECT_EQ(formatNumber(2.25), "2.3");
-  EXPECT_EQ(formatNumber(2.25, 2), "2.25");  // an explicit count wins
-}
-
-TEST_F(NumberFormat, Quantities) {
-  struct Case {
-    double value;
-    const char* text;
-  } cases[] = {{3, "3"},     {3.004, "3"},   {3.5, "3.50"},  {3.05, "3.05"},    {2.999, "3"},
-               {-1.5, "-1.50"}, {0.00009, "0"}, {0.006, "0.01"}, {10.1, "10.10"}};
-  for (const Case& c : cases) EXPECT_EQ(formatQuantity(c.value), c.text) << c.value;
-}
-
-TEST_F(NumberFormat, GroupingAndParsing) {
-  EXPECT_EQ(groupThousands("123"), "123");
-  EXPECT_EQ(groupThousands("1234"), "1,234");
-  EXPECT_EQ(groupThousands("1234567"), "1,234,567");
+TEST_F(NumberFormat, QStringFormsGiveTheRulesTexts) {
   priceDecimals = 2;
-  EXPECT_EQ(groupNumberText("1234567.5"), "1,234,567.50");
+  EXPECT_EQ(formatNumber(2.675), "2.68");
+  EXPECT_EQ(formatNumber(-2.5, 0), "-3");
+  EXPECT_EQ(formatQuantity(3.05), "3.05");
+  EXPECT_EQ(groupThousands("1234567"), "1,234,567");
   EXPECT_EQ(groupNumberText("-1,234"), "-1,234.00");
-  EXPECT_EQ(formatNumberGrouped(1e15), "NAN");
-  EXPECT_EQ(formatNumberGrouped(std::nan("")), "NAN");
-  EXPECT_EQ(formatNumberGrouped(0.00005), "0");
   EXPECT_EQ(formatNumberGrouped(-1234.5, 2), "-1,234.50");
-  priceDecimals = 0;
-  EXPECT_EQ(groupNumberText("1234.5"), "1,235");
-  EXPECT_EQ(reformatNumberText("1,234.4"), "1234");
-
-  EXPECT_EQ(parseNumber(""), 0);
+  EXPECT_EQ(reformatNumberText("1,234.4"), "1234.40");
   EXPECT_EQ(parseNumber("1,234.5"), 1234.5L);
-  EXPECT_EQ(parseNumber("-0.25"), -0.25L);
-  EXPECT_EQ(parseNumber(" 5. "), 5.0L);
-  EXPECT_EQ(parseNumber("1e3"), 1000.0L);
-  for (const char* bad : {"abc", "1.2.3", "12x", "-", ".", "1,5e", "inf", "nan", " "})
-    EXPECT_THROW(parseNumber(bad), std::invalid_argument) << bad;
-  EXPECT_THROW(reformatNumberText(""), std::invalid_argument);
-}
-
-TEST_F(NumberFormat, AmountsEqualHasTwoSidedTolerance) {
-  struct Case {
-    double a, b;
-    bool equal;
-  } cases[] = {{1.0000005, 1, true}, {0.99999995, 1, true}, {0.9999998, 1, false},
-               {1, 1.0000005, false}, {1.000002, 1, false},  {5, 5, true}};
-  for (const Case& c : cases) EXPECT_EQ(amountsEqual(c.a, c.b), c.equal) << c.a << " " << c.b;
-}
-
-TEST_F(NumberFormat, TimeOfDay) {
+  EXPECT_THROW(parseNumber("12x"), std::invalid_argument);
+  EXPECT_TRUE(amountsEqual(1.0000005, 1));
   EXPECT_EQ(timeOfDayText(dbDateTime(2024, 5, 6, 9, 5, 59)), "09:05");
-  EXPECT_EQ(timeOfDayText(dbDateTime()), "00:00");
+}
 
-  dbDateTime d(2024, 5, 6, 9, 5, 59);
-  const dbDateTime before = d;
-  for (const char* bad : {"7:30", "ab:cd", "12-30", "", "1", "1a:00"}) {
-    EXPECT_FALSE(setTimeOfDay(d, bad)) << bad;
-    EXPECT_EQ(d, before);
-  }
-  EXPECT_TRUE(setTimeOfDay(d, "23:59"));
-  EXPECT_EQ(d, dbDateTime(2024, 5, 6, 23, 59, 59));
-  EXPECT_TRUE(setTimeOfDay(d, "08:30"));
-  EXPECT_EQ(d, dbDateTime(2024, 5, 6, 8, 30, 0));
-  EXPECT_TRUE(setTimeOfDay(d, "24:00"));  // rolls over as the local-time routine does
-  EXPECT_EQ(d, dbDateTime(2024, 5, 7, 0, 0, 0));
-
+TEST_F(NumberFormat, SetTimeOfDayTakesAMissingDateFromTheSeamsClock) {
+  qbtest::qtApp();
   qbtest::UiScript ui;
   ui.setNow(QDateTime(QDate(2025, 2, 3), QTime(15, 16, 17)));
   dbDateTime unset;
   EXPECT_TRUE(setTimeOfDay(unset, "08:00"));
   EXPECT_EQ(unset, dbDateTime(2025, 2, 3, 8, 0, 0));
+  dbDateTime d(2024, 5, 6, 9, 5, 59);
+  EXPECT_FALSE(setTimeOfDay(d, "7:30"));
+  EXPECT_TRUE(setTimeOfDay(d, "23:59"));
+  EXPECT_EQ(d, dbDateTime(2024, 5, 6, 23, 59, 59));
 }
 
 }  // namespace

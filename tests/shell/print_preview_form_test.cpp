@@ -1,4 +1,5 @@
 #include "shell/print_preview_form.h"
+#include "shell/table_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +366,8 @@ TEST_F(PrintPreviewTest, ListPrintTurnsWideGridsToLandscape) {
     bool ran = false;
     ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& f) {
       EXPECT_EQ(f.preview().landscape(), c.landscape) << grid.totalColWidth();
-      EXPECT_EQ(f.printedGrid, &grid);
+      ASSERT_NE(f.printedTable(), nullptr);
+      EXPECT_EQ(*f.printedTable(), tableOfGrid(grid));
       EXPECT_EQ(f.lastTextColumn, 3);
       EXPECT_EQ(f.gridBottom, 130 + 4 * 21);
       EXPECT_TRUE(ran) << "the caller's part runs before the preview shows";

@@ -1,0 +1,69 @@
+#pragma once
+// Amounts, quantities and times of day as every window, table and printout shows them, without Qt.
+//
+// Amounts are always written with "." as the decimal point and "," between groups of thousands,
+// whatever the regional settings, and are read back after the commas are removed. Rounding is
+// the program's own rule, not printf's: the fraction is first truncated to thousandths (a value
+// within 0.0001 below a thousandth counts as reaching it), then rounded half up at the wanted
+// decimal, symmetrically for negative values. So 2.675 (held as 2.67499999...) gives "2.68".
+// No routine here depends on the C locale. Texts are ASCII (and so UTF-8).
+//
+// The rules of every subsystem call these directly (qb::formatNumber ...); the windows use the
+// QString forms of shell/number_format.h, which call these.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine286/date_time.h"
+
+// The number of decimals of amounts: -1 until the main window sets it from the settings
+// (then 0, 1 or 2). A decimals argument of -1 means this value, and -1 here means 2.
+extern int priceDecimals;
+
+namespace qb {
+
+// An amount with `decimals` decimals (0, 1 or 2; -1 = priceDecimals). Values within a
+// millionth of zero give "0"; not a number (or infinite) gives "Nan".
+std::string formatNumber(double value, int decimals = -1);
+
+// A quantity: two decimals, or none when they round to zero ("3", "3.50", "3.05").
+std::string formatQuantity(double value);
+
+// Digits only (no sign, no point): "1234567" -> "1,234,567".
+std::string groupThousands(std::string_view digits);
+
+// An empty text gives 0; otherwise the commas are removed, spaces around trimmed, and the rest
+// read as a decimal number ("." is the decimal point, an exponent allowed). Throws
+// std::invalid_argument for a text that is not a number.
+long double parseNumber(std::string_view text);
+
+// parseNumber without the exception: nullopt for a text that is not a number (an empty text
+// gives 0).
+std::optional<double> readNumber(std::string_view text);
+
+// The number again through formatNumber with priceDecimals; commas are ignored. Throws
+// std::invalid_argument for a text that is not a number (an empty one included).
+std::string reformatNumberText(std::string_view text);
+
+// The number reformatted (priceDecimals) and grouped: "-1234" -> "-1,234.00".
+std::string groupNumberText(std::string_view text);
+
+// formatNumber grouped; beyond +-1e14 or not a number gives "NAN".
+std::string formatNumberGrouped(double value, int decimals = -1);
+
+// Equal as amounts: a above b by less than 0.000001, or below it by less than 0.0000001.
+bool amountsEqual(double a, double b);
+
+// "HH:MM" of `d` in local time; "00:00" when it has no date (stamp below 0).
+std::string timeOfDayText(const dbDateTime& d);
+
+// Sets the time of day of `d` from "HH:MM" (seconds 59 when the minute is 59, so "23:59"
+// closes a day). A value without a date first becomes the current date and time
+// (dbDateTime::now(), the program's clock). False, and `d` unchanged, when the third character
+// is not ":" or the hour or minute is not a whole number; a text of fewer than three characters
+// is refused the same way. Out-of-range hours and minutes roll over as dbDateTime's local-time
+// routine does.
+bool setTimeOfDay(dbDateTime& d, std::string_view text);
+
+}  // namespace qb

@@ -1,0 +1,38 @@
+#pragma once
+// A grid window's view of its plain table (shell/rules/grid_table.h).
+//
+// The window keeps the GridTable its rules filled (a member, so it outlives the grid's hooks),
+// shows it with showTable after every fill, finds the record of a row with
+// table.recordId(grid.row()) (or selectedRecord), and gives the same table to print and export.
+// The grid holds a copy of the texts only to draw them; nothing reads them back.
+#include "platform/string_grid.h"
+#include "platform/string_grid_files.h"
+#include "shell/rules/grid_table.h"
+
+// Shows `table` in `grid`: the grid gets the table's column count and widths, one row per table
+// row (grid row r is table row r), the title rows as its fixed rows, no fixed column, and every
+// cell's text (UTF-8). The selection is kept where it was when that row still exists (clamped
+// otherwise); an empty table leaves no data row selected.
+void showTable(qb::StringGrid& grid, const qb::GridTable& table);
+
+// A click on a column title (with the grid's title sorting on) sorts `table` by that column in
+// the column's own SortKind (a second click on the same column reverses it; totals rows stay
+// last), shows it again and keeps the record that was selected selected. `table` must live as
+// long as the grid.
+void sortTableOnTitleClick(qb::StringGrid& grid, qb::GridTable& table);
+
+// The record of the grid's selected row: 0 when no row is selected or it is a title or totals row.
+qb::GridTable::RecordId selectedRecord(const qb::StringGrid& grid, const qb::GridTable& table);
+
+// Selects the row of the record `id` (and scrolls it into view); false when the table has none.
+bool selectRecord(qb::StringGrid& grid, const qb::GridTable& table, qb::GridTable::RecordId id);
+
+// The texts of a table for the file writers (platform/string_grid_files.h); `fixedRows` -1 takes
+// the table's title rows as the fixed rows.
+qb::GridText gridText(const qb::GridTable& table, int fixedRows = -1);
+
+// A grid's texts as a table, for the windows whose grid is not yet filled from a table: one
+// column per grid column (column 0 included) with the grid's widths, row 0 and the other fixed
+// rows as title rows (row 0 is one even in a grid without fixed rows), the other rows as data rows
+// without record ids.
+qb::GridTable tableOfGrid(const qb::StringGrid& grid);

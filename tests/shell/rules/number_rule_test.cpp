@@ -1,0 +1,151 @@
+#include "shell/rules/number_rule.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// Runs under the locale of the environment (one ctest registration uses de_DE.UTF-8, where the
+// decimal point is a comma), so the results below must not depend on it.
+class NumberRule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::setlocale(LC_ALL, "");
+    priceDecimals = -1;
+  }
+  void TearDown() override {
+    priceDecimals = -1;
+    dbDateTime::setClock(nullptr);
+  }
+};
+
+TEST_F(NumberRule, TheLocaleOfTheEnvironmentIsInForce) {
+  const char* env = std::getenv("LC_ALL");
+  if (env && std::strncmp(env, "de_DE", 5) == 0) {
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+  }
+}
+
+TEST_F(NumberRule, FormatNumberRoundsByTheTruncationRule) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {1.005, 2, "1.01"},  {1.004, 2, "1.00"},     {1.995, 2, "2.00"},     {2.675, 2, "2.68"},
+      {-2.5, 0, "-3"},     {2.5, 0, "3"},          {2.4999, 0, "2"},       {0.05, 1, "0.1"},
+      {0.04, 1, "0.0"},    {9.96, 1, "10.0"},      {-0.001, 2, "-0.00"},   {0.0000009, 2, "0"},
+      {-0.0000009, 2, "0"}, {0.000001, 2, "0.00"}, {1234567.891, 2, "1234567.89"},
+      {12.3, 2, "12.30"},  {99.999, 2, "100.00"},  {7, 0, "7"},            {1e15, 2, "1000000000000000.00"},
+      {3.14159, -1, "3.14"},  // decimals -1 before the main window set them: 2
+  };
+  for (const Case& c : cases) EXPECT_EQ(qb::formatNumber(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(qb::formatNumber(bad), "Nan") << bad;
+}
+
+TEST_F(NumberRule, DecimalsMinusOneFollowPriceDecimals) {
+  priceDecimals = 0;
+  EXPECT_EQ(qb::formatNumber(2.5), "3");
+  priceDecimals = 1;
+  EXPECT_EQ(qb::formatNumber(2.25), "2.3");
+  EXPECT_EQ(qb::formatNumber(2.25, 2), "2.25");  // an explicit count wins
+}
+
+TEST_F(NumberRule, Quantities) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{3, "3"},     {3.004, "3"},   {3.5, "3.50"},  {3.05, "3.05"},    {2.999, "3"},
+               {-1.5, "-1.50"}, {0.00009, "0"}, {0.006, "0.01"}, {10.1, "10.10"}};
+  for (const Case& c : cases) EXPECT_EQ(qb::formatQuantity(c.value), c.text) << c.value;
+}
+
+TEST_F(NumberRule, Grouping) {
+  struct Case {
+    int decimals;
+    const char* text;
+    const char* grouped;
+  } cases[] = {{2, "123", "123.00"}, {2, "1234567.5", "1,234,567.50"}, {2, "-1,234", "-1,234.00"}, {0, "1234.5", "1,235"}};
+  for (const Case& c : cases) {
+    priceDecimals = c.decimals;
+    EXPECT_EQ(qb::groupNumberText(c.text), c.grouped) << c.text;
+  }
+  EXPECT_EQ(qb::groupThousands("123"), "123");
+  EXPECT_EQ(qb::groupThousands("1234"), "1,234");
+  EXPECT_EQ(qb::groupThousands("1234567"), "1,234,567");
+  priceDecimals = 2;
+  EXPECT_EQ(qb::formatNumberGrouped(1e15), "NAN");
+  EXPECT_EQ(qb::formatNumberGrouped(std::nan("")), "NAN");
+  EXPECT_EQ(qb::formatNumberGrouped(0.00005), "0");
+  EXPECT_EQ(qb::formatNumberGrouped(-1234.5, 2), "-1,234.50");
+  priceDecimals = 0;
+  EXPECT_EQ(qb::reformatNumberText("1,234.4"), "1234");
+  EXPECT_THROW(qb::reformatNumberText(""), std::invalid_argument);
+}
+
+TEST_F(NumberRule, Parsing) {
+  struct Case {
+    const char* text;
+    long double value;
+  } cases[] = {{"", 0}, {"1,234.5", 1234.5L}, {"-0.25", -0.25L}, {" 5. ", 5.0L}, {"1e3", 1000.0L}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(qb::parseNumber(c.text), c.value) << c.text;
+    EXPECT_EQ(qb::readNumber(c.text), static_cast<double>(c.value)) << c.text;
+  }
+  for (const char* bad : {"abc", "1.2.3", "12x", "-", ".", "1,5e", "inf", "nan", " "}) {
+    EXPECT_THROW(qb::parseNumber(bad), std::invalid_argument) << bad;
+    EXPECT_EQ(qb::readNumber(bad), std::nullopt) << bad;
+  }
+}
+
+TEST_F(NumberRule, AmountsEqualHasTwoSidedTolerance) {
+  struct Case {
+    double a, b;
+    bool equal;
+  } cases[] = {{1.0000005, 1, true}, {0.99999995, 1, true}, {0.9999998, 1, false},
+               {1, 1.0000005, false}, {1.000002, 1, false},  {5, 5, true}};
+  for (const Case& c : cases) EXPECT_EQ(qb::amountsEqual(c.a, c.b), c.equal) << c.a << " " << c.b;
+}
+
+TEST_F(NumberRule, TimeOfDayText) {
+  EXPECT_EQ(qb::timeOfDayText(dbDateTime(2024, 5, 6, 9, 5, 59)), "09:05");
+  EXPECT_EQ(qb::timeOfDayText(dbDateTime()), "00:00");
+}
+
+TEST_F(NumberRule, SetTimeOfDayRefusesMalformedTexts) {
+  for (const char* bad : {"7:30", "ab:cd", "12-30", "", "1", "1a:00", "+-1:00", "12:"}) {
+    dbDateTime d(2024, 5, 6, 9, 5, 59);
+    EXPECT_FALSE(qb::setTimeOfDay(d, bad)) << bad;
+    EXPECT_EQ(d, dbDateTime(2024, 5, 6, 9, 5, 59)) << bad;
+  }
+}
+
+TEST_F(NumberRule, SetTimeOfDayKeepsTheDate) {
+  struct Case {
+    const char* text;
+    dbDateTime expected;
+  } cases[] = {
+      {"23:59", dbDateTime(2024, 5, 6, 23, 59, 59)},  // the last minute closes the day
+      {"08:30", dbDateTime(2024, 5, 6, 8, 30, 0)},
+      {"24:00", dbDateTime(2024, 5, 7, 0, 0, 0)},  // rolls over as the local-time routine does
+  };
+  for (const Case& c : cases) {
+    dbDateTime d(2024, 5, 6, 9, 5, 59);
+    EXPECT_TRUE(qb::setTimeOfDay(d, c.text)) << c.text;
+    EXPECT_EQ(d, c.expected) << c.text;
+  }
+}
+
+TEST_F(NumberRule, SetTimeOfDayGivesAValueWithoutDateTheClocksDate) {
+  dbDateTime::setClock([] { return static_cast<std::time_t>(dbDateTime(2025, 2, 3, 15, 16, 17).stamp); });
+  dbDateTime unset;
+  EXPECT_TRUE(qb::setTimeOfDay(unset, "08:00"));
+  EXPECT_EQ(unset, dbDateTime(2025, 2, 3, 8, 0, 0));
+}
+
+}  // namespace
