@@ -38,14 +38,18 @@ CategoryNumberError readCategoryNumbers(std::string_view count, std::string_view
 // decimal without leading zeros ("A" and 7 give "A7"; an empty prefix gives "7").
 std::string automaticNumber(std::string_view initString, std::int32_t count);
 
-// True when a record of T (a category table: ProductCategory, SupplierCategory,
-// CustomerCategory) has exactly this name.
+// True when a record of T (a table with a `name`: a category table such as ProductCategory,
+// SupplierCategory or CustomerCategory, or Unit) has exactly this name.
 template <class T>
-bool categoryNameTaken(std::string_view name) {
+bool nameTaken(std::string_view name) {
   dbQuery q;
   q.appendText("name=").bindText(name);
   vexalCursor<T> c;
   return c.selectByQuery(q) > 0;
+}
+template <class T>
+bool categoryNameTaken(std::string_view name) {
+  return nameTaken<T>(name);
 }
 
 }  // namespace catalogue

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "backup/window/backup_service.h"
+#include "catalogue/window/catalogue_windows.h"
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
 #include "reports/window/report_form.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   qb::setRollbackHook([] { context.rollback(); });
   registerBackupWindow(context);
   registerReportWindows(context);
+  registerCatalogueWindows(context);
   try {
     TLoginForm login(context);
     if (login.closed()) return 0;

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue_builder.h"
 #include "model/record_types.h"
 #include "model/vexal_database.h"
 #include "temp_dir.h"
+#include "trade_records.h"
 
 namespace qbtest {
 
@@ -22,7 +22,6 @@ class CatalogueDb : public ::testing::Test {
 
   TempDir dir;
   vexalDatabase db;
-  CatalogueBuilder build;
 };
 
 }  // namespace qbtest

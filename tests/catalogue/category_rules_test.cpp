@@ -6,6 +6,14 @@
 #include "model/customer_category.h"
 #include "model/product_category.h"
 
+using qbtest::addPackage;
+using qbtest::addProduct;
+using qbtest::addProductCategory;
+using qbtest::addPurchase;
+using qbtest::addSale;
+using qbtest::addStockCorrection;
+using qbtest::addUnit;
+
 using namespace catalogue;
 
 TEST(CategoryRules, WholeNumbersOutsideTheirFieldAreRefused) {
@@ -58,8 +66,8 @@ TEST(CategoryRules, AutomaticNumberIsPrefixAndCount) {
 using CategoryNames = qbtest::CatalogueDb;
 
 TEST_F(CategoryNames, NameIsComparedAsAValueOfItsOwnTable) {
-  build.category("O'Brien");
-  build.category("Tea");
+  addProductCategory("O'Brien");
+  addProductCategory("Tea");
   EXPECT_TRUE(categoryNameTaken<ProductCategory>("O'Brien"));
   EXPECT_TRUE(categoryNameTaken<ProductCategory>("Tea"));
   EXPECT_FALSE(categoryNameTaken<ProductCategory>("tea"));

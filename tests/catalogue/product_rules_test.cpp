@@ -24,6 +24,14 @@ TEST(ProductRules, Real4NumbersMustBeFiniteAndFitTheField) {
   for (const Case& c : cases) EXPECT_EQ(parseReal4(c.text), c.expected) << c.text;
 }
 
+using qbtest::addPackage;
+using qbtest::addProduct;
+using qbtest::addProductCategory;
+using qbtest::addPurchase;
+using qbtest::addSale;
+using qbtest::addStockCorrection;
+using qbtest::addUnit;
+
 namespace {
 
 template <class T>
@@ -35,10 +43,10 @@ int countOf() {
 class ProductRulesDb : public qbtest::CatalogueDb {
  protected:
   ProductRulesDb() {
-    a = build.category("A");
-    b = build.category("B");
-    cup = build.unit("cup");
-    box = build.unit("box");
+    a = addProductCategory("A");
+    b = addProductCategory("B");
+    cup = addUnit("cup");
+    box = addUnit("box");
   }
   // The numbers the filter lists, in list order.
   static std::vector<std::string> numbers(const ProductFilter& f) {
@@ -62,12 +70,12 @@ class ProductRulesDb : public qbtest::CatalogueDb {
 using V = std::vector<std::string>;
 
 TEST_F(ProductRulesDb, FilterConditionsCombineAsTheListAsks) {
-  build.product("A1", "Tea", a, cup);
-  build.product("A10", "Green tea", b, cup, [](Product& p) { p.noStock = true; });
-  build.product("BA1", "50% juice", b, box);
-  build.product("A2", "O'Neil cake", a, box);
-  build.product("A100", "Old tea", a, cup, [](Product& p) { p.canSale = false; });
-  build.product("B5", "500 juice", b, cup, [](Product& p) { p.noStock = true; });
+  addProduct({.id = "A1", .name = "Tea", .category = a, .unit = cup});
+  addProduct({.id = "A10", .name = "Green tea", .noStock = true, .category = b, .unit = cup});
+  addProduct({.id = "BA1", .name = "50% juice", .category = b, .unit = box});
+  addProduct({.id = "A2", .name = "O'Neil cake", .category = a, .unit = box});
+  addProduct({.id = "A100", .name = "Old tea", .canSale = false, .category = a, .unit = cup});
+  addProduct({.id = "B5", .name = "500 juice", .noStock = true, .category = b, .unit = cup});
 
   struct Case {
     const char* what;
@@ -110,9 +118,9 @@ TEST_F(ProductRulesDb, FilterConditionsCombineAsTheListAsks) {
 }
 
 TEST_F(ProductRulesDb, SortCodesOrderTheListAndNegativeCodesReverseIt) {
-  build.product("P2", "b", b, cup, [](Product& p) { p.averagePrice = 3; p.salePrice = 9; p.totalQuantity = 1; });
-  build.product("P3", "c", a, box, [](Product& p) { p.averagePrice = 1; p.salePrice = 7; p.totalQuantity = 3; });
-  build.product("P1", "a", a, cup, [](Product& p) { p.averagePrice = 2; p.salePrice = 8; p.totalQuantity = 2; });
+  addProduct({.id = "P2", .name = "b", .averagePrice = 3, .totalQuantity = 1, .salePrice = 9, .category = b, .unit = cup});
+  addProduct({.id = "P3", .name = "c", .averagePrice = 1, .totalQuantity = 3, .salePrice = 7, .category = a, .unit = box});
+  addProduct({.id = "P1", .name = "a", .averagePrice = 2, .totalQuantity = 2, .salePrice = 8, .category = a, .unit = cup});
   struct Case {
     int code;
     V expected;
@@ -139,15 +147,15 @@ TEST_F(ProductRulesDb, SortCodesOrderTheListAndNegativeCodesReverseIt) {
 }
 
 TEST_F(ProductRulesDb, UseOfAProductFindsWholeOrdersAndRemovalTakesTheirLines) {
-  auto tea = build.product("T", "Tea", a, cup);
-  auto cake = build.product("C", "Cake", a, cup, [](Product& p) { p.totalQuantity = 5; });
-  build.package("Set", {{tea, 1, 10}, {cake, 1, 20}});
-  build.package("Cake set", {{cake, 2, 20}});
-  build.stockCorrection(tea, 3);
-  build.stockCorrection(cake, 3);
-  build.purchaseOrder(1, {{cake, 1, 5}, {tea, 4, 2}});
-  build.saleOrder(1, {{cake, 1, 20}, {tea, 1, 10}});
-  build.saleOrder(2, {{cake, 1, 20}});
+  auto tea = addProduct({.id = "T", .name = "Tea", .category = a, .unit = cup});
+  auto cake = addProduct({.id = "C", .name = "Cake", .totalQuantity = 5, .category = a, .unit = cup});
+  addPackage("Set", {{tea, 1, 10}, {cake, 1, 20}});
+  addPackage("Cake set", {{cake, 2, 20}});
+  addStockCorrection(tea, dbDateTime(1704153600), 3);
+  addStockCorrection(cake, dbDateTime(1704153600), 3);
+  addPurchase({.id = 1, .lines = {{cake, 1, 5}, {tea, 4, 2}}});
+  addSale({.id = 1, .lines = {{cake, 1, 20}, {tea, 1, 10}}});
+  addSale({.id = 2, .lines = {{cake, 1, 20}}});
   EXPECT_TRUE(hasStockHistory(tea));
   EXPECT_TRUE(categoryInUse(a));
   EXPECT_FALSE(categoryInUse(b));

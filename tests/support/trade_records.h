@@ -1,7 +1,7 @@
 #pragma once
 // Builders of the trading records the report tests need, written through model/ into the open
 // database: products, partners, employees, sale and purchase orders with their lines, stock
-// corrections, expenses, cash-book entries and the one Config and Setting records. Texts are code
+// corrections, packages, expenses, cash-book entries and the one Config and Setting records. Texts are code
 // page 950 bytes as stored (ASCII names keep tests readable). Each builder returns the new
 // record's reference.
 
@@ -19,6 +19,8 @@
 #include "model/expense.h"
 #include "model/expense_category.h"
 #include "model/first_start_settings.h"
+#include "model/package.h"
+#include "model/package_item.h"
 #include "model/product.h"
 #include "model/product_category.h"
 #include "model/purchase_item.h"
@@ -35,6 +37,15 @@ namespace qbtest {
 inline dbReference<ProductCategory> addProductCategory(const char* name) {
   ProductCategory c;
   c.name = name;
+  return insertRecord(c);
+}
+
+// A product category with the prefix and the next number of its automatic product numbers.
+inline dbReference<ProductCategory> addProductCategory(const char* name, const char* prefix, int count) {
+  ProductCategory c;
+  c.name = name;
+  c.initString = prefix;
+  c.count = count;
   return insertRecord(c);
 }
 
@@ -177,6 +188,27 @@ inline dbReference<Stock> addStockCorrection(dbReference<Product> product, const
   s.quantity = quantity;
   s.averagePrice = averagePrice;
   return insertRecord(s);
+}
+
+struct PackageLineSpec {
+  dbReference<Product> product{};
+  float quantity = 1;
+  float price = 0;
+};
+
+// A package on sale with its items.
+inline dbReference<Package> addPackage(const char* name, const std::vector<PackageLineSpec>& lines) {
+  Package p;
+  p.name = name;
+  p.canSale = true;
+  for (const PackageLineSpec& l : lines) {
+    PackageItem item;
+    item.product = l.product;
+    item.quantity = l.quantity;
+    item.price = l.price;
+    p.items.append(insertRecord(item));
+  }
+  return insertRecord(p);
 }
 
 inline dbReference<ExpenseCategory> addExpenseCategory(const char* name) {

@@ -1,0 +1,440 @@
+#include "catalogue/window/product_form.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "catalogue/category_rules.h"
+#include "catalogue/product_rules.h"
+#include "catalogue/record_position.h"
+#include "catalogue/window/category_form.h"
+#include "catalogue/window/name_lists.h"
+#include "engine286/insert_record.h"
+#include "model/product_category.h"
+#include "model/unit.h"
+#include "model/vexal_cursor.h"
+#include "platform/cp950.h"
+#include "platform/dialogs.h"
+#include "platform/modal_result.h"
+#include "shell/number_format.h"
+#include "shell/services.h"
+
+namespace {
+QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = 88) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y, w, 26);
+  return l;
+}
+TALEdit* edit(QWidget* parent, int x, int y, int w) {
+  auto* e = new TALEdit(parent);
+  e->setGeometry(x, y, w, 26);
+  return e;
+}
+TXiButton* button(const QString& caption, QWidget* parent, int x, int y, int w = 90, int h = 28) {
+  auto* b = new TXiButton(caption, parent);
+  b->setGeometry(x, y, w, h);
+  return b;
+}
+QComboBox* dropDown(QWidget* parent, int x, int y, int w) {
+  auto* c = new QComboBox(parent);
+  c->setGeometry(x, y, w, 26);
+  return c;
+}
+QString text(const char* bytes) { return qb::fromCp950(bytes ? bytes : ""); }
+std::string bytes(const QString& s) { return qb::toCp950(s); }
+bool blank(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() > 32) return false;
+  return true;
+}
+
+}  // namespace
+
+using catalogue::atPosition;
+using catalogue::positionOf;
+using catalogue::recordCount;
+
+TProductForm::TProductForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
+  setObjectName("ProductForm");
+  setWindowTitle(QStringLiteral("貨品表格"));
+  resize(800, 600);
+
+  label(QStringLiteral("類別:"), this, 20, 20);
+  category = dropDown(this, 110, 20, 220);
+  addCat = button(QStringLiteral("加入類別"), this, 345, 19);
+  editCat = button(QStringLiteral("更改類別"), this, 440, 19);
+  editCat->setToolTip(QStringLiteral("更改此貨品"));
+  deleteCat = button(QStringLiteral("刪除類別"), this, 535, 19);
+
+  productUnit = label(QStringLiteral("單位:"), this, 20, 60);
+  unit = dropDown(this, 110, 60, 220);
+  addUnit = button(QStringLiteral("加入單位"), this, 345, 59);
+  editUnit = button(QStringLiteral("更改單位"), this, 440, 59);
+  editUnit->setToolTip(QStringLiteral("更改此貨品"));
+  deleteUnit = button(QStringLiteral("刪除單位"), this, 535, 59);
+
+  label(QStringLiteral("名稱:"), this, 20, 100);
+  name = edit(this, 110, 100, 320);
+  productID = label(QStringLiteral("編號:"), this, 20, 140);
+  id = edit(this, 110, 140, 220);
+  id->setCharCase(TALEdit::ecUpperCase);
+  canSale = new QCheckBox(QStringLiteral("可銷售"), this);
+  canSale->setGeometry(345, 140, 100, 26);
+  canSale->setChecked(true);
+
+  label(QStringLiteral("銷售價格:"), this, 20, 180);
+  salePrice = edit(this, 110, 180, 120);
+  salePrice->setText("0");
+  label(QStringLiteral("採購成本:"), this, 345, 180);
+  purchasePrice = edit(this, 440, 180, 120);
+  purchasePrice->setText("0");
+
+  label(QStringLiteral("位置:"), this, 20, 220);
+  isHot = dropDown(this, 110, 220, 80);
+  isHot->addItems({QStringLiteral("上"), QStringLiteral("下")});
+  isHot->setCurrentIndex(0);
+  label(QStringLiteral("列印機:"), this, 345, 220);
+  printer = dropDown(this, 440, 220, 120);
+  printer->addItems({QStringLiteral("收銀"), QStringLiteral("廚房"), QStringLiteral("水吧")});
+  printer->setCurrentIndex(2);
+
+  noStock = new QCheckBox(QStringLiteral("非存貨類"), this);
+  noStock->setGeometry(110, 258, 150, 26);
+  noStock->setChecked(true);
+
+  stockPanel = new QWidget(this);
+  stockPanel->setGeometry(0, 290, 800, 76);
+  label(QStringLiteral("期初存量:"), stockPanel, 20, 4);
+  initStock = edit(stockPanel, 110, 4, 120);
+  initStock->setText("0");
+  label(QStringLiteral("最低存量:"), stockPanel, 345, 4);
+  bound = edit(stockPanel, 440, 4, 120);
+  bound->setText("0");
+  label(QStringLiteral("現存量:"), stockPanel, 20, 42);
+  totalQuantity = edit(stockPanel, 110, 42, 120);
+  totalQuantity->setText("0");
+  totalQuantity->setReadOnly(true);
+  totalQuantity->setFocusPolicy(Qt::NoFocus);
+  totalQuantity->setColor(QColor(Qt::lightGray));
+  stockPanel->hide();
+
+  label(QStringLiteral("形容:"), this, 20, 376);
+  description = new QPlainTextEdit(this);
+  description->setGeometry(110, 376, 560, 130);
+  description->setTabChangesFocus(true);
+
+  auto* saveAction = addKeyAction(QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { saveActionExecute(); });
+  saveAction->setToolTip(QStringLiteral("儲存資料"));
+  auto* cancelAction = addKeyAction(QStringLiteral("取消 Esc"), Qt::Key_Escape, [this] { cancelActionExecute(); });
+  auto* helpAction = addKeyAction(QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
+  reportButton = button(QStringLiteral("貨品報表"), this, 20, 530, 120, 44);
+  helpButton = button(QString(), this, 425, 530, 115, 44);
+  helpButton->setAction(helpAction);
+  saveButton = button(QString(), this, 550, 530, 115, 44);
+  saveButton->setAction(saveAction);
+  saveButton->setToolTip(QStringLiteral("儲存資料"));
+  uCancel = button(QString(), this, 675, 530, 115, 44);
+  uCancel->setAction(cancelAction);
+
+  connect(addCat, &TXiButton::clicked, this, [this] { addCatClick(); });
+  connect(editCat, &TXiButton::clicked, this, [this] { editCatClick(); });
+  connect(deleteCat, &TXiButton::clicked, this, [this] { deleteCatClick(); });
+  connect(addUnit, &TXiButton::clicked, this, [this] { addUnitClick(); });
+  connect(editUnit, &TXiButton::clicked, this, [this] { editUnitClick(); });
+  connect(deleteUnit, &TXiButton::clicked, this, [this] { deleteUnitClick(); });
+  connect(reportButton, &TXiButton::clicked, this, [this] { reportButtonClick(); });
+  connect(noStock, &QCheckBox::clicked, this, [this] { noStockClick(); });
+  for (QComboBox* box : {category, isHot, printer})
+    connect(box, &QComboBox::activated, this, [this] { categoryChange(); });
+  for (QWidget* w : {static_cast<QWidget*>(category), static_cast<QWidget*>(unit), static_cast<QWidget*>(isHot),
+                     static_cast<QWidget*>(printer)})
+    w->installEventFilter(this);
+  productID->installEventFilter(this);
+  productUnit->installEventFilter(this);
+
+  fillCategories();
+  category->setCurrentIndex(-1);
+  fillUnits();
+  unit->setCurrentIndex(unit->count() > 0 ? 0 : -1);
+  setFirstFocus(category);
+  if (QScreen* s = screen(); s && s->size() == QSize(800, 600)) setWindowState(Qt::WindowMaximized);
+  centreOnScreen();
+}
+
+bool TProductForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && (watched == productID || watched == productUnit)) {
+    productUnitDblClick(static_cast<QLabel*>(watched));
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      focusNextChild();
+      return true;
+    }
+  }
+  return qb::Form::eventFilter(watched, event);
+}
+
+void TProductForm::fillCategories() { catalogue::fillNames<ProductCategory>(category); }
+void TProductForm::fillUnits() { catalogue::fillNames<Unit>(unit); }
+
+dbReference<ProductCategory> TProductForm::chosenCategory() { return atPosition<ProductCategory>(category->currentIndex()); }
+dbReference<Unit> TProductForm::chosenUnit() { return atPosition<Unit>(unit->currentIndex()); }
+
+void TProductForm::showProduct(const Product& p) {
+  editing_ = true;
+  id->setText(text(p.id));
+  name->setText(text(p.name));
+  description->setPlainText(text(p.description).remove('\r'));
+  purchasePrice->setText(formatNumber(p.purchasePrice, priceDecimals));
+  salePrice->setText(formatNumber(p.salePrice, priceDecimals));
+  totalQuantity->setText(formatQuantity(p.totalQuantity));
+  initStock->setText(formatQuantity(p.initStock));
+  bound->setText(formatQuantity(p.bound));
+  category->setCurrentIndex(positionOf(p.category));
+  unit->setCurrentIndex(positionOf(p.unit));
+  noStock->setChecked(p.noStock);
+  stockPanel->setVisible(!p.noStock);
+  canSale->setChecked(p.canSale);
+  isHot->setCurrentIndex(p.isHot ? 0 : 1);
+  printer->setCurrentIndex(p.printer >= 0 && p.printer <= 2 ? p.printer : 2);
+}
+
+bool TProductForm::storeProduct(Product& p) {
+  const int categories = recordCount<ProductCategory>();
+  if (category->currentIndex() < 0 || category->currentIndex() >= categories) {
+    showMessageBox(QStringLiteral("類別錯誤"), this);
+    return false;
+  }
+  if (unit->currentIndex() < 0 || unit->currentIndex() >= recordCount<Unit>()) {
+    showMessageBox(QStringLiteral("單位錯誤."), this);
+    return false;
+  }
+  struct Field {
+    TALEdit* edit;
+    const char* message;
+    std::optional<real4> value;
+  } fields[] = {{purchasePrice, "採購成本錯誤.", {}},
+                {salePrice, "銷售價格錯誤.", {}},
+                {bound, "最低存量錯誤.", {}},
+                {initStock, "期初存量錯誤.", {}},
+                {totalQuantity, "現存量錯誤.", {}}};
+  for (Field& f : fields) {
+    if (!f.edit->isEnabled()) continue;  // shown, not typed: the record keeps its value
+    f.value = catalogue::parseReal4(f.edit->text().toStdString());
+    if (!f.value) {
+      showMessageBox(QString::fromUtf8(f.message), this);
+      return false;
+    }
+  }
+  p.category = chosenCategory();
+  p.id = textBuffer.put(bytes(id->text()).c_str());
+  p.name = textBuffer.put(bytes(name->text()).c_str());
+  p.noStock = noStock->isChecked();
+  p.unit = chosenUnit();
+  QString memo;
+  if (!description->toPlainText().isEmpty())
+    for (const QString& line : description->toPlainText().split('\n')) memo += line + "\r\n";
+  p.description = textBuffer.put(bytes(memo).c_str());
+  p.purchasePrice = *fields[0].value;
+  if (p.noStock) p.averagePrice = p.purchasePrice;
+  p.salePrice = *fields[1].value;
+  if (fields[2].value) p.bound = *fields[2].value;
+  if (fields[4].value) p.totalQuantity = *fields[4].value;
+  if (fields[3].value) p.initStock = *fields[3].value;
+  p.canSale = canSale->isChecked();
+  p.isHot = isHot->currentIndex() == 0;
+  p.printer = static_cast<int1>(printer->currentIndex() < 0 ? 2 : printer->currentIndex());
+  return true;
+}
+
+void TProductForm::categoryChange() {
+  const int pos = category->currentIndex();
+  if (pos < 0 || editing_) return;
+  vexalCursor<ProductCategory> c;
+  if (c.selectAll() < category->count() || !c.fetchAt(pos)) return;
+  const QString number = text(catalogue::automaticNumber(c.record.initString, c.record.count).c_str());
+  id->setText(number);
+  if (name->text().isEmpty()) name->setText(number);
+}
+
+void TProductForm::saveActionExecute() {
+  if (blank(name->text())) {
+    showMessageBox(QStringLiteral("名稱錯誤"), this);
+    return;
+  }
+  if (blank(id->text())) {
+    showMessageBox(QStringLiteral("編號錯誤"), this);
+    return;
+  }
+  if (category->currentIndex() < 0) {
+    showMessageBox(QStringLiteral("類別錯誤"), this);
+    return;
+  }
+  if (unit->currentIndex() < 0) {
+    showMessageBox(QStringLiteral("單位錯誤."), this);
+    return;
+  }
+  setModalResult(qb::mrOk);
+}
+
+void TProductForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
+
+void TProductForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\product.htm"), this); }
+
+void TProductForm::addCatClick() {
+  TCategoryForm dialog(this);
+  while (dialog.showModal() == qb::mrOk) {
+    const std::string newName = dialog.nameBytes();
+    if (catalogue::categoryNameTaken<ProductCategory>(newName)) {
+      showMessageBox(QStringLiteral("這類別已存在."), this);
+      continue;
+    }
+    ProductCategory c;
+    c.name = textBuffer.put(newName.c_str());
+    c.initString = textBuffer.put(dialog.initStringBytes().c_str());
+    c.count = dialog.numbers().count;
+    const dbReference<ProductCategory> added = insertRecord(c);
+    fillCategories();
+    category->setCurrentIndex(positionOf(added));
+    categoryChange();
+    category->setFocus();
+    categoriesChanged = true;
+    break;
+  }
+}
+
+void TProductForm::editCatClick() {
+  const int pos = category->currentIndex();
+  if (pos < 0) {
+    showMessageBox(QStringLiteral("請先選擇要更改的類別."), this);
+    return;
+  }
+  const dbReference<ProductCategory> ref = atPosition<ProductCategory>(pos);
+  vexalCursor<ProductCategory> c(cursorWritable);
+  if (!c.moveToExisting(ref)) return;
+  const std::string storedName = c.record.name;
+  TCategoryForm dialog(this);
+  dialog.showCategory(storedName, c.record.initString, c.record.count);
+  while (dialog.showModal() == qb::mrOk) {
+    const std::string newName = dialog.nameBytes();
+    if (newName != storedName && catalogue::categoryNameTaken<ProductCategory>(newName)) {
+      showMessageBox(QStringLiteral("這類別已存在."), this);
+      continue;
+    }
+    if (!c.moveToExisting(ref)) return;
+    c.record.name = textBuffer.put(newName.c_str());
+    c.record.initString = textBuffer.put(dialog.initStringBytes().c_str());
+    c.record.count = dialog.numbers().count;
+    c.storeCurrent();
+    fillCategories();
+    category->setCurrentIndex(pos);
+    categoriesChanged = true;
+    categoryChange();
+    break;
+  }
+}
+
+void TProductForm::deleteCatClick() {
+  const int pos = category->currentIndex();
+  if (pos < 0) {
+    showMessageBox(QStringLiteral("請先選擇要刪除的類別."), this);
+    return;
+  }
+  if (!askYesNo(QStringLiteral("刪除這個類別?"), this)) return;
+  const dbReference<ProductCategory> ref = atPosition<ProductCategory>(pos);
+  if (catalogue::categoryInUse(ref)) {
+    showMessageBox(QStringLiteral("還有貨品使用這類別, 不能刪除."), this);
+    return;
+  }
+  vexalCursor<ProductCategory> c(cursorWritable);
+  if (!c.moveToExisting(ref)) return;
+  c.removeCurrent();
+  categoriesChanged = true;
+  fillCategories();
+  category->setCurrentIndex(category->count() > 0 ? 0 : -1);
+  categoryChange();
+}
+
+void TProductForm::addUnitClick() {
+  QString typed;
+  if (!askText(QStringLiteral("請輸入新單位:"), typed, this) || typed.isEmpty()) return;
+  const std::string newName = bytes(typed);
+  if (catalogue::nameTaken<Unit>(newName)) {
+    showMessageBox(QStringLiteral("單位已存在."), this);
+    return;
+  }
+  Unit u;
+  u.name = textBuffer.put(newName.c_str());
+  const dbReference<Unit> added = insertRecord(u);
+  fillUnits();
+  unit->setCurrentIndex(positionOf(added));
+  unit->setFocus();
+}
+
+void TProductForm::editUnitClick() {
+  const int pos = unit->currentIndex();
+  if (pos < 0) {
+    showMessageBox(QStringLiteral("請先選擇要更改的單位."), this);
+    return;
+  }
+  const dbReference<Unit> ref = atPosition<Unit>(pos);
+  vexalCursor<Unit> c(cursorWritable);
+  if (!c.moveToExisting(ref)) return;
+  const std::string storedName = c.record.name;
+  QString typed = text(storedName.c_str());
+  while (askText(QStringLiteral("請輸入單位:"), typed, this)) {
+    const std::string newName = bytes(typed);
+    if (newName != storedName && catalogue::nameTaken<Unit>(newName)) {
+      showMessageBox(QStringLiteral("這單位已存在."), this);
+      continue;
+    }
+    if (!c.moveToExisting(ref)) return;
+    c.record.name = textBuffer.put(newName.c_str());
+    c.storeCurrent();
+    fillUnits();
+    unit->setCurrentIndex(pos);
+    return;
+  }
+}
+
+void TProductForm::deleteUnitClick() {
+  const int pos = unit->currentIndex();
+  if (pos < 0) {
+    showMessageBox(QStringLiteral("請先選擇要刪除的單位."), this);
+    return;
+  }
+  if (!askYesNo(QStringLiteral("刪除這個單位?"), this)) return;
+  const dbReference<Unit> ref = atPosition<Unit>(pos);
+  if (catalogue::unitInUse(ref)) {
+    showMessageBox(QStringLiteral("有貨品用這個單位, 所以不能刪除."), this);
+    return;
+  }
+  vexalCursor<Unit> c(cursorWritable);
+  if (!c.moveToExisting(ref)) return;
+  showMessageBox(QStringLiteral("單位'") + text(c.record.name) + QStringLiteral("'己被刪除."), this);
+  c.removeCurrent();
+  fillUnits();
+  unit->setCurrentIndex(unit->count() > 0 ? 0 : -1);
+}
+
+void TProductForm::productUnitDblClick(QLabel* label) {
+  QString typed = label->text();
+  if (!askText(QStringLiteral("請輸入新字串: "), typed, this) || typed == label->text()) return;
+  label->setText(typed);
+  captionsChanged = true;
+}
+
+void TProductForm::reportButtonClick() {
+  if (editedProductRef.getOid() == 0) {
+    showMessageBox(QStringLiteral("加入貨品時無法使用這功能, 請儲存, 然後 [更改] 貨品, 才可以使用這功能."), this);
+    return;
+  }
+  WorkWindowRequest request;
+  request.kind = WorkWindow::ProductReport;
+  request.product = editedProductRef.getOid();
+  openWorkWindow(request, this);
+}
+
+void TProductForm::noStockClick() { stockPanel->setVisible(!noStock->isChecked()); }

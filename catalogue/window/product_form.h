@@ -1,0 +1,122 @@
+#pragma once
+// TProductForm ("貨品表格"): the editor of one product: number, name, unit, category, prices,
+// stock fields, sale-screen position, ticket printer and description. It also keeps the product
+// categories (through TCategoryForm) and the units, lets the user rename the captions of the
+// number and unit labels, and opens the product report of a stored product.
+//
+// The editor never stores the product. How an opener uses it (the product list, the
+// purchase-order editor):
+//   TProductForm editor(ctx, this);
+//   editor.productID->setText(caption); editor.productUnit->setText(caption);   // from Setting
+//   // adding: optionally editor.category->setCurrentIndex(i); editor.categoryChange();
+//   //         (the category's automatic number), editor.id->setText(scanned number);
+//   //         the purchase-order editor disables editor.initStock
+//   // changing: editor.noStock->setEnabled(false); editor.editedProductRef = ref;
+//   //         editor.showProduct(stored); totalQuantity and initStock disabled
+//   while (editor.showModal() == qb::mrOk) {
+//     if (the number is taken) { showMessageBox("貨品編號已存在.", this); continue; }
+//     Product p;                          // or the buffer of an update cursor
+//     if (!editor.storeProduct(p)) continue;
+//     ... insert or store; a new product: the chosen category's count + 1
+//     (editor.chosenCategory()) ...; break;
+//   }
+//   then commit after a save and roll back otherwise: categories and units the editor added,
+//   changed or removed are written at once into the open transaction.
+//
+// storeProduct refuses (message, false, nothing copied) a purchase cost, sale price, minimum or
+// opening stock that is not a finite number a real4 holds. A disabled stock field is not read:
+// the record keeps what it holds (a change of a product with stock 2.345 keeps 2.345).
+//
+// The category and unit buttons: a "no", a refused deletion or a cancelled dialog leave the
+// chosen category (and the automatic number) as they were; only a removal moves the choice to
+// the first item. Names are looked up as bound values; the in-use checks go by reference.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "controls/al_edit.h"
+#include "controls/xi_button.h"
+#include "engine286/reference.h"
+#include "model/product.h"
+#include "model/vexal_buffer.h"
+#include "platform/form.h"
+#include "shell/shell_context.h"
+
+struct ProductCategory;
+struct Unit;
+
+class TProductForm : public qb::Form {
+  Q_OBJECT
+ public:
+  explicit TProductForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  void showProduct(const Product& p);
+  bool storeProduct(Product& p);
+  // Writes the chosen category's automatic number (prefix + count) into `id`, and into an
+  // empty `name`, while a product is being added.
+  void categoryChange();
+
+  // The category / unit at the chosen position (null when none is chosen).
+  dbReference<ProductCategory> chosenCategory();
+  dbReference<Unit> chosenUnit();
+
+  void saveActionExecute();
+  void cancelActionExecute();
+  void helpActionExecute();
+  void addCatClick();
+  void editCatClick();
+  void deleteCatClick();
+  void addUnitClick();
+  void editUnitClick();
+  void deleteUnitClick();
+  void productUnitDblClick(QLabel* label);
+  void reportButtonClick();
+  void noStockClick();
+
+  // Set by showProduct: a stored product is shown (no automatic numbers).
+  bool editing() const { return editing_; }
+  dbReference<Product> editedProductRef;  // the product being changed; null while adding
+  bool categoriesChanged = false;
+  bool captionsChanged = false;
+  vexalBuffer textBuffer;
+
+  QComboBox* category;
+  TXiButton* addCat;
+  TXiButton* editCat;
+  TXiButton* deleteCat;
+  QLabel* productUnit;  // caption of the unit label (Setting.productUnit)
+  QComboBox* unit;
+  TXiButton* addUnit;
+  TXiButton* editUnit;
+  TXiButton* deleteUnit;
+  TALEdit* name;
+  QLabel* productID;  // caption of the number label (Setting.productID)
+  TALEdit* id;
+  QCheckBox* canSale;
+  TALEdit* salePrice;
+  TALEdit* purchasePrice;
+  QComboBox* isHot;
+  QComboBox* printer;
+  QCheckBox* noStock;
+  QWidget* stockPanel;
+  TALEdit* initStock;
+  TALEdit* bound;
+  TALEdit* totalQuantity;
+  QPlainTextEdit* description;
+  TXiButton* saveButton;
+  TXiButton* uCancel;
+  TXiButton* helpButton;
+  TXiButton* reportButton;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void fillCategories();
+  void fillUnits();
+
+  ShellContext& ctx_;
+  bool editing_ = false;
+};

@@ -1,0 +1,3 @@
+#include "catalogue/window/product_list_form.h"
+
+void TProductListForm::importActionExecute() {}

@@ -1,0 +1,118 @@
+#pragma once
+// TProductListForm ("貨品列表"): the product list with its filters and totals, where products
+// are added, changed, deleted and imported and a stock correction is made for one product; with
+// its action panel hidden it is the product picker of other windows.
+//
+// Picker use (purchase lines, stock corrections, the package editor's sale-line dialog, the
+// product report):
+//   TProductListForm picker(ctx, this);
+//   picker.actionPanel->hide();
+//   picker.setStockOnly(true);                 // optional: stock products only
+//   if (picker.showModal() == qb::mrOk) use(picker.selectedProduct());
+// Modal result 1 comes from Enter in the grid on a product row, a double click on a product cell
+// (not the title row, not column 0), or at once when a search, filter change or sort that the
+// user makes on screen leaves exactly one product. Esc gives 2. In a picker the insert, change,
+// delete, stock, import, print and export actions do nothing, even by their keys, and closing
+// stores no column widths. One picker may be shown again and again: filters, sort and selection
+// stay.
+//
+// The grid: column 0 holds the product's object id (1 pixel wide); the other cells are drawn
+// from the record, so a row always shows the stored values. refreshRows() writes those texts
+// into the cells; print and export read the cells after it.
+//
+// The stock button opens the window factory's WorkWindow::ProductStockCorrection for the
+// selected product (the stock-correction editor, which stores and commits the correction
+// itself); until that window is registered the factory says it is not available.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include "controls/al_edit.h"
+#include "controls/xi_button.h"
+#include "engine286/reference.h"
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "shell/rights.h"
+#include "shell/shell_context.h"
+
+class QAction;
+struct Product;
+struct ProductCategory;
+
+class TProductListForm : public qb::Form {
+  Q_OBJECT
+ public:
+  static constexpr int kGridCode = 7;
+
+  explicit TProductListForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  void applyRights(const rights::ListRights& r);
+  bool isPicker() const { return actionPanel->isHidden(); }
+  // Ticks or clears `stockOnly` and reloads (an opener's choice: never returns at once).
+  void setStockOnly(bool on);
+
+  // The product in column 0 of the top row of the selection; null when no product row is selected.
+  dbReference<Product> selectedProduct() const;
+
+  // Fills the grid from the filters. `onScreen`: a reload the user made; in a picker it returns
+  // the product at once when exactly one is listed.
+  void loadGrid(bool onScreen = false);
+  void refreshRows();
+  // The text of a product cell (columns 1 to 8) as drawn.
+  QString cellText(int col, int row) const;
+
+  void insertActionExecute();
+  void updateActionExecute();
+  void deleteActionExecute();
+  void stockButtonClick();
+  void exportActionExecute();
+  void importActionExecute();
+  void printActionExecute();
+  void closeActionExecute();
+  void helpActionExecute();
+  void searchButtonClick();
+  void categoryChange();
+  void gridDblClick(int col, int row);
+  void gridKeyPress();  // Enter in the grid
+  void gridCanSort(int col);
+
+  int sortColumn = 0;
+
+  QWidget* actionPanel;
+  QAction* insertAction;
+  QAction* updateAction;
+  QAction* deleteAction;
+  QAction* exportAction;
+  QAction* importAction;
+  QAction* printAction;
+  QAction* closeAction;
+  QAction* helpAction;
+  TXiButton* insertButton;
+  TXiButton* updateButton;
+  TXiButton* deleteButton;
+  TXiButton* stockButton;
+  TXiButton* exportButton;
+  TXiButton* ImportButton;
+  TXiButton* printButton;
+  TXiButton* closeButton;
+  QComboBox* category;
+  QLabel* productID;
+  TALEdit* id;
+  TALEdit* name;
+  QCheckBox* canSale;
+  QCheckBox* stockOnly;
+  TXiButton* searchButton;
+  TXiButton* helpButton;
+  qb::StringGrid* grid;
+  QLabel* statusPanel;
+
+ private:
+  // The category the filter shows; null for "所有".
+  dbReference<ProductCategory> filterCategory() const;
+  void fillCategoryFilter();
+  void applyCaptions(const QString& numberCaption, const QString& unitCaption);
+  void drawCell(QPainter& p, int col, int row, const QRect& rect, int state);
+
+  ShellContext& ctx_;
+};
