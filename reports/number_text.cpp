@@ -9,6 +9,10 @@ namespace {
 
 std::string digits(double whole) {
   char buf[64];
+  if (whole < 1e18) {
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(whole));
+    return std::string(buf, end);
+  }
   std::snprintf(buf, sizeof buf, "%.0f", whole);
   return buf;
 }

@@ -163,8 +163,8 @@ ReportGrid buildPurchaseDetail(const ReportInput& in, PurchaseDetailOrder order)
     return g;
   }
   dbCursor<PurchaseItem> lines;
-  Lookup<Supplier> suppliers;
-  Lookup<Product> products;
+  detail::Texts<Supplier> suppliers;
+  detail::Texts<Product> products;
   double allOrdered = 0, allReceived = 0, allAmount = 0;
   const int firstId = orders->id;
   int lastId = firstId;
@@ -181,10 +181,10 @@ ReportGrid buildPurchaseDetail(const ReportInput& in, PurchaseDetailOrder order)
     double ordered = 0, received = 0, amount = 0;
     forEachPurchaseLine(o, lines, [&](const PurchaseItem& l) {
       Row& r = g.rows.back();
-      const Product* p = products.get(l.product);
+      const auto& p = products.of(l.product);
       const double la = double(l.price) * double(l.ordered);
-      r[4] = p != nullptr ? p->id : "";
-      r[5] = p != nullptr ? p->name : "";
+      r[4] = p.id;
+      r[5] = p.name;
       r[6] = n.a(l.price);
       r[7] = n.q(l.ordered);
       r[8] = n.q(l.quantity);
@@ -252,7 +252,7 @@ ReportGrid buildNotReceived(const ReportInput& in) {
     return g;
   }
   dbCursor<PurchaseItem> lines;
-  Lookup<Product> products;
+  detail::Texts<Product> products;
   int lineRows = 0;
   do {
     const PurchaseOrder& o = *orders.current();
@@ -269,9 +269,9 @@ ReportGrid buildNotReceived(const ReportInput& in) {
       if (!first) g.addRow()[0] = id;
       first = false;
       Row& r = g.rows.back();
-      const Product* p = products.get(l.product);
-      r[3] = p != nullptr ? p->id : "";
-      r[4] = p != nullptr ? p->name : "";
+      const auto& p = products.of(l.product);
+      r[3] = p.id;
+      r[4] = p.name;
       r[5] = n.q(l.ordered);
       r[6] = n.q(double(l.ordered) - double(l.quantity));
       ++lineRows;

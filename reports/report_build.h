@@ -4,6 +4,8 @@
 // captions of the settings.
 
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine286/query.h"
@@ -66,6 +68,32 @@ void forEachPartnerGroup(dbCursor<Order>& orders, dbReference<Partner> Order::*p
   } while (orders.fetchNext() != nullptr);
   close(current);
 }
+
+// The number (a text) and name of records with both (products, customers, suppliers), or the name alone,
+// read once per record: detail reports name the same few records on many rows.
+template <class T>
+class Texts {
+ public:
+  struct Entry {
+    std::string id;
+    std::string name;
+  };
+  const Entry& of(const dbReference<T>& ref) {
+    auto [it, added] = cache_.try_emplace(ref.getOid());
+    if (added) {
+      if (const T* r = lookup_.get(ref)) {
+        if constexpr (std::is_convertible_v<decltype(r->id), const char*>) it->second.id = r->id;
+        it->second.name = r->name;
+      }
+    }
+    return it->second;
+  }
+  const std::string& name(const dbReference<T>& ref) { return of(ref).name; }
+
+ private:
+  Lookup<T> lookup_;
+  std::unordered_map<oid_t, Entry> cache_;
+};
 
 // The period condition on transDate (both ends included) followed by `rest`.
 void periodQuery(dbQuery& q, const ReportPeriod& period, const char* rest);

@@ -176,9 +176,9 @@ ReportGrid buildSalesDetail(const ReportInput& in, SalesDetailOrder order) {
     return g;
   }
   dbCursor<SaleItem> lines;
-  Lookup<Customer> customers;
-  Lookup<Employee> employees;
-  Lookup<Product> products;
+  detail::Texts<Customer> customers;
+  detail::Texts<Employee> employees;
+  detail::Texts<Product> products;
   double allQty = 0, allCost = 0, allAmount = 0;
   const int firstId = orders->id;
   int lastId = firstId;
@@ -198,9 +198,9 @@ ReportGrid buildSalesDetail(const ReportInput& in, SalesDetailOrder order) {
     forEachSaleLine(o, lines, [&](const SaleItem& l) {
       const double lq = l.quantity, lc = lq * double(l.averagePrice), la = lq * double(l.price);
       Row& r = g.rows.back();
-      const Product* p = products.get(l.product);
-      r[4] = p != nullptr ? p->id : "";
-      r[5] = p != nullptr ? p->name : "";
+      const auto& p = products.of(l.product);
+      r[4] = p.id;
+      r[5] = p.name;
       r[6] = n.q(lq);
       r[7] = n.a(lc);
       r[8] = n.a(la);
