@@ -15,7 +15,9 @@
 #include "model/sale_order.h"
 #include "model/stock.h"
 #include "model/unit.h"
+#include "model/cp950_text.h"
 #include "model/vexal_cursor.h"
+#include "shell/rules/number_rule.h"
 
 namespace catalogue {
 
@@ -150,6 +152,39 @@ ProductSelection selectProducts(const ProductFilter& filter) {
       s.totalQuantity += c.record.totalQuantity;
       s.totalValue += c.record.totalQuantity * c.record.averagePrice;
     } while (c.next());
+  }
+  return s;
+}
+
+qb::GridTable productListTable(const std::string& numberCaption, const std::string& unitCaption,
+                               const std::vector<int>& widths) {
+  const char* titles[8] = {"類別", nullptr, "名稱", nullptr, "總存量", "總金額", "買價", "賣價"};
+  std::vector<qb::GridTable::Column> columns;
+  for (int c = 0; c < 8; ++c) {
+    qb::GridTable::Column col;
+    col.title = c == 1 ? qb::utf8FromCp950(numberCaption) : c == 3 ? qb::utf8FromCp950(unitCaption) : titles[c];
+    col.width = c < static_cast<int>(widths.size()) ? widths[c] : 60;
+    col.sort = c >= 4 ? qb::SortKind::Number : qb::SortKind::Text;
+    columns.push_back(std::move(col));
+  }
+  return qb::GridTable(std::move(columns));
+}
+
+ProductSelection fillProductTable(const ProductFilter& filter, qb::GridTable& table) {
+  const ProductSelection s = selectProducts(filter);
+  table.clearRows();
+  vexalCursor<Product> c;
+  vexalCursor<ProductCategory> category;
+  vexalCursor<Unit> unit;
+  for (oid_t id : s.products) {
+    if (!c.moveToExisting(dbReference<Product>(id))) continue;
+    const Product& p = c.record;
+    const char* categoryName = category.moveToExisting(p.category) ? category.record.name : "";
+    const char* unitName = unit.moveToExisting(p.unit) ? unit.record.name : "";
+    table.addRow(id, {qb::utf8FromCp950(categoryName), qb::utf8FromCp950(p.id), qb::utf8FromCp950(p.name),
+                      qb::utf8FromCp950(unitName), qb::formatQuantity(p.totalQuantity),
+                      qb::formatNumber(p.totalQuantity * p.averagePrice, -1), qb::formatNumber(p.averagePrice, -1),
+                      qb::formatNumber(p.salePrice, -1)});
   }
   return s;
 }

@@ -13,6 +13,7 @@
 
 #include "engine286/reference.h"
 #include "engine286/types.h"
+#include "shell/rules/grid_table.h"
 
 struct Product;
 struct ProductCategory;
@@ -50,6 +51,16 @@ struct ProductSelection {
   double totalValue = 0;        // sum of totalQuantity x averagePrice
 };
 ProductSelection selectProducts(const ProductFilter& filter);
+
+// The product list's table: 類別, the number caption, 名稱, the unit caption, 總存量, 總金額,
+// 買價, 賣價 (the captions are stored code page 950 bytes; the four amount columns sort as
+// numbers), with the widths given (eight; the design widths 100, 70, 150, 50, 60, 60, 60, 60).
+qb::GridTable productListTable(const std::string& numberCaption, const std::string& unitCaption,
+                               const std::vector<int>& widths);
+// Replaces the data rows of `table` by one row per selected product (record id = the product):
+// category, number, name, unit, stock (quantity), stock value (totalQuantity x averagePrice),
+// average cost and sale price (amounts with priceDecimals decimals). Gives the selection.
+ProductSelection fillProductTable(const ProductFilter& filter, qb::GridTable& table);
 
 // ---- lookups
 

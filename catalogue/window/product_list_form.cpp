@@ -22,6 +22,7 @@
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"
 #include "shell/services.h"
+#include "shell/table_grid.h"
 
 using catalogue::atPosition;
 using catalogue::positionOf;
@@ -41,11 +42,6 @@ TXiButton* actionButton(QAction* a, const QString& hint, QWidget* parent) {
   return b;
 }
 
-template <class T>
-QString nameOf(dbReference<T> ref) {
-  vexalCursor<T> c;
-  return c.moveToExisting(ref) ? text(c.record.name) : QString();
-}
 }  // namespace
 
 TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
@@ -123,22 +119,24 @@ TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : qb::Form
   connect(category, &QComboBox::activated, this, [this] { categoryChange(); });
 
   grid = new qb::StringGrid(this);
-  grid->setColCount(kColumns);
-  grid->setRowCount(1);
-  grid->setFixedRows(1);
-  grid->setFixedCols(0);
   grid->setRowSelect(true);
   grid->setColSizing(true);
   grid->setTitleSort(true);
   grid->setDefaultRowHeight(21);
   outer->addWidget(grid, 1);
-  const char* titles[kColumns] = {"ID", "類別", "", "名稱", "", "總存量", "總金額", "買價", "賣價"};
-  for (int c = 0; c < kColumns; ++c) {
-    grid->setCell(c, 0, QString::fromUtf8(titles[c]));
-    grid->setColWidth(c, kDesignWidths[c]);
+  // The stored widths of grid code 7 count the hidden object-id column as column 0.
+  std::vector<int> widths(kDesignWidths, kDesignWidths + kColumns);
+  const std::vector<int> saved = ctx_.records.colWidths(kGridCode);
+  if (saved.empty()) {
+    ctx_.records.storeColWidths(kGridCode, widths);
+  } else {
+    for (int c = 0; c < static_cast<int>(saved.size()) && c < kColumns; ++c)
+      if (saved[c] >= 0) widths[c] = saved[c];
   }
   const SettingValues setting = ctx_.records.setting();
-  applyCaptions(text(setting.productID.c_str()), text(setting.productUnit.c_str()));
+  table_ = catalogue::productListTable(setting.productID, setting.productUnit,
+                                       std::vector<int>(widths.begin() + 1, widths.end()));
+  productID->setText(text(setting.productID.c_str()));
 
   statusPanel = new QLabel(this);
   statusPanel->setObjectName("StatusBar1");
@@ -146,14 +144,6 @@ TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : qb::Form
 
   fillCategoryFilter();
   category->setCurrentIndex(0);
-
-  const std::vector<int> saved = ctx_.records.colWidths(kGridCode);
-  if (saved.empty()) {
-    ctx_.records.storeColWidths(kGridCode, std::vector<int>(kDesignWidths, kDesignWidths + kColumns));
-  } else {
-    for (int c = 0; c < static_cast<int>(saved.size()) && c < kColumns; ++c)
-      if (saved[c] >= 0) grid->setColWidth(c, saved[c]);
-  }
 
   connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
   grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
@@ -183,8 +173,9 @@ void TProductListForm::applyRights(const rights::ListRights& r) {
 
 void TProductListForm::applyCaptions(const QString& numberCaption, const QString& unitCaption) {
   productID->setText(numberCaption);
-  grid->setCell(2, 0, numberCaption);
-  grid->setCell(4, 0, unitCaption);
+  table_.setCell(1, 0, numberCaption.toStdString());
+  table_.setCell(3, 0, unitCaption.toStdString());
+  showTable(*grid, table_);
 }
 
 void TProductListForm::fillCategoryFilter() { catalogue::fillNames<ProductCategory>(category, {QStringLiteral("所有")}); }
@@ -207,48 +198,19 @@ void TProductListForm::loadGrid(bool onScreen) {
   f.canSale = canSale->isChecked();
   f.stockOnly = stockOnly->isChecked();
   f.sortColumn = sortColumn;
-  const catalogue::ProductSelection found = catalogue::selectProducts(f);
-  const int selected = grid->row();
-  grid->setRowCount(1);
-  grid->setRowCount(1 + static_cast<int>(found.products.size()));
-  for (size_t i = 0; i < found.products.size(); ++i) {
-    const int r = static_cast<int>(i) + 1;
-    grid->setCell(0, r, QString::number(found.products[i]));
-    for (int c = 1; c < kColumns; ++c) grid->setCell(c, r, QString());
-  }
-  if (grid->rowCount() > 1) {
-    grid->setFixedRows(1);
-    grid->selectCell(1, std::clamp(selected, 1, grid->rowCount() - 1));
-  }
+  keepColumnWidths();
+  const catalogue::ProductSelection found = catalogue::fillProductTable(f, table_);
+  showTable(*grid, table_);
+  if (grid->rowCount() > 1 && grid->row() < 1) grid->selectCell(0, 1);
   statusPanel->setText(QStringLiteral("顯示貨品數量: ") + QString::number(found.products.size()) +
                        QStringLiteral("   總存量: ") + formatQuantity(found.totalQuantity) +
                        QStringLiteral("   總金額: ") + formatNumber(found.totalValue, priceDecimals));
-  grid->viewport()->update();
   if (onScreen && isPicker() && found.products.size() == 1) setModalResult(qb::mrOk);
 }
 
-QString TProductListForm::cellText(int col, int row) const {
-  if (row < 1 || row >= grid->rowCount()) return grid->cell(col, row);
-  vexalCursor<Product> c;
-  const Product* p = c.moveToExisting(dbReference<Product>(grid->cell(0, row).toUInt()));
-  if (!p) return QString();
-  switch (col) {
-    case 0: return grid->cell(0, row);
-    case 1: return nameOf(p->category);
-    case 2: return text(p->id);
-    case 3: return text(p->name);
-    case 4: return nameOf(p->unit);
-    case 5: return formatQuantity(p->totalQuantity);
-    case 6: return formatNumber(p->totalQuantity * p->averagePrice, priceDecimals);
-    case 7: return formatNumber(p->averagePrice, priceDecimals);
-    case 8: return formatNumber(p->salePrice, priceDecimals);
-  }
-  return QString();
-}
-
-void TProductListForm::refreshRows() {
-  for (int r = 1; r < grid->rowCount(); ++r)
-    for (int c = 1; c < kColumns; ++c) grid->setCell(c, r, cellText(c, r));
+void TProductListForm::keepColumnWidths() {
+  if (grid->colCount() != table_.columnCount()) return;
+  for (int c = 0; c < table_.columnCount(); ++c) table_.setColumnWidth(c, grid->colWidth(c));
 }
 
 void TProductListForm::drawCell(QPainter& p, int c, int r, const QRect& rect, int state) {
@@ -263,17 +225,43 @@ void TProductListForm::drawCell(QPainter& p, int c, int r, const QRect& rect, in
   }
   p.fillRect(rect, back);
   p.setPen(ink);
-  const QString t = title ? grid->cell(c, r) : cellText(c, r);
-  if (!title && c >= 6)
-    p.drawText(rect.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignVCenter, t);
+  if (!title && c >= 5)
+    p.drawText(rect.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignVCenter, grid->cell(c, r));
   else
-    p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, t);
+    p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, grid->cell(c, r));
 }
 
 dbReference<Product> TProductListForm::selectedProduct() const {
-  const int r = grid->row();
-  if (r < 1 || r >= grid->rowCount()) return {};
-  return dbReference<Product>(grid->cell(0, r).toUInt());
+  return dbReference<Product>(selectedRecord(*grid, table_));
+}
+
+void TProductListForm::showCaptionsIn(TProductForm& editor) {
+  const SettingValues setting = ctx_.records.setting();
+  editor.productUnit->setText(text(setting.productUnit.c_str()));
+  editor.productID->setText(text(setting.productID.c_str()));
+}
+
+void TProductListForm::followCategories(TProductForm& editor) {
+  if (!editor.categoriesChanged) return;
+  fillCategoryFilter();
+  category->setCurrentIndex(editor.category->currentIndex() + 1);
+}
+
+void TProductListForm::storeCaptions(TProductForm& editor) {
+  if (!editor.captionsChanged) return;
+  SettingValues s = ctx_.records.setting();
+  s.productUnit = bytes(editor.productUnit->text());
+  s.productID = bytes(editor.productID->text());
+  ctx_.records.storeSetting(s);
+  applyCaptions(editor.productID->text(), editor.productUnit->text());
+}
+
+dbReference<Product> TProductListForm::chosenRow() {
+  const dbReference<Product> ref = selectedProduct();
+  vexalCursor<Product> c;
+  if (ref.getOid() != 0 && c.moveToExisting(ref)) return ref;
+  showMessageBox(QStringLiteral("沒有選擇資料."), this);
+  return {};
 }
 
 void TProductListForm::insertActionExecute() {
@@ -283,9 +271,7 @@ void TProductListForm::insertActionExecute() {
     editor.category->setCurrentIndex(category->currentIndex() - 1);
     editor.categoryChange();
   }
-  const SettingValues setting = ctx_.records.setting();
-  editor.productUnit->setText(text(setting.productUnit.c_str()));
-  editor.productID->setText(text(setting.productID.c_str()));
+  showCaptionsIn(editor);
   bool saved = false;
   while (editor.showModal() == qb::mrOk) {
     if (catalogue::productById(bytes(editor.id->text())).getOid() != 0) {
@@ -302,19 +288,10 @@ void TProductListForm::insertActionExecute() {
       c.record.count += 1;
       c.storeCurrent();
     }
-    if (editor.categoriesChanged) {
-      fillCategoryFilter();
-      category->setCurrentIndex(editor.category->currentIndex() + 1);
-    }
+    followCategories(editor);
     loadGrid();
-    if (grid->rowCount() > 1) grid->selectCell(1, grid->rowCount() - 1);
-    if (editor.captionsChanged) {
-      SettingValues s = ctx_.records.setting();
-      s.productUnit = bytes(editor.productUnit->text());
-      s.productID = bytes(editor.productID->text());
-      ctx_.records.storeSetting(s);
-      applyCaptions(editor.productID->text(), editor.productUnit->text());
-    }
+    if (grid->rowCount() > 1) grid->selectCell(0, grid->rowCount() - 1);
+    storeCaptions(editor);
     saved = true;
     break;
   }
@@ -326,21 +303,16 @@ void TProductListForm::insertActionExecute() {
 
 void TProductListForm::updateActionExecute() {
   if (isPicker() || !updateAction->isEnabled()) return;
-  const dbReference<Product> ref = selectedProduct();
+  const dbReference<Product> ref = chosenRow();
   vexalCursor<Product> stored;
-  if (ref.getOid() == 0 || !stored.moveToExisting(ref)) {
-    showMessageBox(QStringLiteral("沒有選擇資料."), this);
-    return;
-  }
+  if (!stored.moveToExisting(ref)) return;
   TProductForm editor(ctx_, this);
   editor.noStock->setEnabled(false);
   editor.editedProductRef = ref;
   editor.showProduct(stored.record);
   editor.totalQuantity->setEnabled(false);
   editor.initStock->setEnabled(false);
-  const SettingValues setting = ctx_.records.setting();
-  editor.productUnit->setText(text(setting.productUnit.c_str()));
-  editor.productID->setText(text(setting.productID.c_str()));
+  showCaptionsIn(editor);
   bool saved = false;
   while (editor.showModal() == qb::mrOk) {
     vexalCursor<Product> c(cursorWritable);
@@ -353,18 +325,9 @@ void TProductListForm::updateActionExecute() {
     if (!editor.storeProduct(c.record)) continue;
     if (c.record.totalQuantity == 0 || !catalogue::hasStockHistory(ref)) c.record.averagePrice = c.record.purchasePrice;
     c.storeCurrent();
-    if (editor.categoriesChanged) {
-      fillCategoryFilter();
-      category->setCurrentIndex(editor.category->currentIndex() + 1);
-    }
-    if (editor.captionsChanged) {
-      SettingValues s = ctx_.records.setting();
-      s.productUnit = bytes(editor.productUnit->text());
-      s.productID = bytes(editor.productID->text());
-      ctx_.records.storeSetting(s);
-      applyCaptions(editor.productID->text(), editor.productUnit->text());
-    }
-    grid->viewport()->update();
+    followCategories(editor);
+    storeCaptions(editor);
+    loadGrid();
     saved = true;
     break;
   }
@@ -376,12 +339,9 @@ void TProductListForm::updateActionExecute() {
 
 void TProductListForm::deleteActionExecute() {
   if (isPicker() || !deleteAction->isEnabled()) return;
-  const dbReference<Product> ref = selectedProduct();
+  const dbReference<Product> ref = chosenRow();
   vexalCursor<Product> c;
-  if (ref.getOid() == 0 || !c.moveToExisting(ref)) {
-    showMessageBox(QStringLiteral("沒有選擇資料."), this);
-    return;
-  }
+  if (!c.moveToExisting(ref)) return;
   if (!askYesNo(QStringLiteral("刪除貨品編號 '") + text(c.record.id) + QStringLiteral("' 嗎?"), this)) return;
   // Every question first: a "no" anywhere leaves everything as it was.
   const catalogue::ProductUse use = catalogue::productUse(ref);
@@ -412,37 +372,29 @@ void TProductListForm::deleteActionExecute() {
 
 void TProductListForm::stockButtonClick() {
   if (isPicker() || !stockButton->isEnabled()) return;
-  const dbReference<Product> ref = selectedProduct();
-  vexalCursor<Product> c;
-  if (ref.getOid() == 0 || !c.moveToExisting(ref)) {
-    showMessageBox(QStringLiteral("沒有選擇資料."), this);
-    return;
-  }
+  const dbReference<Product> ref = chosenRow();
+  if (ref.getOid() == 0) return;
   WorkWindowRequest request;
   request.kind = WorkWindow::ProductStockCorrection;
   request.product = ref.getOid();
   request.employee = currentEmployee.getOid();
   openWorkWindow(request, this);
-  grid->viewport()->update();
+  loadGrid();
 }
 
 void TProductListForm::exportActionExecute() {
   if (isPicker()) return;
-  GridExportVariant variant;
-  variant.lastColumn = 8;
-  variant.beforeWrite = [this] { refreshRows(); };
-  exportGridToExcel(this, *grid, actionPanel, variant);
+  exportGridToExcel(this, table_, actionPanel);
 }
 
 void TProductListForm::printActionExecute() {
   if (isPicker()) return;
-  refreshRows();
-  runPrintPreview(this, *grid, shopName, windowTitle(), QString(), 130, 5);
+  runPrintPreview(this, table_, shopName, windowTitle(), QString(), 130, 4);
 }
 
 void TProductListForm::closeActionExecute() {
   if (!isPicker()) {
-    std::vector<int> widths;
+    std::vector<int> widths{kDesignWidths[0]};
     for (int c = 0; c < grid->colCount(); ++c) widths.push_back(grid->colWidth(c));
     ctx_.records.storeColWidths(kGridCode, widths);
     ctx_.commit();
@@ -457,7 +409,7 @@ void TProductListForm::searchButtonClick() { loadGrid(true); }
 void TProductListForm::categoryChange() { loadGrid(true); }
 
 void TProductListForm::gridDblClick(int col, int row) {
-  if (col < 1 || row < 1 || row >= grid->rowCount()) return;
+  if (col < 0 || row < 1 || row >= grid->rowCount()) return;
   gridKeyPress();
 }
 
@@ -470,7 +422,8 @@ void TProductListForm::gridKeyPress() {
 }
 
 void TProductListForm::gridCanSort(int col) {
-  if (col < 1 || col >= kColumns) return;
-  sortColumn = sortColumn == col ? -col : col;
+  if (col < 0 || col >= table_.columnCount()) return;
+  const int code = col + 1;  // the sort codes count the hidden object-id column
+  sortColumn = sortColumn == code ? -code : code;
   loadGrid(true);
 }

@@ -9,16 +9,16 @@
 //   picker.actionPanel->hide();
 //   picker.setStockOnly(true);                 // optional: stock products only
 //   if (picker.showModal() == qb::mrOk) use(picker.selectedProduct());
-// Modal result 1 comes from Enter in the grid on a product row, a double click on a product cell
-// (not the title row, not column 0), or at once when a search, filter change or sort that the
+// Modal result 1 comes from Enter in the grid on a product row, a double click on a product row
+// (not the title row), or at once when a search, filter change or sort that the
 // user makes on screen leaves exactly one product. Esc gives 2. In a picker the insert, change,
 // delete, stock, import, print and export actions do nothing, even by their keys, and closing
 // stores no column widths. One picker may be shown again and again: filters, sort and selection
 // stay.
 //
-// The grid: column 0 holds the product's object id (1 pixel wide); the other cells are drawn
-// from the record, so a row always shows the stored values. refreshRows() writes those texts
-// into the cells; print and export read the cells after it.
+// The grid shows the plain table its rules fill (category, number, name, unit, stock, stock
+// value, average cost, sale price; each row knows its product); print and export read the same
+// table. Every reload, change and stock correction refills it from the records.
 //
 // The stock button opens the window factory's WorkWindow::ProductStockCorrection for the
 // selected product (the stock-correction editor, which stores and commits the correction
@@ -34,9 +34,11 @@
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "shell/rights.h"
+#include "shell/rules/grid_table.h"
 #include "shell/shell_context.h"
 
 class QAction;
+class TProductForm;
 struct Product;
 struct ProductCategory;
 
@@ -58,9 +60,8 @@ class TProductListForm : public qb::Form {
   // Fills the grid from the filters. `onScreen`: a reload the user made; in a picker it returns
   // the product at once when exactly one is listed.
   void loadGrid(bool onScreen = false);
-  void refreshRows();
-  // The text of a product cell (columns 1 to 8) as drawn.
-  QString cellText(int col, int row) const;
+  // The table the grid shows, print prints and export writes.
+  const qb::GridTable& table() const { return table_; }
 
   void insertActionExecute();
   void updateActionExecute();
@@ -75,8 +76,10 @@ class TProductListForm : public qb::Form {
   void categoryChange();
   void gridDblClick(int col, int row);
   void gridKeyPress();  // Enter in the grid
-  void gridCanSort(int col);
+  void gridCanSort(int col);  // a title click on a table column
 
+  // The sort code: 0 selection order, c > 0 ascending by grid column c of the design (1 category
+  // ... 8 sale price, counting the hidden id column as 0), -c descending.
   int sortColumn = 0;
 
   QWidget* actionPanel;
@@ -111,8 +114,18 @@ class TProductListForm : public qb::Form {
   // The category the filter shows; null for "所有".
   dbReference<ProductCategory> filterCategory() const;
   void fillCategoryFilter();
+  // The product of the selected row, or null after "沒有選擇資料.".
+  dbReference<Product> chosenRow();
   void applyCaptions(const QString& numberCaption, const QString& unitCaption);
+  // The editor's captions from Setting; after a save, the editor's category changes into the
+  // filter and its renamed captions into Setting and the titles.
+  void showCaptionsIn(TProductForm& editor);
+  void followCategories(TProductForm& editor);
+  void storeCaptions(TProductForm& editor);
   void drawCell(QPainter& p, int col, int row, const QRect& rect, int state);
+  // The widths the user gave the grid's columns, into the table before it is shown again.
+  void keepColumnWidths();
 
   ShellContext& ctx_;
+  qb::GridTable table_;
 };

@@ -3,25 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include "model/record_types.h"
-#include "model/vexal_database.h"
-#include "temp_dir.h"
+#include "model/vexal_cursor.h"
+#include "test_database.h"
 #include "trade_records.h"
 
 namespace qbtest {
 
+// The number of records of T.
+template <class T>
+int countOf() {
+  vexalCursor<T> c;
+  return c.selectAll();
+}
+
 class CatalogueDb : public ::testing::Test {
  protected:
-  CatalogueDb() {
-    registerRecordTypes();
-    if (!db.open("Quillbay", nullptr, -1, 0)) ADD_FAILURE() << "open failed";
-  }
-  ~CatalogueDb() override {
-    if (db.isOpened()) db.close();
-  }
-
-  TempDir dir;
-  vexalDatabase db;
+  TestDatabase data;
 };
 
 }  // namespace qbtest

@@ -6,13 +6,7 @@
 #include "model/customer_category.h"
 #include "model/product_category.h"
 
-using qbtest::addPackage;
-using qbtest::addProduct;
-using qbtest::addProductCategory;
-using qbtest::addPurchase;
-using qbtest::addSale;
-using qbtest::addStockCorrection;
-using qbtest::addUnit;
+using namespace qbtest;
 
 using namespace catalogue;
 

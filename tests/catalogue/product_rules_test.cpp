@@ -24,21 +24,9 @@ TEST(ProductRules, Real4NumbersMustBeFiniteAndFitTheField) {
   for (const Case& c : cases) EXPECT_EQ(parseReal4(c.text), c.expected) << c.text;
 }
 
-using qbtest::addPackage;
-using qbtest::addProduct;
-using qbtest::addProductCategory;
-using qbtest::addPurchase;
-using qbtest::addSale;
-using qbtest::addStockCorrection;
-using qbtest::addUnit;
+using namespace qbtest;
 
 namespace {
-
-template <class T>
-int countOf() {
-  vexalCursor<T> c;
-  return c.selectAll();
-}
 
 class ProductRulesDb : public qbtest::CatalogueDb {
  protected:

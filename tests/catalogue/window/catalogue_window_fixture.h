@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../catalogue_db.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "qt_app.h"
@@ -30,11 +31,6 @@ class CatalogueWindowTest : public ::testing::Test {
   }
   ~CatalogueWindowTest() override { clearWorkWindows(); }
 
-  template <class T>
-  static int countOf() {
-    vexalCursor<T> c;
-    return c.selectAll();
-  }
   // The record of T with that reference (fetched into the returned copy).
   template <class T>
   static T fetch(dbReference<T> ref) {

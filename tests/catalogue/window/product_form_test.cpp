@@ -12,13 +12,7 @@
 #include "model/unit.h"
 #include "platform/modal_result.h"
 
-using qbtest::addPackage;
-using qbtest::addProduct;
-using qbtest::addProductCategory;
-using qbtest::addPurchase;
-using qbtest::addSale;
-using qbtest::addStockCorrection;
-using qbtest::addUnit;
+using namespace qbtest;
 
 namespace {
 

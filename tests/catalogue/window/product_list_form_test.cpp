@@ -22,15 +22,10 @@
 #include "model/stock.h"
 #include "model/unit.h"
 #include "platform/modal_result.h"
+#include "shell/print_preview_form.h"
 #include "shell/vex_excel.h"
 
-using qbtest::addPackage;
-using qbtest::addProduct;
-using qbtest::addProductCategory;
-using qbtest::addPurchase;
-using qbtest::addSale;
-using qbtest::addStockCorrection;
-using qbtest::addUnit;
+using namespace qbtest;
 
 namespace {
 
@@ -45,12 +40,12 @@ class ProductListTest : public qbtest::CatalogueWindowTest {
   // The numbers of the listed products, in row order.
   static std::vector<std::string> listed(TProductListForm& list) {
     std::vector<std::string> out;
-    for (int r = 1; r < list.grid->rowCount(); ++r) out.push_back(b(list.cellText(2, r)));
+    for (int r = 1; r < list.table().rowCount(); ++r) out.push_back(list.table().cell(1, r));
     return out;
   }
   static int rowOf(TProductListForm& list, const std::string& number) {
-    for (int r = 1; r < list.grid->rowCount(); ++r)
-      if (b(list.cellText(2, r)) == number) return r;
+    for (int r = 1; r < list.table().rowCount(); ++r)
+      if (list.table().cell(1, r) == number) return r;
     return -1;
   }
   static void pressEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
@@ -71,15 +66,15 @@ TEST_F(ProductListTest, FiltersListWhatTheyAskAndTheStatusSumsTheStock) {
   ctx.commit();
   TProductListForm list(ctx);
   EXPECT_EQ(list.windowTitle(), "貨品列表");
-  EXPECT_EQ(list.grid->cell(2, 0), "編號");
-  EXPECT_EQ(list.grid->cell(4, 0), "單位");
+  EXPECT_EQ(list.table().cell(1, 0), "編號");
+  EXPECT_EQ(list.table().cell(3, 0), "單位");
   EXPECT_EQ(list.category->itemText(0), "所有");
   EXPECT_EQ(listed(list), (V{"A1", "A10", "BA1", "C1"}));
   EXPECT_EQ(list.statusPanel->text(), "顯示貨品數量: 4   總存量: 5   總金額: 9.00");
-  EXPECT_EQ(list.grid->cell(1, 1), "") << "cells hold only the object id until printed";
-  EXPECT_EQ(list.cellText(1, 1), "A");
-  EXPECT_EQ(list.cellText(6, 1), "3.00");
-  EXPECT_EQ(list.cellText(7, 1), "1.50");
+  EXPECT_EQ(list.table().cell(0, 1), "A");
+  EXPECT_EQ(list.table().cell(5, 1), "3.00");
+  EXPECT_EQ(list.table().cell(6, 1), "1.50");
+  EXPECT_EQ(list.grid->cell(6, 1), "1.50");
 
   struct Case {
     const char* what;
@@ -118,15 +113,15 @@ TEST_F(ProductListTest, TitleClicksSortUpDownUpAndTotalValueKeepsSelectionOrder)
   addProduct({.id = "P1", .name = "a", .averagePrice = 2, .category = a, .unit = cup});
   ctx.commit();
   TProductListForm list(ctx);
-  list.gridCanSort(3);
+  list.gridCanSort(2);
   EXPECT_EQ(listed(list), (V{"P1", "P2", "P3"}));
-  list.gridCanSort(3);
+  list.gridCanSort(2);
   EXPECT_EQ(listed(list), (V{"P3", "P2", "P1"}));
-  list.gridCanSort(3);
+  list.gridCanSort(2);
   EXPECT_EQ(listed(list), (V{"P1", "P2", "P3"}));
-  list.gridCanSort(6);
+  list.gridCanSort(5);
   EXPECT_EQ(listed(list), (V{"P2", "P3", "P1"}));
-  list.gridCanSort(7);
+  list.gridCanSort(6);
   EXPECT_EQ(listed(list), (V{"P3", "P1", "P2"})) << "買價 sorts by the average cost";
 }
 
@@ -163,7 +158,7 @@ TEST_F(ProductListTest, InsertTakesTheFilterCategoryNumberAndAdvancesItsCount) {
   EXPECT_DOUBLE_EQ(p.totalQuantity, 4);
   EXPECT_DOUBLE_EQ(p.averagePrice, 2.5);
   EXPECT_EQ(list.grid->row(), list.grid->rowCount() - 1);
-  EXPECT_EQ(b(list.cellText(2, list.grid->row())), "B77");
+  EXPECT_EQ(list.table().cell(1, list.grid->row()), "B77");
 }
 
 TEST_F(ProductListTest, CancellingTheEditorUndoesItsCategoriesAndUnits) {
@@ -227,7 +222,7 @@ TEST_F(ProductListTest, AChangeResetsTheAverageOnlyWithoutStockHistoryAndStoresR
   });
   list.updateActionExecute();
   EXPECT_EQ(records.setting().productUnit, b("包裝"));
-  EXPECT_EQ(list.grid->cell(4, 0), "包裝");
+  EXPECT_EQ(list.table().cell(3, 0), "包裝");
 }
 
 TEST_F(ProductListTest, DeletionAsksEveryQuestionFirstAndRemovesWholeOrders) {
@@ -298,7 +293,6 @@ TEST_F(ProductListTest, APickerReturnsTheChosenProductAndItsActionsAreDead) {
   picker.importActionExecute();
   picker.printActionExecute();
   picker.exportActionExecute();
-  picker.gridDblClick(0, 1);
   picker.gridDblClick(2, 0);
   EXPECT_EQ(picker.modalResult(), qb::mrNone);
 
@@ -315,7 +309,7 @@ TEST_F(ProductListTest, APickerReturnsTheChosenProductAndItsActionsAreDead) {
     EXPECT_EQ(p.modalResult(), qb::mrOk) << "one product left: returned at once";
   });
   ASSERT_EQ(picker.showModal(), qb::mrOk);
-  EXPECT_EQ(b(picker.cellText(2, picker.grid->row())), "A10");
+  EXPECT_EQ(picker.table().cell(1, picker.grid->row()), "A10");
 
   // Shown again: the filters stay; a double click on a data cell returns that row.
   ui.expectModal<TProductListForm>(qb::mrOk, [&](TProductListForm& p) {
@@ -330,12 +324,12 @@ TEST_F(ProductListTest, APickerReturnsTheChosenProductAndItsActionsAreDead) {
   EXPECT_EQ(picker.selectedProduct(), tea);
 
   // Closing a picker stores no widths; closing the list does.
-  picker.grid->setColWidth(3, 222);
+  picker.grid->setColWidth(2, 222);
   picker.closeActionExecute();
   EXPECT_EQ(records.colWidths(TProductListForm::kGridCode)[3], 150);
   TProductListForm list(ctx);
-  EXPECT_EQ(list.grid->colWidth(3), 150);
-  list.grid->setColWidth(3, 222);
+  EXPECT_EQ(list.grid->colWidth(2), 150);
+  list.grid->setColWidth(2, 222);
   list.closeActionExecute();
   session.rollback();
   EXPECT_EQ(records.colWidths(TProductListForm::kGridCode)[3], 222);
@@ -363,11 +357,18 @@ TEST_F(ProductListTest, StockButtonOpensTheCorrectionOfTheSelectedProductOrSaysI
   EXPECT_EQ(asked, 0u);
 }
 
-TEST_F(ProductListTest, ExportWritesTheDrawnTextsOfColumnsOneToEight) {
+TEST_F(ProductListTest, PrintAndExportReadTheTable) {
   someCatalogue();
   addProduct({.id = "A1", .name = "\xAC\xF5\xAF\xF9", .averagePrice = 1.25, .totalQuantity = 2, .salePrice = 3, .category = a, .unit = cup});
   ctx.commit();
   TProductListForm list(ctx);
+  ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [](TPrintPreviewForm& p) {
+    ASSERT_NE(p.printedTable(), nullptr);
+    EXPECT_EQ(p.printedTable()->cell(2, 1), "紅茶");
+    EXPECT_EQ(p.printedTable()->cell(5, 1), "2.50");
+    EXPECT_EQ(p.lastTextColumn, 4) << "the amounts are right-aligned numbers";
+  });
+  list.printActionExecute();
   const QString file = QString::fromStdString(dir.file("products.xlsx"));
   ui.expectFile(qb::FileChoice::Save, file);
   ui.expectYesNo(false);

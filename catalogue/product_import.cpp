@@ -1,0 +1,102 @@
+#include "catalogue/product_import.h"
+
+#include <set>
+
+#include "catalogue/product_rules.h"
+#include "engine286/insert_record.h"
+#include "model/product.h"
+#include "model/vexal_buffer.h"
+#include "model/vexal_cursor.h"
+#include "shell/rules/number_rule.h"
+
+namespace catalogue {
+
+namespace {
+// "上", "收銀" and "廚房" as code page 950 bytes.
+const std::string kUpper = "\xA4\x57";
+const std::string kCashier = "\xA6\xAC\xBB\xC8";
+const std::string kKitchen = "\xBC\x70\xA9\xD0";
+
+bool blank(std::string_view s) { return trimmed(s).empty(); }
+}  // namespace
+
+CsvImport splitImportCsv(std::string_view bytes) {
+  CsvImport out;
+  int line = 0;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view text = bytes.substr(pos, end - pos);
+    pos = end + 1;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    ++line;
+    if (line == 1 || blank(text)) continue;
+    ImportRow row;
+    row.row = line;
+    int field = 0;
+    while (field < 6) {
+      const size_t comma = text.find(',');
+      if (comma == std::string_view::npos) break;
+      row.fields[field++] = std::string(text.substr(0, comma));
+      text.remove_prefix(comma + 1);
+    }
+    if (field < 6) {
+      out.fault = ImportFault{line, field + 2};
+      return out;
+    }
+    row.fields[6] = std::string(text);
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::optional<ImportFault> checkImportRows(const std::vector<ImportRow>& rows) {
+  std::set<std::string> numbers;
+  for (const ImportRow& r : rows) {
+    if (blank(r.fields[0])) return ImportFault{r.row, 1};
+    if (blank(r.fields[1])) return ImportFault{r.row, 2};
+    if (!numbers.insert(r.fields[0]).second || productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1};
+    for (int f = 2; f <= 4; ++f)
+      if (!parseReal4(r.fields[f])) return ImportFault{r.row, f + 1};
+  }
+  return std::nullopt;
+}
+
+dbReference<Unit> lastProductUnit() {
+  vexalCursor<Product> c;
+  const int n = c.selectAll();
+  if (n == 0 || !c.fetchAt(n - 1)) return {};
+  return c.record.unit;
+}
+
+int storeImportRows(const std::vector<ImportRow>& rows, ImportSource source, const ImportTemplate& t) {
+  vexalBuffer texts;
+  int stored = 0;
+  for (const ImportRow& r : rows) {
+    texts.rewind();
+    Product p;
+    p.category = t.category;
+    p.unit = t.unit;
+    p.description = "";
+    p.bound = 0;
+    p.canSale = true;
+    p.id = texts.put(r.fields[0].c_str());
+    p.name = texts.put(r.fields[1].c_str());
+    p.purchasePrice = parseReal4(r.fields[2]).value_or(0);
+    p.averagePrice = p.purchasePrice;
+    p.noStock = qb::amountsEqual(p.purchasePrice, 0);
+    p.salePrice = parseReal4(r.fields[3]).value_or(0);
+    p.initStock = parseReal4(r.fields[4]).value_or(0);
+    p.totalQuantity = p.initStock;
+    const std::string& place = r.fields[5];
+    p.isHot = place == kUpper || (source == ImportSource::Workbook && place == "Y");
+    const std::string& printer = r.fields[6];
+    p.printer = static_cast<int1>(printer == kCashier ? 0 : printer == kKitchen ? 1 : 2);
+    insertRecord(p);
+    ++stored;
+  }
+  return stored;
+}
+
+}  // namespace catalogue

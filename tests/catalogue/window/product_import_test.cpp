@@ -1,0 +1,165 @@
+// The product list's import, driven under offscreen with the scripted seam, on a real database.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "catalogue/product_rules.h"
+#include "catalogue/window/product_list_form.h"
+#include "catalogue_window_fixture.h"
+#include "file_bytes.h"
+#include "legacy_xls.h"
+#include "model/product_category.h"
+#include "model/unit.h"
+#include "platform/modal_result.h"
+
+using namespace qbtest;
+
+namespace {
+
+class ProductImportTest : public qbtest::CatalogueWindowTest {
+ protected:
+  ProductImportTest() {
+    drinks = addProductCategory("Drinks", "D", 1);
+    cakes = addProductCategory("Cakes", "C", 1);
+    auto cup = addUnit("cup");
+    box = addUnit("box");
+    addProduct({.id = "OLD1", .name = "Old", .category = drinks, .unit = cup});
+    addProduct({.id = "OLD2", .name = "Old", .category = drinks, .unit = box});
+    ctx.commit();
+  }
+  // The list filtered on Cakes, as a user would choose it.
+  void chooseCakes(TProductListForm& list) {
+    list.category->setCurrentIndex(2);
+    list.categoryChange();
+  }
+  QString path(const char* name) { return QString::fromStdString(dir.file(name)); }
+  Product stored(const char* id) {
+    vexalCursor<Product> c;
+    EXPECT_TRUE(c.moveToExisting(catalogue::productById(id))) << id;
+    return c.record;
+  }
+
+  dbReference<ProductCategory> drinks, cakes;
+  dbReference<Unit> box;
+};
+
+TEST_F(ProductImportTest, AWorkbookStoresItsRowsUntilColumnOneIsEmpty) {
+  ASSERT_EQ(qbtest::writeLegacyXls(dir.file("list.xls"),
+                                   "[(0,0,'編號'),(0,1,'名稱'),(0,2,'買價'),"
+                                   "(1,0,'W1'),(1,1,'雞翼'),(1,2,0.0),(1,3,25.0),(1,4,0.0),(1,5,'Y'),(1,6,'收銀'),"
+                                   "(2,0,'W2'),(2,1,'珍珠奶茶'),(2,2,12.5),(2,3,30.0),(2,4,4.0),(2,5,'下'),"
+                                   "(3,0,'W3'),(3,1,'蛋撻'),(3,2,1.0),(3,3,2.0),(3,4,3.0),(3,5,'上'),(3,6,'廚房'),"
+                                   "(5,0,'W5'),(5,1,'never'),(5,2,1.0),(5,3,1.0),(5,4,1.0)]"),
+            "ok\n");
+  TProductListForm list(ctx);
+  chooseCakes(list);
+  ui.expectFile(qb::FileChoice::Open, path("list.xls"));
+  ui.expectMessage("3資料已成功由" + path("list.xls") + "輸入.");
+  list.importAction->trigger();
+  session.rollback();  // the import committed
+  EXPECT_EQ(countOf<Product>(), 5);
+  EXPECT_EQ(ui.lastFileChoice().filter, "Excel File|*.xls;*.xlsx|CSV File|*.csv");
+
+  const Product w1 = stored("W1");
+  EXPECT_TRUE(w1.noStock) << "price 0: non-stock";
+  EXPECT_DOUBLE_EQ(w1.averagePrice, 0);
+  EXPECT_TRUE(w1.isHot) << "Y from a workbook is the upper grid";
+  EXPECT_EQ(w1.printer, 0);
+  EXPECT_STREQ(w1.name, "\xC2\xFB\xC1\x6C");
+  EXPECT_EQ(w1.category, cakes) << "the filter's category";
+  EXPECT_EQ(w1.unit, box) << "the unit of the last product";
+  const Product w2 = stored("W2");
+  EXPECT_FALSE(w2.noStock);
+  EXPECT_DOUBLE_EQ(w2.averagePrice, 12.5);
+  EXPECT_DOUBLE_EQ(w2.totalQuantity, 4);
+  EXPECT_FALSE(w2.isHot);
+  EXPECT_EQ(w2.printer, 2) << "an empty printer field: the bar";
+  EXPECT_STREQ(w2.name, "\xAC\xC3\xAF\x5D\xA5\xA4\xAF\xF9");
+  EXPECT_EQ(stored("W3").printer, 1);
+  EXPECT_EQ(list.grid->rowCount(), 1 + 3) << "the list reloads on Cakes";
+
+  // The same file again: its numbers are stored already, nothing is stored.
+  ui.expectFile(qb::FileChoice::Open, path("list.xls"));
+  ui.expectMessage("第2行第1欄錯誤, 沒有輸入貨品.");
+  list.importActionExecute();
+  EXPECT_EQ(countOf<Product>(), 5);
+}
+
+TEST_F(ProductImportTest, ACommaSeparatedFileIsReadAsStoredBytesAndABadRowStoresNothing) {
+  // Code page 950 bytes: 紅茶, 上, 廚房.
+  ASSERT_TRUE(qbtest::writeFileBytes("list.CSV",
+                                     "number,name,cost,price,stock,place,printer\r\n"
+                                     "C1,\xAC\xF5\xAF\xF9,1,2,3,Y,\xBC\x70\xA9\xD0\r\n"
+                                     "\r\n"
+                                     "C2,Pie,0,5,0,\xA4\x57,\r\n"));
+  ASSERT_TRUE(qbtest::writeFileBytes("bad.csv",
+                                     "titles\n"
+                                     "B1,Tea,1,2,3,,\n"
+                                     "B2,Cake,x,2,3,,\n"
+                                     "B3,Pie,1,2,3,,\n"));
+  TProductListForm list(ctx);
+  chooseCakes(list);
+  ui.expectFile(qb::FileChoice::Open, path("bad.csv"));
+  ui.expectMessage("第3行第3欄錯誤, 沒有輸入貨品.");
+  list.importActionExecute();
+  session.rollback();
+  EXPECT_EQ(countOf<Product>(), 2);
+
+  ui.expectFile(qb::FileChoice::Open, path("list.CSV"));
+  ui.expectMessage("2資料已成功由" + path("list.CSV") + "輸入.");
+  list.importActionExecute();
+  session.rollback();
+  const Product c1 = stored("C1");
+  EXPECT_STREQ(c1.name, "\xAC\xF5\xAF\xF9");
+  EXPECT_FALSE(c1.isHot) << "Y means nothing in a comma-separated file";
+  EXPECT_EQ(c1.printer, 1);
+  const Product c2 = stored("C2");
+  EXPECT_TRUE(c2.isHot);
+  EXPECT_EQ(c2.printer, 2);
+  EXPECT_TRUE(c2.noStock);
+}
+
+TEST_F(ProductImportTest, RefusalsLeaveEverythingAsItWas) {
+  ASSERT_TRUE(qbtest::writeFileBytes("notes.txt", "titles\nT1,Tea,1,2,3,,\n"));
+  ASSERT_TRUE(qbtest::writeFileBytes("fake.xls", "not a workbook"));
+  TProductListForm list(ctx);
+  ui.expectMessage("請先選擇類別.");
+  list.importActionExecute();
+
+  chooseCakes(list);
+  ui.expectFile(qb::FileChoice::Open, std::nullopt);
+  list.importActionExecute();
+  struct Case {
+    const char* file;
+    QString message;
+  } cases[] = {
+      {"notes.txt", "只可以輸入 .xls, .xlsx 或 .csv 檔案."},
+      {"missing.csv", "檔案未能開啟: " + path("missing.csv")},
+      {"fake.xls", "檔案未能開啟: " + path("fake.xls")},
+  };
+  for (const Case& c : cases) {
+    ui.expectFile(qb::FileChoice::Open, path(c.file));
+    ui.expectMessage(c.message);
+    list.importActionExecute();
+  }
+  EXPECT_EQ(countOf<Product>(), 2);
+
+  // Without the insert right the import does nothing.
+  rights::ListRights r;
+  r.insert = false;
+  list.applyRights(r);
+  list.importAction->trigger();
+
+  // Without any product there is no unit to give.
+  {
+    vexalCursor<Product> c(cursorWritable);
+    c.selectAll();
+    c.removeSelected();
+  }
+  list.applyRights(rights::ListRights{});
+  ui.expectMessage("需要先建立最少一個貨品, 才可以使用這功能.");
+  list.importActionExecute();
+}
+
+}  // namespace
