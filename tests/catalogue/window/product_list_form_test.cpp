@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <filesystem>
 #include <QTest>
 
 #include "catalogue/product_rules.h"
 #include "catalogue/window/category_form.h"
 #include "catalogue/window/product_form.h"
 #include "catalogue_window_fixture.h"
+#include "file_bytes.h"
 #include "model/col_width.h"
 #include "model/package.h"
 #include "model/package_item.h"
@@ -322,6 +324,14 @@ TEST_F(ProductListTest, APickerReturnsTheChosenProductAndItsActionsAreDead) {
   });
   ASSERT_EQ(picker.showModal(), qb::mrOk);
   EXPECT_EQ(picker.selectedProduct(), tea);
+  // Enter in the grid returns the selected row.
+  ui.expectModal<TProductListForm>(qb::mrOk, [&](TProductListForm& p) {
+    p.grid->selectCell(0, 2);
+    pressEnter(p.grid);
+    EXPECT_EQ(p.modalResult(), qb::mrOk);
+  });
+  ASSERT_EQ(picker.showModal(), qb::mrOk);
+  EXPECT_EQ(picker.table().cell(1, picker.grid->row()), "A10");
 
   // Closing a picker stores no widths; closing the list does.
   picker.grid->setColWidth(2, 222);
@@ -380,6 +390,25 @@ TEST_F(ProductListTest, PrintAndExportReadTheTable) {
   EXPECT_EQ(book.cellText(6, 2), "2.5");
   EXPECT_EQ(book.cellText(8, 2), "3");
   EXPECT_EQ(book.cellText(9, 2), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProductListTest, F1OpensTheProductHelpPageWhenItExists) {
+  someCatalogue();
+  TProductListForm list(ctx);
+  TProductForm editor(ctx);
+  list.helpAction->trigger();
+  EXPECT_TRUE(ui.shellOpens().empty()) << "no page, nothing opens";
+  std::filesystem::create_directories(dir.path() / "help");
+  ASSERT_TRUE(qbtest::writeFileBytes(QString::fromStdString(dir.file("help/product.htm")), "<html/>"));
+  list.helpAction->trigger();
+  editor.helpActionExecute();
+  ASSERT_EQ(ui.shellOpens().size(), 2u);
+  EXPECT_TRUE(ui.shellOpens()[0].toLocalFile().endsWith("help/product.htm"));
+  EXPECT_EQ(ui.shellOpens()[1], ui.shellOpens()[0]);
 }
 
 }  // namespace
