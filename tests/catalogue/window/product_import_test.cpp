@@ -12,6 +12,7 @@
 #include "model/product_category.h"
 #include "model/unit.h"
 #include "platform/modal_result.h"
+#include "shell/vex_excel.h"
 
 using namespace qbtest;
 
@@ -160,6 +161,30 @@ TEST_F(ProductImportTest, RefusalsLeaveEverythingAsItWas) {
   list.applyRights(rights::ListRights{});
   ui.expectMessage("需要先建立最少一個貨品, 才可以使用這功能.");
   list.importActionExecute();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProductImportTest, AnXlsxWorkbookIsReadToo) {
+  {
+    TVexExcel book("");
+    const char* cells[2][7] = {{"編號", "名稱", "買價", "賣價", "存量", "位置", "列印機"},
+                               {"X1", "奶茶", "2", "18", "5", "上", "水吧"}};
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 7; ++c) book.setCellText(c + 1, r + 1, QString::fromUtf8(cells[r][c]));
+    ASSERT_TRUE(book.save(path("list.XLSX")));
+  }
+  TProductListForm list(ctx);
+  chooseCakes(list);
+  ui.expectFile(qb::FileChoice::Open, path("list.XLSX"));
+  ui.expectMessage("1資料已成功由" + path("list.XLSX") + "輸入.");
+  list.importActionExecute();
+  const Product x1 = stored("X1");
+  EXPECT_STREQ(x1.name, "\xA5\xA4\xAF\xF9");
+  EXPECT_DOUBLE_EQ(x1.totalQuantity, 5);
+  EXPECT_TRUE(x1.isHot);
 }
 
 }  // namespace
