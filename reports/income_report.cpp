@@ -113,8 +113,8 @@ ReportGrid buildIncomeAndExpense(const ReportInput& in) {
   heading(txt::kCashFlow);
   line(txt::kOpeningBalance, opening);
   line(txt::kCashSalesIn, cashSales);
-  if (!amountsEqual(drawerExpenses, 0)) line(txt::kMinusSundry, 0 - drawerExpenses);
-  if (!amountsEqual(cashBook, 0)) line(txt::kMinusCashBook, cashBook);
+  if (!qb::amountsEqual(drawerExpenses, 0)) line(txt::kMinusSundry, 0 - drawerExpenses);
+  if (!qb::amountsEqual(cashBook, 0)) line(txt::kMinusCashBook, cashBook);
   line(txt::kClosingBalance, closing);
 
   g.fixedRows = 1;

@@ -13,7 +13,7 @@ void periodQuery(dbQuery& q, const ReportPeriod& period, const char* rest) {
 
 double columnSum(const ReportGrid& g, int col, int first, int last) {
   double sum = 0;
-  for (int r = first; r <= last; ++r) sum += cellNumber(g.cell(col, r));
+  for (int r = first; r <= last; ++r) sum += qb::readNumber(g.cell(col, r)).value_or(0);
   return sum;
 }
 
@@ -21,6 +21,7 @@ void addTotalsRow(ReportGrid& g, const Numbers& n, std::vector<std::pair<int, Su
   const int last = g.rowCount() - 1;
   const int dataRows = g.rowCount() - 1;
   Row& t = g.addRow();
+  g.totalsRow = true;
   t[1] = txt::kTotalCount;
   t[2] = std::to_string(dataRows);
   for (auto [col, how] : summed) {

@@ -11,7 +11,7 @@
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
 #include "model/vexal_cursor.h"
-#include "reports/number_text.h"
+#include "shell/rules/number_rule.h"
 #include "reports/report_grid.h"
 
 namespace reports::detail {
@@ -19,8 +19,8 @@ namespace reports::detail {
 // Amount texts at `decimals` (0, 1 or 2), quantity texts.
 struct Numbers {
   int decimals = 2;
-  std::string a(double v) const { return amountText(v, decimals); }
-  static std::string q(double v) { return quantityText(v); }
+  std::string a(double v) const { return qb::formatNumber(v, decimals); }
+  static std::string q(double v) { return qb::formatQuantity(v); }
 };
 
 inline std::string idText(oid_t id) { return std::to_string(id); }

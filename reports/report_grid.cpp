@@ -1,5 +1,9 @@
 #include "reports/report_grid.h"
 
+#include <cstdlib>
+
+#include "model/cp950_text.h"
+
 namespace reports {
 
 Row& ReportGrid::addRow() {
@@ -21,6 +25,36 @@ void ReportGrid::setColumns(std::vector<std::pair<std::string, int>> columns) {
     widths.push_back(width);
   }
   rows.clear();
+}
+
+namespace {
+bool hasIdColumn(const ReportGrid& g) { return !g.titles.empty() && g.titles[0] == "ID"; }
+}  // namespace
+
+int tableLastTextColumn(const ReportGrid& g) { return g.lastTextColumn - (hasIdColumn(g) ? 1 : 0); }
+
+qb::GridTable reportTable(const ReportGrid& g) {
+  const size_t first = hasIdColumn(g) ? 1 : 0;
+  const int lastText = tableLastTextColumn(g);
+  std::vector<qb::GridTable::Column> columns;
+  for (size_t c = first; c < g.titles.size(); ++c) {
+    const int col = static_cast<int>(c - first);
+    columns.push_back({qb::utf8FromCp950(g.titles[c]), g.widths[c],
+                       col > lastText ? qb::SortKind::Number : qb::SortKind::Text});
+  }
+  qb::GridTable table(std::move(columns));
+  for (size_t r = 0; r < g.rows.size(); ++r) {
+    const Row& row = g.rows[r];
+    std::vector<std::string> cells;
+    for (size_t c = first; c < row.size(); ++c) cells.push_back(qb::utf8FromCp950(row[c]));
+    if (g.totalsRow && r + 1 == g.rows.size()) {
+      table.addTotalsRow(std::move(cells));
+    } else {
+      const std::string& id = first == 1 ? row[0] : std::string();
+      table.addRow(static_cast<qb::GridTable::RecordId>(std::strtoul(id.c_str(), nullptr, 10)), std::move(cells));
+    }
+  }
+  return table;
 }
 
 }  // namespace reports

@@ -23,6 +23,7 @@
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
 #include "engine286/types.h"
+#include "shell/rules/grid_table.h"
 
 namespace reports {
 
@@ -36,6 +37,7 @@ struct ReportGrid {
   std::vector<Row> rows;         // rows 1 .. n
   int fixedRows = 0;
   int lastTextColumn = 0;        // columns after it are right-aligned
+  bool totalsRow = false;        // the last row is a totals row: sorting keeps it last
   std::string message;           // to show after the build; empty for none
   bool commit = false;           // the report read to its end and commits
 
@@ -50,6 +52,14 @@ struct ReportGrid {
   // Removes every row after the title row.
   void clearRows() { rows.clear(); }
 };
+
+// The report as the plain table its window shows, prints and exports (shell/rules/grid_table.h):
+// UTF-8 cells; a leading "ID" column becomes the rows' record ids and is not a column of the
+// table; the totals row is kept last by sorting; the columns after the last text column sort as
+// numbers, the others as texts.
+qb::GridTable reportTable(const ReportGrid& g);
+// The report's last text column counted in the table's columns.
+int tableLastTextColumn(const ReportGrid& g);
 
 // The period of the report centre: both ends included.
 struct ReportPeriod {

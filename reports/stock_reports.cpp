@@ -107,7 +107,7 @@ ReportGrid buildStock(const ReportInput& in, const std::function<bool()>& askPos
         v -= double(corrections->averagePrice) * double(corrections->quantity);
       } while (corrections.fetchNext() != nullptr);
     }
-    if (positiveOnly && !(q > 0 && !amountsEqual(q, 0))) continue;
+    if (positiveOnly && !(q > 0 && !qb::amountsEqual(q, 0))) continue;
     g.addRow() = {idText(products.currentOid), categories.name(p.category), units.name(p.unit), p.id, p.name,
                   q == 0 ? std::string("0") : n.a(v / q), n.q(q), n.a(v)};
   } while (products.fetchNext() != nullptr);
@@ -264,6 +264,7 @@ ReportGrid buildPayments(const ReportInput& in) {
   g.addRow() = {txt::kCash, n.a(cash)};
   g.addRow() = {txt::kNonCash, n.a(other)};
   g.addRow() = {txt::kGrandTotal, n.a(cash + other)};
+  g.totalsRow = true;
   g.fixedRows = 1;
   g.commit = true;
   return g;

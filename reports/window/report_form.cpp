@@ -16,6 +16,7 @@
 #include "shell/grid_export.h"
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"
+#include "shell/table_grid.h"
 #include "shell/yes_no_form.h"
 
 namespace {
@@ -222,19 +223,12 @@ reports::ReportInput TReportForm::input() const {
 void TReportForm::showReport(const reports::ReportGrid& g) {
   reportKind = g.code;
   setWindowTitle(qb::fromCp950(g.caption));
-  const int cols = g.columnCount();
-  grid->setColCount(cols);
-  grid->setRowCount(g.rowCount());
-  grid->setFixedRows(0);
-  for (int c = 0; c < cols; ++c) {
-    grid->setColWidth(c, g.widths[static_cast<size_t>(c)]);
-    for (int r = 0; r < g.rowCount(); ++r) grid->setCell(c, r, qb::fromCp950(g.cell(c, r)));
-  }
-  grid->setFixedRows(g.rowCount() > 1 ? g.fixedRows : 0);
+  table = reports::reportTable(g);
+  lastTextColumn = reports::tableLastTextColumn(g);
+  showTable(*grid, table);
+  grid->viewport()->update();
   if (!g.message.empty()) showMessageBox(qb::fromCp950(g.message), this);
   if (g.commit) ctx_.commit();
-  lastTextColumn = g.lastTextColumn;
-  grid->viewport()->update();
 }
 
 // ---- reports ----
@@ -312,9 +306,9 @@ void TReportForm::queryButtonClick() {
 }
 
 void TReportForm::gridDblClickCell(int row, int /*col*/) {
-  if (row <= 0 || row >= grid->rowCount() - 1) return;
-  const oid_t id = grid->cell(0, row).toUInt();
-  const QString name = grid->cell(1, row);
+  if (row < table.titleRows() || row >= table.rowCount() - 1) return;
+  const oid_t id = table.recordId(row);
+  const QString name = QString::fromStdString(table.cell(0, row));
   switch (reportKind) {
     case 3:
       reportSupplier = reports::PartnerLimit::ofRow(id);
@@ -339,12 +333,16 @@ void TReportForm::gridDblClickCell(int row, int /*col*/) {
 }
 
 void TReportForm::gridCanSort(int /*col*/, bool& allow) {
-  allow = grid->rowCount() >= 4 && reportKind != 13 && reportKind != 14 && reportKind != 16 && reportKind != 18;
-  // The last row (totals) stays out of the sort and comes back after it.
-  if (allow) grid->setRowCount(grid->rowCount() - 1);
+  // Titles, two data rows and the totals row at least; never the detail lists and the sheet.
+  allow = table.rowCount() >= 4 && reportKind != 13 && reportKind != 14 && reportKind != 16 && reportKind != 18;
 }
 
-void TReportForm::gridClickSort(int /*col*/) { grid->setRowCount(grid->rowCount() + 1); }
+// The table sorts (its totals row staying last) and the grid shows it again.
+void TReportForm::gridClickSort(int col) {
+  if (col >= table.columnCount()) return;
+  table.sortBy(col, grid->sortAscending());
+  showTable(*grid, table);
+}
 
 void TReportForm::drawCell(QPainter& p, int col, int row, const QRect& rect, int state) {
   QColor back = grid->palette().color(QPalette::Base);
@@ -377,20 +375,14 @@ void TReportForm::printActionExecute() {
     case 21: subtitle = QStringLiteral("截至") + to; break;
     default: subtitle = QStringLiteral("由") + from + QStringLiteral("至") + to; break;
   }
-  // The income and expense sheet prints its heading row as an ordinary row.
-  const bool sheet = reportKind == 14;
-  if (sheet) grid->setFixedRows(0);
-  runPrintPreview(this, *grid, shopName, windowTitle(), subtitle, top, lastTextColumn, 701,
-                  [this, sheet](TPrintPreviewForm&) {
-                    if (sheet) grid->setFixedRows(1);
-                  });
+  // The widths as the user dragged them.
+  for (int c = 0; c < table.columnCount() && c < grid->colCount(); ++c) table.setColumnWidth(c, grid->colWidth(c));
+  runPrintPreview(this, table, shopName, windowTitle(), subtitle, top, lastTextColumn, 701);
 }
 
 void TReportForm::exportActionExecute() {
-  GridExportVariant variant;
-  // The payment report has no object-id column: its first column is 方式.
-  if (reportKind == 24) variant.firstColumn = 0;
-  exportGridToExcel(this, *grid, nullptr, variant);
+  // Every column of the table: the record ids are no column, so the payment report keeps 方式.
+  exportGridToExcel(this, table);
 }
 
 void TReportForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\report.htm"), this); }

@@ -6,7 +6,8 @@
 // The window re-runs, draws, sorts, prints and exports whatever report the grid holds; it commits
 // after a report has read.
 //
-// The grid is a view of the report's plain table: print and export read the same cells.
+// The grid is a view of the report's plain table (`table`): sorting sorts the table, print and
+// export read it, drill-down takes a row's record from it.
 
 #include <QDateTimeEdit>
 
@@ -68,10 +69,13 @@ class TReportForm : public qb::Form {
 
   // State.
   int reportKind = 2;
-  int lastTextColumn = 0;
+  int lastTextColumn = 0;  // in the table's columns
   dbReference<Product> reportProduct;
   reports::PartnerLimit reportSupplier;  // product purchases: all, one supplier, or none
   reports::PartnerLimit reportCustomer;  // product sales: all, one customer, or none
+
+  // The report the grid shows.
+  qb::GridTable table;
 
   // Components.
   QDateTimeEdit* fromDate;

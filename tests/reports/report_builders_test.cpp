@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "reports/number_text.h"
+#include "shell/rules/number_rule.h"
 #include "reports/report_builders.h"
 #include "report_database.h"
 #include "report_text.h"
@@ -267,11 +267,11 @@ TEST_F(IncomeReport, MovementsAfterTheEndMoveTheClosingBalanceOnlyThroughTheDraw
     const reports::ReportGrid before = reports::buildIncomeAndExpense(day());
     c.add();
     const reports::ReportGrid now = reports::buildIncomeAndExpense(day());
-    const double k0 = reports::cellNumber(amountOf(before, "= 現金結餘:"));
-    const double k1 = reports::cellNumber(amountOf(now, "= 現金結餘:"));
+    const double k0 = *qb::readNumber(amountOf(before, "= 現金結餘:"));
+    const double k1 = *qb::readNumber(amountOf(now, "= 現金結餘:"));
     EXPECT_DOUBLE_EQ(k1 - k0, c.closingChange);
     // The period itself is untouched: opening moves with closing.
-    EXPECT_DOUBLE_EQ(reports::cellNumber(amountOf(now, "期初現金結餘:")) - reports::cellNumber(amountOf(before, "期初現金結餘:")),
+    EXPECT_DOUBLE_EQ(*qb::readNumber(amountOf(now, "期初現金結餘:")) - *qb::readNumber(amountOf(before, "期初現金結餘:")),
                      c.closingChange);
   }
 }
@@ -430,6 +430,33 @@ TEST_F(StockReports, StockListsWithoutPeriod) {
   EXPECT_THAT(rowText(stoppedList, 1), ElementsAre(std::to_string(stopped.getOid()), "", "S", "Stopped", "2024/02/01",
                                                    "71", "4"));
   EXPECT_THAT(rowText(stoppedList, 2), ElementsAre("", "總數:", "1", "", "", "", ""));
+}
+
+}  // namespace
+
+namespace {
+
+// The table the window shows, prints and exports: record ids instead of the ID column, UTF-8
+// texts, the totals row kept last by sorting.
+TEST_F(SaleReports, ReportTableCarriesRecordIdsAndKeepsTheTotalsRowLast) {
+  addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{apple, 2, 5}}, .customer = ann});
+  addSale({.id = 2, .date = at(2024, 3, 10), .lines = {{apple, 1, 5}}});
+  const reports::ReportGrid g = reports::buildCustomerSales(day());
+  qb::GridTable t = reports::reportTable(g);
+  ASSERT_EQ(t.columnCount(), 5);
+  EXPECT_EQ(t.cell(0, 0), "客戶名稱");
+  EXPECT_EQ(reports::tableLastTextColumn(g), 1);
+  EXPECT_EQ(t.recordId(1), 0u);  // 非客戶
+  EXPECT_EQ(t.recordId(2), ann.getOid());
+  EXPECT_TRUE(t.isTotalsRow(3));
+  t.sortBy(3, false);  // quantity, descending
+  EXPECT_EQ(t.cell(0, 1), "Ann");
+  EXPECT_EQ(t.cell(0, 3), "總數:");
+
+  const qb::GridTable payments = reports::reportTable(reports::buildPayments(day()));
+  ASSERT_EQ(payments.columnCount(), 2);
+  EXPECT_EQ(payments.cell(0, 1), "現金");
+  EXPECT_TRUE(payments.isTotalsRow(3));
 }
 
 }  // namespace

@@ -99,16 +99,16 @@ TEST_F(ReportWindowTest, TitleClickSortsFourRowsWithTotalsLastButNeverThreeOrThe
   form.customerActionExecute();
   EXPECT_EQ(form.windowTitle(), "客戶銷售報表");
   ASSERT_EQ(form.grid->rowCount(), 3);
-  clickTitle(form, 1);
+  clickTitle(form, 0);
   EXPECT_EQ(form.grid->sortColumn(), -1);  // refused
 
   addSale({.id = 2, .date = at(2024, 3, 10), .lines = {{tea, 1, 5}}});
   form.customerActionExecute();
-  EXPECT_EQ(column(*form.grid, 1), (QStringList{"客戶名稱", "非客戶", "Ann", "總數:"}));
-  clickTitle(form, 4);  // quantity ascending: 1 (非客戶) then 2 (Ann)
-  clickTitle(form, 4);  // descending
-  EXPECT_EQ(column(*form.grid, 1), (QStringList{"客戶名稱", "Ann", "非客戶", "總數:"}));
-  EXPECT_EQ(column(*form.grid, 5), (QStringList{"銷售金額", "10.00", "5.00", "15.00"}));
+  EXPECT_EQ(column(*form.grid, 0), (QStringList{"客戶名稱", "非客戶", "Ann", "總數:"}));
+  clickTitle(form, 3);  // quantity ascending: 1 (非客戶) then 2 (Ann)
+  clickTitle(form, 3);  // descending
+  EXPECT_EQ(column(*form.grid, 0), (QStringList{"客戶名稱", "Ann", "非客戶", "總數:"}));
+  EXPECT_EQ(column(*form.grid, 4), (QStringList{"銷售金額", "10.00", "5.00", "15.00"}));
   EXPECT_EQ(form.grid->rowCount(), 4);
 
   ui.expectModal<TYesNoForm>(qb::mrOk, [](TYesNoForm& chooser) {
@@ -117,9 +117,9 @@ TEST_F(ReportWindowTest, TitleClickSortsFourRowsWithTotalsLastButNeverThreeOrThe
   });
   form.invoiceReportExecute();
   ASSERT_EQ(form.reportKind, 13);
-  const QStringList before = column(*form.grid, 1);
-  clickTitle(form, 1);
-  EXPECT_EQ(column(*form.grid, 1), before);
+  const QStringList before = column(*form.grid, 0);
+  clickTitle(form, 0);
+  EXPECT_EQ(column(*form.grid, 0), before);
 }
 
 TEST_F(ReportWindowTest, DrillDownFromTheRowWithoutSupplierListsOnlyItsOrdersThenQueryListsAll) {
@@ -131,7 +131,7 @@ TEST_F(ReportWindowTest, DrillDownFromTheRowWithoutSupplierListsOnlyItsOrdersThe
   ctx.commit();
   TReportForm form(ctx);
   form.supplierActionExecute();
-  ASSERT_EQ(column(*form.grid, 1), (QStringList{"供應商名稱", "非供應商", "Acme", "總數:"}));
+  ASSERT_EQ(column(*form.grid, 0), (QStringList{"供應商名稱", "非供應商", "Acme", "總數:"}));
   form.gridDblClickCell(3, 1);  // the totals row: nothing
   form.gridDblClickCell(0, 1);  // the title row: nothing
   EXPECT_EQ(form.reportKind, 3);
@@ -139,21 +139,21 @@ TEST_F(ReportWindowTest, DrillDownFromTheRowWithoutSupplierListsOnlyItsOrdersThe
   form.gridDblClickCell(1, 1);
   EXPECT_EQ(form.reportKind, 7);
   EXPECT_EQ(form.windowTitle(), "供應商 '非供應商' 採購貨品報表");
-  EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Pear", "總數:"}));
+  EXPECT_EQ(column(*form.grid, 0), (QStringList{"貨品名稱", "Pear", "總數:"}));
 
   form.queryButtonClick();
   EXPECT_EQ(form.windowTitle(), "貨品採購報表");
-  EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Apple", "Pear", "總數:"}));
-  EXPECT_EQ(column(*form.grid, 5), (QStringList{"採購金額", "20.00", "1.00", "21.00"}));
+  EXPECT_EQ(column(*form.grid, 0), (QStringList{"貨品名稱", "Apple", "Pear", "總數:"}));
+  EXPECT_EQ(column(*form.grid, 4), (QStringList{"採購金額", "20.00", "1.00", "21.00"}));
 
   // Product purchases -> the suppliers of that product; 查詢 builds it again.
   form.gridDblClickCell(1, 1);
   EXPECT_EQ(form.reportKind, 5);
   EXPECT_EQ(form.windowTitle(), "貨品 'Apple' 供應商報表");
-  EXPECT_EQ(column(*form.grid, 1), (QStringList{"供應商名稱", "Acme", "總數:"}));
+  EXPECT_EQ(column(*form.grid, 0), (QStringList{"供應商名稱", "Acme", "總數:"}));
   form.queryButtonClick();
   EXPECT_EQ(form.reportKind, 5);
-  EXPECT_EQ(column(*form.grid, 4), (QStringList{"採購金額", "20.00", "20.00"}));
+  EXPECT_EQ(column(*form.grid, 3), (QStringList{"採購金額", "20.00", "20.00"}));
 }
 
 TEST_F(ReportWindowTest, EditorPresetBuildsThePartnersReportOnceAndTheFactoryOpensTheCentre) {
@@ -174,9 +174,9 @@ TEST_F(ReportWindowTest, EditorPresetBuildsThePartnersReportOnceAndTheFactoryOpe
   ui.expectModal<TReportForm>(qb::mrCancel, [](TReportForm& form) {
     EXPECT_EQ(form.windowTitle(), "客戶 'Ann' 銷售貨品報表");
     EXPECT_EQ(form.fromDate->text(), "2024/03/01");
-    EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Tea", "總數:"}));
+    EXPECT_EQ(column(*form.grid, 0), (QStringList{"貨品名稱", "Tea", "總數:"}));
     form.queryButtonClick();
-    EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品名稱", "Tea", "Cake", "總數:"}));
+    EXPECT_EQ(column(*form.grid, 0), (QStringList{"貨品名稱", "Tea", "Cake", "總數:"}));
     EXPECT_EQ(form.windowTitle(), "貨品銷售報表");
   });
   openWorkWindow(req, nullptr);
@@ -226,8 +226,8 @@ TEST_F(ReportWindowTest, SlowMovingOptionsDefaultAYearBackAndACancelLeavesTheCen
   ui.expectModal<TNoSaleForm>(qb::mrOk, [](TNoSaleForm& f) { f.category->setCurrentIndex(0); });
   form.noSaleReportClick();
   EXPECT_EQ(form.reportKind, 23);
-  EXPECT_EQ(column(*form.grid, 4), (QStringList{"貨品名稱", "Tea", ""}));
-  EXPECT_EQ(form.grid->cell(2, 1), "");  // never sold
+  EXPECT_EQ(column(*form.grid, 3), (QStringList{"貨品名稱", "Tea", ""}));
+  EXPECT_EQ(form.grid->cell(1, 1), "");  // never sold
   (void)tea;
 }
 
@@ -237,13 +237,13 @@ TEST_F(ReportWindowTest, PrintTurnsToLandscapeAbove701PixelsAndCarriesThePeriod)
   ctx.commit();
   TReportForm form(ctx);
   form.soButtonClick();
-  ASSERT_EQ(form.grid->totalColWidth(), 700);
+  ASSERT_EQ(form.grid->totalColWidth(), 699);
   struct Case {
     int widen;
     bool landscape;
-  } cases[] = {{1, false}, {2, true}};
+  } cases[] = {{2, false}, {3, true}};
   for (const Case& c : cases) {
-    form.grid->setColWidth(1, 299 + c.widen);
+    form.grid->setColWidth(0, 299 + c.widen);
     const QString pdf = QString("print%1.pdf").arg(c.widen);
     ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& preview) {
       preview.printToFile(pdf);
@@ -296,12 +296,12 @@ TEST_F(ReportWindowTest, StockReportAsksForPositiveOnlyAndTheSheetKeepsItsHeadin
   TReportForm form(ctx);
   ui.expectYesNo("是否只顯示現存量大過零的貨品呢?", true);
   form.stockReportClick();
-  EXPECT_EQ(column(*form.grid, 4), (QStringList{"貨品名稱", "Cake", ""}));
+  EXPECT_EQ(column(*form.grid, 3), (QStringList{"貨品名稱", "Cake", ""}));
   showActive(form);
   QTest::keyClick(&form, Qt::Key_F10);
   EXPECT_EQ(form.reportKind, 14);
   EXPECT_EQ(form.lastTextColumn, 1);
-  EXPECT_EQ(form.grid->cell(1, 0), "銷售收入:");
+  EXPECT_EQ(form.grid->cell(1, 0), "銷售收入:");  // the sheet keeps its empty first column
   // Screen check of the sheet: the heading row is not painted in the fixed colour.
   form.resize(800, 600);
   form.grid->resize(700, 500);
