@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QProcess>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -98,6 +101,20 @@ void DesktopSeam::showException(const QString& text) {
 int DesktopSeam::runModal(QDialog& window) { return window.exec(); }
 
 bool DesktopSeam::shellOpen(const QUrl& target, QWidget*) { return QDesktopServices::openUrl(target); }
+
+bool DesktopSeam::chooseFont(QFont& font, QColor& color, QWidget* owner) {
+  QFontDialog dialog(font, owner);
+  dialog.setWindowTitle(QStringLiteral("字型"));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  font = dialog.selectedFont();
+  // Qt's font dialog has no colour of its own: the colour follows in a dialog of its own, and
+  // cancelling that one keeps the colour.
+  const QColor chosen = QColorDialog::getColor(color, owner, QStringLiteral("色彩"));
+  if (chosen.isValid()) color = chosen;
+  return true;
+}
+
+bool DesktopSeam::startDetached(const QString& program) { return QProcess::startDetached(program, {}); }
 
 void DesktopSeam::beep() { QApplication::beep(); }
 

@@ -20,9 +20,11 @@ class DesktopSeam : public Seam {
   bool keypad(QString& text, QWidget* owner) override;
   bool chooseFolder(QString& folder, QWidget* owner) override;
   bool chooseFile(FileChoice& choice, QWidget* owner) override;
+  bool chooseFont(QFont& font, QColor& color, QWidget* owner) override;
   void showException(const QString& text) override;
   int runModal(QDialog& window) override;
   bool shellOpen(const QUrl& target, QWidget* parent) override;
+  bool startDetached(const QString& program) override;
   void beep() override;
   QDateTime now() override;
   void seedRandom(std::uint64_t seed) override;

@@ -24,6 +24,7 @@ const char* ScriptedSeam::kindName(Kind k) {
     case Kind::Folder: return "folder";
     case Kind::FileOpen: return "fileOpen";
     case Kind::FileSave: return "fileSave";
+    case Kind::Font: return "font";
     case Kind::Exception: return "exception";
     case Kind::Modal: return "modal";
   }
@@ -152,6 +153,14 @@ ScriptedSeam& ScriptedSeam::expectFile(FileChoice::Mode mode, std::optional<QStr
   return *this;
 }
 
+ScriptedSeam& ScriptedSeam::expectFont(std::optional<QFont> font, QColor color) {
+  Expectation e = make(Kind::Font, std::nullopt, font.has_value());
+  if (font) e.font = *font;
+  e.color = color;
+  push(std::move(e));
+  return *this;
+}
+
 ScriptedSeam& ScriptedSeam::expectException() {
   push(make(Kind::Exception, std::nullopt));
   return *this;
@@ -218,6 +227,14 @@ bool ScriptedSeam::chooseFile(FileChoice& choice, QWidget*) {
   return true;
 }
 
+bool ScriptedSeam::chooseFont(QFont& font, QColor& color, QWidget*) {
+  auto e = take(Kind::Font, font.family());
+  if (!e || !e->answer) return false;
+  font = e->font;
+  color = e->color;
+  return true;
+}
+
 void ScriptedSeam::showException(const QString& text) { take(Kind::Exception, text); }
 
 int ScriptedSeam::runModal(QDialog& window) {
@@ -235,6 +252,12 @@ int ScriptedSeam::runModal(QDialog& window) {
 bool ScriptedSeam::shellOpen(const QUrl& target, QWidget*) {
   shellOpens_.push_back(target);
   return shellSucceeds;
+}
+
+bool ScriptedSeam::startDetached(const QString& program) {
+  started_ << program;
+  transcript_ << QStringLiteral("start: ") + program;
+  return startSucceeds;
 }
 
 void ScriptedSeam::beep() { ++beeps_; }

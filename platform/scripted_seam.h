@@ -51,6 +51,8 @@ class ScriptedSeam : public Seam {
   ScriptedSeam& expectFolder(std::optional<QString> folder);
   // Answers the next file dialog of the given mode with `path` (std::nullopt cancels).
   ScriptedSeam& expectFile(FileChoice::Mode mode, std::optional<QString> path, int filterIndex = 1);
+  // Answers the next font dialog with `font` and `color`, or cancels it (std::nullopt).
+  ScriptedSeam& expectFont(std::optional<QFont> font, QColor color = Qt::black);
   ScriptedSeam& expectException();
   ScriptedSeam& expectException(const QString& text);
 
@@ -72,6 +74,8 @@ class ScriptedSeam : public Seam {
 
   // ---- observation -------------------------------------------------------------------------
   const std::vector<QUrl>& shellOpens() const { return shellOpens_; }
+  // The programs started detached, in order (also when the start was made to fail).
+  const QStringList& startedPrograms() const { return started_; }
   int beepCount() const { return beeps_; }
   std::optional<int> exitCode() const { return exitCode_; }
   // One line per question asked: "yesNo: 關閉系統?", "modal: TBackupForm", ...
@@ -85,6 +89,7 @@ class ScriptedSeam : public Seam {
   void advanceSeconds(qint64 seconds) { now_ = now_.addSecs(seconds); }
   void queueRandom(std::vector<std::uint32_t> values);
   bool shellSucceeds = true;  // what shellOpen answers
+  bool startSucceeds = true;  // what startDetached answers
   // Reports every expectation not used yet and drops them.
   void reportUnused();
 
@@ -96,9 +101,11 @@ class ScriptedSeam : public Seam {
   bool keypad(QString& text, QWidget* owner) override;
   bool chooseFolder(QString& folder, QWidget* owner) override;
   bool chooseFile(FileChoice& choice, QWidget* owner) override;
+  bool chooseFont(QFont& font, QColor& color, QWidget* owner) override;
   void showException(const QString& text) override;
   int runModal(QDialog& window) override;
   bool shellOpen(const QUrl& target, QWidget* parent) override;
+  bool startDetached(const QString& program) override;
   void beep() override;
   QDateTime now() override;
   void seedRandom(std::uint64_t seed) override;
@@ -106,7 +113,7 @@ class ScriptedSeam : public Seam {
   void exitProcess(int code) override;
 
  private:
-  enum class Kind { Message, YesNo, Warning, Text, Keypad, Folder, FileOpen, FileSave, Exception, Modal };
+  enum class Kind { Message, YesNo, Warning, Text, Keypad, Folder, FileOpen, FileSave, Font, Exception, Modal };
   struct Expectation {
     Kind kind = Kind::Message;
     std::optional<QString> text;  // expected text (window class for Modal)
@@ -115,6 +122,8 @@ class ScriptedSeam : public Seam {
     int result = 0;
     std::function<bool(QDialog&)> isWindow;
     std::function<void(QDialog&)> act;
+    QFont font;
+    QColor color;
   };
 
   static Expectation make(Kind kind, std::optional<QString> text, bool answer = false,
@@ -129,6 +138,7 @@ class ScriptedSeam : public Seam {
   FailureHandler onFailure_;
   std::deque<Expectation> script_;
   std::vector<QUrl> shellOpens_;
+  QStringList started_;
   QStringList transcript_;
   FileChoice lastFile_;
   int beeps_ = 0;

@@ -31,7 +31,9 @@
 // A question the script did not expect fails the test (and is answered no/cancel); an expected
 // answer that was never asked for fails it when the script is destroyed.
 
+#include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 #include <QUrl>
 #include <cstdint>
@@ -83,6 +85,8 @@ class Seam {
   virtual bool chooseFolder(QString& folder, QWidget* owner) = 0;
   // An open or save dialog; on confirmation `choice.fileName` holds the path.
   virtual bool chooseFile(FileChoice& choice, QWidget* owner) = 0;
+  // The font dialog: starts from `font` and `color`; on confirmation both receive the choice.
+  virtual bool chooseFont(QFont& font, QColor& color, QWidget* owner) = 0;
   // The box an exception that escaped an event handler is shown in.
   virtual void showException(const QString& text) = 0;
 
@@ -92,6 +96,10 @@ class Seam {
   // The desktop shell's "open" of a file or link. Callers use the checked helpers of
   // platform/shell_open.h, which refuse anything but existing files and mailto/http/https.
   virtual bool shellOpen(const QUrl& target, QWidget* parent) = 0;
+
+  // Starts a program (a drawer program) without waiting for it and without a window of its
+  // own; false when it could not be started.
+  virtual bool startDetached(const QString& program) = 0;
 
   virtual void beep() = 0;
   virtual QDateTime now() = 0;  // local date and time

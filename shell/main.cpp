@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
 #include "reports/window/report_form.h"
+#include "sale/window/device_output.h"
 #include "shell/database_paper_settings.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   registerBackupWindow(context);
   registerReportWindows(context);
   registerCatalogueWindows(context);
+  registerDeviceOutput(context);
   try {
     TLoginForm login(context);
     if (login.closed()) return 0;

@@ -28,6 +28,7 @@ class NoQuestionsSeam : public qb::DesktopSeam {
   bool keypad(QString& text, QWidget*) override { return refuse("keypad", text); }
   bool chooseFolder(QString& folder, QWidget*) override { return refuse("folder choice", folder); }
   bool chooseFile(qb::FileChoice& choice, QWidget*) override { return refuse("file choice", choice.title); }
+  bool chooseFont(QFont& font, QColor&, QWidget*) override { return refuse("font choice", font.family()); }
   void showException(const QString& text) override { refuse("exception box", text); }
   int runModal(QDialog& window) override {
     refuse("modal window", QString::fromLatin1(window.metaObject()->className()));
@@ -35,6 +36,7 @@ class NoQuestionsSeam : public qb::DesktopSeam {
     return qb::mrCancel;
   }
   bool shellOpen(const QUrl& target, QWidget*) override { return refuse("shell open", target.toString()); }
+  bool startDetached(const QString& program) override { return refuse("program start", program); }
   void beep() override {}
   void exitProcess(int code) override {
     refuse("process exit", QString::number(code));

@@ -1,0 +1,204 @@
+#include "sale/receipt_layout.h"
+
+#include <algorithm>
+
+#include "engine286/insert_record.h"
+#include "model/pos_receipt_setup.h"
+#include "model/receipt_design_values.h"
+#include "model/vexal_buffer.h"
+#include "model/vexal_cursor.h"
+
+namespace {
+
+ReceiptFont fontOf(const dbArray<int1>& bytes, int4 color, const dbArray<int1>& design) {
+  ReceiptFont f;
+  if (!LogFont::fromBytes(bytes.elements(), bytes.length(), f.font))
+    LogFont::fromBytes(design.elements(), design.length(), f.font);
+  f.color = color;
+  return f;
+}
+
+void putFont(const ReceiptFont& f, dbArray<int1>& bytes, int4& color) {
+  const auto b = f.font.toBytes();
+  bytes.assign(b.data(), b.size(), true);
+  color = f.color;
+}
+
+std::vector<unsigned char> bytesOf(const dbArray<int1>& a) {
+  const auto* p = reinterpret_cast<const unsigned char*>(a.elements());
+  return std::vector<unsigned char>(p, p + a.length());
+}
+
+void putBytes(const std::vector<unsigned char>& v, dbArray<int1>& a) {
+  if (v.empty())
+    a.clear();
+  else
+    a.assign(reinterpret_cast<const int1*>(v.data()), v.size(), true);
+}
+
+const char* textOf(const char* s) { return s ? s : ""; }
+
+}  // namespace
+
+int ReceiptLayout::clampCharCount(long long typed) {
+  return static_cast<int>(std::clamp<long long>(typed, kMinCharCount, kMaxCharCount));
+}
+
+ReceiptLayout ReceiptLayout::design(int printer) {
+  POSReceiptSetup record;
+  setReceiptDesignValues(record, printer);
+  return fromRecord(record);
+}
+
+ReceiptLayout ReceiptLayout::fromRecord(const POSReceiptSetup& r) {
+  POSReceiptSetup d;
+  setReceiptDesignValues(d, -1);
+  ReceiptLayout l;
+  l.chinese = textOf(r.chinese);
+  l.english = textOf(r.english);
+  l.title = textOf(r.title);
+  l.foot = textOf(r.foot);
+  l.bFoot = textOf(r.bFoot);
+  l.pageWidth = r.pageWidth;
+  l.kPrinterWidth = r.kPrinterWidth;
+  l.bPrinterWidth = r.bPrinterWidth;
+  l.bPrinterHeight = r.bPrinterHeight;
+  l.chineseLeft = r.chineseLeft;
+  l.chineseTop = r.chineseTop;
+  l.englishLeft = r.englishLeft;
+  l.englishTop = r.englishTop;
+  l.titleLeft = r.titleLeft;
+  l.titleTop = r.titleTop;
+  l.footLeft = r.footLeft;
+  l.tableTop = r.tableTop;
+  l.tableLeft = r.tableLeft;
+  l.tableHeight = r.tableHeight;
+  l.idWidth = r.idWidth;
+  l.productWidth = r.productWidth;
+  l.unitPriceWidth = r.unitPriceWidth;
+  l.charCount = clampCharCount(r.charCount);
+  l.printer = r.printer;
+  l.kPrinter = r.kPrinter;
+  l.bPrinter = r.bPrinter;
+  l.printLine = r.printLine;
+  l.isChinese = r.isChinese;
+  l.bCut = r.bCut;
+  l.kCut = r.kCut;
+  l.cut = r.cut;
+  l.mergeItem = r.mergeItem;
+  l.imageTop = r.imageTop;
+  l.imageLeft = r.imageLeft;
+  l.bImageTop = r.bImageTop;
+  l.bImageLeft = r.bImageLeft;
+  l.waitLeft = r.waitLeft;
+  l.waitTop = r.waitTop;
+  l.nameLeft = r.nameLeft;
+  l.nameTop = r.nameTop;
+  l.optionLeft = r.optionLeft;
+  l.optionTop = r.optionTop;
+  l.chineseFont = fontOf(r.chineseFont, r.chineseColor, d.chineseFont);
+  l.englishFont = fontOf(r.englishFont, r.englishColor, d.englishFont);
+  l.titleFont = fontOf(r.titleFont, r.titleColor, d.titleFont);
+  l.footFont = fontOf(r.footFont, r.footColor, d.footFont);
+  l.tableFont = fontOf(r.tableFont, r.tableColor, d.tableFont);
+  l.receiveFont = fontOf(r.receiveFont, r.receiveColor, d.receiveFont);
+  l.waitFont = fontOf(r.waitFont, r.waitColor, d.waitFont);
+  l.nameFont = fontOf(r.nameFont, r.nameColor, d.nameFont);
+  l.optionFont = fontOf(r.optionFont, r.optionColor, d.optionFont);
+  l.bFootFont = fontOf(r.bFootFont, r.bFootColor, d.bFootFont);
+  l.image = bytesOf(r.image);
+  l.bImage = bytesOf(r.bImage);
+  return l;
+}
+
+void ReceiptLayout::toRecord(POSReceiptSetup& r, vexalBuffer& texts) const {
+  r.chinese = texts.put(chinese.c_str());
+  r.english = texts.put(english.c_str());
+  r.title = texts.put(title.c_str());
+  r.foot = texts.put(foot.c_str());
+  r.bFoot = texts.put(bFoot.c_str());
+  r.pageWidth = static_cast<real4>(pageWidth);
+  r.kPrinterWidth = static_cast<real4>(kPrinterWidth);
+  r.bPrinterWidth = static_cast<real4>(bPrinterWidth);
+  r.bPrinterHeight = static_cast<real4>(bPrinterHeight);
+  r.chineseLeft = static_cast<int2>(chineseLeft);
+  r.chineseTop = static_cast<int2>(chineseTop);
+  r.englishLeft = static_cast<int2>(englishLeft);
+  r.englishTop = static_cast<int2>(englishTop);
+  r.titleLeft = static_cast<int2>(titleLeft);
+  r.titleTop = static_cast<int2>(titleTop);
+  r.footLeft = static_cast<int2>(footLeft);
+  r.tableTop = static_cast<int2>(tableTop);
+  r.tableLeft = tableLeft;
+  r.tableHeight = static_cast<int2>(tableHeight);
+  r.idWidth = static_cast<int2>(idWidth);
+  r.productWidth = static_cast<int2>(productWidth);
+  r.unitPriceWidth = static_cast<int2>(unitPriceWidth);
+  r.charCount = static_cast<int1>(clampCharCount(charCount));
+  r.printer = printer;
+  r.kPrinter = kPrinter;
+  r.bPrinter = bPrinter;
+  r.printLine = printLine;
+  r.isChinese = isChinese;
+  r.bCut = bCut;
+  r.kCut = kCut;
+  r.cut = cut;
+  r.mergeItem = mergeItem;
+  r.imageTop = static_cast<int2>(imageTop);
+  r.imageLeft = static_cast<int2>(imageLeft);
+  r.bImageTop = static_cast<int2>(bImageTop);
+  r.bImageLeft = static_cast<int2>(bImageLeft);
+  r.waitLeft = static_cast<int2>(waitLeft);
+  r.waitTop = static_cast<int2>(waitTop);
+  r.nameLeft = static_cast<int2>(nameLeft);
+  r.nameTop = static_cast<int2>(nameTop);
+  r.optionLeft = static_cast<int2>(optionLeft);
+  r.optionTop = static_cast<int2>(optionTop);
+  putFont(chineseFont, r.chineseFont, r.chineseColor);
+  putFont(englishFont, r.englishFont, r.englishColor);
+  putFont(titleFont, r.titleFont, r.titleColor);
+  putFont(footFont, r.footFont, r.footColor);
+  putFont(tableFont, r.tableFont, r.tableColor);
+  putFont(receiveFont, r.receiveFont, r.receiveColor);
+  putFont(waitFont, r.waitFont, r.waitColor);
+  putFont(nameFont, r.nameFont, r.nameColor);
+  putFont(optionFont, r.optionFont, r.optionColor);
+  putFont(bFootFont, r.bFootFont, r.bFootColor);
+  putBytes(image, r.image);
+  putBytes(bImage, r.bImage);
+}
+
+ReceiptLayout ReceiptLayout::load() {
+  vexalCursor<POSReceiptSetup> c;
+  if (c.selectAll() > 0) return fromRecord(*c.fetchFirst());
+  return design(-1);
+}
+
+void ReceiptLayout::store() const {
+  vexalBuffer texts;
+  vexalCursor<POSReceiptSetup> c(cursorWritable);
+  if (c.selectAll() > 0) {
+    POSReceiptSetup* r = c.fetchFirst();
+    toRecord(*r, texts);
+    c.storeCurrent();
+  } else {
+    POSReceiptSetup r;
+    toRecord(r, texts);
+    insertRecord(r);
+  }
+}
+
+const std::vector<ReceiptShortField>& receiptShortFields() {
+  using L = ReceiptLayout;
+  static const std::vector<ReceiptShortField> fields = {
+      {"chineseLeft", &L::chineseLeft}, {"chineseTop", &L::chineseTop},   {"englishLeft", &L::englishLeft},
+      {"englishTop", &L::englishTop},   {"titleLeft", &L::titleLeft},     {"titleTop", &L::titleTop},
+      {"footLeft", &L::footLeft},       {"tableTop", &L::tableTop},       {"tableHeight", &L::tableHeight},
+      {"idWidth", &L::idWidth},         {"productWidth", &L::productWidth}, {"unitPriceWidth", &L::unitPriceWidth},
+      {"imageTop", &L::imageTop},       {"imageLeft", &L::imageLeft},     {"bImageTop", &L::bImageTop},
+      {"bImageLeft", &L::bImageLeft},   {"waitLeft", &L::waitLeft},       {"waitTop", &L::waitTop},
+      {"nameLeft", &L::nameLeft},       {"nameTop", &L::nameTop},         {"optionLeft", &L::optionLeft},
+      {"optionTop", &L::optionTop},
+  };
+  return fields;
+}

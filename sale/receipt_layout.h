@@ -1,0 +1,71 @@
+#pragma once
+// ReceiptLayout: the stored receipt layout (POSReceiptSetup) as the set-up window's controls
+// hold it, used by the window, the renderer and the composers.
+//
+// Contract:
+// - Texts are code page 950 bytes; the foot keeps its CR LF line ends.
+// - Fonts are the 60 LOGFONTA bytes read into LogFont (every byte kept, also what a screen
+//   font cannot show) with their colour (0x00BBGGRR, or a system colour such as 0x80000008,
+//   window text). A stored font shorter than 60 bytes reads as that holder's design font.
+// - Pictures are the stored JPEG bytes (empty = none).
+// - charCount reads and stores within 10..127 (kMinCharCount..kMaxCharCount).
+// - A printer index is kept as stored (-1 = the default printer).
+// - fromRecord/toRecord convert without loss for every value inside its field; toRecord
+//   expects a layout that checkLayout() accepted (positions and sizes within their 16-bit
+//   fields).
+// - load() reads the first POSReceiptSetup record of the open database (the design values when
+//   there is none); store() updates it, or inserts one when there is none. Neither commits.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/log_font.h"
+
+struct POSReceiptSetup;
+class vexalBuffer;
+
+struct ReceiptFont {
+  LogFont font;
+  int color = 0;
+};
+
+struct ReceiptLayout {
+  static constexpr int kMinCharCount = 10;
+  static constexpr int kMaxCharCount = 127;
+
+  std::string chinese, english, title, foot, bFoot;
+  double pageWidth = 0, kPrinterWidth = 0, bPrinterWidth = 0, bPrinterHeight = 0;
+  int chineseLeft = 0, chineseTop = 0;
+  int englishLeft = 0, englishTop = 0;
+  int titleLeft = 0, titleTop = 0;
+  int footLeft = 0;
+  int tableTop = 0, tableLeft = 0, tableHeight = 0;
+  int idWidth = 0, productWidth = 0, unitPriceWidth = 0;
+  int charCount = kMinCharCount;
+  int printer = -1, kPrinter = -1, bPrinter = -1;
+  bool printLine = false, isChinese = true, bCut = false, kCut = false, cut = false, mergeItem = false;
+  int imageTop = 0, imageLeft = 0, bImageTop = 0, bImageLeft = 0;
+  int waitLeft = 0, waitTop = 0, nameLeft = 0, nameTop = 0, optionLeft = 0, optionTop = 0;
+  ReceiptFont chineseFont, englishFont, titleFont, footFont, tableFont, receiveFont, waitFont, nameFont, optionFont,
+      bFootFont;
+  std::vector<unsigned char> image, bImage;
+
+  static ReceiptLayout design(int printer);
+  static ReceiptLayout fromRecord(const POSReceiptSetup& record);
+  // Texts are copied into `texts`, which must outlive the record's use.
+  void toRecord(POSReceiptSetup& record, vexalBuffer& texts) const;
+
+  // charCount as stored: within kMinCharCount..kMaxCharCount.
+  static int clampCharCount(long long typed);
+
+  static ReceiptLayout load();
+  void store() const;
+};
+
+// The 16-bit positions and sizes of the layout, for the window's checks: each entry names the
+// box by its caption and gives the member.
+struct ReceiptShortField {
+  const char* name;
+  int ReceiptLayout::*member;
+};
+const std::vector<ReceiptShortField>& receiptShortFields();

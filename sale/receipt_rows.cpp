@@ -1,0 +1,137 @@
+#include "sale/receipt_rows.h"
+
+namespace {
+
+bool isLead(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x81 && u <= 0xFE;
+}
+
+// Lengths of the prefixes that end on a character boundary, as flags per length 0..size.
+std::vector<bool> boundaries(const std::string& t) {
+  std::vector<bool> at(t.size() + 1, false);
+  std::size_t i = 0;
+  at[0] = true;
+  while (i < t.size()) {
+    i += (isLead(t[i]) && i + 1 < t.size()) ? 2 : 1;
+    at[i] = true;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::size_t cp950PrefixLength(const std::string& text, std::size_t n) {
+  if (n >= text.size()) return text.size();
+  const std::vector<bool> at = boundaries(text);
+  while (n > 0 && !at[n]) --n;
+  return n;
+}
+
+std::pair<std::string, std::string> cutReceiptText(const std::string& text, std::size_t n, const std::string& cutAfter) {
+  if (text.size() <= n) return {text, std::string()};
+  if (cutAfter.find(text[n]) != std::string::npos) return {text.substr(0, n), text.substr(n + 1)};
+  const std::size_t p = text.find_last_of(" ,", n - 1);
+  if (p != std::string::npos) return {text.substr(0, p), text.substr(p + 1)};
+  std::size_t len = cp950PrefixLength(text, n);
+  if (len == 0) len = std::min(text.size(), std::size_t{2});  // a single character wider than n
+  return {text.substr(0, len), text.substr(len)};
+}
+
+std::vector<ReceiptTableRow> receiptTableRows(
+    const std::vector<ReceiptSaleLine>& lines, int count, bool merge,
+    const std::function<std::string(const std::string& amount, int count)>& mergedAmount) {
+  const std::size_t n = static_cast<std::size_t>(count < 1 ? 1 : count);
+  std::vector<ReceiptTableRow> rows;
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    const ReceiptSaleLine& line = lines[r];
+    ReceiptTableRow row{line.productId, std::string(), line.amount};
+    std::string name = line.name;
+    if (merge) {
+      int k = 1;
+      while (r + 1 < lines.size() && lines[r + 1].productId == line.productId && lines[r + 1].amount == line.amount &&
+             lines[r + 1].options == line.options) {
+        ++r;
+        ++k;
+      }
+      if (k > 1) {
+        name += " " + line.amount + "X" + std::to_string(k);
+        row.amount = mergedAmount ? mergedAmount(line.amount, k) : line.amount;
+      }
+    }
+    while (name.size() > n) {
+      auto [piece, rest] = cutReceiptText(name, n, " ");
+      row.name = piece;
+      rows.push_back(row);
+      row = ReceiptTableRow{};
+      name = rest;
+    }
+    row.name = name;
+    rows.push_back(row);
+    std::string options = line.options;
+    while (!options.empty()) {
+      if (options.size() <= n) {
+        rows.push_back({std::string(), options, std::string()});
+        break;
+      }
+      auto [piece, rest] = cutReceiptText(options, n, " ,");
+      rows.push_back({std::string(), piece, std::string()});
+      options = rest;
+    }
+  }
+  return rows;
+}
+
+namespace {
+
+enum class Breaks { Product, Options };
+
+std::vector<std::string> wrapTicket(std::string t, double A, const TextWidth& width, Breaks kind) {
+  std::vector<std::string> out;
+  while (!t.empty()) {
+    if (A > width(t)) {
+      out.push_back(t);
+      break;
+    }
+    const std::vector<bool> at = boundaries(t);
+    std::size_t cut = 0;        // 1-based position of the chosen blank or comma, 0 = none
+    std::size_t prefix = 0;     // noted prefix length at a character boundary, 0 = none
+    for (std::size_t p = t.size(); p >= 1; --p) {
+      const char c = t[p - 1];
+      if (kind == Breaks::Product && c == ' ' && width(t.substr(0, p - 1)) < A) {
+        cut = p;
+        break;
+      }
+      if (kind == Breaks::Options && c == ',' && width(t.substr(0, p - 1)) < A) {
+        cut = p;
+        break;
+      }
+      if (kind == Breaks::Options && c == ' ' && width(t.substr(0, p - 1)) < A) {
+        cut = p;  // a fitting blank further left replaces it
+        continue;
+      }
+      if (cut == 0 && prefix == 0 && at[p] && width(t.substr(0, p)) < A) prefix = p;
+    }
+    if (cut != 0) {
+      out.push_back(t.substr(0, cut - 1));
+      t = t.substr(cut);
+    } else if (prefix != 0) {
+      out.push_back(t.substr(0, prefix));
+      t = t.substr(prefix);
+    } else {
+      out.push_back(t);
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> wrapTicketProduct(const std::string& text, double width, const TextWidth& measure) {
+  return wrapTicket(text, width, measure, Breaks::Product);
+}
+
+std::vector<std::string> wrapTicketOptions(const std::string& text, double width, const TextWidth& measure) {
+  return wrapTicket(text, width, measure, Breaks::Options);
+}

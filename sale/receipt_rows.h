@@ -1,0 +1,45 @@
+#pragma once
+// The text rules of receipts and tickets, on code page 950 bytes (a Chinese character is two
+// bytes; a cut never falls inside one).
+//
+// - cutReceiptText: one piece of a name or option text for a table row of n bytes. When the
+//   byte right after the first n is one of `cutAfter` (a blank for names; a blank or a comma
+//   for options), the piece is the first n bytes and that byte is dropped. Otherwise the last
+//   blank or comma within the first n bytes is the cut (dropped); without one the piece is
+//   the first n bytes, one less when the n-th byte would split a character.
+// - receiptTableRows: the item rows of a receipt (header not included): per sale line its
+//   number, name and amount, merged with the following equal lines (same number, amount and
+//   options) when `merge` is set (name + " " + amount + "X" + count, amount by `mergedAmount`),
+//   the name cut into rows of n bytes, then one row per piece of the option text.
+// - wrapTicketProduct / wrapTicketOptions: the lines of a ticket's product or option text
+//   that fit the width A, measured by `width` (millimetres in the ticket's font). A product
+//   text breaks at the rightmost blank whose text before it fits; an option text at the
+//   rightmost comma that fits, else at the leftmost blank that fits; failing those, after
+//   the longest prefix that fits and ends on a character boundary; a text of which not even
+//   that fits goes out whole on one line.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sale/receipt_sale.h"
+
+struct ReceiptTableRow {
+  std::string id;
+  std::string name;
+  std::string amount;
+};
+
+// Gives {piece, rest}.
+std::pair<std::string, std::string> cutReceiptText(const std::string& text, std::size_t n, const std::string& cutAfter);
+
+std::vector<ReceiptTableRow> receiptTableRows(
+    const std::vector<ReceiptSaleLine>& lines, int n, bool merge,
+    const std::function<std::string(const std::string& amount, int count)>& mergedAmount);
+
+using TextWidth = std::function<double(const std::string& cp950)>;
+std::vector<std::string> wrapTicketProduct(const std::string& text, double width, const TextWidth& measure);
+std::vector<std::string> wrapTicketOptions(const std::string& text, double width, const TextWidth& measure);
+
+// The length of the longest prefix of at most n bytes that ends on a character boundary.
+std::size_t cp950PrefixLength(const std::string& text, std::size_t n);

@@ -1,0 +1,22 @@
+#pragma once
+// composeReceipt: prints what a sale needs on paper, from a plain value (sale/receipt_sale.h)
+// and the stored receipt layout.
+//
+// - No line: the message "請先輸入銷售貨品." (owner `owner`), nothing printed.
+// - The receipt on the cashier printer (not when its paper width is 0): modes
+//   ReceiptAndTickets (a second copy when the remark holds more than blanks, main screen only)
+//   and ReceiptOnly.
+// - The tickets in modes ReceiptAndTickets and TicketsOnly, one per line on the printer its
+//   product names (cashier, kitchen, bar), one print job per ticket when that printer's cut
+//   flag is set, else all of a printer's tickets stacked on one page printed after the last
+//   line (the 800 x 600 screen prints one job per line whatever the flags).
+// - Nothing escapes: a printing failure is told by a message naming the printer, and the
+//   rest still prints; a picture that cannot be decoded is left out. Gives true when every
+//   job went out.
+// - The layout is read from the database's POSReceiptSetup record inside the caller's
+//   transaction (the design values when there is none); nothing is written.
+#include "sale/receipt_sale.h"
+
+class QWidget;
+
+bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, QWidget* owner);

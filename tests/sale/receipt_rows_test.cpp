@@ -1,0 +1,98 @@
+#include "sale/receipt_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kIce = "\xA8\xAB\xA6\x42";     // 走冰
+const std::string kSweet = "\xA4\xD6\xB2\xA2";   // 少甜
+const std::string kLarge = "\xA5\x5B\xA4\x6A";   // 加大
+const std::string kBurger = "\xBA\x7E\xB3\xF9";  // 漢堡
+const std::string kHan = "\xBA\x7E";             // 漢
+
+using Rows = std::vector<ReceiptTableRow>;
+using Texts = std::vector<std::string>;
+
+Texts names(const Rows& rows) {
+  Texts out;
+  for (const auto& r : rows) out.push_back(r.name);
+  return out;
+}
+
+ReceiptSaleLine line(std::string id, std::string name, std::string amount, std::string options = {}) {
+  return ReceiptSaleLine{std::move(id), std::move(name), std::move(amount), std::move(options), 0};
+}
+
+std::string times(const std::string& amount, int k) { return std::to_string(std::stoi(amount) * k) + ".00"; }
+
+TEST(ReceiptRowsTest, NamesAndOptionsAreCutIntoRowsOfNBytes) {
+  struct Case {
+    const char* what;
+    ReceiptSaleLine line;
+    Texts rows;
+  } cases[] = {
+      {"25 bytes without a blank", line("1", "1234567890123456789012345", "5"), {"1234567890", "1234567890", "12345"}},
+      {"the blank after n bytes is the cut", line("1", "abcdefghij klmn", "5"), {"abcdefghij", "klmn"}},
+      {"a comma after n bytes does not count for names", line("1", "abcdefghij,klmn", "5"), {"abcdefghij", ",klmn"}},
+      {"the last blank within n bytes", line("1", "abc def ghijkl", "5"), {"abc def", "ghijkl"}},
+      {"options: the comma after n bytes counts", line("1", "x", "5", "abcdefghij,klmn"), {"x", "abcdefghij", "klmn"}},
+      {"options: the last comma within n bytes", line("1", "x", "5", kIce + "," + kSweet + "," + kLarge),
+       {"x", kIce + "," + kSweet, kLarge}},
+      // "a" and six Chinese characters: ten bytes would split the fifth character.
+      {"mixed text is never cut inside a character", line("1", "a" + kHan + kHan + kHan + kHan + kHan + kHan, "5"),
+       {"a" + kHan + kHan + kHan + kHan, kHan + kHan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rows rows = receiptTableRows({c.line}, 10, false, times);
+    EXPECT_EQ(names(rows), c.rows);
+    EXPECT_EQ(rows[0].id, "1");
+    EXPECT_EQ(rows[0].amount, "5");
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(rows[i].id.empty() && rows[i].amount.empty());
+  }
+}
+
+TEST(ReceiptRowsTest, ConsecutiveEqualLinesMergeWithTheirCount) {
+  const auto burger = line("0001", kBurger, "12", "");
+  const auto cola = line("0002", "Cola", "8", "");
+  Rows merged = receiptTableRows({burger, burger, burger, cola}, 30, true, times);
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged[0].name, kBurger + " 12X3");
+  EXPECT_EQ(merged[0].amount, "36.00");
+  EXPECT_EQ(merged[1].name, "Cola");
+
+  EXPECT_EQ(receiptTableRows({burger, burger, burger}, 30, false, times).size(), 3u);
+  // Separated, or with other options, equal lines stay apart.
+  EXPECT_EQ(receiptTableRows({burger, cola, burger}, 30, true, times).size(), 3u);
+  const auto iced = line("0001", kBurger, "12", kIce);
+  EXPECT_EQ(names(receiptTableRows({burger, iced}, 30, true, times)), (Texts{kBurger, kBurger, kIce}));
+}
+
+// One byte is one millimetre wide.
+double byteWidth(const std::string& s) { return static_cast<double>(s.size()); }
+
+TEST(ReceiptRowsTest, TicketLinesWrapToTheirWidth) {
+  const std::string options = kIce + "," + kSweet + "," + kLarge;  // 14 bytes
+  struct Case {
+    const char* what;
+    bool product;
+    std::string text;
+    double width;
+    Texts lines;
+  } cases[] = {
+      {"fits", true, "2/3-" + kBurger, 20, {"2/3-" + kBurger}},
+      {"product at the rightmost fitting blank", true, "ab cd ef gh", 9, {"ab cd ef", "gh"}},
+      {"Chinese product name at a character boundary", true, kHan + kHan + kHan + kHan, 7, {kHan + kHan + kHan, kHan}},
+      {"mixed product name never inside a character", true, "1" + kHan + kHan + kHan, 7, {"1" + kHan + kHan, kHan}},
+      {"options at the rightmost fitting comma", false, options, 11, {kIce + "," + kSweet, kLarge}},
+      {"options at the leftmost fitting blank without a comma", false, "ab cd ef gh", 9, {"ab", "cd ef gh"}},
+      {"too narrow for two bytes: whole", true, kHan + kHan, 1, {kHan + kHan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Texts got = c.product ? wrapTicketProduct(c.text, c.width, byteWidth) : wrapTicketOptions(c.text, c.width, byteWidth);
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
+}  // namespace
