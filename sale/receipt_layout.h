@@ -27,6 +27,7 @@ class vexalBuffer;
 struct ReceiptFont {
   LogFont font;
   int color = 0;
+  bool operator==(const ReceiptFont& o) const { return color == o.color && font.toBytes() == o.font.toBytes(); }
 };
 
 struct ReceiptLayout {
@@ -60,6 +61,8 @@ struct ReceiptLayout {
 
   static ReceiptLayout load();
   void store() const;
+
+  bool operator==(const ReceiptLayout&) const = default;
 };
 
 // The 16-bit positions and sizes of the layout, for the window's checks: each entry names the

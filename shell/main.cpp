@@ -9,6 +9,7 @@
 #include "platform/rollback_hook.h"
 #include "reports/window/report_form.h"
 #include "sale/window/device_output.h"
+#include "sale/window/pos_receipt_form.h"
 #include "shell/database_paper_settings.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   registerReportWindows(context);
   registerCatalogueWindows(context);
   registerDeviceOutput(context);
+  registerReceiptLayoutWindow(context);
   try {
     TLoginForm login(context);
     if (login.closed()) return 0;

@@ -1,5 +1,6 @@
 #include "sale/window/device_output.h"
 
+#include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -39,9 +40,11 @@ TEST(DeviceOutputTest, TheProgramsDeviceOutputReachesPortsPrintersSeamAndRoot) {
   devices::deviceEnvironment().ports["COM2"] = name;
 
   deviceOutput().poleDisplay(2, "35.00", 4);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string got;
   char buf[64];
-  const ssize_t n = ::read(master, buf, sizeof buf);
-  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "\x1B\x73\x34\x1B\x51\x41 35.00\r");
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(got, "\x1B\x73\x34\x1B\x51\x41 35.00\r");
 
   // The printer kick goes to the default printer as a raw job.
   deviceOutput().openCashDrawer(14);

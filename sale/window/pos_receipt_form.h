@@ -1,0 +1,97 @@
+#pragma once
+// TPOSReceiptForm ("零售列印機收據設定"): the set-up window of the receipt and ticket layout.
+//
+// It loads the stored layout (POSReceiptSetup) into its controls, previews the sample receipt
+// (F5, also after most changes) or the sample ticket (預覽水吧) at 80 %, prints either sample, and
+// on every close stores the controls and both pictures and commits. A box that holds no number,
+// or a position or size beyond its 16-bit field, is refused with a message naming the box: the
+// record is not touched and the window stays open. "行字數" stores within 10..127. An unchanged
+// picture keeps its stored bytes; a changed one is stored as JPEG at quality 90. Fonts come
+// from the font-and-colour seam question, pictures from the seam's file choice.
+#include <QImage>
+#include <optional>
+
+#include "platform/form.h"
+#include "platform/mm_page.h"
+#include "sale/receipt_layout.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+class QScrollArea;
+class TALEdit;
+class TXiButton;
+struct ShellContext;
+
+class TPOSReceiptForm : public qb::Form {
+  Q_OBJECT
+ public:
+  explicit TPOSReceiptForm(ShellContext& context, QWidget* owner = nullptr);
+  ~TPOSReceiptForm() override;
+
+  void loadSetup(const ReceiptLayout& layout);
+  // The controls as a layout; nullopt (after a message) when a box holds no number or a value
+  // beyond its field.
+  std::optional<ReceiptLayout> layoutFromControls();
+  // Stores and commits; false (nothing written) when the controls are refused.
+  bool FormClose();
+
+  void refreshClick();   // F5 預覽收據
+  void printClick();     // F11 列印收據
+  void barButtonClick(); // 預覽水吧
+  void bPrintButtonClick();
+  void zoomInClick();    // F8
+  void zoomOutClick();   // F9
+  void exitClick();      // F12
+  void helpClick();
+  void fontButtonClick(ReceiptFont ReceiptLayout::*font, bool ticketFoot = false);
+  void imageButtonClick(bool ticket);
+  void deleteImageClick(bool ticket);
+
+  const qb::MmPage& page() const { return page_; }
+  int zoom() const { return zoom_; }
+  const QImage& picture() const { return picture_; }
+  const QImage& ticketPicture() const { return ticketPicture_; }
+
+  // Components (named after the layout's fields).
+  TALEdit *chinese, *english, *title, *bFoot;
+  QPlainTextEdit* foot;
+  TALEdit *pageWidth, *kPrinterWidth, *bPrinterWidth, *bPrinterHeight;
+  TALEdit *chineseLeft, *chineseTop, *englishLeft, *englishTop, *titleLeft, *titleTop, *footLeft;
+  TALEdit *tableTop, *tableLeft, *tableHeight, *idWidth, *productWidth, *unitPriceWidth, *charCount;
+  TALEdit *imageTop, *imageLeft, *bImageTop, *bImageLeft;
+  TALEdit *waitLeft, *waitTop, *nameLeft, *nameTop, *optionLeft, *optionTop;
+  QComboBox *printer, *kPrinter, *bPrinter;
+  QCheckBox *printLine, *mergeItem, *cut, *kCut, *bCut;
+  QRadioButton *isChinese, *isEnglish;
+  TXiButton *chineseFont, *englishFont, *titleFont, *footFont, *tableFont, *receiveFont, *XiButton1, *XiButton2,
+      *XiButton3, *bFootButton;
+  TXiButton *imageButton, *deleteImageButton, *bImageButton, *deleteBImageButton;
+  TXiButton *refresh, *printButton, *barButton, *bPrintButton, *zoomIn, *zoomOut, *cCancel, *helpButton;
+  QLabel *wait, *name, *option, *imagePanel, *bImagePanel;
+  TALEdit* receive;  // the read-only sample of the totals font
+
+ protected:
+  void done(int r) override;
+
+ private:
+  class PageView;
+  void showFont(ReceiptFont ReceiptLayout::*font);
+  void showPicture(bool ticket);
+  void previewChanged();
+
+  ShellContext& ctx_;
+  ReceiptLayout fonts_;  // the fonts and pictures as chosen (the other members are unused)
+  QImage picture_, ticketPicture_;
+  bool pictureChanged_ = false, ticketPictureChanged_ = false;
+  qb::MmPage page_;
+  PageView* view_;
+  QScrollArea* scroll_;
+  int zoom_ = 80;
+  bool closed_ = false;
+};
+
+// Registers the set-up window as WorkWindow::ReceiptLayout.
+void registerReceiptLayoutWindow(ShellContext& context);

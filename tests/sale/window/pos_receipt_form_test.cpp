@@ -1,0 +1,146 @@
+#include "sale/window/pos_receipt_form.h"
+
+#include <QCheckBox>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+
+#include "controls/al_edit.h"
+#include "controls/xi_button.h"
+#include "platform/fonts.h"
+#include "receipt_fixture.h"
+#include "sale/window/receipt_renderer.h"
+
+namespace {
+
+using qbtest::ReceiptFixture;
+
+class POSReceiptFormTest : public ReceiptFixture {};
+
+std::vector<unsigned char> jpeg(int w, int h, QColor c, int quality) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(c);
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG", quality);
+  return std::vector<unsigned char>(data.begin(), data.end());
+}
+
+TEST_F(POSReceiptFormTest, ClosingWithoutAChangeKeepsTheRecordAndCommits) {
+  ReceiptLayout stored = ReceiptLayout::design(1);
+  stored.pageWidth = 57.3;  // not a whole number
+  stored.image = jpeg(40, 20, Qt::red, 35);  // not as this window would compress it
+  stored.foot = cp("一\r\n二\r\n三\r\n");
+  storeLayout(stored);
+  const ReceiptLayout before = ReceiptLayout::load();
+  {
+    TPOSReceiptForm form(ctx);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("零售列印機收據設定"));
+    EXPECT_EQ(form.pageWidth->text(), "57.3");
+    EXPECT_FALSE(form.picture().isNull());
+    form.exitClick();
+    EXPECT_EQ(form.result(), qb::mrOk);
+  }
+  session.rollback();  // only what was committed stays
+  const ReceiptLayout after = ReceiptLayout::load();
+  EXPECT_TRUE(after == before);
+  EXPECT_EQ(after.image, stored.image);
+
+  // A foot of three memo lines prints as three lines.
+  TPOSReceiptForm form(ctx);
+  form.refreshClick();
+  const QStringList texts = form.page().texts();
+  EXPECT_TRUE(texts.contains("一") && texts.contains("二") && texts.contains("三")) << texts.join("|").toStdString();
+  form.exitClick();
+}
+
+TEST_F(POSReceiptFormTest, NumbersStayInsideTheirFields) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  stored.kPrinter = 7;  // names no printer
+  storeLayout(stored);
+  TPOSReceiptForm form(ctx);
+  EXPECT_EQ(form.kPrinter->currentIndex(), -1);
+
+  struct Case {
+    QString typed;
+    int stored;
+  } counts[] = {{"5", 10}, {"300", 127}, {"200", 127}, {"-56", 10}, {"64", 64}};
+  for (const Case& c : counts) {
+    form.charCount->setText(c.typed);
+    ASSERT_TRUE(form.FormClose());
+    EXPECT_EQ(ReceiptLayout::load().charCount, c.stored) << c.typed.toStdString();
+  }
+  EXPECT_EQ(ReceiptLayout::load().kPrinter, -1);
+
+  // A position beyond its 16-bit field is refused: nothing is written, the window stays.
+  form.chineseTop->setText("40000");
+  form.titleLeft->setText("9");
+  ui.expectMessage();
+  EXPECT_FALSE(form.FormClose());
+  EXPECT_EQ(ReceiptLayout::load().chineseTop, 1);
+  form.chineseTop->setText("abc");
+  ui.expectMessage(QStringLiteral("請輸入數字: abc"));
+  form.exitClick();
+  EXPECT_EQ(form.result(), 0);  // still open
+  form.chineseTop->setText("0");
+  form.exitClick();
+  EXPECT_EQ(form.result(), qb::mrOk);
+  EXPECT_EQ(ReceiptLayout::load().titleLeft, 9);
+
+  // A Chinese line at 0 mm leaves the preview; its text stays in the record.
+  TPOSReceiptForm again(ctx);
+  again.refreshClick();
+  EXPECT_FALSE(again.page().texts().contains(QStringLiteral("快餐店")));
+  again.chineseTop->setText("1");
+  again.refreshClick();
+  EXPECT_TRUE(again.page().texts().contains(QStringLiteral("快餐店")));
+  EXPECT_EQ(ReceiptLayout::load().chinese, cp("快餐店"));
+  again.chineseTop->setText("0");
+  again.exitClick();
+}
+
+TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  stored.bImage = {0xFF, 0xD8, 0x00, 0x01};  // not a picture
+  storeLayout(stored);
+  ui.expectMessage(QStringLiteral("收據圖案無法讀取, 列印時略去."));
+  TPOSReceiptForm form(ctx);
+  EXPECT_TRUE(form.ticketPicture().isNull());
+
+  QFont chosen(qb::mingFamily());
+  chosen.setPointSizeF(15);
+  chosen.setBold(true);
+  ui.expectFont(chosen, QColor(0x11, 0x22, 0x33));
+  form.chineseFont->click();
+  ui.expectFont(std::nullopt);  // cancelled: the preview still runs
+  form.titleFont->click();
+  EXPECT_FALSE(form.page().items().empty());
+  ui.expectFont(std::nullopt);
+  form.bFootButton->click();
+
+  const QString file = QString::fromStdString(dir.file("logo.jpg"));
+  const auto logo = jpeg(64, 32, Qt::blue, 95);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(logo.data()), static_cast<qint64>(logo.size()));
+  f.close();
+  ui.expectFile(qb::FileChoice::Open, file);
+  form.imageButton->click();
+  EXPECT_EQ(form.picture().size(), QSize(64, 32));
+  form.exitClick();
+
+  const ReceiptLayout saved = ReceiptLayout::load();
+  EXPECT_EQ(saved.chineseFont.font.height, -20);
+  EXPECT_EQ(saved.chineseFont.font.weight, 700);
+  EXPECT_EQ(saved.chineseFont.font.faceName, cp("細明體"));
+  EXPECT_EQ(saved.chineseFont.color, 0x332211);
+  EXPECT_EQ(saved.titleFont, stored.titleFont);
+  // The chosen file is stored as this window compresses it, and decodes.
+  EXPECT_NE(saved.image, logo);
+  EXPECT_EQ(decodePicture(saved.image).size(), QSize(64, 32));
+  EXPECT_EQ(saved.bImage, stored.bImage);  // untouched
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "sale/window/receipt_composer.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "receipt_fixture.h"
+#include "sale/window/receipt_renderer.h"
+
+namespace {
+
+using qbtest::findWord;
+using qbtest::pdfWords;
+using qbtest::pdfWordTexts;
+
+class ReceiptComposerTest : public qbtest::ReceiptFixture {
+ protected:
+  ReceiptComposerTest() {
+    layout = ReceiptLayout::design(0);
+    layout.kPrinter = 1;
+    layout.bPrinter = 2;
+    layout.footLeft = 0;
+  }
+  void store() { storeLayout(layout); }
+
+  ReceiptSaleLine line(const QString& id, const QString& name, const QString& amount, int printer = 0,
+                       const QString& options = {}) {
+    return ReceiptSaleLine{cp(id), cp(name), cp(amount), cp(options), printer};
+  }
+  ReceiptSale sale(std::vector<ReceiptSaleLine> lines) {
+    ReceiptSale s;
+    s.lines = std::move(lines);
+    s.saleNumber = "202430001";
+    s.queueNo = "17";
+    s.transDate = QDateTime(QDate(2024, 3, 5), QTime(12, 30)).toSecsSinceEpoch();
+    s.total = "36.00";
+    s.received = "50.00";
+    s.change = "14.00";
+    s.employee = cp("阿明");
+    return s;
+  }
+  // The printer and the first product-line word of each job.
+  QStringList jobs() const {
+    QStringList out;
+    for (const auto& j : printers.jobs) out << j.printer + ":" + QFileInfo(j.pdfFile).fileName();
+    return out;
+  }
+
+  ReceiptLayout layout;
+};
+
+TEST_F(ReceiptComposerTest, TheReceiptMergesCutsAndLabelsItsLines) {
+  layout.charCount = 10;
+  store();
+  const auto burger = line("0001", "漢堡", "12.00");
+  ReceiptSale s = sale({burger, burger, burger, line("0002", "1234567890123456789012345", "5.00"),
+                        line("0003", "奶茶", "8.00", 0, "走冰,少甜,加大"), burger});
+  s.discount = "10";
+  s.coupon = "5";
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptOnly, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 1u);
+  const QString pdf = printers.jobs[0].pdfFile;
+  EXPECT_NEAR(qbtest::pdfPageSizeMm(pdf).width(), 80, 0.2);
+  const QStringList words = pdfWordTexts(pdf);
+  const QString all = words.join(' ');
+  EXPECT_TRUE(all.contains(QStringLiteral("漢堡 12.00X3"))) << all.toStdString();
+  const auto boxes = pdfWords(pdf);
+  const auto* merged = findWord(boxes, QStringLiteral("漢堡"));
+  const auto* times3 = findWord(boxes, "36.00");  // the first 36.00 is the merged line's amount
+  ASSERT_TRUE(merged && times3);
+  EXPECT_NEAR(merged->yMin, times3->yMin, 1.0);
+  EXPECT_TRUE(all.contains("1234567890 1234567890 12345")) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("走冰,少甜 加大"))) << all.toStdString();
+  EXPECT_EQ(words.count(QStringLiteral("漢堡")), 2);  // the fourth is apart from the three
+  EXPECT_TRUE(words.contains(QStringLiteral("贈卷金額:")));
+  EXPECT_FALSE(words.contains(QStringLiteral("折扣比例:")));
+  EXPECT_TRUE(all.contains(QStringLiteral("銷售編號: 202430001")));
+  EXPECT_TRUE(all.contains(QStringLiteral("日期: 2024/03/05 12:30")));
+  EXPECT_TRUE(all.contains(QStringLiteral("快餐店 輪侯: 17")));
+}
+
+TEST_F(ReceiptComposerTest, VoidSuffixAndTotalsPlaceByPaperWidth) {
+  struct Case {
+    double width;
+    bool chinese;
+    QString suffix;
+    double labelOffset;
+  } cases[] = {{58, true, "(已取消)", 20}, {60, true, "(已取消)", 22}, {80, false, "(VOID)", 28}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    layout.pageWidth = c.width;
+    layout.isChinese = c.chinese;
+    layout.productWidth = 100;  // the table fits 58 mm paper
+    layout.titleLeft = 2;
+    store();
+    printers.jobs.clear();
+    ReceiptSale s = sale({line("0001", "漢堡", "12.00")});
+    s.cancelled = true;
+    ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptOnly, ReceiptVariant::Main, nullptr));
+    const auto words = pdfWords(printers.jobs.at(0).pdfFile);
+    const QString packed = pdfWordTexts(printers.jobs.at(0).pdfFile).join("");
+    EXPECT_TRUE(packed.contains(QStringLiteral("收據") + c.suffix)) << packed.toStdString();
+    const double R = layout.tableLeft + (30 + 100 + 50) * 25.4 / 96;
+    const auto* due = findWord(words, c.chinese ? QStringLiteral("應收:") : QStringLiteral("AMOUNT:"));
+    ASSERT_NE(due, nullptr);
+    EXPECT_NEAR(due->xMin, R - c.labelOffset, 0.6);
+    const auto* amount = findWord(words, "36.00");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_LT(amount->xMax, R);
+    if (c.width == 58) {
+      EXPECT_LT(due->yMax - due->yMin, 8 * 25.4 / 72 * 1.4);  // 8 points
+    }
+  }
+}
+
+TEST_F(ReceiptComposerTest, TicketsGoToTheirPrintersOneJobEachOrStacked) {
+  store();
+  const ReceiptSale s = sale({line("1", "漢堡", "12.00", 1, "走冰"), line("2", "薯條", "8.00", 1), line("3", "奶茶", "9.00", 2)});
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 4u);
+  EXPECT_EQ(printers.jobs[0].printer, "Cashier");
+  EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
+  EXPECT_TRUE(pdfWordTexts(printers.jobs[1].pdfFile).contains(QStringLiteral("1/3-漢堡")));
+  EXPECT_TRUE(pdfWordTexts(printers.jobs[1].pdfFile).contains(QStringLiteral("走冰")));
+  EXPECT_TRUE(pdfWordTexts(printers.jobs[2].pdfFile).contains(QStringLiteral("2/3-薯條")));
+  EXPECT_EQ(printers.jobs[3].printer, "Bar");
+  EXPECT_TRUE(pdfWordTexts(printers.jobs[3].pdfFile).contains(QStringLiteral("3/3-奶茶")));
+
+  // Without the kitchen's cut flag both kitchen tickets share one page, one below the other.
+  layout.kCut = false;
+  store();
+  printers.jobs.clear();
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::TicketsOnly, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 2u);
+  const auto kitchen = pdfWords(printers.jobs[0].pdfFile);
+  const auto* first = findWord(kitchen, QStringLiteral("1/3-漢堡"));
+  const auto* option = findWord(kitchen, QStringLiteral("走冰"));
+  const auto* second = findWord(kitchen, QStringLiteral("2/3-薯條"));
+  ASSERT_TRUE(first && option && second);
+  EXPECT_GT(second->yMin, option->yMax);  // nothing overprints
+  EXPECT_GT(qbtest::pdfPageSizeMm(printers.jobs[0].pdfFile).height(), second->yMax);
+
+  // No cashier paper: no receipt and no cashier ticket; the others still print.
+  layout.pageWidth = 0;
+  layout.kCut = true;
+  store();
+  printers.jobs.clear();
+  const ReceiptSale mixed = sale({line("1", "漢堡", "12.00", 0), line("2", "薯條", "8.00", 1)});
+  ASSERT_TRUE(composeReceipt(mixed, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 1u);
+  EXPECT_EQ(printers.jobs[0].printer, "Kitchen");
+}
+
+TEST_F(ReceiptComposerTest, ATakeAwayRemarkPrintsASecondReceiptAndTheFootStaysBelowIt) {
+  layout.footLeft = 13;
+  store();
+  ReceiptSale s = sale({line("1", "漢堡", "12.00", 9)});
+  s.remark = cp("三點取");
+  s.customer = cp("陳生");
+  s.discount = "10";
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_EQ(printers.jobs.size(), 2u);  // two receipts, no ticket for printer 9
+  const auto words = pdfWords(printers.jobs[0].pdfFile);
+  const auto* away = findWord(words, QStringLiteral("外賣:三點取"));
+  const auto* foot = findWord(words, QStringLiteral("歡迎再次光臨"));
+  ASSERT_TRUE(away && foot) << pdfWordTexts(printers.jobs[0].pdfFile).join(' ').toStdString();
+  EXPECT_GT(foot->yMin, away->yMax);
+
+  printers.jobs.clear();
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptOnly, ReceiptVariant::Main, nullptr));
+  EXPECT_EQ(printers.jobs.size(), 1u);
+  printers.jobs.clear();
+  s.remark = "   ";  // blanks only: the line but no second copy
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_EQ(printers.jobs.size(), 1u);
+}
+
+TEST_F(ReceiptComposerTest, FailuresAreToldAndNeverStopTheRest) {
+  ui.expectMessage(QStringLiteral("請先輸入銷售貨品."));
+  EXPECT_FALSE(composeReceipt(sale({}), ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+
+  layout.image = {0xFF, 0xD8, 0xFF, 0x00};  // does not decode
+  layout.printer = 2;
+  store();
+  printers.failPrinting = true;
+  ui.expectMessage(QStringLiteral("收據圖案無法讀取, 列印時略去."));
+  ui.expectMessage(QStringLiteral("無法列印: Bar"));
+  EXPECT_FALSE(composeReceipt(sale({line("1", "漢堡", "12.00", 0), line("2", "茶", "1.00", 2)}),
+                              ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  printers.failPrinting = false;
+  EXPECT_TRUE(composeReceipt(sale({line("1", "漢堡", "12.00", 0)}), ReceiptMode::ReceiptOnly, ReceiptVariant::Main,
+                             nullptr));
+  EXPECT_EQ(printers.jobs.size(), 1u);
+}
+
+TEST_F(ReceiptComposerTest, TheSmallScreenPrintsOneJobPerLineWithoutRemarkCopies) {
+  layout.kCut = false;
+  store();
+  ReceiptSale s = sale({line("1", "漢堡", "12.00", 1), line("2", "薯條", "8.00", 1), line("3", "奶茶", "9.00", 5)});
+  s.remark = cp("外賣");
+  s.cancelled = true;
+  s.transDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0)).toSecsSinceEpoch();
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Screen800, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 4u);
+  const QString receipt = pdfWordTexts(printers.jobs[0].pdfFile).join(' ');
+  EXPECT_FALSE(receipt.contains(QStringLiteral("(已取消)")));
+  EXPECT_FALSE(receipt.contains(QStringLiteral("外賣:")));
+  EXPECT_TRUE(receipt.contains(QStringLiteral("日期: 2024/03/05 銷售編號"))) << receipt.toStdString();
+  EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
+  EXPECT_EQ(printers.jobs[2].printer, "Kitchen");
+  EXPECT_EQ(printers.jobs[3].printer, "Bar");  // any other printer value
+}
+
+}  // namespace
