@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -302,6 +304,13 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
     list->setCurrentIndex(qb::defaultPrinterIndex() < names.size() ? qb::defaultPrinterIndex() : -1);
   }
   loadSetup(ReceiptLayout::load());
+  // On the small counter screens the window fills the screen; elsewhere it is centred.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize screenSize = screen ? screen->size() : QSize();
+  if (screenSize == QSize(800, 600) || screenSize == QSize(1024, 768))
+    setWindowState(windowState() | Qt::WindowMaximized);
+  else
+    centreOnScreen();
 }
 
 TPOSReceiptForm::~TPOSReceiptForm() = default;
@@ -490,16 +499,19 @@ void TPOSReceiptForm::barButtonClick() {
   previewChanged();
 }
 
+void TPOSReceiptForm::printSample(int printerIndex) {
+  QString error;
+  if (!qb::printPage(page_, printerIndex, windowTitle(), &error)) showMessageBox(error, this);
+}
+
 void TPOSReceiptForm::printClick() {
   refreshClick();
-  QString error;
-  if (!qb::printPage(page_, printer->currentIndex(), windowTitle(), &error)) showMessageBox(error, this);
+  printSample(printer->currentIndex());
 }
 
 void TPOSReceiptForm::bPrintButtonClick() {
   barButtonClick();
-  QString error;
-  if (!qb::printPage(page_, bPrinter->currentIndex(), windowTitle(), &error)) showMessageBox(error, this);
+  printSample(bPrinter->currentIndex());
 }
 
 void TPOSReceiptForm::zoomInClick() {

@@ -81,6 +81,7 @@ class TPOSReceiptForm : public qb::Form {
   void showFont(ReceiptFont ReceiptLayout::*font);
   void showPicture(bool ticket);
   void previewChanged();
+  void printSample(int printerIndex);
 
   ShellContext& ctx_;
   ReceiptLayout fonts_;  // the fonts and pictures as chosen (the other members are unused)

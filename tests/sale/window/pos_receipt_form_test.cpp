@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <filesystem>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
@@ -141,6 +142,42 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
   EXPECT_NE(saved.image, logo);
   EXPECT_EQ(decodePicture(saved.image).size(), QSize(64, 32));
   EXPECT_EQ(saved.bImage, stored.bImage);  // untouched
+}
+
+TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  stored.bPrinter = 2;
+  stored.bPrinterWidth = 58;
+  storeLayout(stored);
+  TPOSReceiptForm form(ctx);
+  form.printButton->click();
+  form.bPrintButton->click();
+  ASSERT_EQ(printers.jobs.size(), 2u);
+  EXPECT_EQ(printers.jobs[0].printer, "Cashier");
+  EXPECT_NEAR(qbtest::pdfPageSizeMm(printers.jobs[0].pdfFile).width(), 80, 0.2);
+  const QString receipt = qbtest::pdfWordTexts(printers.jobs[0].pdfFile).join(' ');
+  EXPECT_TRUE(receipt.contains("0001 123456789012345678901234567890")) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(QStringLiteral("應收:"))) << receipt.toStdString();
+  EXPECT_EQ(printers.jobs[1].printer, "Bar");
+  EXPECT_NEAR(qbtest::pdfPageSizeMm(printers.jobs[1].pdfFile).width(), 58, 0.2);
+  EXPECT_TRUE(qbtest::pdfWordTexts(printers.jobs[1].pdfFile).contains(QStringLiteral("2/3-產品名稱")));
+
+  EXPECT_EQ(form.zoom(), 80);
+  form.zoomIn->click();
+  EXPECT_EQ(form.zoom(), 90);
+  form.zoomOut->click();
+  form.zoomOut->click();
+  EXPECT_EQ(form.zoom(), 70);
+
+  form.helpButton->click();  // no help page: nothing opens
+  EXPECT_TRUE(ui.shellOpens().empty());
+  std::filesystem::create_directory(dir.path() / "help");
+  QFile page(QString::fromStdString(dir.file("help/pos.htm")));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  form.helpButton->click();
+  EXPECT_EQ(ui.shellOpens().size(), 1u);
+  form.exitClick();
 }
 
 }  // namespace
