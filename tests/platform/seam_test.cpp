@@ -122,6 +122,25 @@ TEST(ScriptedSeam, FilesFoldersAndKeypad) {
   EXPECT_EQ(number, "12.5");
 }
 
+TEST(ScriptedSeam, FontsAndDetachedProgramStarts) {
+  qbtest::UiScript ui;
+  QFont chosen("Serif");
+  chosen.setPointSize(20);
+  ui.expectFont(chosen, QColor(1, 2, 3)).expectFont(std::nullopt);
+  QFont font("Sans");
+  QColor color = Qt::black;
+  ASSERT_TRUE(qb::seam().chooseFont(font, color, nullptr));
+  EXPECT_EQ(font.pointSize(), 20);
+  EXPECT_EQ(color, QColor(1, 2, 3));
+  EXPECT_FALSE(qb::seam().chooseFont(font, color, nullptr));  // cancelled: both stay
+  EXPECT_EQ(font.pointSize(), 20);
+
+  EXPECT_TRUE(qb::seam().startDetached("/opt/drawer/D_COM1.exe"));
+  ui.startSucceeds = false;
+  EXPECT_FALSE(qb::seam().startDetached("/opt/drawer/D_COM2.exe"));
+  EXPECT_EQ(ui.startedPrograms(), (QStringList{"/opt/drawer/D_COM1.exe", "/opt/drawer/D_COM2.exe"}));
+}
+
 TEST(ScriptedSeam, ClockRandomBeepAndExit) {
   qbtest::UiScript ui;
   ui.setNow(QDateTime(QDate(2025, 3, 4), QTime(23, 59, 30)));
