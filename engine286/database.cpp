@@ -133,6 +133,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   if (opened_) return fail("Database is already opened");
   waitLockTimeout_ = waitLockTimeoutMs;
   commitDelay_ = commitDelay;
+  flushError_ = 0;
   name_ = name != nullptr ? name : "";
   fileName_ = fileName != nullptr ? fileName : name_;
   bool readOnly = isReadOnly();
@@ -412,7 +413,8 @@ void dbDatabase::close() {
   if (!opened_) return;
   // A transaction whose record operation failed midway is never committed;
   // its caller has had the error already, so the close discards it and goes on.
-  if (failure_ != nullptr) rollback();
+  // So is one that a failed flush stopped.
+  if (failure_ != nullptr || flushError() != 0) rollback();
   detachThread(dbCommitOnDetach | dbDestroyContext);
   {
     dbCriticalSection cs(threadContextsMutex_);
@@ -428,8 +430,10 @@ void dbDatabase::close() {
   bool last = processLocks_.othersAttached() == 0;
   monitor_.enter();
   monitor_->attachedProcesses = static_cast<uint32_t>(processLocks_.othersAttached());
-  if (base_ != nullptr && header(kHdrDirtyFlag) != 0 && !isReadOnly() && monitor_->writerCount == 0) {
-    flushImage();
+  // The clean flag is written only over an image that is on the disk whole;
+  // after a failed flush the file stays dirty and the next open recovers it.
+  if (base_ != nullptr && header(kHdrDirtyFlag) != 0 && !isReadOnly() && monitor_->writerCount == 0 &&
+      flushError() == 0 && file_.flush() == 0) {
     setHeader(kHdrDirtyFlag, 0);
     file_.flush();
   }
@@ -461,12 +465,37 @@ bool dbDatabaseInternal::remapIfGrown() {
   return true;
 }
 
+// A failed flush stops every change: the system may have dropped pages it
+// could not write, so the image in memory no longer says what the disk holds,
+// and any later flush could make the header name pages that never reached the
+// disk. From here on the image is not written again; a reopen recovers the
+// file from what the disk (or the page cache) holds.
 void dbDatabaseInternal::flushImage() {
   int rc = file_.flush();
-  if (rc != 0) reportError(fileFault, "Failed to flush changes to the database file", rc);
+  if (rc != 0) {
+    flushError_ = rc;
+    if (monitor_.sync() != nullptr) {
+      monitor_.enter();
+      if (monitor_.sync()->flushError == 0) monitor_.sync()->flushError = rc;
+      monitor_.leave();
+    }
+    reportError(fileFault, "Failed to flush changes to the database file", rc);
+  }
+}
+
+int dbDatabaseInternal::flushError() const {
+  if (flushError_ != 0) return flushError_;
+  return monitor_.sync() != nullptr ? monitor_.sync()->flushError : 0;
+}
+
+void dbDatabaseInternal::refuseIfStopped() {
+  if (int rc = flushError()) {
+    reportError(fileFault, "Database file takes no changes after a failed flush until it is reopened", rc);
+  }
 }
 
 void dbDatabaseInternal::markFileDirty() {
+  refuseIfStopped();
   if (header(kHdrDirtyFlag) == 0) {
     if (isReadOnly()) reportError(readOnlyDatabase, "Attempt to modify readonly database");
     setHeader(kHdrDirtyFlag, 1);

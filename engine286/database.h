@@ -101,6 +101,10 @@ class dbDatabase : protected dbDatabaseInternal {
   void removeRecord(dbTableDescriptor* table, oid_t oid);
   void removeAllRecords(dbTableDescriptor* table);
   using dbDatabaseInternal::transactionFailed;
+  // After a failed flush nothing written since the last good flush can be
+  // trusted to be on the disk: the database takes no further change until
+  // it is closed and opened again (the error code; 0 when running normally).
+  using dbDatabaseInternal::flushError;
   // The stored row of a live record and its size (the frame's record size);
   // checkFailed when the id names no live record.
   const byte* getRow(oid_t oid, size_t& size) const;

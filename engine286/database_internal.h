@@ -132,6 +132,10 @@ class dbDatabaseInternal {
   bool isModified() const { return modified_; }
   void setModified() { modified_ = true; }
   bool transactionFailed() const { return failure_ != nullptr; }
+  // After a failed flush nothing written since the last good flush can be
+  // trusted to be on the disk: the database takes no further change until
+  // it is closed and opened again (0 when running normally).
+  int flushError() const;
 
   // Tables bound to this database (schema binding links them via nextBound).
   dbTableDescriptor* boundTables() const { return tables_; }
@@ -174,6 +178,8 @@ class dbDatabaseInternal {
   void recoverFromDeadCommit();
   bool holderDead(int32_t slot, uint32_t attach) const;
   void writeTransaction(dbDatabaseThreadContext* ctx);
+  void endCommitRunning();
+  void refuseIfStopped();
   void freeReplacedObjects();
   uint32_t objectSize(uint32_t entry) const;
   bool bitmapPageExists(uint32_t page) const;
@@ -214,6 +220,7 @@ class dbDatabaseInternal {
   bool allowDroppedFields_ = false;
   bool initialiser_ = false;
   uint32_t attachId_ = 0;
+  int flushError_ = 0;              // this process's failed flush (see flushError)
   dbException* failure_ = nullptr;  // first error of a failed transaction
 
   dbThreadContext<dbDatabaseThreadContext> threadContext_;

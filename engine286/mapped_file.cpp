@@ -11,6 +11,8 @@
 
 #include "engine286/exception.h"
 
+dbMappedFileSeam* dbMappedFile::seam = nullptr;
+
 dbMappedFile::~dbMappedFile() { close(); }
 
 int dbMappedFile::mapRange(size_t size) {
@@ -18,6 +20,29 @@ int dbMappedFile::mapRange(size_t size) {
   int prot = readOnly_ ? PROT_READ : PROT_READ | PROT_WRITE;
   void* p = ::mmap(base_, size, prot, MAP_SHARED | MAP_FIXED, fd_, 0);
   if (p == MAP_FAILED) return errno;
+  // Page faults on the image bring in single pages, never read-ahead blocks:
+  // after a sequential fill or scan, read-ahead would have built large page
+  // cache folios, and a store of a few bytes marks a whole folio dirty, so a
+  // small commit would write back megabytes. The open prefetches the file
+  // itself (page by page), so nothing is lost for reading.
+  ::madvise(base_, size, MADV_RANDOM);
+  return 0;
+}
+
+// Reserves the disk blocks of [oldSize, newSize). A failed extension (a full
+// disk) leaves the file at its old size, whatever part of the blocks the
+// system managed to reserve.
+int dbMappedFile::extendTo(size_t oldSize, size_t newSize) {
+  if (seam != nullptr) {
+    if (int rc = seam->beforeExtend(*this, newSize)) return rc;
+  }
+  int rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(newSize));
+  if (rc != 0) {
+    if (::ftruncate(fd_, static_cast<off_t>(oldSize)) != 0) {
+      // The size stays as the failed call left it; the caller reports rc.
+    }
+    return rc;
+  }
   return 0;
 }
 
@@ -52,7 +77,7 @@ int dbMappedFile::open(const char* fileName, const char* mappingName, bool readO
     }
   }
   if (size > fileSize) {
-    int rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(size));
+    int rc = extendTo(fileSize, size);
     if (rc != 0) {
       close();
       return rc;
@@ -76,10 +101,20 @@ int dbMappedFile::open(const char* fileName, const char* mappingName, bool readO
   return 0;
 }
 
+// One call, one device flush: msync(MS_SYNC) writes the dirty pages of the
+// range and then syncs the file's data as fdatasync does, which ends with a
+// flush of the disk's write cache. A second fdatasync after it would have
+// nothing to write and only flush the disk cache a second time.
 int dbMappedFile::flush() {
   if (fd_ < 0 || readOnly_) return 0;
-  if (size_ > 0 && ::msync(base_, size_, MS_SYNC) != 0) return errno;
-  if (::fdatasync(fd_) != 0) return errno;
+  if (seam != nullptr) {
+    if (int rc = seam->beforeSync(*this)) return rc;
+  }
+  if (size_ > 0) {
+    if (::msync(base_, size_, MS_SYNC) != 0) return errno;
+  } else if (::fdatasync(fd_) != 0) {
+    return errno;
+  }
   return 0;
 }
 
@@ -90,7 +125,7 @@ int dbMappedFile::resize(size_t newSize, const char* newMappingName, bool /*zero
     struct stat st;
     if (::fstat(fd_, &st) != 0) return errno;
     if (static_cast<size_t>(st.st_size) < newSize) {
-      int rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(newSize));
+      int rc = extendTo(static_cast<size_t>(st.st_size), newSize);
       if (rc != 0) return rc;
     }
   }

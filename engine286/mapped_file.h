@@ -8,11 +8,28 @@
 // code, never a fault on a later store. flush() writes the image and the file's
 // data to the disk before it returns.
 //
+// A test seam (dbMappedFile::seam) sees every sync and every extension of any
+// mapped file and may fail it with an error code, as a failing disk would.
+//
 // All operations return 0 or a system error code (errno value).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+class dbMappedFile;
+
+// Observer and fault injector of the disk operations of mapped files (tests).
+struct dbMappedFileSeam {
+  virtual ~dbMappedFileSeam() = default;
+  // Before the image is synced: a non-zero result fails the sync with that
+  // error code and nothing is synced. Returning 0 lets the sync run; the
+  // image as it stands is then what the disk holds.
+  virtual int beforeSync(const dbMappedFile& file) { (void)file; return 0; }
+  // Before the file is extended to `newSize` bytes: a non-zero result fails
+  // the extension with that code and the file keeps its size.
+  virtual int beforeExtend(const dbMappedFile& file, size_t newSize) { (void)file; (void)newSize; return 0; }
+};
 
 class dbMappedFile {
  public:
@@ -28,6 +45,8 @@ class dbMappedFile {
   // from a damaged file. New bytes read as zero.
   int open(const char* fileName, const char* mappingName, bool readOnly, size_t initialSize,
            const void* newFilePrefix = nullptr, size_t prefixSize = 0);
+  // Writes the changed pages of the image and flushes the disk's cache: one
+  // device flush.
   int flush();
   // Maps `newSize` bytes at the same base, extending the file first when it is
   // shorter. New bytes read as zero (`zero` is kept for the interface: the
@@ -45,9 +64,11 @@ class dbMappedFile {
   const std::string& mappingName() const { return mappingName_; }
 
   static constexpr size_t kReservedSpace = size_t(1) << 32;
+  static dbMappedFileSeam* seam;
 
  private:
   int mapRange(size_t size);
+  int extendTo(size_t oldSize, size_t newSize);
 
   int fd_ = -1;
   char* base_ = nullptr;  // start of the reserved region

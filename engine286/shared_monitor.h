@@ -81,6 +81,9 @@ struct dbMonitorSync {
   uint32_t attachCounter;
   uint32_t slotAttach[kMonitorSlots];   // attachment now holding each slot
   uint32_t slotReaders[kMonitorSlots];  // shared locks held per process slot
+  // Error code of a failed flush of the image, 0 when none. Once set, no
+  // process may change the file until every process has closed it.
+  int32_t flushError;
 };
 
 class dbSharedMonitor {

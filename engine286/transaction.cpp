@@ -111,6 +111,7 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
   if (mode != readLock) {
+    refuseIfStopped();
     if (!ctx->writeLocked) {
       assertOrThrow(!isReadOnly());
       monitor_.enter();
@@ -158,8 +159,11 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   if (!remapIfGrown()) return false;
   monitor_.enter();
   recoverFromDeadCommit();
-  const int c = static_cast<int>(monitor_->currentRoot);
-  curr_ = isReadOnly() ? c : 1 - c;
+  // A stopped database is read through the root its header names: the
+  // working array may hold a commit whose flush failed, and a commit whose
+  // second flush failed may be on the disk already.
+  const int c = static_cast<int>(flushError() != 0 ? header(kHdrCurrentRoot) : monitor_->currentRoot);
+  curr_ = isReadOnly() || flushError() != 0 ? c : 1 - c;
   currIndexUsed_ = root(curr_, kRootUsedEntries);
   committedIndexUsed_ = root(c, kRootUsedEntries);
   monitor_.leave();
@@ -224,6 +228,10 @@ void dbDatabase::commit() {
     throw error;
   }
   if (ctx->writeLocked && monitor_->ownerThreadId != ctx->threadId) reportError(lockLost);
+  if (modified_ && flushError() != 0) {
+    rollback();
+    refuseIfStopped();
+  }
   monitor_.enter();
   bool hasWork = modified_ && !monitor_->commitRunning &&
                  (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
@@ -231,7 +239,17 @@ void dbDatabase::commit() {
   monitor_.leave();
   if (hasWork) {
     if (!ctx->writeLocked) acquireLock(ctx->mutatorLocked ? commitPhaseLock : writeLock);
-    writeTransaction(ctx);
+    try {
+      writeTransaction(ctx);
+    } catch (...) {
+      // The commit failed before its header switch (a full disk while it
+      // freed replaced space), or a flush failed: the transaction is undone,
+      // or after a failed flush dropped without writing, so that the caller's
+      // rollback finds nothing left and its next commit starts afresh.
+      if (flushError() == 0 && !ctx->writeLocked) acquireLock(writeLock);
+      rollback();
+      throw;
+    }
   } else if (ctx->readLocked || ctx->writeLocked) {
     releaseLocks(ctx);
   }
@@ -286,43 +304,59 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   dbMonitorSync* sync = monitor_.sync();
   bool capacityGrew = root(c, kRootIndexCapacity) < root(w, kRootIndexCapacity);
   size_t reservedMark = reserved_.size();
-  commitStep(CommitStep::ShadowIndexGrown);
-  if (capacityGrew) {
-    uint32_t cap = root(w, kRootIndexCapacity);
-    offs_t shadow = allocateSpace(cap * 4);
-    setRoot(w, kRootShadowIndexOffset, shadow);
-    setRoot(w, kRootShadowIndexCapacity, cap);
-    // The committed array is freed in the working bitmap but stays reserved
-    // until the header names the new state.
-    offs_t oldOffset = root(c, kRootIndexOffset);
-    uint32_t oldSize = root(c, kRootIndexCapacity) * 4;
-    freeSpace(oldOffset, oldSize);
-    reserved_.emplace_back(oldOffset, oldSize);
-  }
-  commitStep(CommitStep::ReadersAdmitted);
-  monitor_.enter();
-  monitor_->commitRunning = 1;
-  sync->commitSlot = processLocks_.slot();
-  sync->commitAttach = attachId_;
-  monitor_->writerCount -= 1;
-  monitor_->readerCount += 1;
-  monitor_->ownerThreadId = 0;
-  sync->writerSlot = -1;
-  if (processLocks_.slot() >= 0) sync->slotReaders[processLocks_.slot()] += 1;
-  if (monitor_->waitingReaderCount != 0) {
-    uint32_t n = monitor_->waitingReaderCount;
-    monitor_->readerCount += n;
-    monitor_->waitingReaderCount = 0;
-    dbSharedMonitor::release(&sync->readers, n);
-  }
-  monitor_.leave();
-  ctx->writeLocked = 0;
-  ctx->readLocked = 1;
+  bool demoted = false;
+  // Until the header switch the file names the last commit: a failure up to
+  // there (a full disk while freeing space takes a page, a failed flush) fails
+  // this transaction alone.
+  try {
+    commitStep(CommitStep::ShadowIndexGrown);
+    if (capacityGrew) {
+      uint32_t cap = root(w, kRootIndexCapacity);
+      offs_t shadow = allocateSpace(cap * 4);
+      setRoot(w, kRootShadowIndexOffset, shadow);
+      setRoot(w, kRootShadowIndexCapacity, cap);
+      // The committed array is freed in the working bitmap but stays reserved
+      // until the header names the new state.
+      offs_t oldOffset = root(c, kRootIndexOffset);
+      uint32_t oldSize = root(c, kRootIndexCapacity) * 4;
+      freeSpace(oldOffset, oldSize);
+      reserved_.emplace_back(oldOffset, oldSize);
+    }
+    commitStep(CommitStep::ReadersAdmitted);
+    monitor_.enter();
+    monitor_->commitRunning = 1;
+    sync->commitSlot = processLocks_.slot();
+    sync->commitAttach = attachId_;
+    monitor_->writerCount -= 1;
+    monitor_->readerCount += 1;
+    monitor_->ownerThreadId = 0;
+    sync->writerSlot = -1;
+    if (processLocks_.slot() >= 0) sync->slotReaders[processLocks_.slot()] += 1;
+    if (monitor_->waitingReaderCount != 0) {
+      uint32_t n = monitor_->waitingReaderCount;
+      monitor_->readerCount += n;
+      monitor_->waitingReaderCount = 0;
+      dbSharedMonitor::release(&sync->readers, n);
+    }
+    monitor_.leave();
+    ctx->writeLocked = 0;
+    ctx->readLocked = 1;
+    demoted = true;
 
-  commitStep(CommitStep::ReplacedFreed);
-  freeReplacedObjects();
-  commitStep(CommitStep::ImageFlushed);
-  flushImage();
+    commitStep(CommitStep::ReplacedFreed);
+    freeReplacedObjects();
+    // Two ordered barriers, no more: this flush puts every page of the new
+    // state on the disk before the header may name it; the one after the
+    // switch makes the switch itself durable before the commit returns and
+    // before the old committed array is overwritten. Each is a single
+    // device flush (see dbMappedFile::flush).
+    commitStep(CommitStep::ImageFlushed);
+    flushImage();
+  } catch (...) {
+    reserved_.resize(reservedMark);
+    if (demoted) endCommitRunning();
+    throw;
+  }
 
   commitStep(CommitStep::BackupAwaited);
   monitor_.enter();
@@ -336,7 +370,15 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   monitor_.leave();
   reserved_.resize(reservedMark);
   commitStep(CommitStep::SwitchFlushed);
-  flushImage();
+  try {
+    flushImage();
+  } catch (...) {
+    // The switch may or may not be on the disk; both states there are whole.
+    // Nothing more is written (preparing the next working root would overwrite
+    // the array that the disk may still name).
+    endCommitRunning();
+    throw;
+  }
   commitStep(CommitStep::WorkingRootPrepared);
 
   // Prepare the old committed root as the next working root.
@@ -385,6 +427,14 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   if (ctx->readLocked || ctx->writeLocked) releaseLocks(ctx);
 }
 
+// A failed commit is no longer running: the monitor stops showing it.
+void dbDatabaseInternal::endCommitRunning() {
+  monitor_.enter();
+  monitor_->commitRunning = 0;
+  monitor_.sync()->commitSlot = -1;
+  monitor_.leave();
+}
+
 void dbDatabase::rollback() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || monitor_.monitor() == nullptr) return;
@@ -394,6 +444,26 @@ void dbDatabase::rollback() {
   bool undo = modified_ && (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
                             ctx->seenTransaction == monitor_->transactionCounter);
   monitor_.leave();
+  if (modified_ && flushError() != 0) {
+    // Nothing of the working root is written back into a stopped image: it
+    // is dropped with the process's view and rebuilt by the reopen. Only
+    // when the header still names the last commit are its table lists cut
+    // back to its own rows (appends link the old last rows in place); those
+    // are the values the last commit holds on the disk anyway.
+    const int named = static_cast<int>(header(kHdrCurrentRoot));
+    if (named == static_cast<int>(monitor_->currentRoot)) {
+      curr_ = named;
+      currIndexUsed_ = committedIndexUsed_ = root(named, kRootUsedEntries);
+      restoreTablesConsistency();
+    }
+    monitor_.enter();
+    modified_ = false;
+    monitor_->changesPending = 0;
+    monitor_->transactionCounter += 1;
+    monitor_.leave();
+    reserved_.clear();
+    undo = false;
+  }
   if (undo) {
     if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
     const int w = curr_;

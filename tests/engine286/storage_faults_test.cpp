@@ -1,0 +1,609 @@
+// The commit under disk faults: power cuts at every step of a commit (any
+// subset of the pages written since the last sync may have reached the disk),
+// failed syncs and a full disk, with the caller going on after each error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine286/database.h"
+#include "engine286/database_internal.h"
+#include "engine286/describers.h"
+#include "engine286/insert_record.h"
+#include "engine286/mapped_file.h"
+#include "engine286/query.h"
+#include "engine286/typed_cursor.h"
+#include "storage_support.h"
+#include "temp_dir.h"
+
+using namespace dbLayout;
+
+namespace {
+
+struct CutProduct {
+  const char* code = "";
+  real8 stock = 0;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(CutProduct, code, HASHED), DB_FIELD(CutProduct, stock, 0));
+  }
+};
+DB_REGISTER(CutProduct);
+
+struct CutItem {
+  int4 sale = 0;
+  dbReference<CutProduct> product;
+  real8 quantity = 0;
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(CutItem, sale, 0), DB_FIELD(CutItem, product, 0), DB_FIELD(CutItem, quantity, 0));
+  }
+};
+DB_REGISTER(CutItem);
+
+struct CutSale {
+  int4 number = 0;
+  int4 stamp = 0;
+  dbArray<dbReference<CutItem>> items;
+  const char* remark = "";
+  static dbTableDescriptor dbDescriptor;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(CutSale, number, HASHED), DB_FIELD(CutSale, stamp, INDEXED),
+                       DB_FIELD(CutSale, items, 0), DB_FIELD(CutSale, remark, 0));
+  }
+};
+DB_REGISTER(CutSale);
+
+constexpr int kProducts = 12;
+constexpr int kLines = 3;
+
+std::string code(int k) { return "C" + std::to_string(k); }
+int productOf(int sale, int line) { return (sale * kLines + line) % kProducts; }
+
+// A small shop on a real database file: products, sales of three lines that
+// take stock, and removal of sales.
+struct Shop {
+  dbDatabase db;
+  std::string file;
+  explicit Shop(std::string name, size_t indexSize = 8194)
+      : db(dbDatabase::dbAllAccess, 0, 1 << 20, indexSize, 1), file(std::move(name)) {}
+  ~Shop() { db.close(); }
+  bool open() { return db.openFile("shop", file.c_str()); }
+
+  void addProducts() {
+    for (int k = 0; k < kProducts; k++) {
+      std::string c = code(k);
+      CutProduct p;
+      p.code = c.c_str();
+      p.stock = 1000;
+      insertRecord(p);
+    }
+  }
+
+  oid_t product(int k) {
+    dbCursor<CutProduct> c;
+    dbQuery q;
+    q.appendText("code=").bindText(code(k));
+    return c.selectByQuery(q) == 1 ? c.currentOid : 0;
+  }
+
+  void sale(int number, size_t remarkSize = 0) {
+    std::string remark(remarkSize, char('a' + number % 26));
+    dbReference<CutItem> lines[kLines];
+    for (int k = 0; k < kLines; k++) {
+      CutItem it;
+      it.sale = number;
+      it.product = dbReference<CutProduct>(product(productOf(number, k)));
+      it.quantity = 1;
+      lines[k] = insertRecord(it);
+      dbCursor<CutProduct> p(cursorWritable);
+      p.moveTo(it.product);
+      p.record.stock -= 1;
+      p.storeCurrent();
+    }
+    CutSale s;
+    s.number = number;
+    s.stamp = 1000 + number;
+    s.items.assign(lines, kLines);
+    s.remark = remark.c_str();
+    insertRecord(s);
+  }
+
+  void removeSale(int number) {
+    dbCursor<CutSale> s(cursorWritable);
+    dbQuery q;
+    q.appendText("number=").appendInt4(&number);
+    if (s.selectByQuery(q) != 1) return;
+    std::vector<oid_t> items;
+    for (size_t k = 0; k < s.record.items.length(); k++) items.push_back(s.record.items[k].getOid());
+    s.removeCurrent();
+    dbCursor<CutItem> it(cursorWritable);
+    for (oid_t id : items) {
+      it.moveTo(dbReference<CutItem>(id));
+      dbCursor<CutProduct> p(cursorWritable);
+      p.moveTo(it.record.product);
+      p.record.stock += 1;
+      p.storeCurrent();
+      it.removeCurrent();
+    }
+  }
+};
+
+// What the database holds, read through the row lists and both indexes, with
+// its inner consistency checked: every line belongs to its sale, stock matches
+// the lines, every sale is found once by its number and the date index lists
+// every sale. A fault is described in the text.
+struct Contents {
+  std::vector<int> sales;  // sale numbers in row order, sorted afterwards
+  std::string problem;
+  std::string text;
+};
+
+Contents read(dbDatabase& db) {
+  Contents out;
+  try {
+    std::map<oid_t, double> taken;
+    dbCursor<CutSale> s;
+    std::string remarks;
+    if (s.selectAll() > 0) {
+      do {
+        out.sales.push_back(s.record.number);
+        remarks += std::to_string(std::strlen(s.record.remark)) + ",";
+        if (s.record.items.length() != size_t(kLines)) out.problem += "sale without its lines;";
+        for (size_t k = 0; k < s.record.items.length(); k++) {
+          dbCursor<CutItem> it;
+          it.moveTo(s.record.items[k]);
+          if (it.record.sale != s.record.number) out.problem += "line of another sale;";
+          taken[it.record.product.getOid()] += it.record.quantity;
+        }
+      } while (s.fetchNext() != nullptr);
+    }
+    std::vector<int> sorted = out.sales;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) out.problem += "a sale stored twice;";
+    for (int n : sorted) {
+      dbCursor<CutSale> one;
+      dbQuery q;
+      q.appendText("number=").appendInt4(&n);
+      if (one.selectByQuery(q) != 1) out.problem += "hash index misses sale " + std::to_string(n) + ";";
+    }
+    dbCursor<CutSale> byDate;
+    int4 low = 0, high = 1 << 30;
+    dbQuery q;
+    q.appendText("stamp between ").appendInt4(&low).appendText(" and ").appendInt4(&high).appendText(" order by stamp");
+    if (byDate.selectByQuery(q) != int(sorted.size())) out.problem += "date index differs from the rows;";
+    dbCursor<CutItem> items;
+    if (items.selectAll() != int(sorted.size()) * kLines) out.problem += "stray lines;";
+    dbCursor<CutProduct> p;
+    std::string stock;
+    if (p.selectAll() > 0) {
+      do {
+        if (p.record.stock + taken[p.currentOid] != 1000) out.problem += "stock differs from the lines;";
+        stock += std::to_string(p.record.stock) + ",";
+      } while (p.fetchNext() != nullptr);
+    }
+    out.sales = sorted;
+    out.text = "sales:";
+    for (int n : sorted) out.text += std::to_string(n) + ",";
+    out.text += " remarks:" + remarks + " stock:" + stock;
+    db.commit();
+    if (!db.acquireLock(dbDatabase::readLock)) {
+      out.problem += "no read lock;";
+    } else {
+      std::string audit = storagetest::auditSpace(db);
+      if (!audit.empty()) out.problem += "space audit: " + audit + ";";
+      db.commit();
+    }
+  } catch (const dbException& e) {
+    out.problem += "engine error " + std::to_string(e.getErrCode()) + ";";
+  }
+  return out;
+}
+
+// Opens a file image as a database and reads it.
+Contents reopen(const std::string& file) {
+  Shop shop(file);
+  if (!shop.open()) {
+    Contents c;
+    c.problem = "open refused";
+    return c;
+  }
+  return read(shop.db);
+}
+
+// ---------------------------------------------------------------- the disk model
+
+// What a disk holds when the power goes: the image as it stood at the last
+// completed sync, plus any subset of the 4 KiB pages written since (each with
+// its content at the moment of the cut). The file's size is the synced one or
+// the current one.
+struct Cut {
+  std::shared_ptr<const std::vector<char>> synced;
+  std::vector<std::pair<size_t, std::vector<char>>> written;  // page number, content
+  size_t size = 0;
+  int commit = 0;
+  int step = 0;
+
+  std::vector<char> image(std::mt19937& rng, int mode) const {
+    // mode 0: nothing written reached the disk; 1: everything; 2: a random subset.
+    size_t sz = mode == 0 ? synced->size() : mode == 1 ? size : (rng() % 2 ? size : synced->size());
+    std::vector<char> out(*synced);
+    out.resize(sz, 0);
+    for (const auto& [page, bytes] : written) {
+      if (mode == 0 || (mode == 2 && rng() % 2 == 0)) continue;
+      if ((page + 1) * kPageSize > sz) continue;
+      std::memcpy(out.data() + page * kPageSize, bytes.data(), kPageSize);
+    }
+    return out;
+  }
+};
+
+// Watches the syncs of the database under test (the seam sees every mapped
+// file): keeps the synced image, takes cuts on request, and can fail a chosen
+// sync or extension.
+struct DiskModel : dbMappedFileSeam {
+  const char* base = nullptr;
+  std::shared_ptr<const std::vector<char>> synced;
+  int syncs = 0, extensions = 0;
+  int failSync = -1, failExtension = -1;  // 0-based number of the call to fail
+  int syncError = EIO;
+  std::vector<Cut> cuts;
+  int commit = 0;
+  bool failed = false;
+
+  DiskModel() { dbMappedFile::seam = this; }
+  ~DiskModel() override { dbMappedFile::seam = nullptr; }
+
+  void watch(dbDatabase& db) {
+    base = dbInternal(db).baseAddress();
+    synced = std::make_shared<std::vector<char>>(base, base + db.fileSize());
+  }
+
+  int beforeSync(const dbMappedFile& file) override {
+    if (base == nullptr || file.base() != base) return 0;
+    if (syncs++ == failSync) {
+      failed = true;
+      take(file, -1);
+      return syncError;
+    }
+    synced = std::make_shared<std::vector<char>>(file.base(), file.base() + file.size());
+    return 0;
+  }
+  int beforeExtend(const dbMappedFile& file, size_t) override {
+    if (base == nullptr || file.base() != base) return 0;
+    if (extensions++ == failExtension) {
+      failed = true;
+      return ENOSPC;
+    }
+    return 0;
+  }
+
+  void take(const dbMappedFile& file, int step) {
+    Cut cut;
+    cut.synced = synced;
+    cut.size = file.size();
+    cut.commit = commit;
+    cut.step = step;
+    const char* now = file.base();
+    static const std::vector<char> zero(kPageSize, 0);
+    for (size_t page = 0; page * kPageSize < cut.size; page++) {
+      const char* was = (page + 1) * kPageSize <= synced->size() ? synced->data() + page * kPageSize : zero.data();
+      if (std::memcmp(now + page * kPageSize, was, kPageSize) != 0) {
+        cut.written.emplace_back(page, std::vector<char>(now + page * kPageSize, now + (page + 1) * kPageSize));
+      }
+    }
+    cuts.push_back(std::move(cut));
+  }
+};
+
+DiskModel* model = nullptr;
+const dbMappedFile* watchedFile = nullptr;
+void takeCutAtStep(CommitStep step) {
+  if (model != nullptr && watchedFile != nullptr) model->take(*watchedFile, int(step));
+}
+
+// The mapped file of a database, found through the seam's first sync.
+struct FileFinder : dbMappedFileSeam {
+  const dbMappedFile* file = nullptr;
+  int beforeSync(const dbMappedFile& f) override {
+    file = &f;
+    return 0;
+  }
+};
+
+const dbMappedFile* mappedFileOf(dbDatabase& db) {
+  FileFinder finder;
+  dbMappedFileSeam* old = dbMappedFile::seam;
+  dbMappedFile::seam = &finder;
+  dbInternal(db).flushImage();
+  dbMappedFile::seam = old;
+  return finder.file;
+}
+
+// Opens the shop, stocks its products and watches its syncs from there on.
+bool openStocked(Shop& shop, DiskModel& disk) {
+  if (!shop.open()) return false;
+  shop.addProducts();
+  shop.db.commit();
+  disk.watch(shop.db);
+  return true;
+}
+
+// ---------------------------------------------------------------- power cuts
+
+TEST(PowerCut, EveryStepOfEveryCommitReopensToTheLastCommitOrTheOneInFlight) {
+  qbtest::TempDir dir;
+  std::vector<std::string> states;  // contents after each commit, as text
+  DiskModel disk;
+  {
+    Shop shop("shop.vxl");
+    ASSERT_TRUE(shop.open());
+    shop.addProducts();
+    shop.db.commit();
+    states.push_back(read(shop.db).text);
+    watchedFile = mappedFileOf(shop.db);
+    disk.watch(shop.db);
+    model = &disk;
+    dbDatabaseInternal::commitStepHook = takeCutAtStep;
+    // Each commit is one kind of change: single sales, a batch that grows the
+    // object index, a sale whose remark grows the file and its bitmap, removals
+    // that free space and ids, and a sale that reuses them.
+    std::vector<std::function<void()>> commits = {
+        [&] { shop.sale(0); },
+        [&] { shop.sale(1); },
+        [&] { shop.sale(2, 300); },
+        [&] { for (int n = 100; n < 500; n++) shop.sale(n); },
+        [&] { shop.sale(3, 1500000); },
+        [&] { shop.removeSale(1); shop.removeSale(150); },
+        [&] { shop.sale(4); },
+    };
+    for (size_t k = 0; k < commits.size(); k++) {
+      disk.commit = int(k) + 1;
+      commits[k]();
+      shop.db.commit();
+      states.push_back(read(shop.db).text);
+      // A rolled-back transaction in between leaves no trace.
+      shop.sale(90000 + int(k));
+      shop.db.rollback();
+    }
+    dbDatabaseInternal::commitStepHook = nullptr;
+    model = nullptr;
+    disk.base = nullptr;
+  }
+  ASSERT_FALSE(disk.cuts.empty());
+  std::mt19937 rng(14);
+  std::set<int> stepsSeen;
+  for (const Cut& cut : disk.cuts) {
+    stepsSeen.insert(cut.step);
+    for (int trial = 0; trial < 6; trial++) {
+      SCOPED_TRACE("commit " + std::to_string(cut.commit) + " step " + std::to_string(cut.step) + " trial " +
+                   std::to_string(trial));
+      storagetest::writeFile("cut.vxl", cut.image(rng, trial < 2 ? trial : 2));
+      Contents c = reopen("cut.vxl");
+      ASSERT_EQ(c.problem, "");
+      const std::string& before = states[size_t(cut.commit) - 1];
+      const std::string& after = states[size_t(cut.commit)];
+      // Until the switch is synced the file names the last commit; after it
+      // the new one; while the switch is unsynced, either.
+      if (cut.step <= int(CommitStep::HeaderSwitched)) {
+        EXPECT_EQ(c.text, before);
+      } else if (cut.step > int(CommitStep::SwitchFlushed)) {
+        EXPECT_EQ(c.text, after);
+      } else {
+        EXPECT_TRUE(c.text == before || c.text == after) << c.text;
+      }
+    }
+  }
+  EXPECT_EQ(stepsSeen.size(), 10u);
+}
+
+// ---------------------------------------------------------------- syncs
+
+TEST(Syncs, ADurableCommitSyncsTwice) {
+  qbtest::TempDir dir;
+  Shop shop("shop.vxl");
+  DiskModel disk;
+  ASSERT_TRUE(openStocked(shop, disk));
+  for (int n = 0; n < 20; n++) {
+    shop.sale(n);
+    shop.db.commit();
+  }
+  EXPECT_EQ(disk.syncs, 40);
+  // A commit with nothing to write syncs nothing.
+  shop.db.commit();
+  EXPECT_EQ(disk.syncs, 40);
+}
+
+// The caller of a failing database goes on as the program's exception box
+// lets it: every error is answered with a rollback and the next sale; once
+// in a while the program is restarted (close and open).
+struct Sales {
+  std::vector<int> acknowledged, refused;
+  std::vector<std::string> errors;
+};
+
+Sales sellThrough(Shop& shop, int from, int to, size_t remark = 0) {
+  Sales run;
+  for (int n = from; n < to; n++) {
+    try {
+      shop.sale(n, remark);
+      shop.db.commit();
+      run.acknowledged.push_back(n);
+    } catch (const dbException& e) {
+      run.refused.push_back(n);
+      run.errors.push_back(std::to_string(e.getErrCode()) + ":" + std::to_string(e.getArg()));
+      shop.db.rollback();
+    }
+  }
+  return run;
+}
+
+void expectHolds(const Contents& c, const std::vector<int>& acknowledged, int attemptedBelow) {
+  EXPECT_EQ(c.problem, "");
+  std::set<int> present(c.sales.begin(), c.sales.end());
+  for (int n : acknowledged) EXPECT_TRUE(present.count(n)) << "acknowledged sale " << n << " lost";
+  for (int n : c.sales) EXPECT_LT(n, attemptedBelow);
+}
+
+TEST(FailedSync, EachSyncFailingInTurnLosesNothingAcknowledgedAndStopsChangesUntilReopened) {
+  for (int failAt = 0; failAt < 16; failAt++) {
+    SCOPED_TRACE("failing sync " + std::to_string(failAt));
+    qbtest::TempDir dir;
+    std::vector<int> acknowledged;
+    DiskModel disk;
+    {
+      Shop shop("shop.vxl");
+      ASSERT_TRUE(openStocked(shop, disk));
+      disk.failSync = failAt;
+      Sales first = sellThrough(shop, 0, 10);
+      acknowledged = first.acknowledged;
+      if (disk.failed) {
+        // The failing commit and every later one report the error; the file
+        // takes no change until it is reopened.
+        ASSERT_FALSE(first.refused.empty());
+        EXPECT_EQ(first.refused.back(), 9);
+        for (size_t k = 1; k < first.refused.size(); k++) EXPECT_EQ(first.refused[k], first.refused[k - 1] + 1);
+        EXPECT_EQ(first.errors.front(), std::to_string(fileFault) + ":" + std::to_string(EIO));
+        EXPECT_NE(shop.db.flushError(), 0);
+        // Reads still work: they show what the header in memory names, the
+        // acknowledged sales and at most the one whose commit failed after
+        // its switch.
+        Contents now = read(shop.db);
+        EXPECT_EQ(now.problem, "");
+        std::vector<int> shown(now.sales.begin(), now.sales.begin() + std::min(now.sales.size(), acknowledged.size()));
+        EXPECT_EQ(shown, acknowledged);
+        EXPECT_LE(now.sales.size(), acknowledged.size() + 1);
+      } else {
+        EXPECT_TRUE(first.refused.empty());
+      }
+    }
+    // The header was not written after the failure, and any disk the failure
+    // left (the last sync plus any subset of the pages written since) reopens
+    // to the acknowledged sales, the failed one at most in addition.
+    if (disk.failed) {
+      ASSERT_EQ(disk.cuts.size(), 1u);
+      std::vector<char> now = storagetest::readFile("shop.vxl");
+      std::mt19937 rng(failAt);
+      std::vector<char> atFailure = disk.cuts[0].image(rng, 1);
+      EXPECT_EQ(std::memcmp(now.data(), atFailure.data(), kPageSize), 0) << "the header changed after the failure";
+      disk.base = nullptr;
+      for (int trial = 0; trial < 6; trial++) {
+        storagetest::writeFile("cut.vxl", disk.cuts[0].image(rng, trial < 2 ? trial : 2));
+        Contents c = reopen("cut.vxl");
+        expectHolds(c, acknowledged, int(acknowledged.size()) + 1 + (acknowledged.empty() ? 0 : acknowledged.back()));
+        EXPECT_LE(c.sales.size(), acknowledged.size() + 1);
+      }
+    }
+    disk.base = nullptr;
+    // Reopened, the file works again: later sales are kept.
+    {
+      Shop shop("shop.vxl");
+      ASSERT_TRUE(shop.open());
+      EXPECT_EQ(shop.db.flushError(), 0);
+      Sales second = sellThrough(shop, 10, 14);
+      EXPECT_TRUE(second.refused.empty());
+      acknowledged.insert(acknowledged.end(), second.acknowledged.begin(), second.acknowledged.end());
+    }
+    Contents c = reopen("shop.vxl");
+    expectHolds(c, acknowledged, 14);
+    EXPECT_LE(c.sales.size(), acknowledged.size() + 1);
+  }
+}
+
+TEST(FullDisk, EachExtensionFailingInTurnFailsItsTransactionAlone) {
+  // Sales with long remarks grow the file three times.
+  for (int failAt = 0; failAt < 3; failAt++) {
+    SCOPED_TRACE("failing extension " + std::to_string(failAt));
+    qbtest::TempDir dir;
+    std::vector<int> acknowledged;
+    DiskModel disk;
+    {
+      Shop shop("shop.vxl");
+      ASSERT_TRUE(openStocked(shop, disk));
+      disk.failExtension = failAt;
+      Sales run = sellThrough(shop, 0, 30, 200000);
+      EXPECT_TRUE(disk.failed);
+      ASSERT_EQ(run.refused.size(), 1u);
+      EXPECT_EQ(run.errors[0], std::to_string(fileFault) + ":" + std::to_string(ENOSPC));
+      acknowledged = run.acknowledged;
+      // The failed sale is not there; every sale after it is.
+      Contents now = read(shop.db);
+      EXPECT_EQ(now.problem, "");
+      EXPECT_EQ(now.sales, acknowledged);
+      disk.base = nullptr;
+    }
+    Contents c = reopen("shop.vxl");
+    EXPECT_EQ(c.problem, "");
+    EXPECT_EQ(c.sales, acknowledged);
+  }
+}
+
+// The freeing of replaced space inside a commit takes bitmap page copies,
+// which may need the file to grow after the writer has already let readers
+// in. The hook makes that step ask for more space than the file has.
+dbDatabase* growingDb = nullptr;
+void growWhileFreeing(CommitStep step) {
+  if (step == CommitStep::ReplacedFreed && growingDb != nullptr) {
+    dbInternal(*growingDb).allocateSpace(growingDb->fileSize());
+  }
+}
+
+TEST(FullDisk, AFailedExtensionInsideTheCommitLeavesLaterCommitsDurable) {
+  qbtest::TempDir dir;
+  storagetest::BareDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  oid_t victim = storagetest::newRow(db, 64, 'v');
+  db.commit();
+  DiskModel disk;
+  disk.watch(db);
+  disk.failExtension = 0;
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  storagetest::removeRow(db, victim);
+  growingDb = &db;
+  dbDatabaseInternal::commitStepHook = growWhileFreeing;
+  try {
+    db.commit();
+    ADD_FAILURE() << "the commit needed to grow the file";
+  } catch (const dbException& e) {
+    EXPECT_EQ(e.getErrCode(), fileFault);
+    EXPECT_EQ(e.getArg(), ENOSPC);
+  }
+  dbDatabaseInternal::commitStepHook = nullptr;
+  growingDb = nullptr;
+  ASSERT_TRUE(disk.failed);
+  db.rollback();
+  // The row is still there, and every later commit is written.
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_EQ(storagetest::fillOf(db, victim), 'v');
+  db.commit();
+  const int syncs = disk.syncs;
+  std::vector<oid_t> later;
+  for (int k = 0; k < 5; k++) {
+    ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+    later.push_back(storagetest::newRow(db, 48, char('a' + k)));
+    db.commit();
+  }
+  EXPECT_EQ(disk.syncs, syncs + 10);
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  storagetest::removeRow(db, victim);
+  db.commit();
+  disk.base = nullptr;
+  db.close();
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  for (int k = 0; k < 5; k++) EXPECT_EQ(storagetest::fillOf(db, later[size_t(k)]), char('a' + k));
+  EXPECT_NE(dbInternal(db).committedIndex()[victim] & kFreeEntry, 0u);
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.commit();
+}
+
+}  // namespace
