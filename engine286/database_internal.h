@@ -142,7 +142,10 @@ class dbDatabaseInternal {
 
   // --- the file's header and roots
   uint32_t header(uint32_t field) const { return dbLayout::get32(base_, field); }
-  void setHeader(uint32_t field, uint32_t v) { dbLayout::put32(base_, field, v); }
+  // Header fields are written through the file, not stored into the mapping:
+  // the switch of a commit then costs no write fault on the header page and,
+  // when that page is written back, no update of the mapping.
+  void setHeader(uint32_t field, uint32_t v) { file_.store32(field, v); }
   uint32_t root(int r, uint32_t field) const { return dbLayout::get32(base_, dbLayout::rootField(r, field)); }
   void setRoot(int r, uint32_t field, uint32_t v) { dbLayout::put32(base_, dbLayout::rootField(r, field), v); }
   int workingRoot() const { return curr_; }

@@ -153,6 +153,13 @@ int dbMappedFile::close() {
   return first;
 }
 
+void dbMappedFile::store32(size_t offset, uint32_t value) {
+  if (fd_ >= 0 && !readOnly_ && ::pwrite(fd_, &value, sizeof value, static_cast<off_t>(offset)) == sizeof value) {
+    return;
+  }
+  std::memcpy(base_ + offset, &value, sizeof value);
+}
+
 void dbMappedFile::touch() {
   if (fd_ >= 0) ::futimens(fd_, nullptr);
 }

@@ -53,6 +53,9 @@ class dbMappedFile {
   // reserved disk blocks are zero already).
   int resize(size_t newSize, const char* newMappingName, bool zero);
   int close();
+  // Writes a 32-bit value at `offset` of a writable file through the file
+  // (the mapping shows it at once).
+  void store32(size_t offset, uint32_t value);
   void touch();
   static const char* describeError(int code, char* buffer, size_t size);
 
