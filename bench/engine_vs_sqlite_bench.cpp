@@ -8,15 +8,26 @@
 //   SaleLines         a report over the middle tenth of N sale orders: every line of
 //                     each order, and the line's product (the engine follows the
 //                     references one by one, SQLite joins through an index)
+//   DurableSale/MB    one small durable sale at a time, engine and SQLite
+//                     alternating in one process, on files first filled to MB
+//                     megabytes (8 and 256): time per commit, the disk's flush
+//                     requests per commit (when /sys/block/<disk>/stat is
+//                     readable) and bytes written per commit (/proc/self/io)
 // Sizes: N=100000 M=1000 L=100000 D=1000000 S=200 MB; QB_BENCH_SCALE=tiny shrinks
 // them so that CI runs every case once. Report the ratio engine time / SQLite time.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -542,6 +553,122 @@ void BM_SQLite_ReopenAfterCrash(benchmark::State& state) {
   }
 }
 
+// ---------------------------------------------------------------- alternating durable sales
+
+// Flush requests the disk holding `path` has completed (field 16 of its stat
+// file), or -1 when the counter cannot be read.
+struct DiskFlushes {
+  std::string statFile;
+  explicit DiskFlushes(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return;
+    std::error_code ec;
+    std::filesystem::path dev = std::filesystem::canonical(
+        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)), ec);
+    if (ec) return;
+    if (std::filesystem::exists(dev / "partition")) dev = dev.parent_path();
+    statFile = (dev / "stat").string();
+  }
+  long long read() const {
+    if (statFile.empty()) return -1;
+    std::ifstream in(statFile);
+    std::vector<long long> fields;
+    long long v;
+    while (in >> v) fields.push_back(v);
+    return fields.size() >= 16 ? fields[15] : -1;
+  }
+};
+
+long long processWriteBytes() {
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  long long v;
+  while (in >> key >> v) {
+    if (key == "write_bytes:") return v;
+  }
+  return -1;
+}
+
+struct CommitCost {
+  double seconds = 0;
+  long long flushes = 0;
+  long long bytes = 0;
+  template <class F>
+  void measure(const DiskFlushes& disk, F&& commit) {
+    long long f0 = disk.read(), b0 = processWriteBytes();
+    auto t0 = std::chrono::steady_clock::now();
+    commit();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    long long f1 = disk.read(), b1 = processWriteBytes();
+    flushes += (f0 < 0 || f1 < 0) ? LLONG_MIN / 4 : f1 - f0;
+    bytes += b1 - b0;
+  }
+};
+
+void BM_DurableSale(benchmark::State& state) {
+  const int64_t megabytes = tiny() ? 2 : state.range(0);
+  const int64_t sales = size(200, 10);
+  const uint64_t target = uint64_t(megabytes) << 20;
+  Folder dir;
+  DiskFlushes disk(dir.path.string());
+  Engine e(dir.file("bench.vxl"));
+  e.addProducts();
+  Lite l(dir.file("bench.db"));
+  l.addProducts();
+  // Grow both files to the size by sequential fills of sale orders, as a long
+  // history of the shop would.
+  int number = 1000000;
+  while (e.db.fileSize() < target) {
+    for (int k = 0; k < 20000; k++, number++) {
+      BenchSaleOrder o{};
+      o.id = number;
+      o.transDate = dbDateTime(kBaseStamp + number);
+      o.remark = "a remark of some length for the history";
+      insertRecord(o);
+    }
+    e.db.commit();
+  }
+  sqlite3_stmt* fill;
+  sqlite3_prepare_v2(l.db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) "
+                           "VALUES(?,?,'a remark of some length for the history',0,0,0)", -1, &fill, nullptr);
+  for (int n = 1000000; std::filesystem::file_size(dir.file("bench.db")) < target;) {
+    exec(l.db, "BEGIN");
+    for (int k = 0; k < 20000; k++, n++) {
+      sqlite3_bind_int(fill, 1, n);
+      sqlite3_bind_int(fill, 2, kBaseStamp + n);
+      sqlite3_step(fill);
+      sqlite3_reset(fill);
+    }
+    exec(l.db, "COMMIT");
+  }
+  sqlite3_finalize(fill);
+  exec(l.db, "PRAGMA wal_checkpoint(TRUNCATE)");
+
+  CommitCost engine, lite;
+  for (auto _ : state) {
+    for (int64_t k = 0; k < sales; k++) {
+      const int n = static_cast<int>(k);
+      engine.measure(disk, [&] { e.sellWithStock(n, kBaseStamp + n); });
+      lite.measure(disk, [&] {
+        exec(l.db, "BEGIN");
+        l.sale(n, kBaseStamp + n, true);
+        exec(l.db, "COMMIT");
+      });
+    }
+  }
+  const double m = static_cast<double>(sales);
+  state.counters["engine_ms"] = engine.seconds * 1000 / m;
+  state.counters["sqlite_ms"] = lite.seconds * 1000 / m;
+  state.counters["ratio"] = engine.seconds / lite.seconds;
+  if (engine.flushes >= 0 && lite.flushes >= 0) {
+    state.counters["engine_flushes"] = static_cast<double>(engine.flushes) / m;
+    state.counters["sqlite_flushes"] = static_cast<double>(lite.flushes) / m;
+  }
+  state.counters["engine_KiB"] = static_cast<double>(engine.bytes) / 1024 / m;
+  state.counters["sqlite_KiB"] = static_cast<double>(lite.bytes) / 1024 / m;
+  state.counters["engine_file_MB"] = static_cast<double>(e.db.fileSize()) / (1 << 20);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Engine_BulkSales)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -556,5 +683,6 @@ BENCHMARK(BM_Engine_SaleLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SQLite_SaleLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Engine_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SQLite_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DurableSale)->Arg(8)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
