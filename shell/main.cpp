@@ -7,6 +7,7 @@
 #include "catalogue/window/catalogue_windows.h"
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
+#include "purchasing/window/purchasing_windows.h"
 #include "reports/window/report_form.h"
 #include "sale/window/device_output.h"
 #include "sale/window/pos_receipt_form.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   registerCatalogueWindows(context);
   registerDeviceOutput(context);
   registerReceiptLayoutWindow(context);
+  registerPurchasingWindows(context);
   try {
     TLoginForm login(context);
     if (login.closed()) return 0;
