@@ -1,0 +1,597 @@
+#include "purchasing/window/partner_form.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
+
+#include "catalogue/category_rules.h"
+#include "catalogue/window/category_form.h"
+#include "engine286/insert_record.h"
+#include "model/vexal_cursor.h"
+#include "platform/cp950.h"
+#include "platform/dialogs.h"
+#include "platform/modal_result.h"
+#include "platform/seam.h"
+#include "platform/shell_open.h"
+#include "purchasing/partners.h"
+#include "purchasing/window/list_parts.h"
+#include "shell/number_format.h"
+#include "shell/services.h"
+
+namespace {
+
+// Empty once its leading blanks and control characters (code 32 or below) are removed.
+bool blank(const QString& text) {
+  for (QChar ch : text)
+    if (ch.unicode() > 32) return false;
+  return true;
+}
+
+std::vector<std::string> namesOf(const auto& rows) {
+  std::vector<std::string> names;
+  for (const auto& r : rows) names.push_back(r.name);
+  return names;
+}
+
+// The category dialog's values written into a category record (texts kept by `keep`).
+void writeCategory(CustomerCategory& c, const TCategoryForm& form, std::string& name, std::string& prefix) {
+  name = form.nameBytes();
+  prefix = form.initStringBytes();
+  c.name = name.c_str();
+  c.initString = prefix.c_str();
+  c.count = form.numbers().count;
+  c.discount = static_cast<int1>(form.numbers().discount);
+  c.expireDay = static_cast<int2>(form.numbers().expireDay);
+}
+void writeCategory(SupplierCategory& c, const TCategoryForm& form, std::string& name, std::string& prefix) {
+  name = form.nameBytes();
+  prefix = form.initStringBytes();
+  c.name = name.c_str();
+  c.initString = prefix.c_str();
+  c.count = form.numbers().count;
+}
+
+void showTerms(TCategoryForm& form, const purchasing::CategoryRow<CustomerCategory>& r) {
+  form.showCustomerTerms(r.discount, r.expireDay);
+}
+void showTerms(TCategoryForm&, const purchasing::CategoryRow<SupplierCategory>&) {}
+
+constexpr bool isCustomerCategory(const CustomerCategory*) { return true; }
+constexpr bool isCustomerCategory(const SupplierCategory*) { return false; }
+
+}  // namespace
+
+// ---- the common editor -----------------------------------------------------------------------
+
+TPartnerForm::TPartnerForm(ShellContext& ctx, Kind kind, QWidget* owner) : qb::Form(owner), ctx_(ctx), kind_(kind) {
+  const bool customer = kind == Kind::Customer;
+  setObjectName(customer ? "CustomerForm" : "SupplierForm");
+  setWindowTitle(customer ? "客戶表格" : "供應商表格");
+  resize(800, 600);
+  auto* outer = new QVBoxLayout(this);
+
+  auto* top = new QHBoxLayout;
+  category = new QComboBox(this);
+  category->setMinimumWidth(200);
+  addCat = new QPushButton("加入類別", this);
+  editCat = new QPushButton("更改類別", this);
+  editCat->setToolTip("更改此貨品");
+  deleteCat = new QPushButton("刪除類別", this);
+  for (QPushButton* b : {addCat, editCat, deleteCat}) b->setFocusPolicy(Qt::NoFocus);
+  top->addWidget(new QLabel("類別:", this));
+  top->addWidget(category);
+  top->addWidget(addCat);
+  top->addWidget(editCat);
+  top->addWidget(deleteCat);
+  top->addStretch();
+  outer->addLayout(top);
+
+  auto* form = new QGridLayout;
+  outer->addLayout(form);
+  auto edit = [this] { return new TALEdit(this); };
+  name = edit();
+  id = edit();
+  id->setCharCase(TALEdit::ecUpperCase);
+  address1 = edit();
+  address2 = edit();
+  address3 = edit();
+  address4 = edit();
+  telephone = edit();
+  fax = edit();
+  person = edit();
+  email = edit();
+  website = edit();
+  website->setText("http://");
+  mailButton = new QPushButton("@", this);
+  websiteButton = new QPushButton("...", this);
+  websiteButton->setToolTip("到此客戶的網址");
+  remark = new QPlainTextEdit(this);
+  removed = new QCheckBox("已被刪除", this);
+  removed->setFocusPolicy(Qt::NoFocus);
+
+  int row = 0;
+  form->addWidget(new QLabel(customer ? "客戶名稱:" : "供應商名稱:", this), row, 0);
+  form->addWidget(name, row++, 1, 1, 3);
+  form->addWidget(new QLabel("編號:", this), row, 0);
+  form->addWidget(id, row, 1);
+  form->addWidget(removed, row++, 3);
+  form->addWidget(new QLabel("地址:", this), row, 0);
+  for (TALEdit* a : {address1, address2, address3, address4}) form->addWidget(a, row++, 1, 1, 3);
+  form->addWidget(new QLabel("電話:", this), row, 0);
+  form->addWidget(telephone, row, 1);
+  form->addWidget(new QLabel("傳真:", this), row, 2);
+  form->addWidget(fax, row++, 3);
+  form->addWidget(new QLabel("聯絡人:", this), row, 0);
+  form->addWidget(person, row++, 1);
+  form->addWidget(new QLabel("電郵:", this), row, 0);
+  auto* mailRow = new QHBoxLayout;
+  mailRow->addWidget(email);
+  mailRow->addWidget(mailButton);
+  form->addLayout(mailRow, row++, 1, 1, 3);
+  form->addWidget(new QLabel("網址:", this), row, 0);
+  auto* webRow = new QHBoxLayout;
+  webRow->addWidget(website);
+  webRow->addWidget(websiteButton);
+  form->addLayout(webRow, row++, 1, 1, 3);
+  if (customer) {
+    mark = edit();
+    mark->setText("0");
+    discount = edit();
+    discount->setReadOnly(true);
+    discount->setColor(QColor(0xE0, 0xE0, 0xE0));
+    discount->setFocusPolicy(Qt::NoFocus);
+    discount->setText("0");
+    expire = new QWidget(this);
+    auto* ex = new QHBoxLayout(expire);
+    ex->setContentsMargins(0, 0, 0, 0);
+    expireDate = purchasing_ui::datePicker(expire);
+    ex->addWidget(new QLabel("到期日期:", expire));
+    ex->addWidget(expireDate);
+    form->addWidget(new QLabel("總值分:", this), row, 0);
+    form->addWidget(mark, row, 1);
+    form->addWidget(new QLabel("折扣:", this), row, 2);
+    form->addWidget(discount, row++, 3);
+    form->addWidget(expire, row++, 1, 1, 2);
+    const QDateTime now = qb::seam().now();
+    expireDate->setDate(now.date());
+    expireTime_ = now.time();
+  }
+  form->addWidget(new QLabel("備註欄:", this), row, 0, Qt::AlignTop);
+  form->addWidget(remark, row++, 1, 1, 3);
+
+  QAction* helpAction = addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
+  QAction* saveAction = addKeyAction("儲存 F4", QKeySequence(Qt::Key_F4), [this] { saveActionExecute(); });
+  QAction* cancelAction = addKeyAction("取消 Esc", QKeySequence(Qt::Key_Escape), [this] { cancelActionExecute(); });
+  auto* bottom = new QHBoxLayout;
+  helpButton = purchasing_ui::actionButton(helpAction, QString(), this);
+  productButton = new QPushButton(customer ? "客戶貨品報表" : "供應商貨品報表", this);
+  uSave = purchasing_ui::actionButton(saveAction, "儲存資料", this);
+  uCancel = purchasing_ui::actionButton(cancelAction, QString(), this);
+  bottom->addWidget(helpButton);
+  bottom->addWidget(productButton);
+  bottom->addStretch();
+  bottom->addWidget(uSave);
+  bottom->addWidget(uCancel);
+  outer->addLayout(bottom);
+
+  connect(category, qOverload<int>(&QComboBox::activated), this, [this] { categoryChange(); });
+  connect(addCat, &QPushButton::clicked, this, [this] { addCatClick(); });
+  connect(editCat, &QPushButton::clicked, this, [this] { editCatClick(); });
+  connect(deleteCat, &QPushButton::clicked, this, [this] { deleteCatClick(); });
+  connect(mailButton, &QPushButton::clicked, this, [this] { mailButtonClick(); });
+  connect(websiteButton, &QPushButton::clicked, this, [this] { websiteButtonClick(); });
+  connect(productButton, &QPushButton::clicked, this, [this] { productButtonClick(); });
+  setFirstFocus(category);
+  centreOnScreen();
+}
+
+void TPartnerForm::fillCategories(const std::vector<std::string>& names, int index) {
+  category->clear();
+  for (const std::string& n : names) category->addItem(qb::fromCp950(n));
+  category->setCurrentIndex(index < category->count() ? index : -1);
+}
+
+const char* TPartnerForm::keep(const QString& text) {
+  textBuffer_.push_back(qb::toCp950(text));
+  return textBuffer_.back().c_str();
+}
+
+bool TPartnerForm::checkCommon(int categoryCount, const QString& numberMessage) {
+  const int index = category->currentIndex();
+  if (index < 0 || index >= categoryCount) {
+    showMessageBox("類別錯誤", this);
+    return false;
+  }
+  if (blank(name->text())) {
+    showMessageBox("名稱錯誤", this);
+    return false;
+  }
+  if (blank(id->text())) {
+    showMessageBox(numberMessage, this);
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+void TPartnerForm::showTexts(const T& r) {
+  id->setText(qb::fromCp950(r.id));
+  name->setText(qb::fromCp950(r.name));
+  address1->setText(qb::fromCp950(r.address1));
+  address2->setText(qb::fromCp950(r.address2));
+  address3->setText(qb::fromCp950(r.address3));
+  address4->setText(qb::fromCp950(r.address4));
+  person->setText(qb::fromCp950(r.person));
+  telephone->setText(qb::fromCp950(r.telephone));
+  fax->setText(qb::fromCp950(r.fax));
+  email->setText(qb::fromCp950(r.email));
+  website->setText(qb::fromCp950(r.website));
+  remark->setPlainText(qb::fromCp950(r.remark));
+  removed->setChecked(r.removed);
+}
+
+template <class T>
+void TPartnerForm::storeTexts(T& r) {
+  r.id = keep(id->text());
+  r.name = keep(name->text());
+  r.address1 = keep(address1->text());
+  r.address2 = keep(address2->text());
+  r.address3 = keep(address3->text());
+  r.address4 = keep(address4->text());
+  r.person = keep(person->text());
+  r.telephone = keep(telephone->text());
+  r.fax = keep(fax->text());
+  r.email = keep(email->text());
+  r.website = keep(website->text());
+  r.remark = keep(remark->toPlainText());
+  r.removed = removed->isChecked();
+}
+
+void TPartnerForm::mailButtonClick() {
+  if (email->text().contains('@')) qb::openLink("mailto:" + email->text(), nullptr);
+}
+
+void TPartnerForm::websiteButtonClick() {
+  const QString typed = website->text().trimmed();
+  if (typed.isEmpty() || (kind_ == Kind::Customer && typed == "http://")) return;
+  qb::openLink(website->text(), this);
+}
+
+void TPartnerForm::helpActionExecute() {
+  openHelpPage(ctx_, kind_ == Kind::Customer ? "\\help\\member.htm" : "\\help\\supplier.htm", this);
+}
+
+void TPartnerForm::saveActionExecute() { setModalResult(qb::mrOk); }
+
+void TPartnerForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
+
+// ---- category buttons of both editors ------------------------------------------------------
+
+namespace {
+
+template <class C>
+dbReference<C> categoryAt(int index) {
+  const auto rows = purchasing::categoryRows<C>();
+  if (index < 0 || index >= static_cast<int>(rows.size())) return {};
+  return rows[index].ref;
+}
+
+// The three category buttons, for a category table C; `apply` is the editor's categoryChange,
+// `refill` refills the combo box and chooses an index.
+template <class C>
+struct CategoryButtons {
+  QWidget* owner;
+  QComboBox* combo;
+  bool& changed;
+  std::function<void(int)> refill;
+  std::function<void()> apply;
+  QString inUseMessage;
+  std::function<bool(const dbReference<C>&)> inUse;
+
+  void add() {
+    TCategoryForm form(owner);
+    if (isCustomerCategory(static_cast<C*>(nullptr))) form.showCustomerTerms(0, 0);
+    while (form.showModal() == qb::mrOk) {
+      if (catalogue::categoryNameTaken<C>(form.nameBytes())) {
+        showMessageBox("這類別已存在.", owner);
+        continue;
+      }
+      C record;
+      std::string name, prefix;
+      writeCategory(record, form, name, prefix);
+      insertRecord(record);
+      refill(static_cast<int>(purchasing::categoryRows<C>().size()) - 1);
+      apply();
+      combo->setFocus();
+      changed = true;
+      return;
+    }
+  }
+
+  void edit() {
+    const int index = combo->currentIndex();
+    const auto rows = purchasing::categoryRows<C>();
+    if (index < 0 || index >= static_cast<int>(rows.size())) {
+      showMessageBox("請先選擇要更改的類別.", owner);
+      return;
+    }
+    const auto& stored = rows[index];
+    TCategoryForm form(owner);
+    form.showCategory(stored.name, stored.initString, stored.count);
+    showTerms(form, stored);
+    while (form.showModal() == qb::mrOk) {
+      if (form.nameBytes() != stored.name && catalogue::categoryNameTaken<C>(form.nameBytes())) {
+        showMessageBox("這類別已存在.", owner);
+        continue;
+      }
+      vexalCursor<C> c(cursorWritable);
+      C* record = c.moveToExisting(stored.ref);
+      if (record == nullptr) return;
+      std::string name, prefix;
+      writeCategory(*record, form, name, prefix);
+      c.storeCurrent();
+      refill(index);
+      changed = true;
+      apply();
+      return;
+    }
+  }
+
+  void remove() {
+    const int index = combo->currentIndex();
+    const dbReference<C> chosen = categoryAt<C>(index);
+    if (chosen.getOid() == 0) {
+      showMessageBox("請先選擇要刪除的類別.", owner);
+      return;
+    }
+    if (!askYesNo("刪除這個類別?", owner)) return;
+    if (inUse(chosen)) {
+      showMessageBox(inUseMessage, owner);
+      return;
+    }
+    changed = true;
+    purchasing::removeRecord(chosen);
+    refill(0);
+    if (combo->currentIndex() >= 0) apply();
+  }
+};
+
+}  // namespace
+
+// ---- customers -------------------------------------------------------------------------------
+
+TCustomerForm::TCustomerForm(ShellContext& ctx, QWidget* owner) : TPartnerForm(ctx, Kind::Customer, owner) {
+  fillCategories(namesOf(purchasing::categoryRows<CustomerCategory>()), -1);
+}
+
+dbReference<CustomerCategory> TCustomerForm::chosenCategory() const {
+  return categoryAt<CustomerCategory>(category->currentIndex());
+}
+
+QDateTime TCustomerForm::expiry() const { return QDateTime(expireDate->date(), expireTime_); }
+
+void TCustomerForm::categoryChange() {
+  const auto rows = purchasing::categoryRows<CustomerCategory>();
+  const int index = category->currentIndex();
+  if (index < 0 || category->count() > static_cast<int>(rows.size())) return;
+  const auto& c = rows[index];
+  if (editedOid_ == 0) id->setText(qb::fromCp950(catalogue::automaticNumber(c.initString, c.count)));
+  discount->setText(QString::number(c.discount));
+  expire->setVisible(c.expireDay != 0);
+  const QDateTime until = qb::seam().now().addDays(c.expireDay);
+  expireDate->setDate(until.date());
+  expireTime_ = until.time();
+}
+
+void TCustomerForm::showCustomer(const dbReference<Customer>& ref) {
+  vexalCursor<Customer> c;
+  const Customer* r = c.moveToExisting(ref);
+  if (r == nullptr) return;
+  vexalCursor<CustomerCategory> cat;
+  if (const CustomerCategory* k = cat.moveToExisting(r->category)) {
+    const int index = category->findText(qb::fromCp950(k->name), Qt::MatchExactly);
+    if (index >= 0) {
+      category->setCurrentIndex(index);
+      discount->setText(QString::number(k->discount));
+    }
+  }
+  showTexts(*r);
+  mark->setText(formatNumber(r->mark, -1));
+  if (r->expireDate.stamp >= 0) {
+    const QDateTime until = QDateTime::fromSecsSinceEpoch(r->expireDate.stamp);
+    expireDate->setDate(until.date());
+    expireTime_ = until.time();
+  }
+  editedOid_ = ref.getOid();
+}
+
+bool TCustomerForm::storeCustomer(Customer& c) {
+  if (!checkCommon(static_cast<int>(purchasing::categoryRows<CustomerCategory>().size()), "客戶錯誤")) return false;
+  double spent = 0;
+  bool number = true;
+  try {
+    spent = static_cast<double>(parseNumber(mark->text()));
+    number = !mark->text().trimmed().isEmpty() && std::isfinite(spent);
+  } catch (const std::invalid_argument&) {
+    number = false;
+  }
+  if (!number) {
+    showMessageBox("總值分錯誤.", this);
+    mark->setFocus();
+    return false;
+  }
+  c.category = chosenCategory();
+  storeTexts(c);
+  c.mark = spent;
+  c.expireDate = dbDateTime(static_cast<int4>(expiry().toSecsSinceEpoch()));
+  return true;
+}
+
+namespace {
+template <class T, class C, class F>
+CategoryButtons<C> buttonsOf(F& f, const QString& inUseMessage) {
+  QComboBox* combo = f.category;
+  return {&f,
+          combo,
+          f.categoriesChanged,
+          [combo](int index) {
+            combo->clear();
+            for (const auto& r : purchasing::categoryRows<C>()) combo->addItem(qb::fromCp950(r.name));
+            combo->setCurrentIndex(index < combo->count() ? index : -1);
+          },
+          [&f] { f.categoryChange(); },
+          inUseMessage,
+          [](const dbReference<C>& c) { return purchasing::categoryInUse<T>(c); }};
+}
+CategoryButtons<CustomerCategory> customerButtons(TCustomerForm& f) {
+  return buttonsOf<Customer, CustomerCategory>(f, "還有客戶使用這類別, 不能刪除.");
+}
+CategoryButtons<SupplierCategory> supplierButtons(TSupplierForm& f) {
+  return buttonsOf<Supplier, SupplierCategory>(f, "還有供應商使用這類別, 不能刪除.");
+}
+
+// Opens the report centre with the partner's report over the period of its orders.
+void openPartnerReport(QWidget* owner, ReportCentrePreset::Report report, std::uint32_t partner,
+                       const purchasing::OrderPeriod& period, const QString& caption) {
+  WorkWindowRequest request;
+  request.kind = WorkWindow::Reports;
+  dbDateTime from(period.first);
+  setTimeOfDay(from, "00:00");
+  request.periodFrom = from.stamp;
+  request.periodTo = period.last;
+  request.reportPreset.report = report;
+  request.reportPreset.partner = partner;
+  request.reportPreset.caption = caption;
+  openWorkWindow(request, owner);
+}
+}  // namespace
+
+void TCustomerForm::addCatClick() { customerButtons(*this).add(); }
+void TCustomerForm::editCatClick() { customerButtons(*this).edit(); }
+void TCustomerForm::deleteCatClick() { customerButtons(*this).remove(); }
+
+void TCustomerForm::productButtonClick() {
+  const dbReference<Customer> ref = purchasing::partnerByNumber<Customer>(qb::toCp950(id->text()));
+  if (ref.getOid() == 0) return;
+  const auto period = purchasing::customerSalesPeriod(ref);
+  if (!period) return;
+  vexalCursor<Customer> c;
+  const QString partnerName = qb::fromCp950(c.moveToExisting(ref)->name);
+  openPartnerReport(this, ReportCentrePreset::Report::ProductSales, ref.getOid(), *period,
+                    "客戶 '" + partnerName + "' 貨品銷售報表");
+}
+
+// ---- suppliers -------------------------------------------------------------------------------
+
+TSupplierForm::TSupplierForm(ShellContext& ctx, QWidget* owner) : TPartnerForm(ctx, Kind::Supplier, owner) {
+  fillCategories(namesOf(purchasing::categoryRows<SupplierCategory>()), -1);
+}
+
+dbReference<SupplierCategory> TSupplierForm::chosenCategory() const {
+  return categoryAt<SupplierCategory>(category->currentIndex());
+}
+
+void TSupplierForm::categoryChange() {
+  const auto rows = purchasing::categoryRows<SupplierCategory>();
+  const int index = category->currentIndex();
+  if (index < 0 || category->count() > static_cast<int>(rows.size())) return;
+  if (editedOid_ == 0) id->setText(qb::fromCp950(catalogue::automaticNumber(rows[index].initString, rows[index].count)));
+}
+
+void TSupplierForm::showSupplier(const dbReference<Supplier>& ref) {
+  vexalCursor<Supplier> c;
+  const Supplier* r = c.moveToExisting(ref);
+  if (r == nullptr) return;
+  vexalCursor<SupplierCategory> cat;
+  if (const SupplierCategory* k = cat.moveToExisting(r->category)) {
+    const int index = category->findText(qb::fromCp950(k->name), Qt::MatchExactly);
+    if (index >= 0) category->setCurrentIndex(index);
+  }
+  showTexts(*r);
+  editedOid_ = ref.getOid();
+}
+
+bool TSupplierForm::storeSupplier(Supplier& s) {
+  if (!checkCommon(static_cast<int>(purchasing::categoryRows<SupplierCategory>().size()), "供應商錯誤")) return false;
+  s.category = chosenCategory();
+  storeTexts(s);
+  return true;
+}
+
+void TSupplierForm::addCatClick() { supplierButtons(*this).add(); }
+void TSupplierForm::editCatClick() { supplierButtons(*this).edit(); }
+void TSupplierForm::deleteCatClick() { supplierButtons(*this).remove(); }
+
+void TSupplierForm::productButtonClick() {
+  const dbReference<Supplier> ref = purchasing::partnerByNumber<Supplier>(qb::toCp950(id->text()));
+  if (ref.getOid() == 0) return;
+  const auto period = purchasing::supplierOrdersPeriod(ref);
+  if (!period) return;
+  vexalCursor<Supplier> c;
+  const QString partnerName = qb::fromCp950(c.moveToExisting(ref)->name);
+  openPartnerReport(this, ReportCentrePreset::Report::ProductPurchases, ref.getOid(), *period,
+                    "供應商 '" + partnerName + "' 貨品採購報表");
+}
+
+// ---- adding and editing ----------------------------------------------------------------------
+
+namespace {
+
+template <class T, class C, class Form, class Store>
+dbReference<T> addPartner(Form& editor, const QString& takenMessage, Store store) {
+  while (editor.showModal() == qb::mrOk) {
+    if (purchasing::numberTaken<T>(qb::toCp950(editor.id->text()))) {
+      showMessageBox(takenMessage, &editor);
+      continue;
+    }
+    T record;
+    if (!store(record)) continue;
+    const dbReference<T> ref = insertRecord(record);
+    purchasing::raiseCount(editor.chosenCategory());
+    return ref;
+  }
+  return {};
+}
+
+template <class T, class Form, class Store>
+bool editPartner(Form& editor, const dbReference<T>& ref, const QString& takenMessage, Store store) {
+  while (editor.showModal() == qb::mrOk) {
+    vexalCursor<T> c(cursorWritable);
+    T* record = c.moveToExisting(ref);
+    if (record == nullptr) return false;
+    const std::string typed = qb::toCp950(editor.id->text());
+    if (typed != record->id && purchasing::numberTaken<T>(typed)) {
+      showMessageBox(takenMessage, &editor);
+      continue;
+    }
+    T changed = *record;
+    if (!store(changed)) continue;
+    *record = changed;
+    c.storeCurrent();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+dbReference<Customer> addCustomer(TCustomerForm& editor) {
+  return addPartner<Customer, CustomerCategory>(editor, "客戶編號已存在",
+                                                [&](Customer& c) { return editor.storeCustomer(c); });
+}
+
+dbReference<Supplier> addSupplier(TSupplierForm& editor) {
+  return addPartner<Supplier, SupplierCategory>(editor, "供應商編號已存在",
+                                                [&](Supplier& s) { return editor.storeSupplier(s); });
+}
+
+bool editCustomer(TCustomerForm& editor, const dbReference<Customer>& ref) {
+  return editPartner(editor, ref, "客戶編號已存在", [&](Customer& c) { return editor.storeCustomer(c); });
+}
+
+bool editSupplier(TSupplierForm& editor, const dbReference<Supplier>& ref) {
+  return editPartner(editor, ref, "供應商編號已存在", [&](Supplier& s) { return editor.storeSupplier(s); });
+}
