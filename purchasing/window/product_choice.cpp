@@ -1,5 +1,12 @@
 #include "purchasing/window/product_choice.h"
 
-// The product list does not serve as a picker yet: nothing is chosen, and the editors take the
-// product by its number.
-dbReference<Product> pickProduct(ShellContext&, QWidget*, bool) { return {}; }
+#include "catalogue/window/product_list_form.h"
+#include "platform/modal_result.h"
+
+dbReference<Product> pickProduct(ShellContext& ctx, QWidget* owner, bool stockOnly) {
+  TProductListForm picker(ctx, owner);
+  picker.actionPanel->hide();
+  if (stockOnly) picker.setStockOnly(true);
+  if (picker.showModal() != qb::mrOk) return {};
+  return picker.selectedProduct();
+}

@@ -1,6 +1,7 @@
 #include "purchasing/window/purchasing_windows.h"
 
 #include "purchasing/window/partner_list_form.h"
+#include "purchasing/window/stock_form.h"
 #include "purchasing/window/stock_list_form.h"
 #include "platform/modal_result.h"
 #include "shell/services.h"
@@ -10,6 +11,10 @@ void registerPurchasingWindows(ShellContext& ctx) {
     TStockListForm list(ctx, owner);
     list.applyRights(r.rights);
     return list.showModal();
+  });
+  // The product list's stock button: the editor for that product, stored and committed.
+  registerWorkWindow(WorkWindow::ProductStockCorrection, [&ctx](const WorkWindowRequest& r, QWidget* owner) {
+    return correctProductStock(ctx, dbReference<Product>(r.product), owner) ? int(qb::mrOk) : int(qb::mrCancel);
   });
   registerWorkWindow(WorkWindow::Customers, [&ctx](const WorkWindowRequest& r, QWidget* owner) {
     TCustomerListForm list(ctx, owner);

@@ -9,6 +9,8 @@
 #include "purchasing/stock_corrections.h"
 #include "purchasing/window/stock_form.h"
 #include "purchasing/window/stock_list_form.h"
+#include "purchasing/window/purchasing_windows.h"
+#include "catalogue/window/product_list_form.h"
 #include "shell/vex_excel.h"
 #include "window_fixture.h"
 
@@ -113,6 +115,32 @@ TEST_F(StockWindows, StockButtonCorrectsTheGivenProductEvenWithoutStock) {
   ui.expectModal<TStockForm>(qb::mrCancel);
   EXPECT_FALSE(correctProductStock(ctx, service, nullptr));
   EXPECT_EQ(qbtest::fetch(service).totalQuantity, 2);
+}
+
+TEST_F(StockWindows, ProductListOpensTheEditorAndServesAsItsPicker) {
+  const auto tea = qbtest::addStockProduct("A1", "Tea", 12, 3.25);
+  qbtest::addStockProduct("N1", "Service", 0, 0, 0, true);
+  registerPurchasingWindows(ctx);
+  WorkWindowRequest stock;
+  stock.kind = WorkWindow::ProductStockCorrection;
+  stock.product = tea.getOid();
+  ui.expectModal<TStockForm>(qb::mrOk, [](TStockForm& f) {
+    EXPECT_TRUE(f.selectProductButton->isHidden());
+    f.change->setText("3");
+  });
+  EXPECT_EQ(openWorkWindow(stock, nullptr), qb::mrOk);
+  EXPECT_EQ(qbtest::fetch(tea).totalQuantity, 15);
+
+  // The editor's picker lists stock products only.
+  TStockForm f(ctx);
+  ui.expectModal<TProductListForm>(qb::mrOk, [](TProductListForm& l) {
+    EXPECT_TRUE(l.isPicker());
+    ASSERT_EQ(l.grid->rowCount(), 2);
+    l.grid->selectCell(1, 1);
+  });
+  f.selectProductButtonClick();
+  EXPECT_EQ(f.chosenProduct, tea);
+  EXPECT_EQ(f.name->text(), "Tea");
 }
 
 TEST_F(StockWindows, PeriodIsWholeDays) {
