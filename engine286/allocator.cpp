@@ -142,9 +142,9 @@ void dbDatabaseInternal::clearBits(uint64_t first, uint64_t count) {
   }
 }
 
-offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte) {
+offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byteInPage) {
   reserved_.emplace_back(offset, size);
-  (small ? recordStart_ : pageStart_) = Position{page, byte};
+  (small ? recordStart_ : pageStart_) = Position{page, byteInPage};
   if (uint64_t(offset) + size > fileSize()) extendFile(offset + size);
   if (id != 0) {
     uint32_t entry = currIndex()[id];
@@ -305,10 +305,10 @@ void dbDatabaseInternal::freeSpace(offs_t offset, uint32_t size) {
   const uint32_t page = offset / kBitmapPageCoverage + kFirstBitmapPageId;
   writableObject(page);
   freeSpaceHint_[page] = INT32_MAX;
-  const uint32_t byte = (offset % kBitmapPageCoverage) / 128;
+  const uint32_t byteInPage = (offset % kBitmapPageCoverage) / 128;
   const bool small = offset % kPageSize != 0 || size < kPageSize;
   Position& pos = small ? recordStart_ : pageStart_;
-  if (pos.page == page && pos.offset > byte) pos.offset = byte;
+  if (pos.page == page && pos.offset > byteInPage) pos.offset = byteInPage;
   clearBits(offset / kQuantum, (uint64_t(size) + kQuantum - 1) / kQuantum);
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 // How each engine error kind is reported: the exact line written to the
 // standard error stream and whether dbDatabase::reportError then throws.
+//
+// The engine's error texts, here and where the engine reports them (open,
+// commit, locks), are kept word for word, spelling slips such as "moode" and
+// "Inverse references ... is" included, on purpose: callers, tests and the
+// logs of existing installations match them exactly.
 
 #include <string>
 

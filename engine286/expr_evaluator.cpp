@@ -161,9 +161,9 @@ void dbRowReader::reportError(int kind, const char* message, int argument) const
   throw dbException(kind, message, argument);
 }
 
-dbInheritedAttribute::dbInheritedAttribute(const dbRowReader& db, const byte* record, std::size_t size, oid_t oid,
-                                           oid_t firstRow, oid_t lastRow, std::ptrdiff_t paramBase)
-    : db(db), record(record), recordSize(size), oid(oid), firstRow(firstRow), lastRow(lastRow), paramBase(paramBase) {}
+dbInheritedAttribute::dbInheritedAttribute(const dbRowReader& rows, const byte* row, std::size_t size, oid_t rowId,
+                                           oid_t first, oid_t last, std::ptrdiff_t parameters)
+    : db(rows), record(row), recordSize(size), oid(rowId), firstRow(first), lastRow(last), paramBase(parameters) {}
 
 char* dbInheritedAttribute::allocate(std::size_t size) {
   if (size <= kScratchSize - used_) {

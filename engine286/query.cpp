@@ -189,8 +189,8 @@ dbQuery& dbQuery::assignText(const char* text) {
   return appendElement(dbqText, text);
 }
 
-dbQuery& dbQuery::appendElement(std::uint8_t kind, const void* ptr, const dbTableDescriptor* table) {
-  chain_.append(kind, ptr, table);
+dbQuery& dbQuery::appendElement(std::uint8_t kind, const void* ptr, const dbTableDescriptor* target) {
+  chain_.append(kind, ptr, target);
   return *this;
 }
 

@@ -179,8 +179,8 @@ class dbQuery : public dbCompiledQuery {
   dbQuery& appendInt8(const std::int64_t* v) { return appendElement(dbqInt8, v); }
   dbQuery& appendReal8(const double* v) { return appendElement(dbqReal8, v); }
   // A bound 32-bit object id (the layout of a reference) to a record of `table`.
-  dbQuery& appendReference(const std::uint32_t* oid, const dbTableDescriptor* table) {
-    return appendElement(dbqReference, oid, table);
+  dbQuery& appendReference(const std::uint32_t* oid, const dbTableDescriptor* target) {
+    return appendElement(dbqReference, oid, target);
   }
 
   // Binds a copy of `value` as a string parameter, whatever came before:

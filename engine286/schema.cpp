@@ -88,6 +88,10 @@ bool dbDatabase::bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t&
       acquireLock(writeLock);
       modified_ = true;
       if (get32(stored, kTableNRows) != 0) {
+        // A conversion the stored description refuses is found on a copy,
+        // before anything of the file is changed.
+        std::vector<byte> copy(stored, stored + get32(stored, kRowSize));
+        desc->prepareConversion(copy.data(), allowDroppedFields_);
         byte* writable = reinterpret_cast<byte*>(writableRecord(found));
         const bool sameLayout = desc->prepareConversion(writable, allowDroppedFields_);
         desc->tableOid = rewriteDescription(desc, found);

@@ -254,6 +254,7 @@ TEST(SchemaChange, StringToInt4IsRefused) {
   }
   EXPECT_FALSE(db.isOpened());
   EXPECT_EQ(desc.tableOid, 0u);
+  EXPECT_EQ(storagetest::readFile("t.vxl"), before);
 }
 
 TEST(SchemaChange, DroppedFieldNeedsPermission) {
