@@ -41,11 +41,23 @@ const ByteTables kTables;
 
 }  // namespace
 
+// Every object address is checked against the mapped file: a damaged entry
+// or row size is a consistency failure, never a read outside the image.
 char* dbDatabaseInternal::objectAddress(oid_t id) const {
   assertOrThrow(id != 0 && id < currIndexUsed_);
-  uint32_t entry = currIndex()[id];
-  assertOrThrow((entry & kNotRecordBits) == 0);
+  const uint32_t entry = currIndex()[id];
+  assertOrThrow((entry & kNotRecordBits) == 0 && uint64_t(entry) + kRowFrameSize <= file_.size());
+  const uint32_t size = get32(base_ + entry, kRowSize);
+  assertOrThrow(size >= kRowFrameSize && uint64_t(entry) + size <= file_.size());
   return base_ + entry;
+}
+
+char* dbDatabaseInternal::internalObjectAddress(oid_t id) const {
+  assertOrThrow(id < currIndexUsed_);
+  const uint32_t entry = currIndex()[id];
+  const uint32_t offset = entry & ~kInternalBits;
+  assertOrThrow((entry & kFreeEntry) == 0 && uint64_t(offset) + kKindSize[entry & kInternalBits] <= file_.size());
+  return base_ + offset;
 }
 
 bool dbDatabaseInternal::isUnchangedSinceCommit(oid_t id) const {

@@ -186,6 +186,7 @@ bool dbAnyCursor::next() {
     if (currentOid == 0 || !isLive(currentOid)) return false;
     oid_t n = rowNext(database->objectAddress(currentOid));
     if (n == 0) return false;
+    countWalkStep(1);
     currentOid = n;
     return true;
   }
@@ -207,6 +208,7 @@ bool dbAnyCursor::prev() {
     if (currentOid == 0 || !isLive(currentOid)) return false;
     oid_t p = rowPrev(database->objectAddress(currentOid));
     if (p == 0) return false;
+    countWalkStep(-1);
     currentOid = p;
     return true;
   }
@@ -223,7 +225,16 @@ bool dbAnyCursor::prev() {
   return true;
 }
 
+// A walk along the row list never goes further from where it started than
+// there are objects: a damaged link that closes a loop ends in checkFailed.
+void dbAnyCursor::countWalkStep(int direction) {
+  walkPosition += direction;
+  const int64_t bound = database->usedEntries();
+  assertOrThrow(walkPosition <= bound && walkPosition >= -bound);
+}
+
 bool dbAnyCursor::first() {
+  walkPosition = 0;
   if (wholeTable) {
     currentOid = firstOid;
     return currentOid != 0;
@@ -236,6 +247,7 @@ bool dbAnyCursor::first() {
 }
 
 bool dbAnyCursor::last() {
+  walkPosition = 0;
   if (wholeTable) {
     currentOid = lastOid;
     return currentOid != 0;

@@ -103,6 +103,7 @@ class dbAnyCursor : public dbCursorLink {
   uint8_t defaultType;
   dbSelection selection;
   bool wholeTable = false;
+  int64_t walkPosition = 0;  // steps along the row list since first() or last()
   oid_t firstOid = 0;
   oid_t lastOid = 0;
   oid_t currentOid = 0;
@@ -126,5 +127,6 @@ class dbAnyCursor : public dbCursorLink {
   // Tables up to this many rows are walked on every membership check.
   static constexpr uint32_t kWalkedTableRows = 64;
   bool walkFindsTable(oid_t oid, oid_t first, oid_t last, uint32_t steps) const;
+  void countWalkStep(int direction);
   void forgetTableRows();
 };

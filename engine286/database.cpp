@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine286/error_report.h"
+#include "engine286/file_check.h"
 
 using namespace dbLayout;
 
@@ -200,21 +201,10 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
                                : "Database file was corrupted: file size in header differs from actual file size");
     }
     if (header(kHdrCurrentRoot) > 1) return failOpen("Database file was corrupted: invalid root index");
-    if (header(kHdrInitializedFlag) == 1) {
-      monitor_->currentRoot = header(kHdrCurrentRoot);
-      if (header(kHdrDirtyFlag) != 0) {
-        if (readOnly) return failOpen("Can not open dirty file in read only moode");
-        recoverDirtyFile();
-      } else if (file_.size() != header(kHdrFileSize)) {
-        return failOpen("Database file was corrupted: file size in header differs from actual file size");
-      }
-    } else {
-      if (readOnly) return failOpen("Can not open uninitialized file in read only mode");
-      bool interruptedCreation = header(kHdrFormatMajor) == kFormatMajor && header(kHdrFormatMinor) == kFormatMinor &&
-                                 header(kHdrDirtyFlag) <= 1 && header(kHdrCurrentRoot) == 0;
-      if (!file_.wasEmpty() && !interruptedCreation) {
-        return failOpen("Database file was corrupted: file size in header differs from actual file size");
-      }
+    if (header(kHdrInitializedFlag) == 0 && readOnly) {
+      return failOpen("Can not open uninitialized file in read only mode");
+    }
+    if (header(kHdrInitializedFlag) == 0 && dbFileCheck::isUnfinishedCreation(base_, file_.size())) {
       if (file_.size() != newFileSize_) {
         uint64_t want = std::max<uint64_t>(newFileSize_, file_.size());
         want = (want + kBitmapPageCoverage - 1) / kBitmapPageCoverage * kBitmapPageCoverage;
@@ -224,6 +214,16 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
         newFileSize_ = static_cast<uint32_t>(want);
       }
       initializeFile();
+    } else {
+      // Anything but an unfinished creation is checked before it is trusted,
+      // and refused as it is when damaged: never initialised over.
+      std::string problem = dbFileCheck::checkHeader(base_, file_.size());
+      const bool dirty = header(kHdrDirtyFlag) != 0;
+      if (problem.empty() && dirty && readOnly) return failOpen("Can not open dirty file in read only moode");
+      if (problem.empty()) problem = dbFileCheck::checkCommitted(base_, file_.size(), !dirty);
+      if (!problem.empty()) return failOpen(("Database file was corrupted: " + problem).c_str());
+      monitor_->currentRoot = header(kHdrCurrentRoot);
+      if (dirty) recoverDirtyFile();
     }
   } else {
     ownGeneration_ = 0;  // the first transaction maps the file

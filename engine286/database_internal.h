@@ -93,10 +93,12 @@ class dbDatabaseInternal {
   // --- object index
   char* baseAddress() const { return base_; }
   uint32_t objectEntry(oid_t id) const { return currIndex()[id]; }
-  // Address of a live record; checkFailed when the entry is not a record.
+  // Address of a live record; checkFailed when the entry is not a record or
+  // the record does not lie inside the file.
   char* objectAddress(oid_t id) const;
   // Address of an internal object (entry with the kind bits cleared).
-  char* internalObjectAddress(oid_t id) const { return base_ + (currIndex()[id] & ~dbLayout::kInternalBits); }
+  // checkFailed for a free id or an object outside the file.
+  char* internalObjectAddress(oid_t id) const;
   bool isUnchangedSinceCommit(oid_t id) const;
   // Address of a copy of an internal object that the transaction may change.
   char* writableObject(oid_t id);

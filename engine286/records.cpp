@@ -140,7 +140,7 @@ char* dbDatabase::putRecord(oid_t oid, size_t size) {
     currIndex()[oid] = pos;
     if (!committed) freeSpace(entry, oldSize);
   }
-  char* row = objectAddress(oid);
+  char* row = base_ + currIndex()[oid];  // fresh space: its frame is written here
   put32(row, kRowSize, uint32_t(size));
   put32(row, kRowNext, next);
   put32(row, kRowPrev, prev);

@@ -167,7 +167,7 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
        "Can not open uninitialized file in read only mode\n"},
       {"zeroed first page", dbDatabase::dbAllAccess,
        [](std::vector<char>& f) { std::fill(f.begin(), f.begin() + 4096, 0); },
-       "Database file was corrupted: file size in header differs from actual file size\n"},
+       "Database file was corrupted: invalid initialization flag 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,6 +209,56 @@ TEST(OpenErrors, InterruptedCreationIsInitialisedAgain) {
   put32(f.data(), 0, 1048576);
   put32(f.data(), 64, 2);
   put32(f.data(), 68, 86);
+  storagetest::writeFile("t.vxl", f);
+  storagetest::BareDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(dbInternal(db).header(kHdrInitializedFlag), 1u);
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.close();
+}
+
+// One damaged word in the header of a database that holds data: the open
+// refuses it as it is, whatever the initialised flag reads, and initialises
+// nothing over it.
+TEST(OpenErrors, AnInitialisedFlagOfZeroOrTwoInADatabaseWithDataIsRefused) {
+  for (uint32_t flag : {0u, 2u}) {
+    SCOPED_TRACE(flag);
+    qbtest::TempDir dir;
+    {
+      storagetest::BareDatabase db;
+      ASSERT_TRUE(db.openFile("t", "t.vxl"));
+      // Commits until the header names root 0, the root of a new file.
+      do {
+        ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+        storagetest::newRow(db, 100, 's');
+        db.commit();
+      } while (dbInternal(db).header(kHdrCurrentRoot) != 0);
+      db.close();
+    }
+    std::vector<char> f = readFile("t.vxl");
+    put32(f.data(), kHdrInitializedFlag, flag);
+    storagetest::writeFile("t.vxl", f);
+    storagetest::BareDatabase db;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(db.openFile("t", "t.vxl"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Database file was corrupted: invalid initialization flag " + std::to_string(flag) + "\n");
+    EXPECT_EQ(readFile("t.vxl"), f);
+  }
+}
+
+TEST(OpenErrors, ACreationStoppedBeforeItsFlagIsInitialisedAgain) {
+  qbtest::TempDir dir;
+  {
+    storagetest::BareDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    db.close();
+  }
+  // Everything but the last step of a creation: no object beyond the
+  // reserved ids, the flag still clear.
+  std::vector<char> f = readFile("t.vxl");
+  put32(f.data(), kHdrInitializedFlag, 0);
+  put32(f.data(), kHdrDirtyFlag, 1);
   storagetest::writeFile("t.vxl", f);
   storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));

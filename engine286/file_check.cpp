@@ -1,0 +1,271 @@
+#include "engine286/file_check.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "engine286/field_type.h"
+#include "engine286/file_layout.h"
+
+using namespace dbLayout;
+
+namespace {
+
+std::string format(const char* pattern, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
+
+struct RootRecord {
+  uint32_t index, shadow, capacity, shadowCapacity, used, freeList;
+};
+
+RootRecord rootOf(const char* base, int r) {
+  return RootRecord{get32(base, rootField(r, kRootIndexOffset)),   get32(base, rootField(r, kRootShadowIndexOffset)),
+                    get32(base, rootField(r, kRootIndexCapacity)), get32(base, rootField(r, kRootShadowIndexCapacity)),
+                    get32(base, rootField(r, kRootUsedEntries)),   get32(base, rootField(r, kRootFreeIdList))};
+}
+
+bool inside(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
+
+// A NUL-terminated string of a stored description: `lenAt` holds its length
+// (NUL included) and its offset counted from `from`; it must lie in the row.
+bool validString(const char* row, uint32_t rowSize, uint32_t lenAt, uint32_t from) {
+  const uint32_t len = get32(row, lenAt);
+  const uint64_t at = uint64_t(from) + get32(row, lenAt + 4);
+  return len >= 1 && at >= kRowFrameSize && inside(at, len, rowSize) && row[at + len - 1] == 0;
+}
+
+// Stored width of each scalar field type (0: any width).
+uint32_t widthOf(uint32_t type) {
+  static const uint32_t widths[] = {1, 1, 2, 4, 8, 4, 8, 8, 4, 8};
+  return type <= dbField_array ? widths[type] : 0;
+}
+
+class Checker {
+ public:
+  Checker(const char* base, size_t size) : base_(base), size_(size) {}
+
+  std::string run(bool clean) {
+    const int c = int(get32(base_, kHdrCurrentRoot));
+    const RootRecord committed = rootOf(base_, c);
+    std::string problem = checkRoot(committed);
+    if (!problem.empty()) return problem;
+    index_ = reinterpret_cast<const uint32_t*>(base_ + committed.index);
+    used_ = committed.used;
+    if (clean) {
+      const RootRecord w = rootOf(base_, 1 - c);
+      if (w.index != committed.shadow || w.shadow != committed.index || w.capacity != committed.shadowCapacity ||
+          w.shadowCapacity != committed.capacity || w.used != committed.used || w.freeList != committed.freeList) {
+        return "working root differs from the committed one";
+      }
+      if (std::memcmp(base_ + w.index, base_ + committed.index, size_t(used_) * 4) != 0) {
+        return "working object index differs from the committed one";
+      }
+    }
+    if (!(problem = checkEntries()).empty()) return problem;
+    if (!(problem = checkFreeList(committed.freeList)).empty()) return problem;
+    return checkTables();
+  }
+
+ private:
+  std::string checkRoot(const RootRecord& r) {
+    if (r.capacity < kFirstUserId || r.used < kFirstUserId || r.used > r.capacity || r.shadowCapacity < r.used) {
+      return format("root uses %u of %u index entries (shadow %u)", r.used, r.capacity, r.shadowCapacity);
+    }
+    for (uint32_t offset : {r.index, r.shadow}) {
+      const uint32_t capacity = offset == r.index ? r.capacity : r.shadowCapacity;
+      if (offset % kQuantum != 0 || offset < kPageSize || !inside(offset, uint64_t(capacity) * 4, size_)) {
+        return format("object index at %u with %u entries lies outside the file", offset, capacity);
+      }
+    }
+    if (uint64_t(r.index) < uint64_t(r.shadow) + uint64_t(r.shadowCapacity) * 4 &&
+        uint64_t(r.shadow) < uint64_t(r.index) + uint64_t(r.capacity) * 4) {
+      return "the two object index arrays overlap";
+    }
+    return std::string();
+  }
+
+  std::string checkEntries() {
+    if ((index_[0] & kFreeEntry) == 0) return "the null object id names an object";
+    for (oid_t id = 1; id < used_; id++) {
+      const uint32_t e = index_[id];
+      if (e & kFreeEntry) {
+        if ((e & ~kFreeEntry) >= used_) return format("free object id %u links to %u", id, e & ~kFreeEntry);
+        if (id == kMetatableId) return "the metatable is missing";
+        continue;
+      }
+      const uint32_t kind = e & kInternalBits;
+      const uint32_t offset = e & ~kInternalBits;
+      const uint32_t minimum = kind == kRowObject ? kRowFrameSize : kKindSize[kind];
+      if (minimum == 0 || offset % kQuantum != 0 || offset < kPageSize || !inside(offset, minimum, size_)) {
+        return format("object %u at %u (kind %u) lies outside the file", id, offset, kind);
+      }
+      if (id == kMetatableId && kind != kRowObject) return "the metatable is not a row";
+      if (id >= kFirstBitmapPageId && id < kFirstUserId && kind != kPageObject) {
+        return format("bitmap page %u is not a page", id);
+      }
+    }
+    return std::string();
+  }
+
+  std::string checkFreeList(oid_t head) {
+    uint32_t steps = 0;
+    for (oid_t id = head; id != 0; id = index_[id] & ~kFreeEntry) {
+      if (id >= used_ || (index_[id] & kFreeEntry) == 0 || ++steps > used_) {
+        return format("free object id list is broken at %u", id);
+      }
+    }
+    return std::string();
+  }
+
+  // A live row: its address and size, or null when the id names none.
+  const char* row(oid_t id, uint32_t& rowSize) const {
+    if (id == 0 || id >= used_ || (index_[id] & kNotRecordBits) != 0) return nullptr;
+    const uint32_t offset = index_[id];
+    rowSize = get32(base_, offset + kRowSize);
+    if (rowSize < kRowFrameSize || !inside(offset, rowSize, size_)) return nullptr;
+    return base_ + offset;
+  }
+
+  bool objectOfKind(oid_t id, uint32_t kind) const {
+    return id == 0 || (id < used_ && (index_[id] & kFreeEntry) == 0 && (index_[id] & kInternalBits) == kind);
+  }
+  bool rowOrNull(oid_t id) const {
+    uint32_t size = 0;
+    return id == 0 || row(id, size) != nullptr;
+  }
+
+  std::string checkDescription(oid_t id) {
+    uint32_t rowSize = 0;
+    const char* r = row(id, rowSize);
+    if (r == nullptr) return format("table description %u is not a row inside the file", id);
+    if (rowSize < kTableFieldEntries || !validString(r, rowSize, kTableName, 0)) {
+      return format("table description %u has no valid name", id);
+    }
+    const uint32_t nFields = get32(r, kTableFields);
+    const uint32_t entries = get32(r, kTableFields + 4);
+    const uint32_t fixedSize = get32(r, kTableFixedSize);
+    if (entries < kTableFieldEntries || !inside(entries, uint64_t(nFields) * kFieldEntrySize, rowSize)) {
+      return format("field entries of table description %u lie outside it", id);
+    }
+    if (fixedSize < kRowFrameSize) return format("table description %u has a fixed size of %u", id, fixedSize);
+    if (get32(r, kTableNRows) > used_ || !rowOrNull(get32(r, kTableFirstRow)) || !rowOrNull(get32(r, kTableLastRow))) {
+      return format("row list of table description %u is out of the index", id);
+    }
+    for (uint32_t k = 0; k < nFields; k++) {
+      const uint32_t entry = entries + k * kFieldEntrySize;
+      if (!validString(r, rowSize, entry + kFieldName, entry) || !validString(r, rowSize, entry + kFieldTableName, entry) ||
+          !validString(r, rowSize, entry + kFieldInverse, entry)) {
+        return format("field %u of table description %u has a string outside it", k, id);
+      }
+      const uint32_t type = get32(r, entry + kFieldType);
+      const uint32_t offset = get32(r, entry + kFieldOffset);
+      const uint32_t width = get32(r, entry + kFieldSize);
+      const bool known = type <= dbField_array || type == dbField_structure || type == dbField_rawBinary;
+      if (!known || (widthOf(type) != 0 && width != widthOf(type))) {
+        return format("field %u of table description %u has type %u and width %u", k, id, type, width);
+      }
+      const char* name = r + entry + get32(r, entry + kFieldName + 4);
+      if (std::strchr(name, '[') == nullptr && !inside(offset, width, fixedSize)) {
+        return format("field %u of table description %u lies outside the fixed part", k, id);
+      }
+      if (!objectOfKind(get32(r, entry + kFieldHashTable), kHashHeaderObject) ||
+          !objectOfKind(get32(r, entry + kFieldTTree), kTreeHeaderObject)) {
+        return format("field %u of table description %u names a missing index", k, id);
+      }
+    }
+    return std::string();
+  }
+
+  std::string checkTables() {
+    std::string problem = checkDescription(kMetatableId);
+    if (!problem.empty()) return problem;
+    uint32_t size = 0;
+    const char* meta = row(kMetatableId, size);
+    const uint32_t nTables = get32(meta, kTableNRows);
+    oid_t previous = 0;
+    oid_t t = get32(meta, kTableFirstRow);
+    for (uint32_t i = 0; i < nTables; i++) {
+      if (!(problem = checkDescription(t)).empty()) return problem;
+      const char* r = row(t, size);
+      if (get32(r, kRowPrev) != previous) return format("table list is broken at %u", t);
+      previous = t;
+      t = get32(r, kRowNext);
+    }
+    if (get32(meta, kTableLastRow) != previous) return "the last table is not the end of the table list";
+    return std::string();
+  }
+
+  const char* base_;
+  uint64_t size_;
+  const uint32_t* index_ = nullptr;
+  uint32_t used_ = 0;
+};
+
+}  // namespace
+
+namespace dbFileCheck {
+
+std::string checkHeader(const char* base, size_t size) {
+  if (size < kPageSize) return "file size in header differs from actual file size";
+  if (get32(base, kHdrCurrentRoot) > 1) return "invalid root index";
+  const uint32_t initialized = get32(base, kHdrInitializedFlag);
+  if (initialized != 1) return format("invalid initialization flag %u", initialized);
+  const uint32_t dirty = get32(base, kHdrDirtyFlag);
+  if (dirty > 1) return format("invalid dirty flag %u", dirty);
+  const uint32_t fileSize = get32(base, kHdrFileSize);
+  // A file grows before its header says so: a header naming more than the
+  // file holds (or, after a clean close, anything else) means a cut file.
+  if (dirty == 0 ? fileSize != size : fileSize > size) return "file size in header differs from actual file size";
+  return std::string();
+}
+
+std::string checkCommitted(const char* base, size_t size, bool clean) { return Checker(base, size).run(clean); }
+
+bool isUnfinishedCreation(const char* base, size_t size) {
+  if (size < kHeaderSize) return false;
+  if (get32(base, kHdrInitializedFlag) != 0 || get32(base, kHdrCurrentRoot) != 0 || get32(base, kHdrDirtyFlag) > 1 ||
+      get32(base, kHdrFormatMajor) != kFormatMajor || get32(base, kHdrFormatMinor) != kFormatMinor) {
+    return false;
+  }
+  // A creation never grows the file beyond the size its header names.
+  if (size > get32(base, kHdrFileSize)) return false;
+  bool rootsEmpty = true;
+  for (uint32_t at = kHdrRoots; at < kHdrFormatMajor; at += 4) rootsEmpty = rootsEmpty && get32(base, at) == 0;
+  if (rootsEmpty) return true;  // the provisional header alone
+  // The layout was being written: no object beyond the reserved ids exists yet.
+  return get32(base, rootField(0, kRootUsedEntries)) == kFirstUserId &&
+         get32(base, rootField(1, kRootUsedEntries)) == kFirstUserId;
+}
+
+}  // namespace dbFileCheck
+
+std::string dbCheckDatabaseFile(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "Failed to open database file";
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || uint64_t(st.st_size) >= (uint64_t(1) << 32)) {
+    ::close(fd);
+    return "Database file was corrupted: file size in header differs from actual file size";
+  }
+  const size_t size = size_t(st.st_size);
+  void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (view == MAP_FAILED) return "Failed to open database file";
+  const char* base = static_cast<const char*>(view);
+  std::string problem = dbFileCheck::checkHeader(base, size);
+  if (problem.empty()) problem = dbFileCheck::checkCommitted(base, size, get32(base, kHdrDirtyFlag) == 0);
+  ::munmap(view, size);
+  return problem.empty() ? problem : "Database file was corrupted: " + problem;
+}
