@@ -19,6 +19,9 @@ class BackupDatabase {
   virtual void lockForWriting() = 0;
   virtual void touchFile() = 0;            // the file's last-write time becomes now
   virtual void close() = 0;
+  // Checks a restored copy of the database file as an open would, before it
+  // replaces the live file: empty when it may be opened, else what was found.
+  virtual std::string checkRestoredFile(const std::string& fileName) = 0;
 
   // The first BackupRecord; false when none exists.
   virtual bool loadBackupSettings(BackupSettings& out) = 0;

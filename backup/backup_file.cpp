@@ -690,6 +690,9 @@ bool TBackupFile::runRestore(Source& first, const std::string& archiveName, cons
   volumeSource.reset();
   volumeFile.reset();
   bool ok = errorCode_ == 0 && continueFlag_ && endSeen;
+  for (auto& p : pending) {
+    if (ok && OnCheckRestored) ok = OnCheckRestored(*this, p->file.finalName(), p->file.tempName());
+  }
   if (ok) {
     for (auto& p : pending) {
       if (!p->file.commit()) {

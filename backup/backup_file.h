@@ -115,6 +115,10 @@ class TBackupFile {
   TNeedDiskEvent OnNeedDisk;
   TRestoreFileEvent OnRestoreFile;
   TFileRestoredEvent OnFileRestored;
+  // Called, once every file of a restore was read intact, for each restored
+  // file (its target and the temporary file holding it) before any is put in
+  // place; false refuses the restore and replaces nothing.
+  std::function<bool(TBackupFile&, const std::string&, const std::string&)> OnCheckRestored;
   TBackupErrorEvent OnError;
   // Called after every block so that the caller's user interface stays alive.
   std::function<void()> ProcessMessages;

@@ -136,8 +136,15 @@ bool DatabaseBackup::restore(const std::string& archive) {
     to = target;
     doRestore = true;
   };
+  // The restored file replaces the live one only when an open would take it.
+  refusedFile_.clear();
+  archive_.OnCheckRestored = [&](TBackupFile&, const std::string&, const std::string& restored) {
+    refusedFile_ = db_.checkRestoredFile(restored);
+    return refusedFile_.empty();
+  };
   const bool ok = archive_.Restore(archive, root);
   archive_.OnRestoreFile = nullptr;
+  archive_.OnCheckRestored = nullptr;
   return ok && !refusedName_ && archive_.filesDone() > 0;
 }
 

@@ -14,7 +14,8 @@
 //   database entry over "<rootPath>/<databaseName>.vxl". Only an archive whose
 //   every entry is named after the database file (its last part, compared
 //   without regard to ASCII case; stored folders do not matter) is accepted;
-//   the file is replaced only once the whole archive has been read intact.
+//   the file is replaced only once the whole archive has been read intact and
+//   the restored copy passes the checks an open makes.
 //
 // Archives replace an older archive of the same name only when complete.
 
@@ -64,6 +65,9 @@ class DatabaseBackup {
   const std::string& archiveName() const { return archiveName_; }
   // True when the last restore refused an entry not named after the database.
   bool refusedName() const { return refusedName_; }
+  // What the check of the restored file found when the last restore refused
+  // it ("Database file was corrupted: ..."); empty otherwise.
+  const std::string& refusedFile() const { return refusedFile_; }
 
  private:
   void autoBackup(const BackupSettings& s, int index, bool onLeaving);
@@ -79,6 +83,7 @@ class DatabaseBackup {
   Hooks hooks_;
   std::string archiveName_;
   bool refusedName_ = false;
+  std::string refusedFile_;
 };
 
 }  // namespace qb::backup

@@ -1,5 +1,7 @@
 #include "backup/window/vexal_backup_database.h"
 
+#include "engine286/file_check.h"
+
 #include <QFile>
 
 #include "model/backup_record.h"
@@ -57,6 +59,9 @@ void VexalBackupDatabase::commit() {
 void VexalBackupDatabase::lockForWriting() { db_.lockForWriting(); }
 void VexalBackupDatabase::touchFile() { db_.touchFile(); }
 void VexalBackupDatabase::close() { db_.close(); }
+std::string VexalBackupDatabase::checkRestoredFile(const std::string& fileName) {
+  return dbCheckDatabaseFile(fileName);
+}
 
 bool VexalBackupDatabase::loadBackupSettings(BackupSettings& out) {
   db_.acquireLock(dbDatabase::readLock);

@@ -25,6 +25,7 @@ class VexalBackupDatabase : public BackupDatabase {
   void lockForWriting() override;
   void touchFile() override;
   void close() override;
+  std::string checkRestoredFile(const std::string& fileName) override;
   bool loadBackupSettings(BackupSettings& out) override;
   void insertBackupSettings(const BackupSettings& s) override;
   void storeBackupSettings(const BackupSettings& s) override;

@@ -209,6 +209,19 @@ TEST_F(DatabaseBackupTest, RestoreReplacesTheDatabaseWhateverFolderTheArchiveNam
   EXPECT_EQ(qbtest::folderNames(dir.path()), (std::vector<std::string>{"Quillbay.vxl", "a.vxk", "good.vxk"}));
 }
 
+TEST_F(DatabaseBackupTest, ARestoredFileThatWouldNotOpenNeverReplacesTheDatabase) {
+  const Bytes zeros(1 << 20, '\0');
+  qbtest::writeBytes(dir.file("zeros.vxk"), qbtest::ArchiveBuilder().file("Quillbay.vxl", zeros).end().bytes);
+  qbtest::writeBytes(db.file(), "CURRENT");
+  db.restoredFileProblem = "Database file was corrupted: invalid initialization flag 0";
+  EXPECT_FALSE(runner.restore(dir.file("zeros.vxk")));
+  EXPECT_EQ(runner.refusedFile(), db.restoredFileProblem);
+  ASSERT_EQ(db.checkedFiles.size(), 1u);
+  EXPECT_NE(db.checkedFiles[0], db.file());  // the copy is checked before it takes the file's place
+  EXPECT_EQ(qbtest::readBytes(db.file()), "CURRENT");
+  EXPECT_EQ(qbtest::folderNames(dir.path()), (std::vector<std::string>{"Quillbay.vxl", "zeros.vxk"}));
+}
+
 TEST_F(DatabaseBackupTest, DamagedOrForeignArchivesAreRefusedWithNothingChanged) {
   ASSERT_TRUE(runner.backupTo(dir.file("good.vxk")));
   const Bytes good = qbtest::readBytes(dir.file("good.vxk"));

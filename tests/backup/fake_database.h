@@ -29,6 +29,10 @@ class FakeBackupDatabase : public qb::backup::BackupDatabase {
     calls.push_back("close");
     closed = true;
   }
+  std::string checkRestoredFile(const std::string& fileName) override {
+    checkedFiles.push_back(fileName);
+    return restoredFileProblem;
+  }
   bool loadBackupSettings(qb::backup::BackupSettings& out) override {
     if (!hasRecord) return false;
     out = record;
@@ -51,6 +55,8 @@ class FakeBackupDatabase : public qb::backup::BackupDatabase {
   std::vector<std::string> calls;
   bool locked = false;
   bool closed = false;
+  std::string restoredFileProblem;  // what the check of a restored file finds
+  std::vector<std::string> checkedFiles;
 
  private:
   std::string root_;
