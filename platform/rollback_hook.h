@@ -15,4 +15,11 @@ void setRollbackHook(std::function<void()> hook);
 // hook itself is caught here (the caller is already handling a failure).
 bool rollbackOpenTransaction();
 
+// Listeners told after the open transaction was rolled back: by rollbackOpenTransaction() and by
+// every owner of the transaction that calls notifyRolledBack() after its rollback. A window that
+// shows uncommitted records (a sale screen) listens and clears what the rollback took away.
+int addRollbackListener(std::function<void()> listener);
+void removeRollbackListener(int id);
+void notifyRolledBack();
+
 }  // namespace qb

@@ -1,5 +1,7 @@
 #include "shell/database_session.h"
 
+#include "platform/rollback_hook.h"
+
 #include "model/record_types.h"
 #include "model/vexal_database.h"
 
@@ -32,7 +34,9 @@ void DatabaseSession::commit() {
 }
 
 void DatabaseSession::rollback() {
-  if (db_->isOpened()) db_->rollback();
+  if (!db_->isOpened()) return;
+  db_->rollback();
+  qb::notifyRolledBack();
 }
 
 QString DatabaseSession::refusalMessage(OpenOutcome outcome) {

@@ -1,0 +1,32 @@
+#pragma once
+// Amounts and quantities of the sale screens as texts, without Qt: the program's own rounding
+// (the fraction truncated to thousandths with a 0.0001 allowance, then half up at the wanted
+// decimal, symmetric for negative values), "." as the decimal point, commas ignored when read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qb::sale {
+
+// An amount with `decimals` decimals (0, 1 or 2); values within a millionth of zero give "0".
+std::string amountText(double value, int decimals);
+
+// A quantity: two decimals, or none when they round to zero ("3", "3.50").
+std::string quantityText(double value);
+
+// The number in a text (commas ignored, blanks around trimmed, empty = 0); nullopt when the text
+// is not a number.
+std::optional<double> readAmount(std::string_view text);
+
+// A whole number text (an optional sign and digits, blanks around allowed); nullopt otherwise.
+std::optional<long> readWhole(std::string_view text);
+
+// The amount as shown with `decimals` decimals, read back: every amount of a sale is kept so.
+double shownAmount(double value, int decimals);
+
+// Whole hundredths of an amount, for comparisons of amounts as the screen shows them.
+std::int64_t hundredths(double value);
+
+}  // namespace qb::sale

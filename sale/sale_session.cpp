@@ -1,0 +1,904 @@
+#include "sale/sale_session.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine286/database.h"
+#include "engine286/insert_record.h"
+#include "engine286/query.h"
+#include "model/config.h"
+#include "model/customer.h"
+#include "model/customer_category.h"
+#include "model/employee.h"
+#include "model/option.h"
+#include "model/option_category.h"
+#include "model/package.h"
+#include "model/package_category.h"
+#include "model/package_item.h"
+#include "model/product.h"
+#include "model/product_category.h"
+#include "model/sale_item.h"
+#include "model/sale_order.h"
+#include "model/setting.h"
+#include "model/stock_cost.h"
+#include "model/unit.h"
+#include "model/vexal_cursor.h"
+#include "sale/amount_text.h"
+
+namespace qb::sale {
+
+namespace {
+
+constexpr const char* kClearOptions = "\xB2\x4D\xB0\xA3\xBF\xEF\xB6\xB5";  // 清除選項 in code page 950
+
+constexpr const char* kNoStock = "這貨品沒有足夠庫存, 不能銷售.";
+constexpr const char* kNoDiscountLine = "請先選擇折扣貨品.";
+constexpr const char* kNoCouponLine = "請先選擇贈卷貨品.";
+constexpr const char* kBadCustomer = "客戶編號錯誤.";
+constexpr const char* kPayTooLittle = "收取不能少於應收.";
+constexpr const char* kBadNumber = "編號錯誤";
+constexpr const char* kNoLines = "最少要輸入一個銷售貨品";
+constexpr const char* kNumberTaken = "銷售編號已存在";
+constexpr const char* kNotBetweenSales = "在銷售貨品後不能使用此功能.";
+constexpr const char* kNothingToPrint = "請先輸入銷售貨品.";
+constexpr const char* kBadDiscount = "折扣比例必須是 0 至 100 的整數.";
+constexpr const char* kBadCoupon = "贈卷金額必須是 -128 至 127 之間的數目.";
+constexpr const char* kBadQueueNo = "輪侯編號必須是 1 至 999 的整數.";
+constexpr const char* kPrintFailed = "列印失敗: ";
+
+template <class T>
+struct Writable : vexalCursor<T> {
+  Writable() : vexalCursor<T>(cursorWritable) {}
+  // The record with that id, fetched for update.
+  T& at(oid_t id) {
+    this->moveToReference(id);
+    return this->record;
+  }
+};
+
+template <class T>
+T readRecord(oid_t id) {
+  vexalCursor<T> c;
+  c.moveToReference(id);
+  return c.record;
+}
+
+std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+
+// The cells of `Item` of one category in stored order, upper (hot) or lower grid.
+template <class Item, class Category>
+std::vector<Cell> itemCells(oid_t category, bool hot, bool saleable) {
+  std::vector<Cell> out;
+  dbReference<Category> ref(category);
+  dbQuery q;
+  q.appendText(hot ? "isHot=true" : "isHot=false");
+  if (saleable) q.appendText(" and canSale=true");
+  q.appendText(" and category=").addReference(&ref);
+  vexalCursor<Item> c;
+  if (c.selectByQuery(q) > 0) {
+    for (Item* r = c.current(); r != nullptr; r = c.fetchNext()) out.push_back({text(r->name), c.currentOid, false});
+  }
+  return out;
+}
+
+template <class Category>
+std::vector<Cell> categoryCells() {
+  std::vector<Cell> out;
+  vexalCursor<Category> c;
+  if (c.selectAll() > 0) {
+    for (Category* r = c.current(); r != nullptr; r = c.fetchNext()) out.push_back({text(r->name), c.currentOid, false});
+  }
+  return out;
+}
+
+// Truncation toward zero of a product of whole numbers divided by `by`, as the discount reads it.
+long long divToward0(long long a, long long by) { return a / by; }
+
+}  // namespace
+
+const char* SaleSession::rolledBackMessage() { return "資料已還原, 此單已清除."; }
+
+SaleSession::SaleSession(dbDatabase& db, SaleEvents& events, ScreenKind kind, dbReference<Employee> employee,
+                         int saleNumber, int decimals)
+    : db_(db), events_(events), kind_(kind), decimals_(decimals), employee_(employee), number_(saleNumber) {
+  transDate_ = dbDateTime::now();
+  vexalCursor<Setting> s;
+  if (s.selectAll() > 0) {
+    cashierPort_ = s.record.cashier_port;
+    displayPort_ = s.record.display_port;
+    priceDisplay_ = s.record.priceDisplay;
+    printCount_ = s.record.printCount;
+    allowNegative_ = s.record.allowNegative;
+    printReceipt_ = s.record.printReceipt;
+    productIdCaption_ = text(s.record.productID);
+    productUnitCaption_ = text(s.record.productUnit);
+    queueNo_ = std::to_string(s.record.queueNo);
+  }
+  sendDisplay("0", 1);
+  fillCategories();
+}
+
+// ---------------------------------------------------------------- display helpers
+
+std::string SaleSession::amountText(double value) const { return qb::sale::amountText(value, decimals_); }
+std::string SaleSession::totalText() const { return amountText(total_); }
+std::string SaleSession::changeText() const { return amountText(change_); }
+std::string SaleSession::countText() const { return quantityText(count_); }
+
+const std::string& SaleSession::entry(Entry e) const {
+  switch (e) {
+    case Entry::Receive: return receive_;
+    case Entry::Discount: return discount_;
+    case Entry::Coupon: return coupon_;
+    case Entry::QueueNo: return queueNo_;
+    case Entry::Remark: return remark_;
+  }
+  return receive_;
+}
+
+Focus SaleSession::takeFocus() {
+  Focus f = focus_;
+  focus_ = Focus::None;
+  return f;
+}
+
+dbReference<Customer> SaleSession::customerRef() const { return dbReference<Customer>(customer_.id); }
+
+void SaleSession::sendDisplay(const std::string& t, int lamp) { events_.poleDisplay(displayPort_, t, lamp); }
+
+void SaleSession::selectReceive() {
+  receiveSelected_ = true;
+  focus_ = Focus::Receive;
+}
+
+void SaleSession::refreshTotals() {
+  double sum = 0, count = 0;
+  for (const SaleLine& l : lines_) {
+    sum += l.quantity * l.price;
+    count += l.quantity;
+  }
+  total_ = shownAmount(sum, decimals_);
+  count_ = count;
+}
+
+void SaleSession::showTotal() { sendDisplay(totalText(), 1); }
+
+// ---------------------------------------------------------------- grids
+
+void SaleSession::fillCategories() {
+  switch (mode_) {
+    case ItemMode::Products: categories_ = categoryCells<ProductCategory>(); break;
+    case ItemMode::Packages: categories_ = categoryCells<PackageCategory>(); break;
+    case ItemMode::Options: categories_ = categoryCells<OptionCategory>(); break;
+  }
+  selectCategory(0);
+}
+
+void SaleSession::setMode(ItemMode mode) {
+  if (view_) return;
+  mode_ = mode;
+  fillCategories();
+}
+
+void SaleSession::selectCategory(int index) {
+  category_ = index;
+  hot_.clear();
+  cold_.clear();
+  if (mode_ == ItemMode::Options) hot_.push_back({kClearOptions, 0, true});
+  if (index < 0 || index >= static_cast<int>(categories_.size())) return;
+  const oid_t id = categories_[static_cast<size_t>(index)].id;
+  for (bool hot : {true, false}) {
+    std::vector<Cell> cells;
+    switch (mode_) {
+      case ItemMode::Products: cells = itemCells<Product, ProductCategory>(id, hot, true); break;
+      case ItemMode::Packages: cells = itemCells<Package, PackageCategory>(id, hot, true); break;
+      case ItemMode::Options: cells = itemCells<Option, OptionCategory>(id, hot, false); break;
+    }
+    std::vector<Cell>& grid = hot ? hot_ : cold_;
+    grid.insert(grid.end(), cells.begin(), cells.end());
+  }
+}
+
+// ---------------------------------------------------------------- lines
+
+void SaleSession::touchItem(const Cell& cell) {
+  if (view_) return;
+  if (cell.name.empty() && !cell.clearOptions) return;
+  switch (mode_) {
+    case ItemMode::Products: {
+      if (cell.id == 0) return;
+      vexalCursor<Product> p;
+      if (p.moveToExisting(dbReference<Product>(cell.id)) == nullptr) return;
+      const long d = readWhole(discount_).value_or(0);
+      addLine(cell.id, p.record.salePrice * static_cast<double>(100 - d) * 0.01, 1);
+      break;
+    }
+    case ItemMode::Packages: {
+      if (cell.id == 0) return;
+      vexalCursor<Package> pk;
+      if (pk.moveToExisting(dbReference<Package>(cell.id)) == nullptr) return;
+      std::vector<oid_t> items;
+      for (size_t i = 0; i < pk.record.items.length(); ++i) items.push_back(pk.record.items[i].getOid());
+      for (oid_t id : items) {
+        const PackageItem it = readRecord<PackageItem>(id);
+        if (it.product.getOid() == 0) continue;
+        addLine(it.product.getOid(), it.price, it.quantity);
+      }
+      break;
+    }
+    case ItemMode::Options: {
+      if (selected_ < 0) return;
+      SaleLine& line = lines_[static_cast<size_t>(selected_)];
+      if (cell.clearOptions) {
+        line.option.clear();
+        storeLinePrice(line, line.originalPrice);
+        afterPriceChange(true);
+        return;
+      }
+      line.option = line.option.empty() ? cell.name : line.option + "," + cell.name;
+      if (cell.id == 0) return;
+      vexalCursor<Option> o;
+      if (o.moveToExisting(dbReference<Option>(cell.id)) == nullptr) return;
+      const double extra = o.record.price;
+      if (std::fabs(extra) < 0.000001) return;
+      double price = line.price + extra;
+      if (price < 0) price = 0;
+      storeLinePrice(line, price);
+      afterPriceChange(true);
+      break;
+    }
+  }
+}
+
+void SaleSession::addLine(oid_t productId, double price, double quantity) {
+  Writable<Product> pc;
+  Product& p = pc.at(productId);
+  if (!p.noStock && !allowNegative_ && p.totalQuantity < quantity &&
+      std::fabs(p.totalQuantity - quantity) >= 0.0000001) {
+    events_.message(kNoStock);
+    return;
+  }
+  price = shownAmount(price, decimals_);
+  const stock::SaleEffect effect = stock::sell(stock::stockOf(p), quantity);
+  SaleItem item;
+  item.averagePrice = static_cast<real4>(effect.lineCost);
+  item.price = static_cast<real4>(price);
+  item.quantity = static_cast<real4>(quantity);
+  item.product = dbReference<Product>(productId);
+  SaleLine line;
+  line.product = productId;
+  line.productId = text(p.id);
+  line.productName = text(p.name);
+  line.item = insertRecord(item).getOid();
+  line.quantity = item.quantity;
+  line.price = item.price;
+  line.shownPrice = line.originalPrice = price;
+  const oid_t unit = p.unit.getOid();
+  stock::setStock(p, effect.stock);
+  pc.storeCurrent();
+  if (unit != 0) {
+    vexalCursor<Unit> u;
+    if (u.moveToExisting(dbReference<Unit>(unit)) != nullptr) line.unitName = text(u.record.name);
+  }
+  lines_.push_back(std::move(line));
+  if (kind_ == ScreenKind::Main || selected_ < 0) selected_ = kind_ == ScreenKind::Main ? static_cast<int>(lines_.size()) - 1 : 0;
+  refreshTotals();
+  receive_ = totalText();
+  receiveSelected_ = false;
+  change_ = 0;
+  showTotal();
+  typing_ = false;
+}
+
+void SaleSession::storeLinePrice(SaleLine& line, double price) {
+  price = shownAmount(price, decimals_);
+  Writable<SaleItem> c;
+  SaleItem& item = c.at(line.item);
+  item.price = static_cast<real4>(price);
+  c.storeCurrent();
+  line.price = item.price;
+  line.shownPrice = line.quantity > 0 ? price : -price;
+}
+
+void SaleSession::afterPriceChange(bool display) {
+  refreshTotals();
+  if (display) showTotal();
+  receive_ = totalText();
+}
+
+void SaleSession::selectLine(int index) {
+  selected_ = (index >= 0 && index < static_cast<int>(lines_.size())) ? index : -1;
+}
+
+void SaleSession::clickLine(int index, int column) {
+  selectLine(index);
+  if (view_) return;
+  if (kind_ == ScreenKind::Main && column == 4 && selected_ >= 0) {
+    bool returnsAllowed = false;
+    vexalCursor<Setting> s;
+    if (s.selectAll() > 0) returnsAllowed = s.record.clickNegative;
+    if (returnsAllowed) {
+      SaleLine& line = lines_[static_cast<size_t>(selected_)];
+      Writable<SaleItem> ic;
+      SaleItem& item = ic.at(line.item);
+      Writable<Product> pc;
+      Product& p = pc.at(line.product);
+      const double old = item.quantity;
+      stock::setStock(p, stock::sell(stock::stockOf(p), -2 * old).stock);
+      item.quantity = static_cast<real4>(-old);
+      ic.storeCurrent();
+      pc.storeCurrent();
+      line.quantity = item.quantity;
+      line.shownPrice = -line.shownPrice;
+      refreshTotals();
+      receive_ = totalText();
+      selectReceive();
+      return;
+    }
+  }
+  if (mode_ != ItemMode::Options) setMode(ItemMode::Options);
+}
+
+void SaleSession::deleteLine() {
+  if (view_ || selected_ < 0) return;
+  const SaleLine line = lines_[static_cast<size_t>(selected_)];
+  Writable<SaleItem> ic;
+  const SaleItem item = ic.at(line.item);
+  Writable<Product> pc;
+  Product& p = pc.at(line.product);
+  stock::setStock(p, stock::cancelSaleLine(stock::stockOf(p), item.quantity, item.averagePrice));
+  pc.storeCurrent();
+  ic.removeCurrent();
+  lines_.erase(lines_.begin() + selected_);
+  if (selected_ >= static_cast<int>(lines_.size())) selected_ = static_cast<int>(lines_.size()) - 1;
+  refreshTotals();
+  receive_ = totalText();
+  if (kind_ == ScreenKind::Main) {
+    showTotal();
+    change_ = 0;
+  }
+}
+
+void SaleSession::changeLine(double price, double quantity) {
+  if (view_ || selected_ < 0 || !std::isfinite(price) || !std::isfinite(quantity)) return;
+  SaleLine& line = lines_[static_cast<size_t>(selected_)];
+  Writable<SaleItem> ic;
+  SaleItem& item = ic.at(line.item);
+  if (std::fabs(quantity - item.quantity) >= 0.000001) {
+    Writable<Product> pc;
+    Product& p = pc.at(line.product);
+    stock::setStock(p, stock::sell(stock::stockOf(p), quantity - item.quantity).stock);
+    pc.storeCurrent();
+  }
+  price = shownAmount(price, decimals_);
+  item.price = static_cast<real4>(price);
+  item.quantity = static_cast<real4>(quantity);
+  ic.storeCurrent();
+  line.price = item.price;
+  line.quantity = item.quantity;
+  line.shownPrice = price;
+  const double keptCount = count_;
+  refreshTotals();
+  count_ = keptCount;  // the count column is not updated by this change
+  receive_ = totalText();
+}
+
+// ---------------------------------------------------------------- discounts and coupon
+
+bool SaleSession::readDiscount(int& percent) {
+  const auto d = readWhole(discount_);
+  if (!d || *d < 0 || *d > 100) {
+    events_.message(kBadDiscount);
+    return false;
+  }
+  percent = static_cast<int>(*d);
+  return true;
+}
+
+bool SaleSession::readCoupon(double& amount) {
+  const auto c = readAmount(coupon_);
+  if (!c || *c < -128 || *c >= 128) {
+    events_.message(kBadCoupon);
+    return false;
+  }
+  amount = *c;
+  return true;
+}
+
+bool SaleSession::readQueueNo(int& n) {
+  const auto q = readWhole(queueNo_);
+  if (!q || *q < 1 || *q > 999) {
+    events_.message(kBadQueueNo);
+    return false;
+  }
+  n = static_cast<int>(*q);
+  return true;
+}
+
+void SaleSession::repriceMain() {
+  int percent = 0;
+  if (!readDiscount(percent)) return;
+  const long long p = 100 - percent;
+  for (SaleLine& line : lines_) {
+    // t = price x p x 0.01 x 10 cut toward zero, on the price's whole hundredths.
+    long long t = divToward0(hundredths(line.price) * p, 1000);
+    const long long r = t % 10;
+    t = r > 4 ? t + 10 - r : t - r;
+    const double price = static_cast<double>(t) * 0.1;
+    storeLinePrice(line, price);
+  }
+  afterPriceChange(false);
+  selectReceive();
+}
+
+void SaleSession::repriceSmall(int index, int percent) {
+  SaleLine& line = lines_[static_cast<size_t>(index)];
+  // b = shown price x p x 0.01 in whole hundredths, cut toward zero, then to tenths (5 up).
+  long long b = divToward0(hundredths(line.shownPrice) * (100 - percent), 100);
+  const long long r = b % 10;
+  b = r < 5 ? b - r : b - r + 10;
+  storeLinePrice(line, static_cast<double>(b) * 0.01);
+}
+
+void SaleSession::enterDiscount() {
+  if (view_) return;
+  if (selected_ < 0) {
+    events_.message(kNoDiscountLine);
+    return;
+  }
+  if (kind_ == ScreenKind::Main) {
+    repriceMain();
+    return;
+  }
+  int percent = 0;
+  if (!readDiscount(percent)) return;
+  repriceSmall(selected_, percent);
+  afterPriceChange(false);
+  selectReceive();
+}
+
+void SaleSession::discountButton(int percent) {
+  if (view_) return;
+  discount_ = std::to_string(percent);
+  enterDiscount();
+}
+
+void SaleSession::cancelLineDiscount() {
+  if (view_ || selected_ < 0) return;
+  SaleLine& line = lines_[static_cast<size_t>(selected_)];
+  storeLinePrice(line, line.originalPrice);
+  afterPriceChange(false);
+}
+
+void SaleSession::enterCoupon() {
+  if (view_) return;
+  if (selected_ < 0) {
+    events_.message(kNoCouponLine);
+    return;
+  }
+  double c = 0;
+  if (!readCoupon(c)) return;
+  SaleLine& line = lines_[static_cast<size_t>(selected_)];
+  double price = line.price;
+  if (line.quantity > 0 || kind_ == ScreenKind::Small)
+    price = c < price ? price - c : 0;
+  else
+    price -= c;
+  storeLinePrice(line, price);
+  afterPriceChange(false);
+  selectReceive();
+}
+
+void SaleSession::enterQueueNo() {
+  int n = 0;
+  if (readQueueNo(n)) queueNo_ = std::to_string(n);
+}
+
+// ---------------------------------------------------------------- customer
+
+void SaleSession::enterCustomerNumber(const std::string& number) {
+  if (number.find_first_not_of(' ') == std::string::npos) {
+    receive_ = totalText();
+    selectReceive();
+    return;
+  }
+  dbQuery q;
+  q.appendText("id=").bindText(number);
+  vexalCursor<Customer> c;
+  if (c.selectByQuery(q) > 0) {
+    applyCustomer(c.currentReference());
+    receive_ = totalText();
+    if (focus_ != Focus::CustomerId) selectReceive();
+  } else {
+    events_.message(kBadCustomer);
+    focus_ = Focus::CustomerId;
+  }
+}
+
+void SaleSession::applyCustomer(dbReference<Customer> ref) {
+  vexalCursor<Customer> c;
+  if (c.moveToExisting(ref) == nullptr) return;
+  const Customer cu = c.record;
+  if (cu.removed) {
+    events_.message("客戶編號 '" + text(cu.id) + "' 己被刪除, 不能銷售.");
+    focus_ = Focus::CustomerId;
+    return;
+  }
+  int percent = 0;
+  if (cu.category.getOid() != 0) {
+    vexalCursor<CustomerCategory> cc;
+    if (cc.moveToExisting(cu.category) != nullptr) {
+      const bool valid = cc.record.expireDay == 0 || cu.expireDate.stamp > dbDateTime::startOfToday().stamp;
+      if (valid) percent = cc.record.discount;
+    }
+  }
+  customer_.id = ref.getOid();
+  customer_.number = text(cu.id);
+  customer_.name = text(cu.name);
+  customer_.mark = cu.mark;
+  customer_.telephone = text(cu.telephone);
+  customer_.person = text(cu.person);
+  customer_.fax = text(cu.fax);
+  customer_.address.clear();
+  for (const char* a : {cu.address1, cu.address2, cu.address3, cu.address4}) {
+    if (!customer_.address.empty()) customer_.address += "\n";
+    customer_.address += text(a);
+  }
+  if (view_) return;  // a stored sale keeps its prices
+  discount_ = std::to_string(percent);
+  if (lines_.empty()) return;
+  if (kind_ == ScreenKind::Main) {
+    selected_ = static_cast<int>(lines_.size()) - 1;
+    repriceMain();
+  } else {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      selected_ = static_cast<int>(i);
+      repriceSmall(selected_, percent);
+    }
+    afterPriceChange(false);
+    selectReceive();
+  }
+}
+
+void SaleSession::clearCustomer() {
+  customer_ = CustomerView{};
+  if (view_) return;
+  discount_ = "0";
+  coupon_ = "0";
+}
+
+// ---------------------------------------------------------------- payment
+
+void SaleSession::setCash(bool cash) {
+  if (kind_ == ScreenKind::Main) cash_ = cash;
+}
+
+void SaleSession::openDrawer() { events_.openDrawer(cashierPort_); }
+
+void SaleSession::enterPayment() {
+  if (view_) return;
+  const auto r = readAmount(receive_);
+  const double received = r.value_or(0);
+  if (r) receive_ = amountText(received);
+  const std::int64_t d = hundredths(shownAmount(received, decimals_)) - hundredths(total_);
+  if (r && d >= -1) {
+    change_ = shownAmount(static_cast<double>(d) / 100.0, decimals_);
+    receiveSelected_ = false;
+    if (!lines_.empty()) events_.openDrawer(cashierPort_);
+    sendDisplay(changeText(), 4);
+    focus_ = Focus::SaveButton;
+  } else {
+    events_.message(kPayTooLittle);
+    receive_ = totalText();
+    selectReceive();
+  }
+}
+
+void SaleSession::setEntry(Entry e, const std::string& t) {
+  switch (e) {
+    case Entry::Receive: receive_ = t; receiveSelected_ = false; break;
+    case Entry::Discount: discount_ = t; break;
+    case Entry::Coupon: coupon_ = t; break;
+    case Entry::QueueNo: queueNo_ = t; break;
+    case Entry::Remark: remark_ = t; break;
+  }
+}
+
+void SaleSession::setKeypadTarget(Entry e) {
+  if (kind_ == ScreenKind::Small && e == Entry::Remark) return;
+  target_ = e;
+}
+
+void SaleSession::keypad(const std::string& key, std::optional<TextSelection> shown) {
+  std::string& t = const_cast<std::string&>(entry(target_));
+  const std::string total = totalText();
+  TextSelection selection =
+      shown ? *shown : (target_ == Entry::Receive && receiveSelected_ ? TextSelection::Whole : TextSelection::None);
+  if (kind_ == ScreenKind::Main && target_ == Entry::Receive && selection == TextSelection::Whole) {
+    t.clear();
+    selection = TextSelection::None;
+  }
+  receiveSelected_ = false;
+  if (key == "C") {
+    if (target_ == Entry::Receive) {
+      t = total;
+      if (kind_ == ScreenKind::Main) receiveSelected_ = true;
+    } else {
+      t = "0";
+    }
+    return;
+  }
+  if (key == "Enter") {
+    switch (target_) {
+      case Entry::Receive: enterPayment(); break;
+      case Entry::Discount: enterDiscount(); break;
+      case Entry::Coupon: enterCoupon(); break;
+      default: break;
+    }
+    return;
+  }
+  if ((key == "20" || key == "100") && target_ == Entry::Receive) {
+    if (t == total) {
+      t = key;
+    } else {
+      const double got = readAmount(t).value_or(0);
+      if (hundredths(got) < hundredths(total_)) t = amountText(got + std::atof(key.c_str()));
+    }
+    if (hundredths(readAmount(t).value_or(0)) >= hundredths(total_)) enterPayment();
+    return;
+  }
+  if (key == "-") {
+    if (kind_ == ScreenKind::Main && target_ == Entry::Coupon) {
+      const auto c = readAmount(t);
+      if (c) t = amountText(-*c);
+    }
+    return;
+  }
+  if (!typing_ && (t == total || t == "0")) {
+    typing_ = true;
+    t = key;
+  } else if (kind_ == ScreenKind::Main && (t == "0" || selection != TextSelection::None)) {
+    t = key;
+  } else {
+    t += key;
+  }
+}
+
+// ---------------------------------------------------------------- end of a sale
+
+bool SaleSession::numberTaken(int number) {
+  dbQuery q;
+  std::int32_t n = number;
+  q.appendText("id=").addInt4(&n);
+  vexalCursor<SaleOrder> c;
+  return c.selectByQuery(q) > 0;
+}
+
+CheckoutResult SaleSession::checkout() {
+  if (view_) return CheckoutResult::ViewClose;
+  if (number_ <= 0) {
+    events_.message(kBadNumber);
+    return CheckoutResult::Refused;
+  }
+  if (lines_.empty()) {
+    events_.message(kNoLines);
+    return CheckoutResult::Refused;
+  }
+  int percent = 0, queue = 0;
+  double coupon = 0;
+  if (!readDiscount(percent) || !readCoupon(coupon) || !readQueueNo(queue)) return CheckoutResult::Refused;
+  if (numberTaken(number_)) {
+    events_.message(kNumberTaken);
+    int next = number_ + 1;
+    while (numberTaken(next)) ++next;
+    number_ = next;
+    focus_ = Focus::SaleNumber;
+    return CheckoutResult::Refused;
+  }
+  transDate_ = dbDateTime::now();
+  const bool cashSale = kind_ == ScreenKind::Small || cash_;
+  const double received = readAmount(receive_).value_or(0);
+
+  if (printReceipt_) {
+    const PrintedSale printed = printedSale();
+    for (int i = 0; i < printCount_; ++i) {
+      try {
+        events_.print(printed, 0);
+      } catch (const std::exception& e) {
+        events_.message(std::string(kPrintFailed) + e.what());
+        break;
+      } catch (...) {
+        events_.message(kPrintFailed);
+        break;
+      }
+    }
+  }
+
+  {
+    Writable<Config> cc;
+    if (cc.selectAll() > 0) {
+      if (cashSale) cc.record.cash += total_;
+      cc.storeCurrent();
+    } else {
+      Config c;
+      c.cash = cashSale ? total_ : 0;
+      insertRecord(c);
+    }
+  }
+
+  SaleOrder order;
+  order.id = number_;
+  order.transDate = transDate_;
+  order.customer = customerRef();
+  order.employee = employee_;
+  order.remark = remark_.c_str();
+  order.discount = static_cast<int1>(percent);
+  order.discountPrice = static_cast<int1>(std::trunc(coupon));
+  order.receive = static_cast<real4>(hundredths(received) >= hundredths(total_) ? received : total_);
+  order.isCash = cashSale;
+  order.cancel = false;
+  for (const SaleLine& l : lines_) order.saleItems.append(dbReference<SaleItem>(l.item));
+  insertRecord(order);
+
+  int nextNumber = number_ + 1;
+  int nextQueue = queue + 1;
+  if (nextQueue >= 1000) nextQueue = 1;
+  {
+    Writable<Setting> s;
+    if (s.selectAll() > 0) {
+      if (s.record.soID <= number_) s.record.soID = number_ + 1;
+      s.record.queueNo = static_cast<int2>(nextQueue);
+      s.storeCurrent();
+      nextNumber = s.record.soID;
+    }
+  }
+  number_ = nextNumber;
+  queueNo_ = std::to_string(nextQueue);
+
+  if (customer_.id != 0) {
+    Writable<Customer> c;
+    Customer& cu = c.at(customer_.id);
+    cu.mark += total_;
+    c.storeCurrent();
+  }
+  for (const SaleLine& l : lines_) {
+    Writable<SaleItem> c;
+    SaleItem& item = c.at(l.item);
+    item.option = l.option.c_str();
+    c.storeCurrent();
+  }
+  db_.commit();
+  resetSale();
+  if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) setMode(ItemMode::Products);
+  return CheckoutResult::Stored;
+}
+
+bool SaleSession::betweenSales() {
+  if (lines_.empty()) return true;
+  events_.message(kNotBetweenSales);
+  return false;
+}
+
+void SaleSession::cancelSale() {
+  db_.rollback();
+  resetSale();
+}
+
+void SaleSession::close(bool keep) {
+  if (!keep) db_.rollback();
+  sendDisplay("0", 1);
+}
+
+void SaleSession::rolledBack() {
+  bool gone = false;
+  for (const SaleLine& l : lines_) {
+    vexalCursor<SaleItem> c;
+    if (!c.belongsToTable(l.item)) gone = true;
+  }
+  if (customer_.id != 0) {
+    vexalCursor<Customer> c;
+    if (!c.belongsToTable(customer_.id)) gone = true;
+  }
+  if (!gone && !view_) gone = !lines_.empty();
+  if (!gone) return;
+  if (view_) {
+    lines_.clear();
+    customer_ = {};
+  } else {
+    resetSale();
+  }
+  events_.message(rolledBackMessage());
+}
+
+void SaleSession::resetSale() {
+  remark_.clear();
+  total_ = count_ = change_ = 0;
+  receive_ = "0";
+  lines_.clear();
+  selected_ = -1;
+  customer_ = CustomerView{};
+  discount_ = "0";
+  coupon_ = "0";
+  sendDisplay("0", 1);
+  selectCategory(0);
+  target_ = Entry::Receive;
+  receiveSelected_ = false;
+  cash_ = true;
+}
+
+bool SaleSession::canPrint() {
+  if (!lines_.empty()) return true;
+  events_.message(kNothingToPrint);
+  return false;
+}
+
+PrintedSale SaleSession::printedSale() const {
+  PrintedSale s;
+  for (const SaleLine& l : lines_)
+    s.lines.push_back({l.item, l.productId, l.productName, amountText(l.shownPrice), l.option});
+  s.number = std::to_string(number_);
+  s.queueNo = queueNo_;
+  s.total = totalText();
+  s.receive = receive_;
+  s.change = changeText();
+  s.discount = discount_;
+  s.coupon = coupon_;
+  s.remark = kind_ == ScreenKind::Main ? remark_ : std::string();
+  s.customerName = customer_.name;
+  if (employee_.getOid() != 0) {
+    vexalCursor<Employee> e;
+    if (e.moveToExisting(employee_) != nullptr) s.employeeName = text(e.record.name);
+  }
+  s.transDate = transDate_;
+  s.cancelled = viewCancelled_;
+  s.small = kind_ == ScreenKind::Small;
+  return s;
+}
+
+// ---------------------------------------------------------------- view mode
+
+void SaleSession::loadSaleOrder(oid_t orderId) {
+  view_ = true;
+  viewedOrder_ = orderId;
+  const SaleOrder o = readRecord<SaleOrder>(orderId);
+  number_ = o.id;
+  transDate_ = o.transDate;
+  remark_ = text(o.remark);
+  viewCancelled_ = o.cancel;
+  cash_ = o.isCash;
+  employee_ = o.employee;
+  std::vector<oid_t> items;
+  for (size_t i = 0; i < o.saleItems.length(); ++i) items.push_back(o.saleItems[i].getOid());
+  const double received = o.receive;
+  const int1 discount = o.discount, coupon = o.discountPrice;
+  const oid_t customer = o.customer.getOid();
+  lines_.clear();
+  for (oid_t id : items) {
+    const SaleItem it = readRecord<SaleItem>(id);
+    SaleLine l;
+    l.item = id;
+    l.product = it.product.getOid();
+    l.quantity = it.quantity;
+    l.price = it.price;
+    l.shownPrice = l.originalPrice = shownAmount(static_cast<double>(it.quantity) * it.price, decimals_);
+    l.option = text(it.option);
+    vexalCursor<Product> p;
+    if (p.moveToExisting(it.product) != nullptr) {
+      l.productId = text(p.record.id);
+      l.productName = text(p.record.name);
+      const oid_t unit = p.record.unit.getOid();
+      vexalCursor<Unit> u;
+      if (unit != 0 && u.moveToExisting(dbReference<Unit>(unit)) != nullptr) l.unitName = text(u.record.name);
+    }
+    lines_.push_back(std::move(l));
+  }
+  refreshTotals();
+  receive_ = amountText(received);
+  change_ = shownAmount(received - total_, decimals_);
+  discount_ = std::to_string(discount);
+  coupon_ = std::to_string(coupon);
+  if (customer != 0) applyCustomer(dbReference<Customer>(customer));
+  selected_ = -1;
+}
+
+}  // namespace qb::sale

@@ -1,0 +1,252 @@
+#pragma once
+// SaleSession: one sale on a sale screen, from the first line to checkout or cancel, and the
+// screen's state between sales. The windows (sale/window/) are views over it.
+//
+// One sale is one database transaction: the opener commits before the screen shows; every line,
+// stock and cost change, price change and a customer added at the counter is written at once;
+// checkout commits, cancel rolls back. Records are read and written through typed cursors, and
+// every looked-up text (a customer number) is a bound parameter. Item and category cells carry
+// the object id of the record they list, so a name shared by two records never sells the other.
+//
+// Amounts are numbers kept as the screen shows them (rounded to `decimals` at each step); the
+// total is always the sum of the lines' quantity x price, so what checkout adds to the cash on
+// hand and to the customer's spending matches the stored lines. Amounts compare in whole
+// hundredths. Texts of records are code page 950 bytes; messages are UTF-8.
+//
+// The 800x600 screen is the `Small` kind of the same session: every sale is a cash sale, a new
+// line is not selected, a click on a line only switches to options, the discount reprices the
+// selected line to tenths, deleting a line leaves the pole display and the change alone, its
+// keypad has its own rules, and "改" changes a line's price and quantity.
+//
+// Entries refuse bad numbers with a message before anything changes: discount 0-100, coupon
+// -128..127, queue number 1-999. A sale shown in view mode (a stored order) changes no stored
+// line, stock or price: only its customer and remark are corrected.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine286/date_time.h"
+#include "engine286/reference.h"
+#include "engine286/types.h"
+
+class dbDatabase;
+struct Employee;
+struct Customer;
+
+namespace qb::sale {
+
+enum class ScreenKind { Main, Small };
+enum class ItemMode { Products, Packages, Options };
+enum class Entry { Receive, Discount, Coupon, QueueNo, Remark };
+enum class TextSelection { None, Part, Whole };
+// Where the screen should put the focus after an action.
+enum class Focus { None, Receive, SaveButton, CustomerId, SaleNumber };
+
+// A cell of the category or item grids: the name shown and the record it lists.
+struct Cell {
+  std::string name;
+  oid_t id = 0;
+  bool clearOptions = false;  // the "清除選項" cell of the option mode
+};
+
+// One sale line (one row of the item list).
+struct SaleLine {
+  oid_t item = 0;  // its SaleItem
+  oid_t product = 0;
+  std::string productId, productName, unitName;
+  double quantity = 0;
+  double price = 0;          // the SaleItem's unit price
+  double shownPrice = 0;     // the price column (negative on a return line)
+  double originalPrice = 0;  // the price the line had when added (a line amount in view mode)
+  std::string option;        // the option names joined by ","
+};
+
+// What a receipt or ticket print needs of the sale on screen, as shown.
+struct PrintedSale {
+  struct Line {
+    oid_t item = 0;
+    std::string productId, productName, amount, option;
+  };
+  std::vector<Line> lines;
+  std::string number, queueNo, total, receive, change, discount, coupon, remark;
+  std::string employeeName, customerName;  // code page 950
+  dbDateTime transDate;
+  bool cancelled = false;
+  bool small = false;
+};
+
+// What the session asks of its screen and devices.
+class SaleEvents {
+ public:
+  virtual ~SaleEvents() = default;
+  virtual void message(const std::string& utf8) = 0;
+  virtual void openDrawer(int port) = 0;
+  virtual void poleDisplay(int port, const std::string& text, int lamp) = 0;
+  // Prints the receipt and tickets of the sale (mode 0 both, 1 receipt, 2 tickets); may throw.
+  virtual void print(const PrintedSale& sale, int mode) = 0;
+};
+
+enum class CheckoutResult { Stored, Refused, ViewClose };
+
+class SaleSession {
+ public:
+  // Reads the settings, sends "0" to the pole display and fills the category grid. `decimals`
+  // is the number of decimals of amounts (0 to 2).
+  SaleSession(dbDatabase& db, SaleEvents& events, ScreenKind kind, dbReference<Employee> employee, int saleNumber,
+              int decimals = 2);
+
+  // ---- what the screen shows
+  ScreenKind kind() const { return kind_; }
+  bool viewMode() const { return view_; }
+  const std::vector<SaleLine>& lines() const { return lines_; }
+  int selected() const { return selected_; }  // index into lines(), -1 none
+  double total() const { return total_; }
+  double totalCount() const { return count_; }
+  double change() const { return change_; }
+  std::string totalText() const;
+  std::string changeText() const;
+  std::string countText() const;
+  std::string amountText(double value) const;
+  const std::string& entry(Entry e) const;
+  int saleNumber() const { return number_; }
+  bool isCash() const { return cash_; }
+  ItemMode mode() const { return mode_; }
+  Entry keypadTarget() const { return target_; }
+  bool typing() const { return typing_; }
+  Focus takeFocus();  // the focus the last action asked for (then None)
+  bool receiveSelected() const { return receiveSelected_; }
+  dbDateTime transDate() const { return transDate_; }
+
+  // Settings read at construction.
+  int cashierPort() const { return cashierPort_; }
+  int displayPort() const { return displayPort_; }
+  int printCount() const { return printCount_; }
+  bool printReceipt() const { return printReceipt_; }
+  int priceDisplay() const { return priceDisplay_; }
+  const std::string& productIdCaption() const { return productIdCaption_; }
+  const std::string& productUnitCaption() const { return productUnitCaption_; }
+
+  // The customer of the sale and its fields as shown (code page 950 texts).
+  struct CustomerView {
+    oid_t id = 0;
+    std::string number, name, telephone, person, fax, address;  // address: four lines joined by "\n"
+    double mark = 0;
+  };
+  const CustomerView& customer() const { return customer_; }
+  dbReference<Employee> employee() const { return employee_; }
+  dbReference<Customer> customerRef() const;
+
+  // ---- grids
+  const std::vector<Cell>& categories() const { return categories_; }
+  int selectedCategory() const { return category_; }
+  const std::vector<Cell>& hotItems() const { return hot_; }
+  const std::vector<Cell>& coldItems() const { return cold_; }
+  void setMode(ItemMode mode);
+  void selectCategory(int index);
+
+  // ---- lines
+  // A touch on an item cell: a product line, the lines of a package, or an option for the
+  // selected line (by mode).
+  void touchItem(const Cell& cell);
+  void selectLine(int index);
+  // A click on a line: on the price column with returns allowed it turns the line over
+  // (main screen); otherwise the screen goes to option mode.
+  void clickLine(int index, int column);
+  void deleteLine();  // "減"
+  // "改" (800x600): the selected line's price and quantity.
+  void changeLine(double price, double quantity);
+
+  // ---- discounts, coupon, customer, payment
+  void setEntry(Entry e, const std::string& text);
+  void setKeypadTarget(Entry e);
+  void enterDiscount();
+  void discountButton(int percent);  // "八折" 20, "八五折" 15, "九折" 10
+  void cancelLineDiscount();         // "取消折扣贈卷"
+  void enterCoupon();
+  void enterQueueNo();
+  void enterCustomerNumber(const std::string& number);  // code page 950
+  void applyCustomer(dbReference<Customer> customer);
+  void clearCustomer();  // the customer picker cancelled
+  void enterPayment();
+  void setCash(bool cash);
+  void openDrawer();
+  // A keypad key on the keypad target. `selection` is how much of the target's text is selected
+  // on screen; without it, the received amount counts as wholly selected after the session
+  // selected it.
+  void keypad(const std::string& key, std::optional<TextSelection> selection = std::nullopt);
+
+  // ---- end of a sale
+  CheckoutResult checkout();
+  // True when F5 / F7 may run (no line on screen); otherwise says why.
+  bool betweenSales();
+  // Rolls the sale back (after "取消此單?" Yes) and clears the screen.
+  void cancelSale();
+  // Closing: rolls back unless `keep` (a view-mode checkout), sends "0" to the display.
+  void close(bool keep);
+  // The transaction was rolled back by somebody else: clears the screen and says so when
+  // anything of the sale was gone.
+  void rolledBack();
+  void resetSale();
+  PrintedSale printedSale() const;
+  // The sale on screen for manual printing: false (with the message) without lines.
+  bool canPrint();
+
+  // ---- view mode: a stored sale shown for correcting its customer and remark
+  void loadSaleOrder(oid_t order);
+  oid_t viewedOrder() const { return viewedOrder_; }
+
+  // The message shown after a rollback cleared the sale.
+  static const char* rolledBackMessage();
+
+ private:
+  void addLine(oid_t product, double price, double quantity);
+  void refreshTotals();
+  void lineChanged(int index);  // refresh totals after a price change
+  void storeLinePrice(SaleLine& line, double price);
+  void repriceMain();
+  void repriceSmall(int index, int percent);
+  void afterPriceChange(bool display);
+  void showTotal();
+  void sendDisplay(const std::string& text, int lamp);
+  void selectReceive();
+  bool readDiscount(int& percent);
+  bool readCoupon(double& amount);
+  bool readQueueNo(int& n);
+  void fillCategories();
+  void applyPayment();
+  bool numberTaken(int number);
+
+  dbDatabase& db_;
+  SaleEvents& events_;
+  ScreenKind kind_;
+  int decimals_;
+  dbReference<Employee> employee_;
+  int number_;
+  bool view_ = false;
+  oid_t viewedOrder_ = 0;
+  bool viewCancelled_ = false;
+
+  int cashierPort_ = 0, displayPort_ = 0, priceDisplay_ = 0, printCount_ = 0;
+  bool allowNegative_ = false, printReceipt_ = false;
+  std::string productIdCaption_, productUnitCaption_;
+
+  std::vector<SaleLine> lines_;
+  int selected_ = -1;
+  double total_ = 0, count_ = 0, change_ = 0;
+  std::string receive_ = "0", discount_ = "0", coupon_ = "0", queueNo_ = "1", remark_;
+  bool cash_ = true;
+  ItemMode mode_ = ItemMode::Products;
+  Entry target_ = Entry::Receive;
+  bool typing_ = false;
+  bool receiveSelected_ = false;
+  Focus focus_ = Focus::None;
+  dbDateTime transDate_;
+  CustomerView customer_;
+
+  std::vector<Cell> categories_, hot_, cold_;
+  int category_ = 0;
+};
+
+}  // namespace qb::sale

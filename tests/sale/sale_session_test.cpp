@@ -1,0 +1,675 @@
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sale_fixture.h"
+
+using namespace qb::sale;
+using ::testing::ElementsAre;
+using ::testing::Contains;
+
+namespace qbtest {
+namespace {
+
+constexpr const char* kNoStock = "這貨品沒有足夠庫存, 不能銷售.";
+
+class SaleSessionTest : public SaleFixture {};
+
+// ---------------------------------------------------------------- lines
+
+TEST_F(SaleSessionTest, ProductLinePriceFollowsTheDiscountEntryWithoutRounding) {
+  struct Case {
+    real4 salePrice;
+    const char* discount;
+    double price;
+  };
+  for (Case c : {Case{12.5f, "20", 10.0}, Case{12.3f, "20", 9.84}, Case{25, "0", 25}}) {
+    auto p = extra("P" + std::to_string(c.price), c.salePrice);
+    auto& s = open();
+    s.setEntry(Entry::Discount, c.discount);
+    s.touchItem(cell(p));
+    ASSERT_EQ(s.lines().size(), 1u);
+    EXPECT_NEAR(item(0).price, c.price, 1e-6) << c.salePrice;
+    EXPECT_EQ(s.amountText(s.lines()[0].shownPrice), s.totalText());
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, StockCheckRefusesTooLittleStockAndLowersStockOfEveryLine) {
+  struct Case {
+    double stock;
+    bool noStock;
+    bool sold;
+    double after;
+  };
+  for (Case c : {Case{0.5, false, false, 0.5}, Case{1, false, true, 0}, Case{0, true, true, -1}}) {
+    auto p = build.product("S", "S", cat.food, cat.piece, [&](Product& r) {
+      r.salePrice = 5;
+      r.totalQuantity = c.stock;
+      r.noStock = c.noStock;
+    });
+    db.commit();
+    auto& s = open();
+    ui.messages.clear();
+    s.touchItem(cell(p));
+    EXPECT_EQ(s.lines().size(), c.sold ? 1u : 0u) << c.stock;
+    EXPECT_EQ(ui.messages, c.sold ? std::vector<std::string>{} : std::vector<std::string>{kNoStock});
+    EXPECT_DOUBLE_EQ(product(p).totalQuantity, c.after);
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, LineStoresTheCostAndShowsTheRunningTotalOnTheDisplay) {
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  s.touchItem(cell(cat.fries));
+  EXPECT_FLOAT_EQ(item(0).averagePrice, 8);
+  EXPECT_FLOAT_EQ(item(1).averagePrice, 3);
+  EXPECT_EQ(s.totalText(), "37.50");
+  EXPECT_EQ(s.entry(Entry::Receive), "37.50");
+  EXPECT_EQ(s.selected(), 1);
+  EXPECT_EQ(ui.devices.back(), "display 2 37.50 1");
+  EXPECT_EQ(s.lines()[1].productId, "F2");
+  EXPECT_EQ(s.lines()[1].unitName, "pc");
+}
+
+TEST_F(SaleSessionTest, ItemCellSellsTheRecordItListsEvenWhenNamesRepeat) {
+  auto twin = build.product("T2", "Burger", cat.food, cat.piece, [](Product& p) {
+    p.salePrice = 99;
+    p.totalQuantity = 5;
+    p.isHot = true;
+    p.canSale = true;
+  });
+  db.commit();
+  auto& s = open();
+  const auto& hot = s.hotItems();
+  ASSERT_EQ(std::count_if(hot.begin(), hot.end(), [](const Cell& c) { return c.name == "Burger"; }), 2);
+  s.touchItem(hot.back());
+  EXPECT_EQ(s.lines().at(0).product, twin.getOid());
+  EXPECT_EQ(s.totalText(), "99.00");
+}
+
+TEST_F(SaleSessionTest, GridsListCategoriesOfTheModeWithHotAndColdItems) {
+  auto& s = open();
+  ASSERT_EQ(s.categories().size(), 2u);
+  EXPECT_EQ(s.categories()[0].name, "Food");
+  EXPECT_EQ(s.hotItems().size(), 2u);
+  EXPECT_TRUE(s.coldItems().empty());
+  s.selectCategory(1);
+  EXPECT_EQ(s.coldItems().size(), 2u);
+  s.selectCategory(5);  // an empty cell
+  EXPECT_TRUE(s.hotItems().empty());
+  s.setMode(ItemMode::Options);
+  ASSERT_GE(s.hotItems().size(), 1u);
+  EXPECT_TRUE(s.hotItems()[0].clearOptions);
+  EXPECT_EQ(s.hotItems().size(), 3u);
+  EXPECT_EQ(s.coldItems().size(), 1u);
+  s.setMode(ItemMode::Packages);
+  EXPECT_EQ(s.hotItems().size(), 1u);
+}
+
+TEST_F(SaleSessionTest, OptionsJoinTheirNamesAndChargesAndClearingRestoresThePrice) {
+  auto p = extra("O", 20);
+  auto& s = open();
+  s.touchItem(cell(p));
+  s.setMode(ItemMode::Options);
+  s.touchItem({"A", cat.noIce.getOid(), false});
+  s.touchItem({"B", cat.cheese.getOid(), false});
+  EXPECT_EQ(s.lines()[0].option, "A,B");
+  EXPECT_FLOAT_EQ(item(0).price, 23);
+  EXPECT_EQ(s.totalText(), "23.00");
+  s.touchItem({"x", 0, true});
+  EXPECT_EQ(s.lines()[0].option, "");
+  EXPECT_FLOAT_EQ(item(0).price, 20);
+  s.touchItem({"C", cat.discountCard.getOid(), false});
+  EXPECT_FLOAT_EQ(item(0).price, 0);
+  EXPECT_EQ(s.totalText(), "0");
+  s.selectLine(-1);
+  s.touchItem({"B", cat.cheese.getOid(), false});
+  EXPECT_EQ(s.lines()[0].option, "C");
+}
+
+TEST_F(SaleSessionTest, PackageAddsOneLinePerItemAndSkipsAnItemWithoutStock) {
+  auto low = build.product("L", "Low", cat.food, cat.piece, [](Product& p) { p.totalQuantity = 0; });
+  auto third = build.package("Three", cat.sets, {{cat.burger, 2, 20}, {low, 1, 5}, {cat.fries, 1, 6}});
+  db.commit();
+  auto& s = open();
+  s.setMode(ItemMode::Packages);
+  s.touchItem(cellOf(third));
+  ASSERT_EQ(s.lines().size(), 2u);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kNoStock});
+  EXPECT_FLOAT_EQ(item(0).quantity, 2);
+  EXPECT_FLOAT_EQ(item(0).price, 20);
+  EXPECT_EQ(s.totalText(), "46.00");
+  EXPECT_DOUBLE_EQ(product(cat.burger).totalQuantity, 98);
+}
+
+TEST_F(SaleSessionTest, DeletingALinePutsStockAndCostBack) {
+  auto p = build.product("R", "R", cat.food, cat.piece, [](Product& r) { r.averagePrice = 5; });
+  auto pk = build.package("Two", cat.sets, {{p, 2, 4}});
+  build.setting([](Setting& s) { s.allowNegative = true; });
+  db.commit();
+  auto& s = open();
+  s.setMode(ItemMode::Packages);
+  s.touchItem(cellOf(pk));
+  s.touchItem(cellOf(cat.combo));
+  {
+    vexalCursor<Product> c(cursorWritable);
+    c.moveToReference(p.getOid());
+    EXPECT_DOUBLE_EQ(c.record.totalQuantity, -2);
+    c.record.averagePrice = 7;
+    c.storeCurrent();
+  }
+  s.selectLine(0);
+  const oid_t gone = s.lines()[0].item;
+  s.deleteLine();
+  EXPECT_DOUBLE_EQ(product(p).totalQuantity, 0);
+  EXPECT_DOUBLE_EQ(product(p).averagePrice, 5);
+  EXPECT_FALSE(vexalCursor<SaleItem>().belongsToTable(gone));
+  EXPECT_EQ(s.lines().size(), 2u);
+  EXPECT_EQ(s.selected(), 0);
+  EXPECT_EQ(s.totalText(), "28.00");
+  EXPECT_EQ(ui.devices.back(), "display 2 28.00 1");
+}
+
+TEST_F(SaleSessionTest, PriceClickTurnsALineIntoAReturnAndBack) {
+  build.setting([](Setting& s) { s.clickNegative = true; });
+  db.commit();
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  s.touchItem(cell(cat.fries));  // 37.50
+  s.setMode(ItemMode::Packages);
+  s.touchItem(cellOf(build.package("Pair", cat.sets, {{cat.fries, 2, 10}})));
+  EXPECT_EQ(s.totalText(), "57.50");
+  s.clickLine(2, 4);
+  EXPECT_FLOAT_EQ(item(2).quantity, -2);
+  EXPECT_EQ(s.amountText(s.lines()[2].shownPrice), "-10.00");
+  EXPECT_EQ(s.totalText(), "17.50");
+  EXPECT_DOUBLE_EQ(product(cat.fries).totalQuantity, 101);
+  s.clickLine(2, 4);
+  EXPECT_FLOAT_EQ(item(2).quantity, 2);
+  EXPECT_EQ(s.totalText(), "57.50");
+  s.clickLine(0, 2);
+  EXPECT_EQ(s.mode(), ItemMode::Options);
+}
+
+// ---------------------------------------------------------------- discounts, coupon, customer
+
+TEST_F(SaleSessionTest, DiscountButtonsRoundEveryLineToWholeUnitsAndCompound) {
+  struct Case {
+    real4 price;
+    std::vector<int> buttons;
+    double after;
+  };
+  for (const Case& c : {Case{15, {10}, 14}, Case{17, {10}, 15}, Case{19, {15}, 16}, Case{100, {10, 10}, 81},
+                        Case{100, {10}, 90}}) {
+    auto p = extra("D" + std::to_string(c.price), c.price);
+    auto& s = open();
+    s.touchItem(cell(p));
+    for (int b : c.buttons) s.discountButton(b);
+    EXPECT_FLOAT_EQ(item(0).price, c.after) << c.price;
+    EXPECT_EQ(s.totalText(), s.amountText(c.after));
+    EXPECT_EQ(s.entry(Entry::Receive), s.totalText());
+    EXPECT_EQ(s.takeFocus(), Focus::Receive);
+    EXPECT_FLOAT_EQ(s.lines()[0].originalPrice, c.price);
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, DiscountAndCouponNeedASelectedLine) {
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  s.selectLine(-1);
+  s.discountButton(10);
+  s.setEntry(Entry::Coupon, "5");
+  s.enterCoupon();
+  EXPECT_THAT(ui.messages, ElementsAre("請先選擇折扣貨品.", "請先選擇贈卷貨品."));
+  EXPECT_FLOAT_EQ(item(0).price, 25);
+}
+
+TEST_F(SaleSessionTest, CouponMovesTheTotalByTheChangeOfTheLineAmount) {
+  struct Case {
+    real4 price;
+    real4 quantity;
+    const char* coupon;
+    double newPrice;
+    const char* total;
+  };
+  for (Case c : {Case{3, 1, "5", 0, "0"}, Case{10, 2, "5", 5, "10.00"}, Case{10, 3, "-2", 12, "36.00"}}) {
+    auto p = extra("C" + std::to_string(c.quantity), 1);
+    auto pk = build.package("K", cat.sets, {{p, c.quantity, c.price}});
+    db.commit();
+    auto& s = open();
+    s.setMode(ItemMode::Packages);
+    s.touchItem(cellOf(pk));
+    s.setEntry(Entry::Coupon, c.coupon);
+    s.enterCoupon();
+    EXPECT_FLOAT_EQ(item(0).price, c.newPrice);
+    EXPECT_EQ(s.totalText(), c.total);
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, CancellingALineDiscountRestoresItsPriceWhenAdded) {
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  s.setMode(ItemMode::Options);
+  s.touchItem({"B", cat.cheese.getOid(), false});
+  s.discountButton(20);
+  EXPECT_FLOAT_EQ(item(0).price, 22);
+  s.cancelLineDiscount();
+  EXPECT_FLOAT_EQ(item(0).price, 25);
+  EXPECT_EQ(s.totalText(), "25.00");
+  EXPECT_EQ(s.entry(Entry::Discount), "20");
+}
+
+TEST_F(SaleSessionTest, NumberEntriesRefuseBadInputBeforeAnythingChanges) {
+  struct Case {
+    Entry entry;
+    const char* text;
+    const char* message;
+  };
+  const char* badDiscount = "折扣比例必須是 0 至 100 的整數.";
+  const char* badCoupon = "贈卷金額必須是 -128 至 127 之間的數目.";
+  const char* badQueue = "輪侯編號必須是 1 至 999 的整數.";
+  for (Case c : {Case{Entry::Discount, "101", badDiscount}, Case{Entry::Discount, "-1", badDiscount},
+                 Case{Entry::Discount, "1x", badDiscount}, Case{Entry::Coupon, "128", badCoupon},
+                 Case{Entry::Coupon, "-129", badCoupon}, Case{Entry::Coupon, "a", badCoupon},
+                 Case{Entry::QueueNo, "0", badQueue}, Case{Entry::QueueNo, "1000", badQueue}}) {
+    auto& s = open();
+    s.touchItem(cell(cat.burger));
+    ui.messages.clear();
+    s.setEntry(c.entry, c.text);
+    if (c.entry == Entry::Discount) s.enterDiscount();
+    if (c.entry == Entry::Coupon) s.enterCoupon();
+    if (c.entry == Entry::QueueNo) s.enterQueueNo();
+    EXPECT_EQ(ui.messages, std::vector<std::string>{c.message}) << c.text;
+    EXPECT_FLOAT_EQ(item(0).price, 25) << c.text;
+    ui.messages.clear();
+    EXPECT_EQ(s.checkout(), CheckoutResult::Refused) << c.text;
+    EXPECT_EQ(ui.messages, std::vector<std::string>{c.message}) << c.text;
+    EXPECT_EQ(order(120).id, 0);
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, EnterInTheQueueNumberDoesNotApplyTheCoupon) {
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  s.setEntry(Entry::Coupon, "5");
+  s.enterCoupon();
+  s.setEntry(Entry::QueueNo, "7");
+  s.enterQueueNo();
+  EXPECT_FLOAT_EQ(item(0).price, 20);
+  EXPECT_EQ(s.entry(Entry::QueueNo), "7");
+}
+
+TEST_F(SaleSessionTest, MemberDiscountAppliesOnceToEveryLineWhileTheMembershipHolds) {
+  auto ten = extra("TEN", 10);
+  auto lapsed = build.customerCategory("Lapsed", 10, 30);
+  auto old = build.customer("M002", "Bob", lapsed, [](Customer& c) {
+    c.expireDate = dbDateTime(dbDateTime::startOfToday().stamp - 86400);
+  });
+  auto fresh = build.customer("M003", "Cy", lapsed, [](Customer& c) {
+    c.expireDate = dbDateTime(dbDateTime::startOfToday().stamp + 86400);
+  });
+  db.commit();
+  auto& s = open();
+  for (int i = 0; i < 3; ++i) s.touchItem(cell(ten));
+  s.enterCustomerNumber("M001");
+  for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(item(i).price, 9);
+  EXPECT_EQ(s.selected(), 2);
+  EXPECT_EQ(s.customer().name, "Ann");
+  EXPECT_EQ(s.entry(Entry::Discount), "10");
+  EXPECT_EQ(s.totalText(), "27.00");
+  s.enterCustomerNumber("M002");
+  EXPECT_EQ(s.entry(Entry::Discount), "0");
+  EXPECT_FLOAT_EQ(item(0).price, 9);
+  s.applyCustomer(fresh);
+  EXPECT_EQ(s.entry(Entry::Discount), "10");
+  (void)old;
+}
+
+TEST_F(SaleSessionTest, CustomerNumberIsLookedUpAsAValue) {
+  auto removed = build.customer("GONE", "Dee", cat.members, [](Customer& c) { c.removed = true; });
+  db.commit();
+  auto& s = open();
+  s.enterCustomerNumber("x' or id!='");
+  s.enterCustomerNumber("GONE");
+  EXPECT_THAT(ui.messages, ElementsAre("客戶編號錯誤.", "客戶編號 'GONE' 己被刪除, 不能銷售."));
+  EXPECT_EQ(s.customer().id, 0u);
+  EXPECT_EQ(s.takeFocus(), Focus::CustomerId);
+  (void)removed;
+}
+
+TEST_F(SaleSessionTest, PickerCancelledClearsTheCustomerButKeepsPrices) {
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  s.applyCustomer(cat.member);
+  s.clearCustomer();
+  EXPECT_EQ(s.customer().id, 0u);
+  EXPECT_EQ(s.entry(Entry::Discount), "0");
+  EXPECT_FLOAT_EQ(item(0).price, 23);  // 22.5 rounded up by the member discount
+}
+
+// ---------------------------------------------------------------- payment and keypad
+
+TEST_F(SaleSessionTest, PaymentGivesChangeOrRefusesAmountsShortByMoreThanOneCent) {
+  struct Case {
+    real4 price;
+    const char* received;
+    bool accepted;
+    const char* change;
+  };
+  for (Case c : {Case{35.5f, "40", true, "4.50"}, Case{35, "34.98", false, "0"}, Case{100, "99.99", true, "-0.01"},
+                 Case{35, "35", true, "0"}}) {
+    auto p = extra("PAY" + std::string(c.received), c.price);
+    auto& s = open();
+    s.touchItem(cell(p));
+    ui.devices.clear();
+    ui.messages.clear();
+    s.setEntry(Entry::Receive, c.received);
+    s.enterPayment();
+    if (c.accepted) {
+      EXPECT_TRUE(ui.messages.empty()) << c.received;
+      EXPECT_EQ(s.changeText(), c.change);
+      EXPECT_THAT(ui.devices, ElementsAre("drawer 3", "display 2 " + std::string(c.change) + " 4"));
+      EXPECT_EQ(s.takeFocus(), Focus::SaveButton);
+    } else {
+      EXPECT_EQ(ui.messages, std::vector<std::string>{"收取不能少於應收."});
+      EXPECT_EQ(s.entry(Entry::Receive), s.totalText());
+      EXPECT_TRUE(s.receiveSelected());
+      EXPECT_TRUE(ui.devices.empty());
+    }
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, KeypadOnTheSelectedTotalTypesAFreshAmountAndTwentiesAddUp) {
+  auto p = extra("K35", 35);
+  auto& s = open();
+  s.touchItem(cell(p));
+  s.keypad("C");
+  EXPECT_EQ(s.entry(Entry::Receive), "35.00");
+  s.keypad("2", TextSelection::Whole);
+  s.keypad("0", TextSelection::None);
+  EXPECT_EQ(s.entry(Entry::Receive), "20");
+  ui.devices.clear();
+  s.keypad("100");
+  EXPECT_EQ(s.entry(Entry::Receive), "120.00");
+  EXPECT_EQ(s.changeText(), "85.00");
+  EXPECT_THAT(ui.devices, Contains("display 2 85.00 4"));
+  s.setKeypadTarget(Entry::Discount);
+  s.keypad("C");
+  EXPECT_EQ(s.entry(Entry::Discount), "0");
+  s.setKeypadTarget(Entry::Coupon);
+  s.setEntry(Entry::Coupon, "5");
+  s.keypad("-");
+  EXPECT_EQ(s.entry(Entry::Coupon), "-5.00");
+}
+
+// ---------------------------------------------------------------- checkout
+
+TEST_F(SaleSessionTest, CheckoutStoresTheSaleAndMovesNumbersCashAndSpending) {
+  auto p = extra("CO", 35.5f);
+  auto& s = open();
+  s.touchItem(cell(p));
+  s.applyCustomer(cat.member);  // 10 %: 35.5 -> 31.95 -> 32
+  s.setMode(ItemMode::Options);
+  s.touchItem({"NoIce", cat.noIce.getOid(), false});
+  s.setEntry(Entry::Receive, "50");
+  s.setEntry(Entry::Remark, "door 3");
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  db.rollback();  // nothing left open: the sale was committed
+  const SaleOrder o = order(120);
+  ASSERT_EQ(o.id, 120);
+  EXPECT_FLOAT_EQ(o.receive, 50);
+  EXPECT_TRUE(o.isCash);
+  EXPECT_EQ(o.discount, 10);
+  EXPECT_EQ(std::string(o.remark), "door 3");
+  EXPECT_EQ(o.customer.getOid(), cat.member.getOid());
+  ASSERT_EQ(o.saleItems.length(), 1u);
+  const SaleItem line = fetch<SaleItem>(o.saleItems[0].getOid());
+  EXPECT_EQ(std::string(line.option), "NoIce");
+  EXPECT_DOUBLE_EQ(cash(), 1032);
+  EXPECT_DOUBLE_EQ(fetch<Customer>(cat.member.getOid()).mark, 32);
+  EXPECT_EQ(setting().soID, 121);
+  EXPECT_EQ(setting().queueNo, 43);
+  EXPECT_EQ(s.saleNumber(), 121);
+  EXPECT_EQ(s.entry(Entry::QueueNo), "43");
+  EXPECT_TRUE(s.lines().empty());
+  EXPECT_EQ(s.customer().id, 0u);
+  EXPECT_EQ(s.mode(), ItemMode::Products);
+  EXPECT_EQ(ui.devices.back(), "display 2 0 1");
+}
+
+TEST_F(SaleSessionTest, CheckoutStoresTheTotalForAnUnconfirmedShortAmountAndWrapsTheQueue) {
+  build.setting([](Setting& s) { s.queueNo = 999; });
+  db.commit();
+  auto p = extra("UN", 35.5f);
+  auto& s = open();
+  s.touchItem(cell(p));
+  s.setCash(false);
+  s.keypad("2", TextSelection::Whole);
+  s.keypad("0");
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  const SaleOrder o = order(120);
+  EXPECT_FLOAT_EQ(o.receive, 35.5f);
+  EXPECT_FALSE(o.isCash);
+  EXPECT_DOUBLE_EQ(cash(), 1000);
+  EXPECT_EQ(setting().queueNo, 1);
+  EXPECT_EQ(s.entry(Entry::QueueNo), "1");
+  EXPECT_TRUE(s.isCash());
+}
+
+TEST_F(SaleSessionTest, CheckoutRefusesAnEmptySaleAndATakenNumberMovesToTheNextFreeOne) {
+  auto& s = open();
+  EXPECT_EQ(s.checkout(), CheckoutResult::Refused);
+  build.saleOrder(120, {{cat.burger, 1, 25}});
+  build.saleOrder(121, {{cat.burger, 1, 25}});
+  db.commit();
+  s.touchItem(cell(cat.tea));
+  EXPECT_EQ(s.checkout(), CheckoutResult::Refused);
+  EXPECT_THAT(ui.messages, ElementsAre("最少要輸入一個銷售貨品", "銷售編號已存在"));
+  EXPECT_EQ(s.saleNumber(), 122);
+  EXPECT_EQ(s.lines().size(), 1u);
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_EQ(order(122).saleItems.length(), 1u);
+  EXPECT_EQ(setting().soID, 123);
+}
+
+TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNotStopCheckout) {
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 2;
+  });
+  db.commit();
+  std::vector<int> ordersWhilePrinting;
+  ui.onPrint = [&](const PrintedSale& p, int) {
+    ordersWhilePrinting.push_back(order(120).id);
+    EXPECT_EQ(p.number, "120");
+    EXPECT_EQ(p.queueNo, "42");
+    ASSERT_EQ(p.lines.size(), 1u);
+    EXPECT_EQ(p.lines[0].amount, "25.00");
+  };
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_THAT(ui.printModes, ElementsAre(0, 0));
+  EXPECT_THAT(ordersWhilePrinting, ElementsAre(0, 0));
+
+  ui.onPrint = [](const PrintedSale&, int) { throw std::runtime_error("no paper"); };
+  ui.printModes.clear();
+  s.touchItem(cell(cat.burger));
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_THAT(ui.printModes, ElementsAre(0));
+  EXPECT_THAT(ui.messages, ElementsAre("列印失敗: no paper"));
+  EXPECT_EQ(order(121).id, 121);
+}
+
+TEST_F(SaleSessionTest, BetweenSalesOnlyAndCancelPutsEverythingBack) {
+  auto& s = open();
+  EXPECT_TRUE(s.betweenSales());
+  const Product before = product(cat.fries);
+  s.touchItem(cell(cat.fries));
+  s.touchItem(cell(cat.fries));
+  EXPECT_FALSE(s.betweenSales());
+  EXPECT_THAT(ui.messages, ElementsAre("在銷售貨品後不能使用此功能."));
+  Customer c;
+  c.id = "NEW";
+  c.name = "New";
+  c.category = cat.members;
+  const oid_t added = insertRecord(c).getOid();
+  s.applyCustomer(dbReference<Customer>(added));
+  s.selectLine(0);
+  s.deleteLine();
+  s.cancelSale();
+  EXPECT_TRUE(s.lines().empty());
+  EXPECT_EQ(s.customer().id, 0u);
+  EXPECT_DOUBLE_EQ(product(cat.fries).totalQuantity, before.totalQuantity);
+  EXPECT_DOUBLE_EQ(product(cat.fries).averagePrice, before.averagePrice);
+  EXPECT_FALSE(vexalCursor<Customer>().belongsToTable(added));
+  vexalCursor<SaleItem> items;
+  EXPECT_EQ(items.selectAll(), 0);
+}
+
+TEST_F(SaleSessionTest, RollbackBySomebodyElseClearsTheScreenAndSaysSo) {
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  db.rollback();
+  s.rolledBack();
+  EXPECT_TRUE(s.lines().empty());
+  EXPECT_EQ(s.totalText(), "0");
+  EXPECT_THAT(ui.messages, ElementsAre(SaleSession::rolledBackMessage()));
+  ui.messages.clear();
+  s.rolledBack();  // nothing was open
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// ---------------------------------------------------------------- view mode
+
+TEST_F(SaleSessionTest, ViewModeCorrectsOnlyCustomerAndRemark) {
+  build.setting([](Setting& s) { s.clickNegative = true; });
+  auto stored = build.saleOrder(77, {{cat.burger, 2, 25}, {cat.tea, 1, 15}});
+  db.commit();
+  auto& s = open();
+  s.loadSaleOrder(stored.getOid());
+  EXPECT_TRUE(s.viewMode());
+  EXPECT_EQ(s.totalText(), "65.00");
+  EXPECT_EQ(s.amountText(s.lines()[0].shownPrice), "50.00");
+  const double stock = product(cat.burger).totalQuantity;
+  s.selectLine(0);
+  s.discountButton(20);
+  s.cancelLineDiscount();
+  s.clickLine(0, 4);
+  s.setEntry(Entry::Coupon, "5");
+  s.enterCoupon();
+  s.applyCustomer(cat.member);
+  s.deleteLine();
+  s.touchItem(cell(cat.burger));
+  EXPECT_FLOAT_EQ(fetch<SaleItem>(s.lines()[0].item).price, 25);
+  EXPECT_FLOAT_EQ(fetch<SaleItem>(s.lines()[0].item).quantity, 2);
+  EXPECT_DOUBLE_EQ(product(cat.burger).totalQuantity, stock);
+  EXPECT_EQ(s.lines().size(), 2u);
+  EXPECT_EQ(s.customer().id, cat.member.getOid());
+  EXPECT_EQ(s.checkout(), CheckoutResult::ViewClose);
+}
+
+// ---------------------------------------------------------------- the 800x600 screen
+
+TEST_F(SaleSessionTest, SmallScreenDiscountRoundsTheSelectedLineToTenthsOfItsShownHundredths) {
+  struct Case {
+    real4 price;
+    int percent;
+    const char* after;
+  };
+  for (Case c : {Case{15, 10, "13.50"}, Case{12.35f, 10, "11.10"}, Case{12.39f, 10, "11.20"}, Case{18.5f, 10, "16.70"},
+                 Case{10, 20, "8.00"}}) {
+    auto p = extra("S" + std::string(c.after), c.price);
+    auto& s = open(ScreenKind::Small);
+    s.touchItem(cell(p));
+    s.discountButton(c.percent);
+    EXPECT_EQ(s.amountText(item(0).price), c.after) << c.price;
+    EXPECT_EQ(s.totalText(), c.after);
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, SmallScreenKeepsTheSelectionRepricesOneLineAndSellsForCash) {
+  auto a = extra("A", 10);
+  auto b = extra("B", 5);
+  auto pa = build.package("PA", cat.sets, {{a, 2, 10}});
+  auto pb = build.package("PB", cat.sets, {{b, 3, 5}});
+  db.commit();
+  auto& s = open(ScreenKind::Small);
+  s.setMode(ItemMode::Packages);
+  s.touchItem(cellOf(pa));
+  s.touchItem(cellOf(pb));
+  EXPECT_EQ(s.selected(), 0);
+  s.discountButton(10);
+  EXPECT_EQ(s.amountText(item(0).price), "9.00");
+  EXPECT_EQ(s.amountText(item(1).price), "5.00");
+  EXPECT_EQ(s.totalText(), "33.00");
+  s.clickLine(1, 4);
+  EXPECT_FLOAT_EQ(item(1).quantity, 3);  // no return lines here
+  EXPECT_EQ(s.mode(), ItemMode::Options);
+  ui.devices.clear();
+  s.setEntry(Entry::Receive, "40");
+  s.enterPayment();
+  const std::string change = s.changeText();
+  ui.devices.clear();
+  s.deleteLine();
+  EXPECT_TRUE(ui.devices.empty());
+  EXPECT_EQ(s.changeText(), change);
+  s.setCash(false);
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_TRUE(order(120).isCash);
+  EXPECT_DOUBLE_EQ(cash(), 1018);
+  EXPECT_EQ(s.mode(), ItemMode::Options);
+}
+
+TEST_F(SaleSessionTest, SmallScreenKeypadReplacesZeroOnlyBeforeTypingBegan) {
+  for (bool typedBefore : {false, true}) {
+    auto& s = open(ScreenKind::Small);
+    s.touchItem(cell(cat.burger));
+    if (typedBefore) {
+      s.keypad("5");  // on the received amount, showing the total
+      EXPECT_EQ(s.entry(Entry::Receive), "5");
+    }
+    s.setKeypadTarget(Entry::Discount);
+    s.keypad("1");
+    s.keypad("5");
+    EXPECT_EQ(s.entry(Entry::Discount), typedBefore ? "015" : "15");
+    db.rollback();
+  }
+}
+
+TEST_F(SaleSessionTest, SmallScreenChangesALineThroughItsPriceAndQuantity) {
+  auto& s = open(ScreenKind::Small);
+  s.touchItem(cell(cat.burger));
+  s.changeLine(20, 3);
+  EXPECT_FLOAT_EQ(item(0).price, 20);
+  EXPECT_FLOAT_EQ(item(0).quantity, 3);
+  EXPECT_DOUBLE_EQ(product(cat.burger).totalQuantity, 97);
+  EXPECT_EQ(s.totalText(), "60.00");
+  EXPECT_EQ(s.countText(), "1");
+  s.changeLine(18, 3);
+  EXPECT_DOUBLE_EQ(product(cat.burger).totalQuantity, 97);
+  EXPECT_DOUBLE_EQ(product(cat.burger).averagePrice, 8);
+}
+
+TEST_F(SaleSessionTest, SmallScreenMemberDiscountRepricesEveryLineOnceToTenths) {
+  auto p = extra("M10", 10);
+  auto& s = open(ScreenKind::Small);
+  s.touchItem(cell(p));
+  s.touchItem(cell(p));
+  s.applyCustomer(cat.member);
+  EXPECT_EQ(s.amountText(item(0).price), "9.00");
+  EXPECT_EQ(s.amountText(item(1).price), "9.00");
+  EXPECT_EQ(s.selected(), 1);
+  EXPECT_EQ(s.totalText(), "18.00");
+}
+
+}  // namespace
+}  // namespace qbtest
