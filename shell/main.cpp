@@ -11,6 +11,7 @@
 #include "reports/window/report_form.h"
 #include "sale/window/device_output.h"
 #include "sale/window/pos_receipt_form.h"
+#include "sale/window/sale_screen.h"
 #include "shell/database_paper_settings.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   registerDeviceOutput(context);
   registerReceiptLayoutWindow(context);
   registerPurchasingWindows(context);
+  registerSaleWindows(context);
   try {
     TLoginForm login(context);
     if (login.closed()) return 0;

@@ -1,0 +1,954 @@
+#include "sale/window/sale_screen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "controls/al_edit.h"
+#include "controls/xi_button.h"
+#include "model/customer.h"
+#include "model/employee.h"
+#include "model/vexal_cursor.h"
+#include "platform/application.h"
+#include "platform/cp950.h"
+#include "platform/dialogs.h"
+#include "platform/modal_result.h"
+#include "platform/rollback_hook.h"
+#include "platform/seam.h"
+#include "platform/string_grid.h"
+#include "sale/amount_text.h"
+#include "sale/item_name_lines.h"
+#include "shell/number_format.h"
+
+using namespace qb::sale;
+
+namespace {
+
+constexpr int kGridCode = 0;  // the item list of both sale screens
+const int kDesignWidths[7] = {1, 40, 100, 50, 50, 50, 0};
+
+QString q(const std::string& cp950) { return qb::fromCp950(cp950); }
+
+TALEdit* readOnlyEdit(QWidget* parent, const QString& name) {
+  auto* e = new TALEdit(parent);
+  e->setObjectName(name);
+  e->setReadOnly(true);
+  return e;
+}
+
+QFrame* panel(const QString& caption, const QString& name, QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(name);
+  f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  f->setLineWidth(2);
+  f->setAutoFillBackground(true);
+  auto* l = new QLabel(caption, f);
+  l->setAlignment(Qt::AlignCenter);
+  auto* lay = new QVBoxLayout(f);
+  lay->setContentsMargins(2, 2, 2, 2);
+  lay->addWidget(l);
+  f->setMinimumSize(80, 40);
+  return f;
+}
+
+void setLowered(QFrame* f, bool down, const QColor& downColour = QColor()) {
+  if (f == nullptr) return;
+  f->setFrameShadow(down ? QFrame::Sunken : QFrame::Raised);
+  QPalette pal = f->palette();
+  pal.setColor(QPalette::Window, down && downColour.isValid() ? downColour : QColor(0xF0, 0xF0, 0xF0));
+  f->setPalette(pal);
+}
+
+// A frame that reports a click.
+class ClickFilter : public QObject {
+ public:
+  ClickFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) f_();
+    return false;
+  }
+
+ private:
+  std::function<void()> f_;
+};
+
+void onClick(QWidget* w, std::function<void()> f) {
+  w->installEventFilter(new ClickFilter(w, std::move(f)));
+  for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(new ClickFilter(child, [] {}));
+}
+
+TXiButton* button(const QString& caption, const QString& name, QWidget* parent, std::function<void()> f) {
+  auto* b = new TXiButton(caption, parent);
+  b->setObjectName(name);
+  QObject::connect(b, &TXiButton::clicked, parent, std::move(f));
+  return b;
+}
+
+TXiButton* actionButton(QAction* a, const QString& name, QWidget* parent) {
+  auto* b = new TXiButton(a->text(), parent);
+  b->setObjectName(name);
+  b->setAction(a);
+  return b;
+}
+
+}  // namespace
+
+void printSale(const PrintedSale&, int, QWidget*) {
+  // The receipt composer takes over here once the receipt layout prints.
+}
+
+TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, ScreenKind kind, QWidget* owner)
+    : qb::Form(owner), ctx_(ctx), request_(request), kind_(kind) {
+  setObjectName(kind == ScreenKind::Main ? "SOForm" : "SO8x6Form");
+  setWindowTitle("銷售貨品表格");
+  build();
+  const int decimals = priceDecimals < 0 ? 2 : priceDecimals;
+  session_ = std::make_unique<SaleSession>(ctx_.session.database(), static_cast<SaleEvents&>(*this), kind, dbReference<Employee>(request.employee),
+                                           request.nextSaleNumber, decimals);
+  restoreColumnWidths();
+  itemList->setCell(1, 0, q(session_->productIdCaption().empty() ? "\xB3\x66\xB8\xB9" : session_->productIdCaption()));
+  itemList->setCell(3, 0, q(session_->productUnitCaption().empty() ? "\xB3\xE6\xA6\xEC" : session_->productUnitCaption()));
+  printReceipt->setChecked(session_->printReceipt());
+  historyAction->setEnabled(request.historyEnabled);
+  transDate->setEnabled(false);
+  timeEdit->hide();
+  if (request.employee != 0) {
+    employee->setText(request.employeeName);
+    employeeId->setText(QString::number(request.employeeId));
+  }
+  if (!request.saleRecordsRight) {
+    printAction->setEnabled(false);
+    printAction->setVisible(false);
+  }
+  rollbackListener_ = qb::addRollbackListener([this] {
+    if (session_) guard([this] {
+      session_->rolledBack();
+      refresh();
+    });
+  });
+  PageControl1->setCurrentIndex(2);
+  fillCategoryGrid();
+  refresh();
+}
+
+TSaleScreen::~TSaleScreen() { qb::removeRollbackListener(rollbackListener_); }
+
+void TSaleScreen::guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    qb::Application::handleEscapedException(std::current_exception());
+    if (session_) {
+      session_->rolledBack();
+      refresh();
+    }
+  }
+}
+
+// ------------------------------------------------------------------ layout
+
+void TSaleScreen::build() {
+  const bool small = kind_ == ScreenKind::Small;
+  QFont f("細明體");
+  f.setPixelSize(small ? 13 : 16);
+  setFont(f);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top, 1);
+
+  // ---- left column
+  auto* left = new QVBoxLayout;
+  top->addLayout(left, 0);
+  itemList = new qb::StringGrid(this);
+  itemList->setObjectName("itemList");
+  itemList->setColCount(7);
+  itemList->setRowCount(1);
+  itemList->setFixedCols(0);
+  itemList->setFixedRows(0);
+  itemList->setRowSelect(true);
+  itemList->setColSizing(true);
+  itemList->setDefaultRowHeight(40);
+  const char* heads[7] = {"ID", "貨號", "貨品名稱", "單位", "單價", "選項", "原價"};
+  for (int c = 0; c < 7; ++c) {
+    itemList->setCell(c, 0, QString::fromUtf8(heads[c]));
+    itemList->setColWidth(c, kDesignWidths[c]);
+  }
+  itemList->setMinimumWidth(small ? 300 : 400);
+  left->addWidget(itemList, 1);
+  connect(itemList, &qb::StringGrid::cellClicked, this, [this](int c, int r) { guard([&] { itemListClick(c, r); }); });
+  connect(itemList, &qb::StringGrid::cellDoubleClicked, this, [this](int, int) { guard([&] { updateItemButtonClick(); }); });
+  itemList->setDrawCellHook([this](QPainter& p, int col, int row, const QRect& r, int) {
+    const bool header = row == 0;
+    const bool sel = !header && session_ && row - 1 == session_->selected();
+    bool negative = false;
+    if (!header && kind_ == ScreenKind::Main && session_ && row - 1 < static_cast<int>(session_->lines().size()))
+      negative = session_->lines()[static_cast<size_t>(row - 1)].shownPrice < 0;
+    p.fillRect(r, header ? itemList->fixedColor() : sel ? palette().highlight().color() : negative ? QColor(Qt::yellow) : QColor(Qt::white));
+    p.setPen(sel ? Qt::white : Qt::black);
+    const QRect t = r.adjusted(1, 0, -1, 0);
+    p.drawText(t, Qt::AlignVCenter | (col >= 4 ? Qt::AlignRight : Qt::AlignLeft), itemList->cell(col, row));
+  });
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  left->addWidget(PageControl1);
+  auto page = [&](const QString& caption) {
+    auto* w = new QWidget(PageControl1);
+    PageControl1->addTab(w, caption);
+    return new QGridLayout(w);
+  };
+  auto row = [](QGridLayout* g, const QString& label, QWidget* w, int r, int c = 0) {
+    g->addWidget(new QLabel(label), r, c);
+    g->addWidget(w, r, c + 1);
+  };
+  {
+    QGridLayout* g = page("銷售資料");
+    id = new TALEdit(this);
+    id->setObjectName("id");
+    id->setCharCase(TALEdit::ecUpperCase);
+    id->setEnabled(false);
+    transDate = new QDateTimeEdit(this);
+    transDate->setObjectName("transDate");
+    transDate->setDisplayFormat("yyyy/MM/dd");
+    timeEdit = readOnlyEdit(this, "timeEdit");
+    totalCount = readOnlyEdit(this, "totalCount");
+    payMethod = readOnlyEdit(this, "payMethod");
+    row(g, "銷售編號:", id, 0);
+    row(g, "日期:", transDate, 1);
+    g->addWidget(timeEdit, 1, 2);
+    row(g, "總數量:", totalCount, 2);
+    row(g, "收款方式:", payMethod, 3);
+  }
+  {
+    QGridLayout* g = page("客戶資料");
+    customerId = new TALEdit(this);
+    customerId->setObjectName("customerId");
+    customerId->setCharCase(TALEdit::ecUpperCase);
+    customerId->setKeyPressHandler([this](QChar& k) {
+      if (k == '\r' || k == '\n') {
+        k = QChar();
+        guard([&] { customerIdEnter(); });
+      }
+    });
+    selectButton = new TXiButton("選擇", this);
+    selectButton->setObjectName("selectButton");
+    addCustomerButton = button("加入", "addCustomerButton", this, [this] { guard([&] { addCustomerButtonClick(); }); });
+    customer = readOnlyEdit(this, "customer");
+    address = new QPlainTextEdit(this);
+    address->setObjectName("address");
+    address->setReadOnly(true);
+    address->setMaximumHeight(60);
+    mark = readOnlyEdit(this, "mark");
+    telephone = readOnlyEdit(this, "telephone");
+    person = readOnlyEdit(this, "person");
+    fax = readOnlyEdit(this, "fax");
+    row(g, "客戶編號:", customerId, 0);
+    g->addWidget(selectButton, 0, 2);
+    g->addWidget(addCustomerButton, 0, 3);
+    row(g, "客戶名稱:", customer, 1);
+    row(g, "地址:", address, 2);
+    row(g, "總值分:", mark, 3);
+    row(g, "電話:", telephone, 3, 2);
+    row(g, "聯絡人:", person, 4);
+    row(g, "傳真:", fax, 4, 2);
+  }
+  {
+    QGridLayout* g = page("其他資料");
+    employeeId = readOnlyEdit(this, "employeeId");
+    employee = readOnlyEdit(this, "employee");
+    printReceipt = new QCheckBox("自動列印收據", this);
+    printReceipt->setObjectName("printReceipt");
+    printReceipt->hide();
+    discount = new TALEdit(this);
+    discount->setObjectName("discount");
+    discountPrice = new TALEdit(this);
+    discountPrice->setObjectName("discountPrice");
+    queueNo = new TALEdit(this);
+    queueNo->setObjectName("queueNo");
+    auto enter = [this](TALEdit* e, std::function<void()> f) {
+      e->setKeyPressHandler([this, f](QChar& k) {
+        if (k == '\r' || k == '\n') {
+          k = QChar();
+          guard(f);
+        }
+      });
+    };
+    enter(discount, [this] { discountEnter(); });
+    enter(discountPrice, [this] { discountPriceEnter(); });
+    enter(queueNo, [this] { queueNoEnter(); });
+    row(g, "員工編號:", employeeId, 0);
+    g->addWidget(employee, 0, 2, 1, 2);
+    row(g, "折扣比例:", discount, 1);
+    g->addWidget(new QLabel("%"), 1, 2);
+    row(g, "贈卷金額:", discountPrice, 2);
+    row(g, "輪侯編號:", queueNo, 3);
+    auto* buttons = new QHBoxLayout;
+    eightyButton = button("八折", "eightyButton", this, [this] { guard([&] { discountButtonClick(20); }); });
+    buttons->addWidget(eightyButton);
+    if (!small) {
+      eighty5Button = button("八五折", "eighty5Button", this, [this] { guard([&] { discountButtonClick(15); }); });
+      buttons->addWidget(eighty5Button);
+    }
+    ninetyButton = button("九折", "ninetyButton", this, [this] { guard([&] { discountButtonClick(10); }); });
+    buttons->addWidget(ninetyButton);
+    cancelDiscountButton =
+        button("取消折扣贈卷", "cancelDiscountButton", this, [this] { guard([&] { cancelDiscountButtonClick(); }); });
+    buttons->addWidget(cancelDiscountButton);
+    g->addLayout(buttons, 4, 0, 1, 4);
+    g->addWidget(printReceipt, 5, 0);
+  }
+  {
+    QGridLayout* g = page(small ? "備註" : "外賣備註");
+    remark = new QPlainTextEdit(this);
+    remark->setObjectName("remark");
+    g->addWidget(remark, 0, 0);
+    connect(remark, &QPlainTextEdit::textChanged, this, [this] {
+      if (session_) session_->setEntry(Entry::Remark, qb::toCp950(remark->toPlainText()));
+    });
+    if (!small) {
+      onClick(remark, [this] { setKeypadTarget(Entry::Remark); });
+      connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 3) setKeypadTarget(Entry::Remark);
+      });
+    }
+  }
+
+  // ---- keypad and amounts
+  auto* pad = new QWidget(this);
+  pad->setObjectName("Panel2");
+  auto* padLayout = new QHBoxLayout(pad);
+  auto* grid = new QGridLayout;
+  padLayout->addLayout(grid);
+  QStringList captions = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "C", "0", "Enter"};
+  for (int i = 0; i < captions.size(); ++i) {
+    auto* k = new QPushButton(captions[i], pad);
+    k->setFixedSize(small ? 60 : 80, small ? 40 : 50);
+    grid->addWidget(k, i / 3, i % 3);
+    keys << k;
+  }
+  QStringList extra = small ? QStringList{"20", "100"} : QStringList{"-", "20", "100"};
+  for (int i = 0; i < extra.size(); ++i) {
+    auto* k = new QPushButton(extra[i], pad);
+    k->setFixedSize(small ? 50 : 60, small ? 40 : 50);
+    grid->addWidget(k, i, 3);
+    keys << k;
+  }
+  for (QPushButton* k : keys) {
+    k->setFocusPolicy(Qt::NoFocus);
+    connect(k, &QPushButton::clicked, this, [this, k] { guard([&] { keypadClick(k->text()); }); });
+  }
+  auto* amounts = new QGridLayout;
+  padLayout->addLayout(amounts);
+  totalAmount = readOnlyEdit(this, "totalAmount");
+  receive = new TALEdit(this);
+  receive->setObjectName("receive");
+  change = readOnlyEdit(this, "change");
+  for (TALEdit* e : {totalAmount, receive, change}) {
+    e->setTextAlignment(Qt::AlignRight);
+    e->setFixedSize(120, 38);
+    e->setKeyPressHandler([this](QChar& k) {
+      if (k == '\r' || k == '\n') {
+        k = QChar();
+        guard([&] { receiveEnter(); });
+      }
+    });
+  }
+  {
+    QPalette p = totalAmount->palette();
+    p.setColor(QPalette::Text, Qt::blue);
+    totalAmount->setPalette(p);
+    p = change->palette();
+    p.setColor(QPalette::Text, QColor(0, 128, 0));
+    change->setPalette(p);
+  }
+  if (small) {
+    totalAmount->setEnabled(false);
+    change->setEnabled(false);
+  }
+  amounts->addWidget(new QLabel("應收:"), 0, 0);
+  amounts->addWidget(totalAmount, 0, 1);
+  amounts->addWidget(new QLabel("收取:"), 1, 0);
+  amounts->addWidget(receive, 1, 1);
+  amounts->addWidget(new QLabel("找贖:"), 2, 0);
+  amounts->addWidget(change, 2, 1);
+  left->addWidget(pad);
+  connect(receive, &QLineEdit::textEdited, this, [this](const QString& t) { session_->setEntry(Entry::Receive, t.toStdString()); });
+  connect(discount, &QLineEdit::textEdited, this, [this](const QString& t) { session_->setEntry(Entry::Discount, t.toStdString()); });
+  connect(discountPrice, &QLineEdit::textEdited, this,
+          [this](const QString& t) { session_->setEntry(Entry::Coupon, t.toStdString()); });
+  connect(queueNo, &QLineEdit::textEdited, this, [this](const QString& t) { session_->setEntry(Entry::QueueNo, t.toStdString()); });
+  onClick(receive, [this] { setKeypadTarget(Entry::Receive); });
+  onClick(discount, [this] { setKeypadTarget(Entry::Discount); });
+  onClick(discountPrice, [this] { setKeypadTarget(Entry::Coupon); });
+  onClick(queueNo, [this] { setKeypadTarget(Entry::QueueNo); });
+  onClick(customerId, [this] { guard([&] { customerIdClick(); }); });
+
+  // ---- right: mode panels and grids
+  menuPanel = new QWidget(this);
+  menuPanel->setObjectName("menuPanel");
+  menuPanel->setAutoFillBackground(true);
+  {
+    QPalette p = menuPanel->palette();
+    p.setColor(QPalette::Window, QColor(0x80, 0xC0, 0x80));
+    menuPanel->setPalette(p);
+  }
+  top->addWidget(menuPanel, 1);
+  auto* right = new QVBoxLayout(menuPanel);
+  actionPanel = new QWidget(menuPanel);
+  actionPanel->setObjectName("actionPanel");
+  auto* ap = new QHBoxLayout(actionPanel);
+  deleteItemButton = button("減", "deleteItemButton", this, [this] { guard([&] { deleteItemButtonClick(); }); });
+  deleteItemButton->setToolTip("減貨品");
+  deleteItemButton->setFixedSize(80, 40);
+  updateItemButton = button("改", "updateItemButton", this, [this] { guard([&] { updateItemButtonClick(); }); });
+  updateItemButton->setFixedSize(3, 40);
+  productPanel = panel("單餐", "productPanel", actionPanel);
+  packagePanel = panel("套餐", "packagePanel", actionPanel);
+  optionPanel = panel("選項", "optionPanel", actionPanel);
+  onClick(productPanel, [this] { guard([&] { modeClick(ItemMode::Products); }); });
+  onClick(packagePanel, [this] { guard([&] { modeClick(ItemMode::Packages); }); });
+  onClick(optionPanel, [this] { guard([&] { modeClick(ItemMode::Options); }); });
+  ap->addWidget(deleteItemButton);
+  ap->addWidget(updateItemButton);
+  ap->addStretch();
+  ap->addWidget(productPanel);
+  ap->addWidget(packagePanel);
+  ap->addWidget(optionPanel);
+  right->addWidget(actionPanel);
+  buildGrids(menuPanel);
+  right->addWidget(category);
+  right->addWidget(hotItem, 1);
+  right->addWidget(coldItem);
+
+  // ---- bottom bar and actions
+  helpAction = addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { guard([&] { helpActionExecute(); }); });
+  selectCustomerAction =
+      addKeyAction("選擇", QKeySequence(Qt::Key_F3), [this] { guard([&] { selectCustomerActionExecute(); }); });
+  saveAction = addKeyAction("收銀 F4", QKeySequence(Qt::Key_F4), [this] { guard([&] { saveActionExecute(); }); });
+  reportAction = addKeyAction("銷售簡報 F5", QKeySequence(Qt::Key_F5), [this] { guard([&] { reportActionExecute(); }); });
+  drawerAction = addKeyAction("收銀機 F6", QKeySequence(Qt::Key_F6), [this] { guard([&] { drawerActionExecute(); }); });
+  historyAction =
+      addKeyAction("以往銷售記錄 F7", QKeySequence(Qt::Key_F7), [this] { guard([&] { historyActionExecute(); }); });
+  printAction = addKeyAction("列印收據 F11", QKeySequence(Qt::Key_F11), [this] { guard([&] { printActionExecute(); }); });
+  cancelAction = addKeyAction("取消 Esc", QKeySequence(Qt::Key_Escape), [this] { guard([&] { cancelActionExecute(); }); });
+  selectButton->setAction(selectCustomerAction);
+  selectButton->setCaption("選擇");
+  drawerAction->setToolTip("開啟收銀機");
+  saveAction->setToolTip("儲存資料");
+  printAction->setToolTip("列印資料");
+
+  auto* bar = new QWidget(this);
+  bar->setObjectName("Panel1");
+  auto* bl = new QHBoxLayout(bar);
+  bl->addWidget(actionButton(helpAction, "helpButton", bar));
+  bl->addWidget(actionButton(reportAction, "reportButton", bar));
+  bl->addWidget(actionButton(drawerAction, "drawerButton", bar));
+  bl->addWidget(actionButton(historyAction, "historyButton", bar));
+  bl->addWidget(actionButton(printAction, "printButton", bar));
+  bl->addWidget(actionButton(cancelAction, "cancelButton", bar));
+  closeButton = button("關閉", "closeButton", bar, [this] { guard([&] { closeButtonClick(); }); });
+  bl->addWidget(closeButton);
+  bl->addStretch();
+  if (!small) {
+    noCashPanel = panel("非現金", "noCashPanel", bar);
+    cashPanel = panel("現金", "cashPanel", bar);
+    onClick(noCashPanel, [this] { guard([&] { paymentClick(false); }); });
+    onClick(cashPanel, [this] { guard([&] { paymentClick(true); }); });
+    bl->addWidget(noCashPanel);
+    bl->addWidget(cashPanel);
+  }
+  saveButton = actionButton(saveAction, "saveButton", bar);
+  saveButton->setFixedSize(120, 40);
+  bl->addWidget(saveButton);
+  outer->addWidget(bar);
+  for (auto* b : bar->findChildren<TXiButton*>())
+    if (b != saveButton) b->setMinimumSize(small ? 60 : 90, 40);
+
+  resize(small ? QSize(800, 600) : QSize(1024, 740));
+}
+
+void TSaleScreen::buildGrids(QWidget* parent) {
+  const bool small = kind_ == ScreenKind::Small;
+  const int colWidth = small ? 80 : 130;
+  auto make = [&](const QString& name, int rowHeight, const QColor& colour) {
+    auto* g = new qb::StringGrid(parent);
+    g->setObjectName(name);
+    g->setColCount(4);
+    g->setRowCount(1);
+    g->setFixedCols(0);
+    g->setFixedRows(0);
+    g->setDefaultColWidth(colWidth);
+    g->setDefaultRowHeight(rowHeight);
+    g->setFixedColor(colour);
+    QFont f = font();
+    if (small) f.setPixelSize(11);
+    g->setFont(f);
+    g->setMinimumWidth(2 * colWidth);
+    return g;
+  };
+  category = make("category", 40, QColor(0xC0, 0xFF, 0xC0));
+  hotItem = make("hotItem", small ? 40 : 58, QColor(0xC0, 0xFF, 0xFF));
+  coldItem = make("coldItem", small ? 40 : 58, QColor(0xC0, 0xFF, 0xFF));
+  coldItem->setFixedHeight(small ? 130 : 192);
+  connect(category, &qb::StringGrid::cellClicked, this, [this](int c, int r) { guard([&] { categoryTouched(c, r); }); });
+  for (qb::StringGrid* g : {hotItem, coldItem}) {
+    connect(g, &qb::StringGrid::cellClicked, this, [this, g](int c, int r) { guard([&] { itemTouched(g, c, r); }); });
+    g->setDrawCellHook([this, g](QPainter& p, int col, int row, const QRect& r, int state) {
+      drawItemCell(g, p, col, row, r, state);
+    });
+  }
+  category->setDrawCellHook([this](QPainter& p, int col, int row, const QRect& r, int) {
+    const bool sel = category->selection().contains(col, row);
+    p.fillRect(r, sel ? palette().highlight().color() : category->fixedColor());
+    p.setPen(sel ? Qt::white : Qt::black);
+    p.drawText(r, Qt::AlignCenter, category->cell(col, row));
+  });
+}
+
+void TSaleScreen::drawItemCell(qb::StringGrid* grid, QPainter& p, int col, int row, const QRect& r, int) {
+  const auto sel = grid->selection();
+  const bool chosen = sel.left != -1 && sel.contains(col, row);
+  p.fillRect(r, chosen ? palette().highlight().color() : grid->fixedColor());
+  p.setPen(chosen ? Qt::white : Qt::black);
+  const std::string name = qb::toCp950(grid->cell(col, row));
+  if (name.size() < 15) {
+    p.drawText(r, Qt::AlignCenter, grid->cell(col, row));
+    return;
+  }
+  const std::vector<std::string> lines = itemNameLines(name);
+  const int h = p.fontMetrics().height();
+  int y = r.top() + 3;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const QString t = q(lines[i]);
+    const bool last = i + 1 == lines.size();
+    if (last && lines[i].size() > 14)
+      p.drawText(QRect(r.left(), y, r.width(), r.bottom() - y), Qt::AlignLeft | Qt::AlignVCenter, t);
+    else
+      p.drawText(QRect(r.left(), y, r.width(), h), Qt::AlignHCenter | Qt::AlignTop, t);
+    y += h + 3;
+  }
+}
+
+// ------------------------------------------------------------------ filling
+
+void TSaleScreen::fillCategoryGrid() {
+  const auto& cells = session_->categories();
+  const int rows = std::max<int>(1, (static_cast<int>(cells.size()) + 3) / 4);
+  category->setRowCount(rows);
+  for (int i = 0; i < rows * 4; ++i)
+    category->setCell(i % 4, i / 4, i < static_cast<int>(cells.size()) ? q(cells[static_cast<size_t>(i)].name) : QString());
+  category->selectCell(0, std::max(0, session_->selectedCategory()) / 4);
+  if (category->height() < rows * 40 + 10) category->setMinimumHeight(std::min(rows, 3) * 40 + 10);
+  fillItemGrid(hotItem, session_->hotItems());
+  fillItemGrid(coldItem, session_->coldItems());
+}
+
+void TSaleScreen::fillItemGrid(qb::StringGrid* grid, const std::vector<Cell>& cells) {
+  const int rows = std::max<int>(1, (static_cast<int>(cells.size()) + 3) / 4);
+  grid->setRowCount(rows);
+  for (int i = 0; i < rows * 4; ++i)
+    grid->setCell(i % 4, i / 4, i < static_cast<int>(cells.size()) ? q(cells[static_cast<size_t>(i)].name) : QString());
+  if (kind_ == ScreenKind::Main) grid->setSelection({-1, -1, -1, -1});
+}
+
+void TSaleScreen::restoreColumnWidths() {
+  const std::vector<int> saved = ctx_.records.colWidths(kGridCode);
+  bool any = false;
+  for (int w : saved) any = any || w >= 0;
+  if (!any) {
+    storeColumnWidths();
+    return;
+  }
+  for (int c = 0; c < 7 && c < static_cast<int>(saved.size()); ++c) {
+    if (saved[c] < 0) continue;
+    itemList->setColWidth(c, c != 0 && saved[c] < 5 ? 0 : saved[c]);
+  }
+}
+
+void TSaleScreen::storeColumnWidths() {
+  std::vector<int> widths;
+  for (int c = 0; c < 7; ++c) widths.push_back(itemList->colWidth(c));
+  ctx_.records.storeColWidths(kGridCode, widths);
+}
+
+void TSaleScreen::refresh() {
+  const SaleSession& s = *session_;
+  const auto& lines = s.lines();
+  itemList->setRowCount(static_cast<int>(lines.size()) + 1);
+  itemList->setFixedRows(lines.empty() ? 0 : 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SaleLine& l = lines[i];
+    const int r = static_cast<int>(i) + 1;
+    itemList->setCell(0, r, QString::number(l.item));
+    itemList->setCell(1, r, q(l.productId));
+    itemList->setCell(2, r, q(l.productName));
+    itemList->setCell(3, r, q(l.unitName));
+    itemList->setCell(4, r, QString::fromStdString(s.amountText(l.shownPrice)));
+    itemList->setCell(5, r, q(l.option));
+    itemList->setCell(6, r, QString::fromStdString(s.amountText(l.originalPrice)));
+  }
+  if (s.selected() >= 0)
+    itemList->setSelection({0, s.selected() + 1, 6, s.selected() + 1});
+  else
+    itemList->setSelection({-1, -1, -1, -1});
+  itemList->viewport()->update();
+  id->setText(QString::number(s.saleNumber()));
+  transDate->setDateTime(QDateTime::fromSecsSinceEpoch(s.transDate().stamp));
+  totalCount->setText(QString::fromStdString(s.countText()));
+  totalAmount->setText(QString::fromStdString(s.totalText()));
+  change->setText(QString::fromStdString(s.changeText()));
+  syncEntries();
+  const auto& c = s.customer();
+  customerId->setText(q(c.number));
+  customer->setText(q(c.name));
+  address->setPlainText(q(c.address));
+  mark->setText(QString::fromStdString(s.amountText(c.mark)));
+  telephone->setText(q(c.telephone));
+  person->setText(q(c.person));
+  fax->setText(q(c.fax));
+  const QString remarkText = q(s.entry(Entry::Remark));
+  if (remark->toPlainText() != remarkText) {
+    const QSignalBlocker block(remark);
+    remark->setPlainText(remarkText);
+  }
+  setLowered(productPanel, s.mode() == ItemMode::Products);
+  setLowered(packagePanel, s.mode() == ItemMode::Packages);
+  setLowered(optionPanel, s.mode() == ItemMode::Options);
+  setLowered(cashPanel, s.isCash(), Qt::yellow);
+  setLowered(noCashPanel, !s.isCash(), Qt::yellow);
+  applyFocus();
+}
+
+void TSaleScreen::syncEntries() {
+  const SaleSession& s = *session_;
+  receive->setText(QString::fromStdString(s.entry(Entry::Receive)));
+  if (s.receiveSelected()) receive->selectAll();
+  discount->setText(QString::fromStdString(s.entry(Entry::Discount)));
+  discountPrice->setText(QString::fromStdString(s.entry(Entry::Coupon)));
+  queueNo->setText(QString::fromStdString(s.entry(Entry::QueueNo)));
+}
+
+void TSaleScreen::applyFocus() {
+  switch (session_->takeFocus()) {
+    case Focus::Receive:
+      if (receive->isEnabled()) {
+        receive->setFocus();
+        receive->selectAll();
+      }
+      break;
+    case Focus::SaveButton: saveButton->setFocus(); break;
+    case Focus::CustomerId:
+      customerId->setFocus();
+      customerId->selectAll();
+      break;
+    case Focus::SaleNumber:
+      id->selectAll();
+      if (id->isEnabled()) id->setFocus();
+      break;
+    case Focus::None: break;
+  }
+}
+
+// ------------------------------------------------------------------ handlers
+
+void TSaleScreen::setKeypadTarget(Entry e) { session_->setKeypadTarget(e); }
+
+void TSaleScreen::keypadClick(const QString& key) {
+  TALEdit* target = nullptr;
+  switch (session_->keypadTarget()) {
+    case Entry::Receive: target = receive; break;
+    case Entry::Discount: target = discount; break;
+    case Entry::Coupon: target = discountPrice; break;
+    case Entry::QueueNo: target = queueNo; break;
+    case Entry::Remark: break;
+  }
+  if (session_->keypadTarget() == Entry::Remark) {
+    // The remark takes the keys as text.
+    if (key == "C") remark->clear();
+    else if (key != "Enter") remark->insertPlainText(key);
+    return;
+  }
+  std::optional<TextSelection> sel;
+  if (target != nullptr && target->hasSelectedText())
+    sel = target->selectedText() == target->text() ? TextSelection::Whole : TextSelection::Part;
+  else if (target != nullptr && target->hasFocus())
+    sel = TextSelection::None;
+  session_->keypad(key.toStdString(), sel);
+  refresh();
+}
+
+void TSaleScreen::itemTouched(qb::StringGrid* grid, int col, int row) {
+  const auto& cells = grid == hotItem ? session_->hotItems() : session_->coldItems();
+  const size_t i = static_cast<size_t>(row * 4 + col);
+  if (i >= cells.size()) return;
+  session_->touchItem(cells[i]);
+  refresh();
+  if (kind_ == ScreenKind::Main) grid->setSelection({-1, -1, -1, -1});
+}
+
+void TSaleScreen::categoryTouched(int col, int row) {
+  session_->selectCategory(row * 4 + col);
+  fillItemGrid(hotItem, session_->hotItems());
+  fillItemGrid(coldItem, session_->coldItems());
+}
+
+void TSaleScreen::itemListClick(int col, int row) {
+  const auto before = session_->mode();
+  session_->clickLine(row - 1, col);
+  if (session_->mode() != before) fillCategoryGrid();
+  refresh();
+}
+
+void TSaleScreen::modeClick(ItemMode mode) {
+  session_->setMode(mode);
+  fillCategoryGrid();
+  refresh();
+}
+
+void TSaleScreen::deleteItemButtonClick() {
+  session_->deleteLine();
+  refresh();
+}
+
+void TSaleScreen::updateItemButtonClick() {
+  if (kind_ == ScreenKind::Main || session_->selected() < 0) return;
+  const SaleLine& line = session_->lines()[static_cast<size_t>(session_->selected())];
+  QString price = QString::fromStdString(session_->amountText(line.price));
+  if (!qb::seam().keypad(price, this)) return;
+  QString quantity = QString::fromStdString(quantityText(line.quantity));
+  if (!qb::seam().keypad(quantity, this)) return;
+  const auto p = readAmount(price.toStdString());
+  const auto n = readAmount(quantity.toStdString());
+  if (!p || !n) {
+    showMessageBox("數目錯誤.", this);
+    return;
+  }
+  session_->changeLine(*p, *n);
+  refresh();
+}
+
+void TSaleScreen::discountButtonClick(int percent) {
+  session_->discountButton(percent);
+  refresh();
+}
+
+void TSaleScreen::cancelDiscountButtonClick() {
+  session_->cancelLineDiscount();
+  refresh();
+}
+
+void TSaleScreen::discountEnter() {
+  session_->setEntry(Entry::Discount, discount->text().toStdString());
+  session_->enterDiscount();
+  refresh();
+}
+
+void TSaleScreen::discountPriceEnter() {
+  session_->setEntry(Entry::Coupon, discountPrice->text().toStdString());
+  session_->enterCoupon();
+  refresh();
+}
+
+void TSaleScreen::queueNoEnter() {
+  session_->setEntry(Entry::QueueNo, queueNo->text().toStdString());
+  session_->enterQueueNo();
+  refresh();
+}
+
+void TSaleScreen::receiveEnter() {
+  session_->setEntry(Entry::Receive, receive->text().toStdString());
+  session_->enterPayment();
+  refresh();
+}
+
+void TSaleScreen::customerIdEnter() {
+  session_->enterCustomerNumber(qb::toCp950(customerId->text()));
+  refresh();
+}
+
+void TSaleScreen::customerIdClick() {
+  QString text = customerId->text();
+  if (!qb::seam().keypad(text, this)) return;
+  customerId->setText(text);
+  customerIdEnter();
+}
+
+void TSaleScreen::selectCustomerActionExecute() {
+  WorkWindowRequest req;
+  req.kind = WorkWindow::CustomerPicker;
+  RecordId chosen = 0;
+  req.chosenRecord = &chosen;
+  if (openWorkWindow(req, this) == qb::mrOk && chosen != 0)
+    session_->applyCustomer(dbReference<Customer>(chosen));
+  else if (workWindowAvailable(WorkWindow::CustomerPicker))
+    session_->clearCustomer();
+  refresh();
+}
+
+void TSaleScreen::addCustomerButtonClick() {
+  WorkWindowRequest req;
+  req.kind = WorkWindow::NewCustomer;
+  RecordId added = 0;
+  req.chosenRecord = &added;
+  if (openWorkWindow(req, this) == qb::mrOk && added != 0) session_->applyCustomer(dbReference<Customer>(added));
+  refresh();
+}
+
+void TSaleScreen::paymentClick(bool cash) {
+  session_->setCash(cash);
+  refresh();
+}
+
+void TSaleScreen::saveActionExecute() {
+  if (!saveAction->isEnabled()) return;
+  saveAction->setEnabled(false);
+  const CheckoutResult r = session_->checkout();
+  saveAction->setEnabled(true);
+  if (r == CheckoutResult::ViewClose) {
+    setModalResult(qb::mrOk);
+    return;
+  }
+  if (r == CheckoutResult::Stored) {
+    PageControl1->setCurrentIndex(2);
+    fillCategoryGrid();
+  }
+  refresh();
+}
+
+void TSaleScreen::cancelActionExecute() {
+  if (viewMode()) {
+    ctx_.session.database().rollback();
+    setModalResult(qb::mrCancel);
+    return;
+  }
+  if (!askYesNo("取消此單?", this)) return;
+  session_->cancelSale();
+  PageControl1->setCurrentIndex(2);
+  fillCategoryGrid();
+  refresh();
+}
+
+void TSaleScreen::closeButtonClick() { setModalResult(qb::mrCancel); }
+
+void TSaleScreen::done(int r) {
+  if (closing_) return;
+  bool closeIt = true;
+  guard([&] {
+    if (!session_->lines().empty() && !viewMode() && !askYesNo("取消此單嗎?", this)) {
+      closeIt = false;
+      return;
+    }
+    if (request_.viewResult != nullptr && r == qb::mrOk) {
+      request_.viewResult->customer = session_->customer().id;
+      request_.viewResult->employee = session_->employee().getOid();
+      request_.viewResult->remark = q(session_->entry(Entry::Remark));
+    }
+    session_->close(r == qb::mrOk);
+    storeColumnWidths();
+    ctx_.commit();
+  });
+  if (!closeIt) return;
+  closing_ = true;
+  qb::Form::done(r);
+  closing_ = false;
+}
+
+void TSaleScreen::printActionExecute() {
+  if (!printAction->isEnabled()) return;
+  if (!session_->canPrint()) return;
+  const PrintedSale sale = session_->printedSale();
+  if (askYesNo("列印收銀收據?", this)) print(sale, 1);
+  if (askYesNo("列印厨房或水吧收據?", this)) print(sale, 2);
+}
+
+void TSaleScreen::historyActionExecute() {
+  if (!historyAction->isEnabled() || !session_->betweenSales()) return;
+  WorkWindowRequest req;
+  req.kind = WorkWindow::SaleOrders;
+  req.historyMode = true;
+  req.customerNumber = customerId->text();
+  openWorkWindow(req, this);
+}
+
+void TSaleScreen::reportActionExecute() {
+  if (!session_->betweenSales()) return;
+  WorkWindowRequest req;
+  req.kind = WorkWindow::SalesSummary;
+  openWorkWindow(req, this);
+}
+
+void TSaleScreen::drawerActionExecute() { session_->openDrawer(); }
+
+void TSaleScreen::helpActionExecute() { openHelpPage(ctx_, "\\help\\sale.htm", this); }
+
+void TSaleScreen::loadSaleOrder(RecordId order) {
+  session_->loadSaleOrder(order);
+  menuPanel->hide();
+  historyAction->setEnabled(false);
+  historyAction->setVisible(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{id, discount, discountPrice, receive, change, transDate})
+    w->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{eightyButton, eighty5Button, ninetyButton, cancelDiscountButton})
+    if (w != nullptr) w->setEnabled(false);
+  if (session_->printedSale().cancelled) saveAction->setEnabled(false);
+  timeEdit->setText(timeOfDayText(session_->transDate()));
+  timeEdit->show();
+  if (session_->employee().getOid() != 0) {
+    vexalCursor<Employee> e;
+    if (e.moveToExisting(session_->employee()) != nullptr) {
+      employee->setText(q(e.record.name ? e.record.name : ""));
+      employeeId->setText(QString::number(e.record.id));
+    }
+  }
+  refresh();
+}
+
+// ------------------------------------------------------------------ devices and printing
+
+void TSaleScreen::message(const std::string& utf8) { showMessageBox(QString::fromUtf8(utf8), this); }
+
+void TSaleScreen::openDrawer(int port) {
+  if (deviceOutput().openCashDrawer) deviceOutput().openCashDrawer(port);
+}
+
+void TSaleScreen::poleDisplay(int port, const std::string& text, int lamp) {
+  if (deviceOutput().poleDisplay) deviceOutput().poleDisplay(port, QString::fromStdString(text), lamp);
+}
+
+void TSaleScreen::print(const PrintedSale& sale, int mode) { printSale(sale, mode, this); }
+
+// ------------------------------------------------------------------ the two screens
+
+TSOForm::TSOForm(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner)
+    : TSaleScreen(ctx, request, ScreenKind::Main, owner) {
+  if (request.viewSaleOrder != 0) loadSaleOrder(request.viewSaleOrder);
+}
+
+TSO8x6Form::TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner)
+    : TSaleScreen(ctx, request, ScreenKind::Small, owner) {}
+
+void registerSaleWindows(ShellContext& ctx) {
+  registerWorkWindow(WorkWindow::SaleScreen, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
+    TSOForm form(ctx, req, owner);
+    form.setWindowState(Qt::WindowMaximized);
+    return form.showModal();
+  });
+  registerWorkWindow(WorkWindow::SaleScreen800, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
+    TSO8x6Form form(ctx, req, owner);
+    form.setWindowState(Qt::WindowMaximized);
+    return form.showModal();
+  });
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The sale screens: one window class over one SaleSession (sale/sale_session.h), laid out as the
+// counter's touch screen: the sale lines (`itemList`), four pages of sale, customer, other and
+// remark fields, the keypad with the total, received amount and change, the mode panels and the
+// category and item grids, and the bar of actions. TSOForm (1024 x 740) and TSO8x6Form
+// (800 x 600) are this window with the session's main or small kind.
+//
+// Every handler runs inside a guard: an exception is shown by the error box, which rolls the
+// sale back; every rollback of the open transaction (a listener on platform/rollback_hook.h)
+// clears the screen and says so. Messages and questions go through the dialogs seam, the drawer
+// and the pole display through deviceOutput(), printing through printSale().
+
+#include <QList>
+#include <memory>
+
+#include "platform/form.h"
+#include "sale/sale_session.h"
+#include "shell/services.h"
+#include "shell/shell_context.h"
+
+class QAction;
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QFrame;
+class TALEdit;
+class TXiButton;
+
+namespace qb {
+class StringGrid;
+}
+
+class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
+  Q_OBJECT
+ public:
+  TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, qb::sale::ScreenKind kind, QWidget* owner);
+  ~TSaleScreen() override;
+
+  qb::sale::SaleSession& session() { return *session_; }
+
+  // ---- components (names as the screen's own)
+  qb::StringGrid* itemList;
+  QTabWidget* PageControl1;
+  TALEdit* id;
+  QDateTimeEdit* transDate;
+  TALEdit* timeEdit;
+  TALEdit* totalCount;
+  TALEdit* payMethod;
+  TALEdit* customerId;
+  TXiButton* selectButton;
+  TXiButton* addCustomerButton;
+  TALEdit* customer;
+  QPlainTextEdit* address;
+  TALEdit* mark;
+  TALEdit* telephone;
+  TALEdit* person;
+  TALEdit* fax;
+  TALEdit* employeeId;
+  TALEdit* employee;
+  QCheckBox* printReceipt;
+  TALEdit* discount;
+  TALEdit* discountPrice;
+  TALEdit* queueNo;
+  TXiButton* eightyButton;
+  TXiButton* eighty5Button = nullptr;  // main screen only
+  TXiButton* ninetyButton;
+  TXiButton* cancelDiscountButton;
+  QPlainTextEdit* remark;
+  QList<QPushButton*> keys;  // the keypad
+  TALEdit* totalAmount;
+  TALEdit* receive;
+  TALEdit* change;
+  QWidget* menuPanel;
+  QWidget* actionPanel;
+  TXiButton* deleteItemButton;
+  TXiButton* updateItemButton;
+  QFrame* productPanel;
+  QFrame* packagePanel;
+  QFrame* optionPanel;
+  qb::StringGrid* category;
+  qb::StringGrid* hotItem;
+  qb::StringGrid* coldItem;
+  QFrame* noCashPanel = nullptr;  // main screen only
+  QFrame* cashPanel = nullptr;
+  TXiButton* closeButton;
+  TXiButton* saveButton;
+
+  QAction* helpAction;
+  QAction* selectCustomerAction;
+  QAction* saveAction;
+  QAction* reportAction;
+  QAction* drawerAction;
+  QAction* historyAction;
+  QAction* printAction;
+  QAction* cancelAction;
+
+  // ---- handlers
+  void keypadClick(const QString& key);
+  void itemTouched(qb::StringGrid* grid, int col, int row);
+  void categoryTouched(int col, int row);
+  void itemListClick(int col, int row);
+  void modeClick(qb::sale::ItemMode mode);
+  void deleteItemButtonClick();
+  void updateItemButtonClick();
+  void discountButtonClick(int percent);
+  void cancelDiscountButtonClick();
+  void discountEnter();
+  void discountPriceEnter();
+  void queueNoEnter();
+  void receiveEnter();
+  void customerIdEnter();
+  void customerIdClick();
+  void selectCustomerActionExecute();
+  void addCustomerButtonClick();
+  void paymentClick(bool cash);
+  void saveActionExecute();
+  void cancelActionExecute();
+  void closeButtonClick();
+  void printActionExecute();
+  void historyActionExecute();
+  void reportActionExecute();
+  void drawerActionExecute();
+  void helpActionExecute();
+  void setKeypadTarget(qb::sale::Entry e);
+
+  // Shows a stored sale for correcting its customer and remark (view mode, main screen).
+  void loadSaleOrder(RecordId order);
+  bool viewMode() const { return session_->viewMode(); }
+
+  // What the screen shows, written again from the session.
+  void refresh();
+
+ protected:
+  void done(int r) override;
+  // Runs a handler; an exception goes to the error box (which rolls back).
+  void guard(const std::function<void()>& handler);
+
+ private:
+  void build();
+  void buildGrids(QWidget* parent);
+  void fillCategoryGrid();
+  void fillItemGrid(qb::StringGrid* grid, const std::vector<qb::sale::Cell>& cells);
+  void drawItemCell(qb::StringGrid* grid, QPainter& p, int col, int row, const QRect& r, int state);
+  void applyFocus();
+  void restoreColumnWidths();
+  void storeColumnWidths();
+  void syncEntries();
+
+  // SaleEvents
+  void message(const std::string& utf8) override;
+  void openDrawer(int port) override;
+  void poleDisplay(int port, const std::string& text, int lamp) override;
+  void print(const qb::sale::PrintedSale& sale, int mode) override;
+
+  ShellContext& ctx_;
+  WorkWindowRequest request_;
+  qb::sale::ScreenKind kind_;
+  std::unique_ptr<qb::sale::SaleSession> session_;
+  int rollbackListener_ = 0;
+  bool closing_ = false;
+  std::vector<std::vector<qb::sale::Cell>> itemCells_;  // per item grid: hot, cold
+};
+
+// The receipt and tickets of a sale (mode 0 both, 1 the receipt, 2 the tickets), as the
+// receipt composer prints them.
+void printSale(const qb::sale::PrintedSale& sale, int mode, QWidget* owner);
+
+class TSOForm : public TSaleScreen {
+  Q_OBJECT
+ public:
+  TSOForm(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner = nullptr);
+};
+
+class TSO8x6Form : public TSaleScreen {
+  Q_OBJECT
+ public:
+  TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner = nullptr);
+};
+
+// Registers the sale screens (F2 and Ctrl+T of the main window, and the sale-order list's view).
+void registerSaleWindows(ShellContext& ctx);

@@ -1,0 +1,255 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "controls/al_edit.h"
+#include "controls/xi_button.h"
+#include "model/col_width.h"
+#include "model/record_types.h"
+#include "platform/rollback_hook.h"
+#include "platform/string_grid.h"
+#include "qt_app.h"
+#include "sale/window/sale_screen.h"
+#include "sale_catalogue.h"
+#include "shell/database_records.h"
+#include "shell/database_session.h"
+#include "temp_dir.h"
+#include "ui_script.h"
+
+using ::testing::ElementsAre;
+
+namespace qbtest {
+namespace {
+
+class SaleScreenTest : public ::testing::Test {
+ protected:
+  SaleScreenTest() {
+    qtApp();
+    clearWorkWindows();
+    deviceOutput() = {};
+    deviceOutput().openCashDrawer = [this](int port) { devices << QString("drawer %1").arg(port); };
+    deviceOutput().poleDisplay = [this](int port, const QString& t, int lamp) {
+      devices << QString("display %1 %2 %3").arg(port).arg(t).arg(lamp);
+    };
+    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+    cat = standardSaleCatalogue(build);
+    build.setting([](Setting& s) {
+      s.cashier_port = 3;
+      s.display_port = 2;
+    });
+    ctx.commit();
+    qb::setRollbackHook([this] { ctx.rollback(); });
+    request.kind = WorkWindow::SaleScreen;
+    request.nextSaleNumber = 120;
+  }
+  ~SaleScreenTest() override {
+    qb::setRollbackHook({});
+    clearWorkWindows();
+    deviceOutput() = {};
+  }
+
+  // The cell of an item grid that lists `name`.
+  static std::pair<int, int> cellOf(qb::StringGrid* g, const QString& name) {
+    for (int r = 0; r < g->rowCount(); ++r)
+      for (int c = 0; c < g->colCount(); ++c)
+        if (g->cell(c, r) == name) return {c, r};
+    ADD_FAILURE() << "no cell " << name.toStdString();
+    return {0, 0};
+  }
+  static void touch(TSaleScreen& f, qb::StringGrid* g, const QString& name) {
+    auto [c, r] = cellOf(g, name);
+    f.itemTouched(g, c, r);
+  }
+  std::vector<int> storedWidths() {
+    std::vector<int> w(7, -1);
+    vexalCursor<ColWidth> c;
+    if (c.selectAll() > 0)
+      for (ColWidth* r = c.current(); r; r = c.fetchNext())
+        if (r->type == 0 && r->col >= 0 && r->col < 7) w[static_cast<size_t>(r->col)] = r->width;
+    return w;
+  }
+
+  TempDir dir;
+  UiScript ui;
+  DatabaseSession session;
+  DatabaseRecords records{session.database()};
+  ShellContext ctx{session, records};
+  SaleBuilder build;
+  SaleCatalogue cat;
+  WorkWindowRequest request;
+  QStringList devices;
+};
+
+TEST_F(SaleScreenTest, RingsUpAndPaysASaleOnTheMainScreen) {
+  TSOForm form(ctx, request);
+  EXPECT_EQ(form.size(), QSize(1024, 740));
+  EXPECT_THAT(storedWidths(), ElementsAre(1, 40, 100, 50, 50, 50, 0));
+  EXPECT_EQ(devices, QStringList{"display 2 0 1"});
+  EXPECT_EQ(form.PageControl1->currentIndex(), 2);
+  EXPECT_EQ(form.category->cell(0, 0), "Food");
+  EXPECT_EQ(form.id->text(), "120");
+
+  touch(form, form.hotItem, "Fries");
+  touch(form, form.hotItem, "Burger");
+  form.categoryTouched(1, 0);
+  touch(form, form.coldItem, "Tea");
+  EXPECT_EQ(form.itemList->rowCount(), 4);
+  EXPECT_EQ(form.itemList->cell(2, 2), "Burger");
+  EXPECT_EQ(form.itemList->cell(4, 1), "12.50");
+  EXPECT_EQ(form.totalAmount->text(), "52.50");
+  EXPECT_EQ(form.totalCount->text(), "3");
+
+  form.customerId->setText("M001");
+  form.customerIdEnter();
+  EXPECT_EQ(form.customer->text(), "Ann");
+  EXPECT_EQ(form.discount->text(), "10");
+  EXPECT_EQ(form.totalAmount->text(), "48.00");  // 11 + 23 + 14
+
+  devices.clear();
+  form.receive->setText("50");
+  form.receiveEnter();
+  EXPECT_EQ(form.change->text(), "2.00");
+  EXPECT_EQ(devices, (QStringList{"drawer 3", "display 2 2.00 4"}));
+
+  form.PageControl1->setCurrentIndex(1);
+  form.show();
+  form.grab().save("/tmp/wt16_tsoform.png");
+
+  form.saveActionExecute();
+  vexalCursor<SaleOrder> orders;
+  ASSERT_EQ(orders.selectAll(), 1);
+  EXPECT_EQ(orders.record.id, 120);
+  EXPECT_EQ(form.id->text(), "121");
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+  EXPECT_EQ(form.customer->text(), "");
+  EXPECT_EQ(form.PageControl1->currentIndex(), 2);
+}
+
+TEST_F(SaleScreenTest, CancelCloseAndBetweenSalesActionsAsk) {
+  TSOForm form(ctx, request);
+  ui.expectMessage(notAvailableMessage());
+  form.reportActionExecute();
+
+  touch(form, form.hotItem, "Burger");
+  ui.expectMessage("在銷售貨品後不能使用此功能.");
+  form.historyActionExecute();
+
+  ui.expectYesNo("取消此單?", false);
+  form.cancelActionExecute();
+  EXPECT_EQ(form.itemList->rowCount(), 2);
+  ui.expectYesNo("取消此單?", true);
+  form.cancelActionExecute();
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+  vexalCursor<SaleItem> items;
+  EXPECT_EQ(items.selectAll(), 0);
+
+  touch(form, form.hotItem, "Burger");
+  form.itemList->setColWidth(5, 3);
+  ui.expectYesNo("取消此單嗎?", false);
+  form.closeButtonClick();
+  EXPECT_EQ(form.itemList->rowCount(), 2);
+  ui.expectYesNo("取消此單嗎?", true);
+  form.closeButtonClick();
+  EXPECT_EQ(items.selectAll(), 0);
+  EXPECT_EQ(storedWidths()[5], 3);
+  EXPECT_EQ(devices.last(), "display 2 0 1");
+
+  TSOForm again(ctx, request);
+  EXPECT_EQ(again.itemList->colWidth(5), 0);  // a stored width below 5 hides the column
+}
+
+TEST_F(SaleScreenTest, AFailingHandlerRollsBackAndTheScreenSaysSo) {
+  TSOForm form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  {
+    vexalCursor<SaleItem> c(cursorWritable);
+    ASSERT_EQ(c.selectAll(), 1);
+    c.removeCurrent();  // the line's record is gone behind the screen's back
+  }
+  form.itemList->selectCell(1, 1);
+  ui.expectMessage(qb::sale::SaleSession::rolledBackMessage());
+  ui.expectException();
+  form.deleteItemButton->click();
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+  EXPECT_EQ(form.totalAmount->text(), "0");
+}
+
+TEST_F(SaleScreenTest, ButtonHandlersAreGuardedAndAnyRollbackClearsTheScreen) {
+  TSOForm form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  ui.expectMessage(qb::sale::SaleSession::rolledBackMessage());
+  ctx.rollback();  // another window rolled the open transaction back
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+  EXPECT_EQ(form.totalAmount->text(), "0");
+}
+
+TEST_F(SaleScreenTest, CustomerPickerAndNewCustomerOpenThroughTheWindowFactory) {
+  TSOForm form(ctx, request);
+  registerWorkWindow(WorkWindow::CustomerPicker, [&](const WorkWindowRequest& req, QWidget*) {
+    *req.chosenRecord = cat.member.getOid();
+    return 1;
+  });
+  form.selectCustomerActionExecute();
+  EXPECT_EQ(form.customerId->text(), "M001");
+  registerWorkWindow(WorkWindow::CustomerPicker, [&](const WorkWindowRequest&, QWidget*) { return 2; });
+  form.selectCustomerActionExecute();
+  EXPECT_EQ(form.customerId->text(), "");
+
+  registerWorkWindow(WorkWindow::NewCustomer, [&](const WorkWindowRequest& req, QWidget*) {
+    *req.chosenRecord = build.customer("N9", "Neu", cat.members).getOid();
+    return 1;
+  });
+  form.addCustomerButtonClick();
+  EXPECT_EQ(form.customer->text(), "Neu");
+}
+
+TEST_F(SaleScreenTest, ViewModeShowsAStoredSaleAndHandsBackItsCorrections) {
+  auto stored = build.saleOrder(77, {{cat.burger, 2, 25}});
+  ctx.commit();
+  SaleViewResult result;
+  request.viewSaleOrder = stored.getOid();
+  request.viewResult = &result;
+  TSOForm form(ctx, request);
+  EXPECT_FALSE(form.menuPanel->isVisibleTo(&form));
+  EXPECT_EQ(form.itemList->cell(4, 1), "50.00");
+  EXPECT_FALSE(form.ninetyButton->isEnabled());
+  form.customerId->setText("M001");
+  form.customerIdEnter();
+  form.remark->setPlainText("late");
+  form.saveActionExecute();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(result.customer, cat.member.getOid());
+  EXPECT_EQ(result.remark, "late");
+}
+
+TEST_F(SaleScreenTest, SmallScreenHasItsOwnLayoutAndKeypad) {
+  request.kind = WorkWindow::SaleScreen800;
+  TSO8x6Form form(ctx, request);
+  EXPECT_EQ(form.size(), QSize(800, 600));
+  EXPECT_EQ(form.cashPanel, nullptr);
+  EXPECT_EQ(form.eighty5Button, nullptr);
+  EXPECT_EQ(form.PageControl1->tabText(3), "備註");
+  for (QPushButton* k : form.keys) EXPECT_NE(k->text(), "-");
+  EXPECT_FALSE(form.totalAmount->isEnabled());
+  touch(form, form.hotItem, "Burger");
+  form.setKeypadTarget(qb::sale::Entry::Discount);
+  form.keypadClick("1");
+  form.keypadClick("0");
+  EXPECT_EQ(form.discount->text(), "10");
+  form.keypadClick("Enter");
+  EXPECT_EQ(form.itemList->cell(4, 1), "22.50");
+  ui.expectKeypad("20").expectKeypad("2");
+  form.updateItemButtonClick();
+  EXPECT_EQ(form.totalAmount->text(), "40.00");
+  form.show();
+  form.grab().save("/tmp/wt16_tso8x6form.png");
+  ui.expectYesNo("取消此單嗎?", true);
+  form.closeButtonClick();
+}
+
+}  // namespace
+}  // namespace qbtest
