@@ -98,6 +98,25 @@ long long divToward0(long long a, long long by) { return a / by; }
 
 const char* SaleSession::rolledBackMessage() { return "資料已還原, 此單已清除."; }
 
+// The lines of a sale are records this session inserted in the open transaction (in view mode,
+// the lines of the stored order): they are read and written by id. A cursor would first prove
+// that the id belongs to the SaleItem table, which on a long sales history walks the whole table
+// once per transaction; a live row shaped like a sale line is what is checked instead.
+SaleItem SaleSession::lineRecord(oid_t id) {
+  vexalCursor<SaleItem> probe;
+  db_.acquireLock(dbDatabase::readLock);
+  assertOrThrow(probe.rowInBounds(id));
+  SaleItem item;
+  db_.fetchRecord(&SaleItem::dbDescriptor, id, &item);
+  return item;
+}
+
+void SaleSession::storeLine(oid_t id, const SaleItem& item) {
+  vexalCursor<SaleItem> probe;
+  assertOrThrow(probe.rowInBounds(id));
+  db_.updateRecord(id, &SaleItem::dbDescriptor, &item);
+}
+
 SaleSession::SaleSession(dbDatabase& db, SaleEvents& events, ScreenKind kind, dbReference<Employee> employee,
                          int saleNumber, int decimals)
     : db_(db), events_(events), kind_(kind), decimals_(decimals), employee_(employee), number_(saleNumber) {
@@ -187,16 +206,22 @@ void SaleSession::selectCategory(int index) {
   if (mode_ == ItemMode::Options) hot_.push_back({kClearOptions, 0, true});
   if (index < 0 || index >= static_cast<int>(categories_.size())) return;
   const oid_t id = categories_[static_cast<size_t>(index)].id;
-  for (bool hot : {true, false}) {
-    std::vector<Cell> cells;
-    switch (mode_) {
-      case ItemMode::Products: cells = itemCells<Product, ProductCategory>(id, hot, true); break;
-      case ItemMode::Packages: cells = itemCells<Package, PackageCategory>(id, hot, true); break;
-      case ItemMode::Options: cells = itemCells<Option, OptionCategory>(id, hot, false); break;
+  const auto key = std::make_pair(static_cast<int>(mode_), id);
+  auto it = listed_.find(key);
+  if (it == listed_.end()) {
+    std::pair<std::vector<Cell>, std::vector<Cell>> cells;
+    for (bool hot : {true, false}) {
+      std::vector<Cell>& grid = hot ? cells.first : cells.second;
+      switch (mode_) {
+        case ItemMode::Products: grid = itemCells<Product, ProductCategory>(id, hot, true); break;
+        case ItemMode::Packages: grid = itemCells<Package, PackageCategory>(id, hot, true); break;
+        case ItemMode::Options: grid = itemCells<Option, OptionCategory>(id, hot, false); break;
+      }
     }
-    std::vector<Cell>& grid = hot ? hot_ : cold_;
-    grid.insert(grid.end(), cells.begin(), cells.end());
+    it = listed_.emplace(key, std::move(cells)).first;
   }
+  hot_.insert(hot_.end(), it->second.first.begin(), it->second.first.end());
+  cold_ = it->second.second;
 }
 
 // ---------------------------------------------------------------- lines
@@ -292,10 +317,9 @@ void SaleSession::addLine(oid_t productId, double price, double quantity) {
 
 void SaleSession::storeLinePrice(SaleLine& line, double price) {
   price = shownAmount(price, decimals_);
-  Writable<SaleItem> c;
-  SaleItem& item = c.at(line.item);
+  SaleItem item = lineRecord(line.item);
   item.price = static_cast<real4>(price);
-  c.storeCurrent();
+  storeLine(line.item, item);
   line.price = item.price;
   line.shownPrice = line.quantity > 0 ? price : -price;
 }
@@ -319,14 +343,13 @@ void SaleSession::clickLine(int index, int column) {
     if (s.selectAll() > 0) returnsAllowed = s.record.clickNegative;
     if (returnsAllowed) {
       SaleLine& line = lines_[static_cast<size_t>(selected_)];
-      Writable<SaleItem> ic;
-      SaleItem& item = ic.at(line.item);
+      SaleItem item = lineRecord(line.item);
       Writable<Product> pc;
       Product& p = pc.at(line.product);
       const double old = item.quantity;
       stock::setStock(p, stock::sell(stock::stockOf(p), -2 * old).stock);
       item.quantity = static_cast<real4>(-old);
-      ic.storeCurrent();
+      storeLine(line.item, item);
       pc.storeCurrent();
       line.quantity = item.quantity;
       line.shownPrice = -line.shownPrice;
@@ -342,13 +365,12 @@ void SaleSession::clickLine(int index, int column) {
 void SaleSession::deleteLine() {
   if (view_ || selected_ < 0) return;
   const SaleLine line = lines_[static_cast<size_t>(selected_)];
-  Writable<SaleItem> ic;
-  const SaleItem item = ic.at(line.item);
+  const SaleItem item = lineRecord(line.item);
   Writable<Product> pc;
   Product& p = pc.at(line.product);
   stock::setStock(p, stock::cancelSaleLine(stock::stockOf(p), item.quantity, item.averagePrice));
   pc.storeCurrent();
-  ic.removeCurrent();
+  db_.removeRecord(&SaleItem::dbDescriptor, line.item);
   lines_.erase(lines_.begin() + selected_);
   if (selected_ >= static_cast<int>(lines_.size())) selected_ = static_cast<int>(lines_.size()) - 1;
   refreshTotals();
@@ -362,8 +384,7 @@ void SaleSession::deleteLine() {
 void SaleSession::changeLine(double price, double quantity) {
   if (view_ || selected_ < 0 || !std::isfinite(price) || !std::isfinite(quantity)) return;
   SaleLine& line = lines_[static_cast<size_t>(selected_)];
-  Writable<SaleItem> ic;
-  SaleItem& item = ic.at(line.item);
+  SaleItem item = lineRecord(line.item);
   if (std::fabs(quantity - item.quantity) >= 0.000001) {
     Writable<Product> pc;
     Product& p = pc.at(line.product);
@@ -373,7 +394,7 @@ void SaleSession::changeLine(double price, double quantity) {
   price = shownAmount(price, decimals_);
   item.price = static_cast<real4>(price);
   item.quantity = static_cast<real4>(quantity);
-  ic.storeCurrent();
+  storeLine(line.item, item);
   line.price = item.price;
   line.quantity = item.quantity;
   line.shownPrice = price;
@@ -762,10 +783,9 @@ CheckoutResult SaleSession::checkout() {
     c.storeCurrent();
   }
   for (const SaleLine& l : lines_) {
-    Writable<SaleItem> c;
-    SaleItem& item = c.at(l.item);
+    SaleItem item = lineRecord(l.item);
     item.option = l.option.c_str();
-    c.storeCurrent();
+    storeLine(l.item, item);
   }
   db_.commit();
   resetSale();
@@ -793,7 +813,7 @@ void SaleSession::rolledBack() {
   bool gone = false;
   for (const SaleLine& l : lines_) {
     vexalCursor<SaleItem> c;
-    if (!c.belongsToTable(l.item)) gone = true;
+    if (!c.rowInBounds(l.item)) gone = true;
   }
   if (customer_.id != 0) {
     vexalCursor<Customer> c;
@@ -874,7 +894,7 @@ void SaleSession::loadSaleOrder(oid_t orderId) {
   const oid_t customer = o.customer.getOid();
   lines_.clear();
   for (oid_t id : items) {
-    const SaleItem it = readRecord<SaleItem>(id);
+    const SaleItem it = lineRecord(id);
     SaleLine l;
     l.item = id;
     l.product = it.product.getOid();

@@ -23,6 +23,8 @@
 // line, stock or price: only its customer and remark are corrected.
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@
 class dbDatabase;
 struct Employee;
 struct Customer;
+struct SaleItem;
 
 namespace qb::sale {
 
@@ -217,6 +220,8 @@ class SaleSession {
   void fillCategories();
   void applyPayment();
   bool numberTaken(int number);
+  SaleItem lineRecord(oid_t id);
+  void storeLine(oid_t id, const SaleItem& item);
 
   dbDatabase& db_;
   SaleEvents& events_;
@@ -247,6 +252,9 @@ class SaleSession {
 
   std::vector<Cell> categories_, hot_, cold_;
   int category_ = 0;
+  // The item cells of each category already listed: the catalogue cannot change while a sale
+  // screen is open (its windows are modal), so a category is read once per screen.
+  std::map<std::pair<int, oid_t>, std::pair<std::vector<Cell>, std::vector<Cell>>> listed_;
 };
 
 }  // namespace qb::sale
