@@ -294,6 +294,7 @@ void SaleSession::addLine(oid_t productId, double price, double quantity) {
   line.product = productId;
   line.productId = text(p.id);
   line.productName = text(p.name);
+  line.printer = p.printer;
   line.item = insertRecord(item).getOid();
   line.quantity = item.quantity;
   line.price = item.price;
@@ -855,7 +856,7 @@ bool SaleSession::canPrint() {
 PrintedSale SaleSession::printedSale() const {
   PrintedSale s;
   for (const SaleLine& l : lines_)
-    s.lines.push_back({l.item, l.productId, l.productName, amountText(l.shownPrice), l.option});
+    s.lines.push_back({l.item, l.productId, l.productName, amountText(l.shownPrice), l.option, l.printer});
   s.number = std::to_string(number_);
   s.queueNo = queueNo_;
   s.total = totalText();
@@ -906,6 +907,7 @@ void SaleSession::loadSaleOrder(oid_t orderId) {
     if (p.moveToExisting(it.product) != nullptr) {
       l.productId = text(p.record.id);
       l.productName = text(p.record.name);
+      l.printer = p.record.printer;
       const oid_t unit = p.record.unit.getOid();
       vexalCursor<Unit> u;
       if (unit != 0 && u.moveToExisting(dbReference<Unit>(unit)) != nullptr) l.unitName = text(u.record.name);

@@ -64,6 +64,7 @@ struct SaleLine {
   double shownPrice = 0;     // the price column (negative on a return line)
   double originalPrice = 0;  // the price the line had when added (a line amount in view mode)
   std::string option;        // the option names joined by ","
+  int printer = 0;           // the product's ticket printer: 0 cashier, 1 kitchen, 2 bar
 };
 
 // What a receipt or ticket print needs of the sale on screen, as shown.
@@ -71,6 +72,7 @@ struct PrintedSale {
   struct Line {
     oid_t item = 0;
     std::string productId, productName, amount, option;
+    int printer = 0;
   };
   std::vector<Line> lines;
   std::string number, queueNo, total, receive, change, discount, coupon, remark;

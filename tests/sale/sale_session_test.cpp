@@ -492,6 +492,7 @@ TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNo
     EXPECT_EQ(p.queueNo, "42");
     ASSERT_EQ(p.lines.size(), 1u);
     EXPECT_EQ(p.lines[0].amount, "25.00");
+    EXPECT_EQ(p.lines[0].printer, 1);  // the kitchen
   };
   auto& s = open();
   s.touchItem(cell(cat.burger));
