@@ -1,7 +1,6 @@
 #pragma once
-// Amounts and quantities of the sale screens as texts, without Qt: the program's own rounding
-// (the fraction truncated to thousandths with a 0.0001 allowance, then half up at the wanted
-// decimal, symmetric for negative values), "." as the decimal point, commas ignored when read.
+// Amounts and quantities of the sale screens as texts, without Qt, by the program's number rule
+// (shell/rules/number_rule.h), and the amounts a sale keeps: as shown, compared in hundredths.
 
 #include <cstdint>
 #include <optional>

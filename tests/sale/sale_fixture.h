@@ -14,7 +14,7 @@
 #include "model/vexal_database.h"
 #include "sale/sale_session.h"
 #include "sale_catalogue.h"
-#include "temp_dir.h"
+#include "test_database.h"
 
 namespace qbtest {
 
@@ -38,9 +38,6 @@ struct SaleRecorder : qb::sale::SaleEvents {
 class SaleFixture : public ::testing::Test {
  protected:
   SaleFixture() {
-    registerRecordTypes();
-    db.setAllowDroppedFields(true);
-    if (!db.open("Quillbay", nullptr, -1, 0)) ADD_FAILURE() << "the test database did not open";
     cat = standardSaleCatalogue(build);
     build.setting([](Setting& s) {
       s.cashier_port = 3;
@@ -48,10 +45,7 @@ class SaleFixture : public ::testing::Test {
     });
     db.commit();
   }
-  ~SaleFixture() override {
-    session.reset();
-    if (db.isOpened()) db.close();
-  }
+  ~SaleFixture() override { session.reset(); }
 
   qb::sale::SaleSession& open(qb::sale::ScreenKind kind = qb::sale::ScreenKind::Main, int number = 120) {
     session = std::make_unique<qb::sale::SaleSession>(db, ui, kind, dbReference<Employee>(), number);
@@ -102,8 +96,8 @@ class SaleFixture : public ::testing::Test {
     return r;
   }
 
-  TempDir dir;
-  vexalDatabase db{dbDatabase::dbAllAccess, 1024 * 1024, 4 * 1024 * 1024, 65536, 1};
+  TestDatabase data;
+  vexalDatabase& db = data.db;
   SaleBuilder build;
   SaleCatalogue cat;
   SaleRecorder ui;
