@@ -1,7 +1,8 @@
 #pragma once
-// What a sale screen sells, written through model/ into the open database: on top of
-// CatalogueBuilder's products and packages, option and package categories, options, customer
-// categories and members, and the one-record Setting and Config tables.
+// What a sale screen sells, written through model/ into the open database with the shared
+// trade-record builders: product categories, units, products placed on the sale screens (hot or
+// cold, ticket printer), package categories and packages, option categories and options,
+// customer categories and members, and the one-record Setting and Config tables.
 //
 //   qbtest::SaleBuilder b;
 //   auto c = qbtest::standardSaleCatalogue(b);   // categories, hot and cold products for the
@@ -13,21 +14,50 @@
 #include <initializer_list>
 #include <string>
 
-#include "catalogue_builder.h"
+#include "trade_records.h"
 #include "engine286/insert_record.h"
 #include "model/config.h"
 #include "model/customer.h"
 #include "model/customer_category.h"
 #include "model/option.h"
 #include "model/option_category.h"
+#include "model/option.h"
+#include "model/package.h"
 #include "model/package_category.h"
+#include "model/package_item.h"
 #include "model/setting.h"
 #include "model/vexal_cursor.h"
 
 namespace qbtest {
 
-class SaleBuilder : public CatalogueBuilder {
+class SaleBuilder {
  public:
+  using Line = PackageLineSpec;  // product, quantity, price
+
+  dbReference<ProductCategory> category(const std::string& name, const std::string& prefix = "", int count = 1) {
+    return addProductCategory(name.c_str(), prefix.c_str(), count);
+  }
+  dbReference<Unit> unit(const std::string& name) { return addUnit(name.c_str()); }
+  // A saleable stock product; `tweak` sets the rest before the insert.
+  dbReference<Product> product(const std::string& id, const std::string& name, dbReference<ProductCategory> category,
+                               dbReference<Unit> unit, const std::function<void(Product&)>& tweak = {}) {
+    Product p;
+    p.id = id.c_str();
+    p.name = name.c_str();
+    p.category = category;
+    p.unit = unit;
+    p.canSale = true;
+    if (tweak) tweak(p);
+    return insertRecord(p);
+  }
+  // A stored sale order with its lines.
+  dbReference<SaleOrder> saleOrder(int id, std::initializer_list<SaleLineSpec> lines) {
+    SaleSpec s;
+    s.id = id;
+    s.date = dbDateTime(1704153600 + id * 60);
+    s.lines = lines;
+    return addSale(s);
+  }
   dbReference<OptionCategory> optionCategory(const std::string& name) {
     OptionCategory c;
     c.name = name.c_str();
@@ -50,7 +80,7 @@ class SaleBuilder : public CatalogueBuilder {
   // A saleable package of `category`, hot unless said otherwise.
   dbReference<Package> package(const std::string& name, dbReference<PackageCategory> category,
                                std::initializer_list<Line> lines, bool hot = true) {
-    const dbReference<Package> ref = CatalogueBuilder::package(name, lines);
+    const dbReference<Package> ref = addPackage(name.c_str(), std::vector<PackageLineSpec>(lines));
     vexalCursor<Package> c(cursorWritable);
     c.moveToReference(ref.getOid());
     c.record.category = category;
