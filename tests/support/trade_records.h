@@ -19,6 +19,7 @@
 #include "model/expense.h"
 #include "model/expense_category.h"
 #include "model/first_start_settings.h"
+#include "model/option.h"
 #include "model/package.h"
 #include "model/package_item.h"
 #include "model/product.h"
@@ -96,6 +97,13 @@ inline dbReference<Customer> addCustomer(const char* id, const char* name, doubl
   return insertRecord(c);
 }
 
+inline dbReference<Option> addOption(const char* name, float price = 0) {
+  Option o;
+  o.name = name;
+  o.price = price;
+  return insertRecord(o);
+}
+
 inline dbReference<Supplier> addSupplier(const char* id, const char* name) {
   Supplier s;
   s.id = id;
@@ -115,6 +123,7 @@ struct SaleLineSpec {
   float quantity = 1;
   float price = 0;
   float averagePrice = 0;  // cost stored with the line
+  const char* option = "";  // the names of the options chosen on the line, comma-separated
 };
 
 struct SaleSpec {
@@ -143,6 +152,7 @@ inline dbReference<SaleOrder> addSale(const SaleSpec& s) {
     item.quantity = l.quantity;
     item.price = l.price;
     item.averagePrice = l.averagePrice;
+    item.option = l.option;
     o.saleItems.append(insertRecord(item));
   }
   return insertRecord(o);
