@@ -13,29 +13,19 @@
 #include "platform/modal_result.h"
 #include "reports/report_builders.h"
 #include "reports/window/no_sale_form.h"
+#include "reports/window/option_report_form.h"
+#include "reports/window/period_picker.h"
 #include "shell/grid_export.h"
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"
 #include "shell/table_grid.h"
 #include "shell/yes_no_form.h"
 
+using reports::window::datePicker;
+using reports::window::stampOf;
+using reports::window::toQDateTime;
+
 namespace {
-
-QDateTime toQDateTime(const dbDateTime& d) {
-  return QDateTime(QDate(d.year(), d.month(), d.day()), QTime(d.hour(), d.minute(), d.second()));
-}
-
-dbDateTime stampOf(const QDateTime& t) {
-  return dbDateTime(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
-                    t.time().second());
-}
-
-QDateTimeEdit* datePicker(QWidget* parent) {
-  auto* e = new QDateTimeEdit(parent);
-  e->setDisplayFormat("yyyy/MM/dd");
-  e->setCalendarPopup(true);
-  return e;
-}
 
 // Asks the order of a detail report with the message window as a two-way chooser; true for the
 // first button (by date).
@@ -395,4 +385,5 @@ void registerReportWindows(ShellContext& ctx) {
     form.applyPreset(request);
     return form.showModal();
   });
+  registerOptionReportWindow(ctx);
 }

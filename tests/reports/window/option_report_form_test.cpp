@@ -1,0 +1,121 @@
+#include "reports/window/option_report_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "platform/modal_result.h"
+#include "qt_app.h"
+#include "reports/window/report_form.h"
+#include "run_python.h"
+#include "shell/database_records.h"
+#include "shell/database_session.h"
+#include "shell/print_preview_form.h"
+#include "temp_dir.h"
+#include "trade_records.h"
+#include "ui_script.h"
+
+namespace {
+
+using namespace qbtest;
+
+QStringList column(const qb::StringGrid& g, int col) {
+  QStringList out;
+  for (int r = 0; r < g.rowCount(); ++r) out << g.cell(col, r);
+  return out;
+}
+
+QString run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return "ERROR: " + QString::fromUtf8(p.readAllStandardError());
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class OptionReportWindow : public ::testing::Test {
+ protected:
+  OptionReportWindow() {
+    qtApp();
+    clearWorkWindows();
+    shopName = QStringLiteral("快樂快餐店");
+    ui.setNow(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
+    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+  }
+  ~OptionReportWindow() override { clearWorkWindows(); }
+  static dbDateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return dbDateTime(y, mo, d, h, mi, s); }
+
+  TempDir dir;
+  UiScript ui;
+  DatabaseSession session;
+  DatabaseRecords records{session.database()};
+  ShellContext ctx{session, records};
+};
+
+TEST_F(OptionReportWindow, OpensFromTheReportCentreWithItsPeriodCountsPrintsAndExports) {
+  auto tea = addProduct({.id = "T", .name = "Tea"});
+  auto cake = addProduct({.id = "K", .name = "Cake"});
+  addOption("Hot");
+  addOption("O'Neil");
+  addOption("Extra Hot");
+  addSale({.id = 1, .date = at(2024, 3, 9), .lines = {{tea, 2, 5, 0, "Extra Hot,O'Neil"}, {cake, 1, 3, 0, "Hot"}}});
+  addSale({.id = 2, .date = at(2024, 3, 10), .lines = {{tea, 5, 5, 0, "Hot"}}});
+  ctx.commit();
+  registerReportWindows(ctx);
+
+  TReportForm centre(ctx);
+  centre.setPeriod(at(2024, 3, 9, 0, 0, 0), at(2024, 3, 9, 23, 59, 59));
+  const QString pdf = QString::fromStdString(dir.file("options.pdf"));
+  const QString book = QString::fromStdString(dir.file("options.xlsx"));
+  bool shown = false;
+  ui.expectModal<TOptionReportForm>(qb::mrCancel, [&](TOptionReportForm& form) {
+    shown = true;
+    EXPECT_EQ(form.windowTitle(), "選項銷售報表");
+    EXPECT_EQ(form.fromDate->text(), "2024/03/09");
+    EXPECT_EQ(form.toStamp(), at(2024, 3, 9, 23, 59, 59));
+    ASSERT_EQ(form.option->count(), 4);
+    EXPECT_EQ(form.option->itemText(0), "所有");
+    EXPECT_EQ(form.option->itemText(1), "Extra Hot");
+
+    form.queryButtonClick();
+    EXPECT_EQ(column(*form.grid, 1), (QStringList{"項選", "Extra Hot", "Hot", "O'Neil", "總數量: "}));
+    EXPECT_EQ(column(*form.grid, 2), (QStringList{"貨品", "Tea", "Cake", "Tea", "3"}));
+    EXPECT_EQ(column(*form.grid, 3), (QStringList{"數量", "2", "1", "2", "5"}));
+    EXPECT_EQ(form.grid->fixedRows(), 0);
+    EXPECT_EQ(form.lastTextColumn, 2);
+
+    form.option->setCurrentText("O'Neil");
+    form.queryButtonClick();
+    EXPECT_EQ(column(*form.grid, 1), (QStringList{"項選", "O'Neil", "總數量: "}));
+
+    form.resize(800, 600);
+    form.grid->resize(780, 480);
+    form.grid->grab().save("/tmp/option_report_window.png");
+
+    ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& preview) {
+      preview.printToFile(pdf);
+      preview.printButtonClick();
+    });
+    form.printActionExecute();
+    ui.expectFile(qb::FileChoice::Save, book);
+    ui.expectYesNo("2資料已成功輸出到" + book + ", 開啟嗎?", false);
+    form.exportActionExecute();
+  });
+  centre.optionButtonClick();
+  ASSERT_TRUE(shown);
+
+  const QString text = run("pdftotext", {"-layout", pdf, "-"});
+  EXPECT_TRUE(text.contains("選項銷售報表"));
+  EXPECT_TRUE(text.contains("O'Neil"));
+  EXPECT_TRUE(text.contains("由2024/03/09至2024/03/09"));
+  EXPECT_FALSE(text.contains("快樂快餐店"));
+  const QString dump =
+      "import openpyxl, sys\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):\n"
+      "  print('|'.join('' if c.value is None else str(c.value) for c in row))\n";
+  EXPECT_EQ(runPython(dump, {book}), "項選|貨品|數量\nO'Neil|Tea|2\n總數量: |1|2\n");
+}
+
+}  // namespace
