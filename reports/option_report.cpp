@@ -132,8 +132,9 @@ ReportGrid buildOptionSales(const ReportPeriod& period, const std::optional<std:
   Row& sum = g.addRow();
   sum[1] = txt::kTotalQuantityColon;
   sum[2] = std::to_string(g.rows.size() - 1);
-  sum[3] = quantityText(double(total));
+  sum[3] = detail::Numbers::q(double(total));
   g.lastTextColumn = 2;
+  g.totalsRow = true;
   g.commit = true;
   return g;
 }

@@ -16,6 +16,7 @@
 #include "shell/grid_export.h"
 #include "shell/print_preview_form.h"
 #include "shell/services.h"
+#include "shell/table_grid.h"
 
 using reports::window::datePicker;
 using reports::window::stampOf;
@@ -111,21 +112,14 @@ void TOptionReportForm::queryButtonClick() {
   std::optional<std::string> chosen;
   if (option->currentIndex() > 0) chosen = qb::toCp950(option->currentText());
   const reports::ReportGrid g = reports::buildOptionSales({fromStamp(), toStamp()}, chosen);
-  const int cols = g.columnCount();
-  grid->setColCount(cols);
-  for (int c = 0; c < cols; ++c) {
-    grid->setColWidth(c, g.widths[static_cast<size_t>(c)]);
-    grid->setCell(c, 0, qb::fromCp950(g.titles[static_cast<size_t>(c)]));
+  // Without a product or an option only the titles are written; earlier rows stay.
+  if (g.commit || table.dataRowCount() == 0) {
+    table = reports::reportTable(g);
+    lastTextColumn = reports::tableLastTextColumn(g);
+    showTable(*grid, table);
+    grid->viewport()->update();
   }
-  // Without a product or an option only the titles change; the earlier rows stay.
-  if (!g.commit) return;
-  grid->setRowCount(g.rowCount());
-  for (int r = 1; r < g.rowCount(); ++r)
-    for (int c = 0; c < cols; ++c) grid->setCell(c, r, qb::fromCp950(g.cell(c, r)));
-  grid->setFixedRows(0);
-  ctx_.commit();
-  lastTextColumn = g.lastTextColumn;
-  grid->viewport()->update();
+  if (g.commit) ctx_.commit();
 }
 
 void TOptionReportForm::drawCell(QPainter& p, int col, int row, const QRect& rect) {
@@ -143,10 +137,10 @@ void TOptionReportForm::drawCell(QPainter& p, int col, int row, const QRect& rec
 void TOptionReportForm::printActionExecute() {
   const QString period = QStringLiteral("由") + fromDate->date().toString("yyyy/MM/dd") + QStringLiteral("至") +
                          toDate->date().toString("yyyy/MM/dd");
-  runPrintPreview(this, *grid, windowTitle(), option->currentText(), period, 150, lastTextColumn, 700);
+  runPrintPreview(this, table, windowTitle(), option->currentText(), period, 150, lastTextColumn, 700);
 }
 
-void TOptionReportForm::exportActionExecute() { exportGridToExcel(this, *grid); }
+void TOptionReportForm::exportActionExecute() { exportGridToExcel(this, table); }
 
 void TOptionReportForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\employeeReport.htm"), this); }
 

@@ -9,6 +9,7 @@
 #include "engine286/date_time.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
+#include "shell/rules/grid_table.h"
 #include "shell/shell_context.h"
 
 class QAction;
@@ -30,7 +31,8 @@ class TOptionReportForm : public qb::Form {
   void helpActionExecute();
   void closeActionExecute();
 
-  int lastTextColumn = 0;
+  int lastTextColumn = 0;  // in the table's columns
+  qb::GridTable table;      // what the grid shows, prints and exports
 
   QDateTimeEdit* fromDate;
   QDateTimeEdit* toDate;

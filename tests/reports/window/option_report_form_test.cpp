@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include "platform/modal_result.h"
 #include "qt_app.h"
+#include "report_window_helpers.h"
 #include "reports/window/report_form.h"
 #include "run_python.h"
 #include "shell/database_records.h"
@@ -20,19 +19,6 @@
 namespace {
 
 using namespace qbtest;
-
-QStringList column(const qb::StringGrid& g, int col) {
-  QStringList out;
-  for (int r = 0; r < g.rowCount(); ++r) out << g.cell(col, r);
-  return out;
-}
-
-QString run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return "ERROR: " + QString::fromUtf8(p.readAllStandardError());
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class OptionReportWindow : public ::testing::Test {
  protected:
@@ -79,15 +65,14 @@ TEST_F(OptionReportWindow, OpensFromTheReportCentreWithItsPeriodCountsPrintsAndE
     EXPECT_EQ(form.option->itemText(1), "Extra Hot");
 
     form.queryButtonClick();
-    EXPECT_EQ(column(*form.grid, 1), (QStringList{"項選", "Extra Hot", "Hot", "O'Neil", "總數量: "}));
-    EXPECT_EQ(column(*form.grid, 2), (QStringList{"貨品", "Tea", "Cake", "Tea", "3"}));
-    EXPECT_EQ(column(*form.grid, 3), (QStringList{"數量", "2", "1", "2", "5"}));
-    EXPECT_EQ(form.grid->fixedRows(), 0);
-    EXPECT_EQ(form.lastTextColumn, 2);
+    EXPECT_EQ(column(*form.grid, 0), (QStringList{"項選", "Extra Hot", "Hot", "O'Neil", "總數量: "}));
+    EXPECT_EQ(column(*form.grid, 1), (QStringList{"貨品", "Tea", "Cake", "Tea", "3"}));
+    EXPECT_EQ(column(*form.grid, 2), (QStringList{"數量", "2", "1", "2", "5"}));
+    EXPECT_EQ(form.lastTextColumn, 1);
 
     form.option->setCurrentText("O'Neil");
     form.queryButtonClick();
-    EXPECT_EQ(column(*form.grid, 1), (QStringList{"項選", "O'Neil", "總數量: "}));
+    EXPECT_EQ(column(*form.grid, 0), (QStringList{"項選", "O'Neil", "總數量: "}));
 
     form.resize(800, 600);
     form.grid->resize(780, 480);

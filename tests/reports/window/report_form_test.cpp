@@ -11,6 +11,7 @@
 #include "controls/xi_button.h"
 #include "platform/modal_result.h"
 #include "qt_app.h"
+#include "report_window_helpers.h"
 #include "reports/window/no_sale_form.h"
 #include "run_python.h"
 #include "shell/database_records.h"
@@ -26,23 +27,10 @@ namespace {
 
 using namespace qbtest;
 
-QStringList column(const qb::StringGrid& g, int col) {
-  QStringList out;
-  for (int r = 0; r < g.rowCount(); ++r) out << g.cell(col, r);
-  return out;
-}
-
 void showActive(QWidget& w) {
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
-QString run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return "ERROR: " + QString::fromUtf8(p.readAllStandardError());
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class ReportWindowTest : public ::testing::Test {
