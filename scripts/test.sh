@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
-#   1. the whole program and its tests (Qt windows under the offscreen platform);
+#   1. the whole program and its tests (Qt windows under the offscreen platform), warnings as errors;
 #   2. the parts without Qt again with AddressSanitizer and UBSan;
 #   3. the fuzz targets for a fixed short time, where clang is present.
 set -euo pipefail
@@ -11,7 +11,7 @@ export TZ=Asia/Taipei QT_QPA_PLATFORM=offscreen
 bash "$repo/scripts/install-deps.sh"
 
 status=0
-bash "$repo/scripts/build.sh" "$repo/build"
+bash "$repo/scripts/build.sh" "$repo/build" -DQB_WERROR=ON
 ctest --test-dir "$repo/build" -j "$jobs" --output-on-failure --timeout 900 || status=1
 
 if [ -d "$repo/fuzz" ]; then
@@ -27,7 +27,7 @@ if [ -d "$repo/fuzz" ]; then
   done
 fi
 
-bash "$repo/scripts/build.sh" "$repo/build-asan" -DQB_SANITIZE=ON -DQB_CORE_ONLY=ON -DQB_BENCH=OFF
+bash "$repo/scripts/build.sh" "$repo/build-asan" -DQB_SANITIZE=ON -DQB_CORE_ONLY=ON -DQB_BENCH=OFF -DQB_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$repo/build-asan" -j "$jobs" --output-on-failure --timeout 900 || status=1
 

@@ -11,7 +11,7 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
-#include "shell/password_hash.h"
+#include "shell/rules/password_hash.h"
 #include "shell/services.h"
 
 const QStringList& TEmployeeForm::permissionItems() {

@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "shell/employee_form.h"
-#include "shell/employee_rules.h"
+#include "shell/rules/employee_rules.h"
 #include "shell/grid_export.h"
 #include "shell/print_preview_form.h"
 
@@ -212,7 +212,7 @@ void TEmployeeListForm::updateActionExecute() {
     EmployeeData e = *stored;
     if (!editor.storeEmployee(e)) continue;
     if (auto refusal = employees::keyHolderChangeRefusal(ctx_.records.activeEmployees(), e)) {
-      showMessageBox(*refusal, this);
+      showMessageBox(QString::fromStdString(*refusal), this);
       continue;
     }
     ctx_.records.updateEmployee(e);
@@ -233,7 +233,7 @@ void TEmployeeListForm::deleteActionExecute() {
   if (!e) return;
   if (!askYesNo(QString("刪除員工編號 '%1' 嗎?").arg(e->id), this)) return;
   if (auto refusal = employees::deleteRefusal(ctx_.records.activeEmployees(), *e, ctx_.records.employeeReferences(oid))) {
-    showMessageBox(*refusal, this);
+    showMessageBox(QString::fromStdString(*refusal), this);
     return;
   }
   if (currentEmployee.getOid() == oid) currentEmployee = dbReference<Employee>();

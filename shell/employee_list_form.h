@@ -17,7 +17,7 @@
 #include "controls/al_edit.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
-#include "shell/rights.h"
+#include "shell/rules/rights.h"
 #include "shell/shell_context.h"
 
 class QAction;

@@ -7,8 +7,8 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/seam.h"
-#include "shell/data_upgrade.h"
-#include "shell/employee_rules.h"
+#include "shell/rules/data_upgrade.h"
+#include "shell/rules/employee_rules.h"
 #include "shell/main_form.h"
 #include "shell/services.h"
 
@@ -128,9 +128,9 @@ void TLoginForm::loginActionExecute() {
     barcode->setFocus();
     return;
   }
-  std::optional<EmployeeData> found = employees::findByPassword(ctx_.records.employees(), qb::toCp950(barcode->text()));
+  std::optional<EmployeeData> found = employees::findLogin(ctx_.records, qb::toCp950(barcode->text()));
   if (!found) {
-    showMessageBox(employees::notFoundMessage(), this);
+    showMessageBox(QString::fromStdString(employees::notFoundMessage()), this);
   } else {
     completeLogin(*found);
   }
@@ -139,7 +139,7 @@ void TLoginForm::loginActionExecute() {
 
 void TLoginForm::completeLogin(const EmployeeData& e) {
   if (auto refusal = employees::loginRefusal(e, ctx_.records.activeEmployees())) {
-    showMessageBox(*refusal, this);
+    showMessageBox(QString::fromStdString(*refusal), this);
     return;
   }
   hide();

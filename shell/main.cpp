@@ -12,10 +12,10 @@
 #include "sale/window/device_output.h"
 #include "sale/window/pos_receipt_form.h"
 #include "sale/window/sale_screen.h"
-#include "shell/database_paper_settings.h"
+#include "shell/rules/database_paper_settings.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
-#include "shell/database_records.h"
+#include "shell/rules/database_records.h"
 #include "shell/shell_seam.h"
 
 int main(int argc, char** argv) {

@@ -206,10 +206,10 @@ void TMainForm::systemActionExecute() {
   form.load(ctx_.records.setting());
   form.showModal();
   // Stored whatever way the window was closed; a bad number throws before anything is stored.
-  SettingNumbers numbers = parseSettingNumbers(form.poID->text(), form.soID->text(), form.queueNo->text(),
-                                               form.printCount->text());
+  SettingNumbers numbers = parseSettingNumbers(form.poID->text().toStdString(), form.soID->text().toStdString(),
+                                               form.queueNo->text().toStdString(), form.printCount->text().toStdString());
   if (auto refusal = settingRangeError(numbers)) {
-    showMessageBox(*refusal, this);
+    showMessageBox(QString::fromStdString(*refusal), this);
     return;
   }
   SettingValues v = form.values(numbers);

@@ -13,7 +13,7 @@
 #include <array>
 
 #include "platform/form.h"
-#include "shell/rights.h"
+#include "shell/rules/rights.h"
 #include "shell/services.h"
 #include "shell/shell_context.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/data_upgrade.h"
+#include "shell/rules/data_upgrade.h"
 #include "shell/history_cleanup.h"
 
 void MemoryRecords::upgradeStep(int step, int year) {

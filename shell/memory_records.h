@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "shell/shell_records.h"
+#include "shell/rules/shell_records.h"
 
 class MemoryRecords : public ShellRecords {
  public:

@@ -22,7 +22,7 @@
 #include "platform/seam.h"
 #include "platform/string_grid_files.h"
 #include "shell/grid_export.h"
-#include "shell/paper_settings.h"
+#include "shell/rules/paper_settings.h"
 #include "shell/rules/number_rule.h"
 #include "shell/rules/preview_export.h"
 #include "shell/table_grid.h"

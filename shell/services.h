@@ -12,8 +12,8 @@
 #include <functional>
 #include <map>
 
-#include "shell/rights.h"
-#include "shell/shell_records.h"
+#include "shell/rules/rights.h"
+#include "shell/rules/shell_records.h"
 
 class QWidget;
 

@@ -21,7 +21,7 @@
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "shell/history_cleanup.h"
-#include "shell/setting_values.h"
+#include "shell/rules/setting_values.h"
 #include "shell/shell_context.h"
 
 class QButtonGroup;

@@ -18,7 +18,7 @@ struct Employee;
 #include "engine286/reference.h"
 #include "model/vexal_database.h"
 #include "shell/database_session.h"
-#include "shell/shell_records.h"
+#include "shell/rules/shell_records.h"
 
 extern vexalDatabase mainDatabase;
 extern dbReference<Employee> currentEmployee;

@@ -1,7 +1,7 @@
 // The print preview's paper in the program's database: read when the window is built,
 // replaced (one record) when it closes, kept by the next commit.
 
-#include "shell/database_paper_settings.h"
+#include "shell/rules/database_paper_settings.h"
 
 #include <gtest/gtest.h>
 

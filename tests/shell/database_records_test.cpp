@@ -1,7 +1,7 @@
 // The shell's records kept in the database file: the first start and the data upgrade, employees,
 // the history clean-up and column widths, across commit, rollback and the next start.
 
-#include "shell/database_records.h"
+#include "shell/rules/database_records.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -24,11 +24,11 @@
 #include "model/stock.h"
 #include "model/vexal_database.h"
 #include "platform/modal_result.h"
-#include "shell/data_upgrade.h"
+#include "shell/rules/data_upgrade.h"
 #include "shell/database_session.h"
 #include "shell/login_form.h"
 #include "shell/main_form.h"
-#include "shell/password_hash.h"
+#include "shell/rules/password_hash.h"
 #include "qt_app.h"
 #include "temp_dir.h"
 #include "ui_script.h"

@@ -17,7 +17,7 @@
 #include "platform/string_grid.h"
 #include "qt_app.h"
 #include "run_python.h"
-#include "shell/paper_settings.h"
+#include "shell/rules/paper_settings.h"
 #include "temp_dir.h"
 #include "ui_script.h"
 

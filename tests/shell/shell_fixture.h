@@ -8,7 +8,7 @@
 
 #include "shell/database_session.h"
 #include "shell/memory_records.h"
-#include "shell/password_hash.h"
+#include "shell/rules/password_hash.h"
 #include "shell/services.h"
 #include "shell/shell_context.h"
 #include "qt_app.h"
@@ -21,6 +21,7 @@ class ShellFixture : public ::testing::Test {
  protected:
   ShellFixture() {
     qtApp();
+    password::setCost(password::Cost::Minimum);
     clearWorkWindows();
     backupService() = {};
     deviceOutput() = {};
@@ -30,6 +31,7 @@ class ShellFixture : public ::testing::Test {
     shopName.clear();
   }
   ~ShellFixture() override {
+    password::setCost(password::Cost::Interactive);
     clearWorkWindows();
     backupService() = {};
     deviceOutput() = {};

@@ -14,7 +14,7 @@
 #include "report_window_helpers.h"
 #include "reports/window/no_sale_form.h"
 #include "run_python.h"
-#include "shell/database_records.h"
+#include "shell/rules/database_records.h"
 #include "shell/database_session.h"
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"

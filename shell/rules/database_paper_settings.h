@@ -3,7 +3,7 @@
 // of the program's database. load() reads the first record (none: nothing); replace()
 // removes every stored record and inserts the new one inside the open transaction, without
 // committing. Install it (setPaperSettingsStore) while the database is open.
-#include "shell/paper_settings.h"
+#include "shell/rules/paper_settings.h"
 
 class vexalDatabase;
 

@@ -3,11 +3,11 @@
 //
 // Lookups by a typed or stored value select with the value bound as a query parameter (a name
 // fragment as a LIKE pattern whose own wildcards match themselves); no typed text ever becomes
-// condition text. Passwords are checked against every employee's hash. The shop name and the data level live in the one ShopRecord;
+// condition text. The shop name and the data level live in the one ShopRecord;
 // the one-record tables (Setting, Config, POSReceiptSetup) use their first record.
 // commit() and rollback() end the database's transaction.
 
-#include "shell/shell_records.h"
+#include "shell/rules/shell_records.h"
 
 class dbQuery;
 class vexalDatabase;

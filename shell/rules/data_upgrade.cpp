@@ -1,6 +1,6 @@
-#include "shell/data_upgrade.h"
+#include "shell/rules/data_upgrade.h"
 
-#include "shell/password_hash.h"
+#include "shell/rules/password_hash.h"
 
 namespace upgrade {
 

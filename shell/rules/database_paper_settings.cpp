@@ -1,4 +1,4 @@
-#include "shell/database_paper_settings.h"
+#include "shell/rules/database_paper_settings.h"
 
 #include "engine286/insert_record.h"
 #include "model/print_preview_setup.h"

@@ -1,4 +1,4 @@
-#include "shell/rights.h"
+#include "shell/rules/rights.h"
 
 namespace rights {
 

@@ -1,4 +1,4 @@
-#include "shell/paper_settings.h"
+#include "shell/rules/paper_settings.h"
 
 namespace {
 PaperSettingsStore* installed = nullptr;

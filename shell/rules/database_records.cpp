@@ -1,4 +1,4 @@
-#include "shell/database_records.h"
+#include "shell/rules/database_records.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@
 #include "model/stock.h"
 #include "model/vexal_cursor.h"
 #include "model/vexal_database.h"
-#include "shell/data_upgrade.h"
+#include "shell/rules/data_upgrade.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 // wraps from 999 back to 1) must lie in 1..999 and `printCount` (copies of each receipt run, one stored byte) in
 // 1..127. A value outside its range is refused with its message and nothing is stored.
 
-#include <QString>
 #include <optional>
 #include <string>
 
@@ -47,8 +46,8 @@ inline constexpr int kMaxPrintCount = 127;
 struct SettingNumbers {
   int poID, soID, queueNo, printCount;
 };
-SettingNumbers parseSettingNumbers(const QString& poID, const QString& soID, const QString& queueNo,
-                                   const QString& printCount);
+SettingNumbers parseSettingNumbers(const std::string& poID, const std::string& soID, const std::string& queueNo,
+                                   const std::string& printCount);
 
-// The message refusing the values, or nothing when they may be stored.
-std::optional<QString> settingRangeError(const SettingNumbers& n);
+// The message refusing the values (UTF-8), or nothing when they may be stored.
+std::optional<std::string> settingRangeError(const SettingNumbers& n);

@@ -1,4 +1,6 @@
-#include "shell/setting_values.h"
+#include "shell/rules/setting_values.h"
+
+#include <charconv>
 
 #include <stdexcept>
 
@@ -48,22 +50,27 @@ SettingValues firstStartSettingValues(int year) {
 }
 
 namespace {
-int wholeNumber(const QString& text) {
-  bool ok = false;
-  int n = text.trimmed().toInt(&ok);
-  if (!ok) throw std::invalid_argument(("'" + text + "' is not a valid integer value").toStdString());
+int wholeNumber(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  std::size_t last = text.find_last_not_of(" \t\r\n");
+  const std::string t = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  const char* begin = t.data() + (t.size() > 1 && t[0] == '+' && t[1] != '-' ? 1 : 0);
+  int n = 0;
+  auto [end, ec] = std::from_chars(begin, t.data() + t.size(), n);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+    throw std::invalid_argument("'" + text + "' is not a valid integer value");
   return n;
 }
 }  // namespace
 
-SettingNumbers parseSettingNumbers(const QString& poID, const QString& soID, const QString& queueNo,
-                                   const QString& printCount) {
+SettingNumbers parseSettingNumbers(const std::string& poID, const std::string& soID, const std::string& queueNo,
+                                   const std::string& printCount) {
   return {wholeNumber(poID), wholeNumber(soID), wholeNumber(queueNo), wholeNumber(printCount)};
 }
 
-std::optional<QString> settingRangeError(const SettingNumbers& n) {
-  if (n.queueNo < 1 || n.queueNo > kMaxQueueNo) return QString("輪侯編號必須在 1 至 %1 之間.").arg(kMaxQueueNo);
+std::optional<std::string> settingRangeError(const SettingNumbers& n) {
+  if (n.queueNo < 1 || n.queueNo > kMaxQueueNo) return "輪侯編號必須在 1 至 " + std::to_string(kMaxQueueNo) + " 之間.";
   if (n.printCount < 1 || n.printCount > kMaxPrintCount)
-    return QString("列印張數必須在 1 至 %1 之間.").arg(kMaxPrintCount);
+    return "列印張數必須在 1 至 " + std::to_string(kMaxPrintCount) + " 之間.";
   return std::nullopt;
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/setting_values.h"
+#include "shell/rules/setting_values.h"
 
 using RecordId = std::uint32_t;  // object id; 0 = none
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "shell/shell_records.h"
+#include "shell/rules/shell_records.h"
 
 namespace upgrade {
 

@@ -1,0 +1,81 @@
+#include "shell/rules/employee_rules.h"
+
+#include "shell/rules/password_hash.h"
+#include "shell/rules/rights.h"
+
+namespace employees {
+
+std::optional<EmployeeData> findByPassword(const std::vector<EmployeeData>& all, const std::string& typed) {
+  for (const EmployeeData& e : all)
+    if (password::matches(e.barcode, typed)) return e;
+  return std::nullopt;
+}
+
+std::optional<EmployeeData> findLogin(ShellRecords& records, const std::string& typed) {
+  std::optional<EmployeeData> found = findByPassword(records.employees(), typed);
+  if (found && !password::hasTag(found->barcode)) {
+    found->barcode = password::withTag(found->barcode, typed);
+    records.updateEmployee(*found);
+  }
+  return found;
+}
+
+std::string notFoundMessage() { return "找不到員工登入密碼."; }
+
+std::optional<std::string> loginRefusal(const EmployeeData& e, const std::vector<EmployeeData>& all) {
+  if (e.removed) return "員工編號 '" + std::to_string(e.id) + "' 己被刪除, 不能登入.";
+  if (!rights::has(e.permission, rights::kLoginBit)) {
+    for (const EmployeeData& other : all)
+      if (!other.removed && rights::has(other.permission, rights::kLoginBit))
+        return "員工編號 '" + std::to_string(e.id) + "' 沒有登入權限.";
+  }
+  return std::nullopt;
+}
+
+int nextEmployeeId(const std::vector<EmployeeData>& all) {
+  int highest = 0;
+  bool any = false;
+  for (const EmployeeData& e : all) {
+    if (!any || e.id > highest) highest = e.id;
+    any = true;
+  }
+  return any ? highest + 1 : 1;
+}
+
+bool passwordTaken(const std::vector<EmployeeData>& all, const std::string& typed, RecordId self) {
+  for (const EmployeeData& e : all)
+    if (e.oid != self && password::matches(e.barcode, typed)) return true;
+  return false;
+}
+
+bool isKeyHolder(const EmployeeData& e) {
+  return !e.removed && rights::has(e.permission, rights::kLoginBit) && rights::has(e.permission, rights::kEmployeesBit);
+}
+
+namespace {
+int keyHoldersOtherThan(const std::vector<EmployeeData>& all, RecordId oid) {
+  int n = 0;
+  for (const EmployeeData& e : all)
+    if (e.oid != oid && isKeyHolder(e)) ++n;
+  return n;
+}
+const char* kLastKeyHolder = "這是最後一位有登入和員工權限的員工, 不能刪除或取消這些權限.";
+}  // namespace
+
+std::optional<std::string> keyHolderChangeRefusal(const std::vector<EmployeeData>& all, const EmployeeData& changed) {
+  if (changed.oid == 0 || isKeyHolder(changed)) return std::nullopt;
+  for (const EmployeeData& e : all)
+    if (e.oid == changed.oid && isKeyHolder(e) && keyHoldersOtherThan(all, e.oid) == 0) return std::string(kLastKeyHolder);
+  return std::nullopt;
+}
+
+std::optional<std::string> deleteRefusal(const std::vector<EmployeeData>& all, const EmployeeData& e,
+                                     const EmployeeReferences& refs) {
+  if (refs.stock) return std::string("員工有存貨更正記錄, 不能刪除.");
+  if (refs.sale) return std::string("員工有銷售記錄, 不能刪除.");
+  if (refs.cash) return std::string("員工有現金管理記錄, 不能刪除.");
+  if (isKeyHolder(e) && keyHoldersOtherThan(all, e.oid) == 0) return std::string(kLastKeyHolder);
+  return std::nullopt;
+}
+
+}  // namespace employees
