@@ -12,6 +12,7 @@
 #include "shell/employee_form.h"
 #include "shell/rules/employee_rules.h"
 #include "shell/grid_export.h"
+#include "shell/table_grid.h"
 #include "shell/print_preview_form.h"
 
 namespace {
@@ -83,22 +84,21 @@ TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : qb::Fo
   grid->setColSizing(true);
   grid->setDefaultRowHeight(21);
   outer->addWidget(grid, 1);
-  const char* titles[] = {"ID", "編號", "名稱", "電話"};
-  const int widths[] = {1, 60, 300, 200};
-  for (int c = 0; c < 4; ++c) {
-    grid->setCell(c, 0, titles[c]);
-    grid->setColWidth(c, widths[c]);
-  }
+  table = employees::employeeListTable(ctx_.records, "", "");
+  table.clearRows();
+  // The stored widths count the hidden object-id column of the stored layout first.
   std::vector<int> saved = ctx_.records.colWidths(kGridCode);
   if (saved.empty()) {
-    std::vector<int> current;
-    for (int c = 0; c < grid->colCount(); ++c) current.push_back(grid->colWidth(c));
+    std::vector<int> current{1};
+    for (int c = 0; c < table.columnCount(); ++c) current.push_back(table.columnWidth(c));
     ctx_.records.storeColWidths(kGridCode, current);
   } else {
     // Each stored row sets the width of its column; a column without one keeps its design width.
-    for (int c = 0; c < static_cast<int>(saved.size()) && c < grid->colCount(); ++c)
-      if (saved[c] >= 0) grid->setColWidth(c, saved[c]);
+    for (int c = 0; c < table.columnCount() && c + 1 < static_cast<int>(saved.size()); ++c)
+      if (saved[c + 1] >= 0) table.setColumnWidth(c, saved[c + 1]);
   }
+  showTable(*grid, table);
+  sortTableOnTitleClick(*grid, table);
   connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
   grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
@@ -129,34 +129,16 @@ void TEmployeeListForm::applyRights(const rights::ListRights& r) {
 }
 
 void TEmployeeListForm::loadGrid() {
-  std::optional<int> number;
-  const QString idText = id->text().trimmed();
-  if (!idText.isEmpty()) {
-    bool ok = false;
-    int n = idText.toInt(&ok);
-    if (!ok) {  // a number field that holds no number matches no employee
-      grid->setRowCount(1);
-      return;
-    }
-    number = n;
-  }
-  std::vector<EmployeeData> found = ctx_.records.searchEmployees(number, qb::toCp950(name->text().trimmed()));
-  const int selected = grid->row();
-  grid->setRowCount(1);
-  for (const EmployeeData& e : found)
-    grid->appendRow({QString::number(e.oid), QString::number(e.id), qb::fromCp950(e.name), qb::fromCp950(e.telephone)});
-  if (grid->rowCount() > 1) {
-    grid->setFixedRows(1);
-    // The selection stays on the same row number, or on the last row when the list got shorter.
-    if (selected >= 1) grid->selectCell(1, std::min(selected, grid->rowCount() - 1));
-  }
+  takeColumnWidths(table, *grid);
+  qb::GridTable found =
+      employees::employeeListTable(ctx_.records, id->text().toStdString(), qb::toCp950(name->text().trimmed()));
+  for (int c = 0; c < table.columnCount(); ++c) found.setColumnWidth(c, table.columnWidth(c));
+  table = std::move(found);
+  // The selection stays on the same row number, or on the last row when the list got shorter.
+  showTable(*grid, table);
 }
 
-RecordId TEmployeeListForm::selectedEmployee() const {
-  int r = grid->row();
-  if (r < 1 || r >= grid->rowCount()) return 0;
-  return grid->cell(0, r).toUInt();
-}
+RecordId TEmployeeListForm::selectedEmployee() const { return selectedRecord(*grid, table); }
 
 std::optional<QString> TEmployeeListForm::duplicateRefusal(const TEmployeeForm& editor, RecordId self,
                                                           int storedId) {
@@ -244,15 +226,19 @@ void TEmployeeListForm::deleteActionExecute() {
 
 void TEmployeeListForm::printActionExecute() {
   if (actionPanel->isHidden()) return;
-  runPrintPreview(this, *grid, shopName, windowTitle(), QString(), 130, -1, 700,
+  takeColumnWidths(table, *grid);
+  runPrintPreview(this, table, shopName, windowTitle(), QString(), 130, -1, 700,
                   [this](TPrintPreviewForm&) { ctx_.commit(); });
 }
 
-void TEmployeeListForm::exportActionExecute() { exportGridToExcel(this, *grid, actionPanel); }
+void TEmployeeListForm::exportActionExecute() {
+  takeColumnWidths(table, *grid);
+  exportGridToExcel(this, table, actionPanel);
+}
 
 void TEmployeeListForm::closeActionExecute() {
   if (!actionPanel->isHidden()) {
-    std::vector<int> widths;
+    std::vector<int> widths{1};
     for (int c = 0; c < grid->colCount(); ++c) widths.push_back(grid->colWidth(c));
     ctx_.records.storeColWidths(kGridCode, widths);
   }
@@ -264,7 +250,7 @@ void TEmployeeListForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\employ
 void TEmployeeListForm::searchButtonClick() { loadGrid(); }
 
 void TEmployeeListForm::gridDblClick(int col, int row) {
-  if (col < 1 || row < 1) return;
+  if (col < 0 || row < table.titleRows()) return;
   gridKeyPress();
 }
 

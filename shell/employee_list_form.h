@@ -17,6 +17,7 @@
 #include "controls/al_edit.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
+#include "shell/rules/grid_table.h"
 #include "shell/rules/rights.h"
 #include "shell/shell_context.h"
 
@@ -58,6 +59,8 @@ class TEmployeeListForm : public qb::Form {
   TALEdit* name;
   QPushButton* searchButton;
   qb::StringGrid* grid;
+  // What the grid shows; its rows map to the employees.
+  qb::GridTable table;
 
  private:
   // The duplicate checks of the editor's values; the message, or nothing.

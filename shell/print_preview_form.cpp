@@ -225,8 +225,7 @@ void TPrintPreviewForm::setTitles(const QString& title, const QString& caption, 
 void TPrintPreviewForm::printTable(int x, int y, const qb::GridTable& table, int lastTextCol) {
   printed_ = table;
   lastTextColumn = lastTextCol == -1 ? table.columnCount() - 1 : lastTextCol;
-  gridBottom = document_.placeTable(x, y, table, lastTextColumn, extraTextColumns, qb::StringGrid().defaultRowHeight(),
-                                    font());
+  gridBottom = document_.placeTable(x, y, table, lastTextColumn, extraTextColumns, table.rowHeight(), font());
   view_->refresh();
 }
 

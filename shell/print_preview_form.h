@@ -40,7 +40,7 @@ class TPrintPreviewForm : public qb::Form {
   ~TPrintPreviewForm() override;
 
   void setTitles(const QString& title, const QString& caption, const QString& subtitle);
-  // Lays the table out from (x, y): rows 24 pixels high in the window's font. lastTextColumn -1
+  // Lays the table out from (x, y): rows of the table's row height in the window's font. lastTextColumn -1
   // means every column is text.
   void printTable(int x, int y, const qb::GridTable& table, int lastTextColumn);
   // The same for a grid's texts, with the grid's row heights and font (its column 0, when

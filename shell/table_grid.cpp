@@ -9,6 +9,7 @@ void showTable(qb::StringGrid& grid, const qb::GridTable& table) {
   grid.setRowCount(std::max(table.rowCount(), 1));
   grid.setFixedRows(std::min(table.titleRows(), std::max(table.rowCount() - 1, 0)));
   grid.setFixedCols(0);
+  grid.setDefaultRowHeight(table.rowHeight());
   for (int c = 0; c < table.columnCount(); ++c) grid.setColWidth(c, table.columnWidth(c));
   for (int r = 0; r < table.rowCount(); ++r)
     for (int c = 0; c < table.columnCount(); ++c) grid.setCell(c, r, QString::fromStdString(table.cell(c, r)));
@@ -67,4 +68,8 @@ qb::GridTable tableOfGrid(const qb::StringGrid& grid) {
   for (; r < grid.fixedRows() && r < grid.rowCount(); ++r) table.addTitleRow(cells(r));
   for (; r < grid.rowCount(); ++r) table.addRow(0, cells(r));
   return table;
+}
+
+void takeColumnWidths(qb::GridTable& table, const qb::StringGrid& grid) {
+  for (int c = 0; c < table.columnCount() && c < grid.colCount(); ++c) table.setColumnWidth(c, grid.colWidth(c));
 }

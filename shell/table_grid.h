@@ -9,8 +9,8 @@
 #include "platform/string_grid_files.h"
 #include "shell/rules/grid_table.h"
 
-// Shows `table` in `grid`: the grid gets the table's column count and widths, one row per table
-// row (grid row r is table row r), the title rows as its fixed rows, no fixed column, and every
+// Shows `table` in `grid`: the grid gets the table's column count, widths and row height, one row
+// per table row (grid row r is table row r), the title rows as its fixed rows, no fixed column, and every
 // cell's text (UTF-8). The selection is kept where it was when that row still exists (clamped
 // otherwise); an empty table leaves no data row selected.
 void showTable(qb::StringGrid& grid, const qb::GridTable& table);
@@ -23,6 +23,10 @@ void sortTableOnTitleClick(qb::StringGrid& grid, qb::GridTable& table);
 
 // The record of the grid's selected row: 0 when no row is selected or it is a title or totals row.
 qb::GridTable::RecordId selectedRecord(const qb::StringGrid& grid, const qb::GridTable& table);
+
+// The grid's column widths (the user may have dragged them) into the table, before it is
+// printed, exported or its widths stored.
+void takeColumnWidths(qb::GridTable& table, const qb::StringGrid& grid);
 
 // Selects the row of the record `id` (and scrolls it into view); false when the table has none.
 bool selectRecord(qb::StringGrid& grid, const qb::GridTable& table, qb::GridTable::RecordId id);

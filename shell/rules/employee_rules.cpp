@@ -1,5 +1,8 @@
 #include "shell/rules/employee_rules.h"
 
+#include <charconv>
+
+#include "model/cp950_text.h"
 #include "shell/rules/password_hash.h"
 #include "shell/rules/rights.h"
 
@@ -18,6 +21,24 @@ std::optional<EmployeeData> findLogin(ShellRecords& records, const std::string& 
     records.updateEmployee(*found);
   }
   return found;
+}
+
+qb::GridTable employeeListTable(ShellRecords& records, const std::string& idText, const std::string& nameFragment) {
+  qb::GridTable table({{"編號", 60, qb::SortKind::Number}, {"名稱", 300}, {"電話", 200}});
+  table.setRowHeight(21);
+  std::optional<int> number;
+  const std::size_t first = idText.find_first_not_of(' ');
+  if (first != std::string::npos) {
+    const std::string t = idText.substr(first, idText.find_last_not_of(' ') - first + 1);
+    int n = 0;
+    const char* begin = t.data() + (t.size() > 1 && t[0] == '+' && t[1] != '-' ? 1 : 0);
+    auto [end, ec] = std::from_chars(begin, t.data() + t.size(), n);
+    if (ec != std::errc() || end != t.data() + t.size()) return table;  // no number: nobody
+    number = n;
+  }
+  for (const EmployeeData& e : records.searchEmployees(number, nameFragment))
+    table.addRow(e.oid, {std::to_string(e.id), qb::utf8FromCp950(e.name), qb::utf8FromCp950(e.telephone)});
+  return table;
 }
 
 std::string notFoundMessage() { return "找不到員工登入密碼."; }

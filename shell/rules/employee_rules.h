@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/rules/grid_table.h"
 #include "shell/rules/shell_records.h"
 
 namespace employees {
@@ -31,6 +32,14 @@ std::optional<std::string> loginRefusal(const EmployeeData& e, const std::vector
 std::string notFoundMessage();
 
 // ---- the list
+
+// The employee list's table: 編號, 名稱, 電話 (60, 300 and 200 pixels, rows 21 pixels), one row per
+// employee found, its record id the employee's. `idText` empty lists every number, a text that is
+// not a whole number lists nobody; `nameFragment` (code page 950 bytes, may be empty) is looked for
+// in the names (searchEmployees).
+qb::GridTable employeeListTable(ShellRecords& records, const std::string& idText, const std::string& nameFragment);
+// The stored column widths of the list count a hidden column 0 before the table's columns:
+// table column c is stored column c + 1.
 
 // The number a new employee starts with: the highest number + 1, or 1.
 int nextEmployeeId(const std::vector<EmployeeData>& all);

@@ -15,7 +15,8 @@
 //   compare cells with plain literals. Byte counts of the cut and wrap rules are counted on the
 //   stored text before it is converted.
 // - Columns: set once by the constructor (or setColumns, which empties the table): a title and a
-//   width in screen pixels (96 per inch). The record id is not a column.
+//   width in screen pixels (96 per inch). The record id is not a column. Every row is rowHeight()
+//   pixels high on screen and on paper (24 unless set).
 // - Rows: numbered from 0. The first titleRows() rows are title rows (fixed rows of the grid,
 //   repeated on every printed page): the constructor adds one holding the column titles;
 //   addTitleRow adds more, only before the first data row. Data rows follow, each with a hidden
@@ -62,6 +63,8 @@ class GridTable {
   void setColumnWidth(int col, int pixels) { columns_.at(index(col)).width = pixels; }
   // Sum of every column's width.
   int totalWidth() const;
+  int rowHeight() const { return rowHeight_; }
+  void setRowHeight(int pixels) { rowHeight_ = pixels; }
 
   int rowCount() const { return static_cast<int>(rows_.size()); }  // title rows included
   int titleRows() const { return titleRows_; }
@@ -112,6 +115,7 @@ class GridTable {
   std::vector<Column> columns_;
   std::vector<Row> rows_;
   int titleRows_ = 0;
+  int rowHeight_ = 24;
   int sortColumn_ = -1;
   bool sortAscending_ = true;
 };

@@ -28,7 +28,7 @@ class EmployeeFormsTest : public qbtest::ShellFixture {
   }
   static int rowOf(TEmployeeListForm& list, int id) {
     for (int r = 1; r < list.grid->rowCount(); ++r)
-      if (list.grid->cell(1, r) == QString::number(id)) return r;
+      if (list.grid->cell(0, r) == QString::number(id)) return r;
     return -1;
   }
 };
@@ -51,8 +51,8 @@ TEST_F(EmployeeFormsTest, InsertNumbersTicksEveryRightHashesThePasswordAndRefuse
   EXPECT_EQ(first.permission, 32767);
   EXPECT_TRUE(password::verify(first.barcode, "1357"));
   EXPECT_EQ(first.barcode.find("1357"), std::string::npos) << "never stored in the clear";
-  EXPECT_EQ(list.grid->cell(2, 1), "陳大文");
-  EXPECT_EQ(list.grid->cell(0, 1), QString::number(first.oid));
+  EXPECT_EQ(list.grid->cell(1, 1), "陳大文");
+  EXPECT_EQ(list.table.recordId(1), first.oid);
 
   // The next number is the highest + 1 even with gaps; a taken number, then a taken password, are
   // refused and the editor shows again with the typed values.
@@ -185,7 +185,8 @@ TEST_F(EmployeeFormsTest, SearchRightsPickerAndColumnWidths) {
     TEmployeeListForm stored(ctx);
     std::vector<int> widths;
     for (int c = 0; c < stored.grid->colCount(); ++c) widths.push_back(stored.grid->colWidth(c));
-    EXPECT_EQ(widths, (std::vector<int>{1, 80, 300, 200})) << "a column without a stored width keeps its own";
+    // The grid shows the table's three columns; stored column 0 is the hidden object-id column.
+    EXPECT_EQ(widths, (std::vector<int>{80, 300, 200})) << "a column without a stored width keeps its own";
     records.state().colWidths[TEmployeeListForm::kGridCode] = {1, 60, 300, 200};
   }
   struct Case {
@@ -219,11 +220,11 @@ TEST_F(EmployeeFormsTest, SearchRightsPickerAndColumnWidths) {
   list.deleteActionExecute();
   list.printActionExecute();
   list.exportActionExecute();
-  list.grid->setColWidth(2, 123);
+  list.grid->setColWidth(1, 123);
   list.grid->selectCell(1, 2);
   list.gridKeyPress();
   EXPECT_EQ(list.result(), qb::mrOk);
-  EXPECT_EQ(list.grid->cell(0, list.grid->row()).toUInt(), records.employeeById(2)->oid);
+  EXPECT_EQ(list.selectedEmployee(), records.employeeById(2)->oid);
   list.closeActionExecute();
   EXPECT_EQ(records.colWidths(TEmployeeListForm::kGridCode)[2], 300);
   list.actionPanel->show();
@@ -243,7 +244,7 @@ TEST_F(EmployeeFormsTest, PrintAndExportTheList) {
   const int commits = records.commitCount();
   ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [](TPrintPreviewForm& p) {
     ASSERT_NE(p.printedTable(), nullptr);
-    EXPECT_EQ(p.printedTable()->cell(2, 1), "陳大文");
+    EXPECT_EQ(p.printedTable()->cell(1, 1), "陳大文");
   });
   list.printActionExecute();
   EXPECT_EQ(records.commitCount(), commits + 1);
