@@ -33,7 +33,7 @@
 #include "engine286/reference.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
-#include "shell/rights.h"
+#include "shell/rules/rights.h"
 #include "shell/rules/grid_table.h"
 #include "shell/shell_context.h"
 

@@ -8,7 +8,7 @@
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "qt_app.h"
-#include "shell/database_records.h"
+#include "shell/rules/database_records.h"
 #include "shell/database_session.h"
 #include "shell/number_format.h"
 #include "shell/services.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Moved to the shell rules library without Qt.
+#include "shell/rules/rights.h"
