@@ -225,9 +225,10 @@ std::string checkHeader(const char* base, size_t size) {
   const uint32_t dirty = get32(base, kHdrDirtyFlag);
   if (dirty > 1) return format("invalid dirty flag %u", dirty);
   const uint32_t fileSize = get32(base, kHdrFileSize);
-  // A file grows before its header says so: a header naming more than the
-  // file holds (or, after a clean close, anything else) means a cut file.
-  if (dirty == 0 ? fileSize != size : fileSize > size) return "file size in header differs from actual file size";
+  // After a clean close the header names the file's size exactly. A file left
+  // inside a commit may name more than reached the disk before the power went
+  // (the open grows it again); what it holds is checked below.
+  if (dirty == 0 && fileSize != size) return "file size in header differs from actual file size";
   return std::string();
 }
 
