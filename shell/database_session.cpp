@@ -30,7 +30,9 @@ OpenOutcome DatabaseSession::open() {
 bool DatabaseSession::isOpened() const { return db_->isOpened(); }
 
 void DatabaseSession::commit() {
-  if (db_->isOpened()) db_->commit();
+  if (!db_->isOpened()) return;
+  db_->commit();
+  ++commits_;
 }
 
 void DatabaseSession::rollback() {

@@ -29,6 +29,8 @@ class DatabaseSession {
   const QString& rootPath() const { return rootPath_; }
   void commit();
   void rollback();
+  // Commits made through this session since it was made (the windows commit only through it).
+  int commitCount() const { return commits_; }
   vexalDatabase& database() { return *db_; }
 
   // The message for a refused open: "資料庫開啟錯誤." or "資料庫不能同時開啟.".
@@ -38,4 +40,5 @@ class DatabaseSession {
   std::unique_ptr<vexalDatabase> own_;
   vexalDatabase* db_;
   QString rootPath_;
+  int commits_ = 0;
 };

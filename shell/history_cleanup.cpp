@@ -1,36 +1,19 @@
 #include "shell/history_cleanup.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-#include <algorithm>
-#include <numeric>
-
 namespace history {
 
-DayRange defaultRange(const QDate& today) {
-  // QDate::addYears moves 29 February to 28 February of a common year.
-  return {today.addYears(-2), today.addYears(-1)};
+namespace {
+dbDateTime dayOf(const QDate& d) { return dbDateTime(d.year(), d.month(), d.day()); }
+QDate dateOf(const dbDateTime& d) { return QDate(d.year(), d.month(), d.day()); }
+}  // namespace
+
+QDayRange defaultRange(const QDate& today) {
+  const DayRange r = defaultRange(dayOf(today));
+  return {dateOf(r.from), dateOf(r.to)};
 }
 
-StampRange stamps(const DayRange& days) {
-  StampRange r;
-  r.from = QDateTime(days.from, QTime(0, 0, 0)).toSecsSinceEpoch();
-  r.to = QDateTime(days.to, QTime(23, 59, 59)).toSecsSinceEpoch();
-  return r;
-}
+StampRange stamps(const QDayRange& days) { return stamps(DayRange{dayOf(days.from), dayOf(days.to)}); }
 
-std::vector<std::size_t> oldestFirst(const std::vector<std::int64_t>& dates, std::size_t count) {
-  std::vector<std::size_t> order(dates.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dates[a] < dates[b]; });
-  if (count < order.size()) order.resize(count);
-  return order;
-}
-
-long long parseCount(const QString& text) {
-  bool ok = false;
-  long long n = text.trimmed().toLongLong(&ok);
-  return ok && n >= 1 ? n : -1;
-}
+long long parseCount(const QString& text) { return parseCount(std::string_view(text.toStdString())); }
 
 }  // namespace history

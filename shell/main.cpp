@@ -5,6 +5,7 @@
 
 #include "backup/window/backup_service.h"
 #include "catalogue/window/catalogue_windows.h"
+#include "engine286/date_time.h"
 #include "platform/application.h"
 #include "platform/rollback_hook.h"
 #include "purchasing/window/purchasing_windows.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(true);
   static ShellSeam seam;
   qb::installSeam(&seam);
+  // The database's clock (dbDateTime::now, startOfToday) is the seam's.
+  dbDateTime::setClock([] { return static_cast<std::time_t>(qb::seam().nowStamp()); });
   static DatabaseSession session(mainDatabase);
   static DatabaseRecords records(session.database());
   static ShellContext context{session, records};

@@ -187,7 +187,7 @@ TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
   connect(helpButton, &QPushButton::clicked, this, [this] { helpActionExecute(); });
   connect(NoButton, &QPushButton::clicked, this, [this] { NoActionExecute(); });
 
-  history::DayRange r = history::defaultRange(qb::seam().now().date());
+  history::QDayRange r = history::defaultRange(qb::seam().now().date());
   fromDate->setDate(r.from);
   toDate->setDate(r.to);
   grid->setCell(0, 0, "資料");
@@ -244,7 +244,7 @@ SettingValues TSettingForm::values(const SettingNumbers& n) const {
   return v;
 }
 
-history::DayRange TSettingForm::range() const { return {fromDate->date(), toDate->date()}; }
+history::QDayRange TSettingForm::range() const { return {fromDate->date(), toDate->date()}; }
 
 void TSettingForm::countHistory() {
   const int selected = grid->row();

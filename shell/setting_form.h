@@ -50,7 +50,7 @@ class TSettingForm : public qb::Form {
   // The window's values with the already checked numbers.
   SettingValues values(const SettingNumbers& numbers) const;
 
-  history::DayRange range() const;
+  history::QDayRange range() const;
   void countHistory();
   void fromDateChange();
   void removeHistoryButtonClick();

@@ -8,7 +8,8 @@
 // `priceDecimals` lives with the number formatting (shell/number_format.h).
 //
 // ShellContext ties the windows to the database session (open, refusal, root path) and to the
-// records; commit() and rollback() end the transaction of both.
+// records kept in that session's database. The session owns the one open transaction: commit()
+// and rollback() end it (a rollback also tells the rollback listeners).
 
 #include <QString>
 
@@ -30,14 +31,8 @@ struct ShellContext {
 
   bool databaseOpen() const { return session.isOpened(); }
   const QString& rootPath() const { return session.rootPath(); }
-  void commit() {
-    session.commit();
-    records.commit();
-  }
-  void rollback() {
-    session.rollback();
-    records.rollback();
-  }
+  void commit() { session.commit(); }
+  void rollback() { session.rollback(); }
 };
 
 // Opens a help page below the root path ("\help\login.htm") when it exists.

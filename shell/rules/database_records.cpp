@@ -28,44 +28,12 @@
 #include "model/vexal_cursor.h"
 #include "model/vexal_database.h"
 #include "shell/rules/data_upgrade.h"
+#include "shell/rules/data_upgrade_steps.h"
+#include "shell/rules/record_access.h"
 
 namespace {
 
-// Reading rows directly (not through a cursor) first takes the transaction's read lock, as a
-// select does.
-void readLock(vexalDatabase& db) { db.acquireLock(dbDatabase::readLock); }
-
-std::uint32_t rowCount(vexalDatabase& db, const dbTableDescriptor* table) {
-  readLock(db);
-  return db.rowCount(table);
-}
-
-// Calls f(id, record) for every row of T in stored order; f may update or remove the row.
-template <class T, class F>
-void forEachRow(vexalDatabase& db, F f) {
-  readLock(db);
-  for (oid_t id = db.firstRow(&T::dbDescriptor); id != 0;) {
-    const oid_t next = db.nextRow(id);
-    T record;
-    db.fetchRecord(&T::dbDescriptor, id, &record);
-    f(id, record);
-    id = next;
-  }
-}
-
-// The first row of a one-record table (0 when there is none), fetched into `record`.
-template <class T>
-oid_t firstRecord(vexalDatabase& db, T& record) {
-  readLock(db);
-  oid_t id = db.firstRow(&T::dbDescriptor);
-  if (id != 0) db.fetchRecord(&T::dbDescriptor, id, &record);
-  return id;
-}
-
-template <class T>
-void update(vexalDatabase& db, oid_t id, const T& record) {
-  db.updateRecord(id, &T::dbDescriptor, &record);
-}
+using namespace records_access;
 
 EmployeeData employeeData(oid_t id, const Employee& e) {
   EmployeeData d;
@@ -136,16 +104,6 @@ void removeLines(vexalDatabase& db, const T& lines) {
   }
 }
 
-// Changes the one POSReceiptSetup record, when it exists.
-template <class F>
-void changeReceiptSetup(vexalDatabase& db, F f) {
-  POSReceiptSetup setup;
-  if (oid_t id = firstRecord(db, setup)) {
-    f(setup);
-    update(db, id, setup);
-  }
-}
-
 }  // namespace
 
 std::string DatabaseRecords::shopName() { return readShopData(db_).shopName; }
@@ -154,108 +112,7 @@ int DatabaseRecords::dataLevel() { return readShopData(db_).dataLevel; }
 
 void DatabaseRecords::setDataLevel(int level) { storeDataLevel(db_, level); }
 
-void DatabaseRecords::upgradeStep(int step, int year) {
-  switch (step) {
-    case upgrade::kFirstStartStep: {
-      Config config;
-      setFirstStartConfig(config);
-      insertRecord(config);
-      Setting setting;
-      setFirstStartSetting(setting, year);
-      insertRecord(setting);
-      POSReceiptSetup setup;
-      setReceiptDesignValues(setup, -1);
-      insertRecord(setup);
-      break;
-    }
-    case 3: {
-      forEachRow<Product>(db_, [&](oid_t id, Product& p) {
-        p.isHot = true;
-        update(db_, id, p);
-      });
-      forEachRow<Option>(db_, [&](oid_t id, Option& o) {
-        o.isHot = true;
-        update(db_, id, o);
-      });
-      Setting setting;
-      if (oid_t id = firstRecord(db_, setting)) {
-        setting.queueNo = 1;
-        update(db_, id, setting);
-      }
-      break;
-    }
-    case 4: {
-      if (rowCount(db_, &Option::dbDescriptor) > 0) {
-        OptionCategory category;
-        category.name = "\xBF\xEF\xB6\xB5\xC3\xFE\xA7\x4F";  // 選項類別
-        dbReference<OptionCategory> ref = insertRecord(category);
-        forEachRow<Option>(db_, [&](oid_t id, Option& o) {
-          o.category = ref;
-          update(db_, id, o);
-        });
-      }
-      if (rowCount(db_, &Package::dbDescriptor) > 0) {
-        PackageCategory category;
-        category.name = "\xAE\x4D\xC0\x5C\xC3\xFE\xA7\x4F";  // 套餐類別
-        dbReference<PackageCategory> ref = insertRecord(category);
-        forEachRow<Package>(db_, [&](oid_t id, Package& p) {
-          p.category = ref;
-          update(db_, id, p);
-        });
-      }
-      break;
-    }
-    case 6:
-      changeReceiptSetup(db_, [](POSReceiptSetup& s) { s.isChinese = true; });
-      break;
-    case 7:
-      changeReceiptSetup(db_, [](POSReceiptSetup& s) { s.kPrinterWidth = s.bPrinterWidth = s.pageWidth; });
-      break;
-    case 8:
-      changeReceiptSetup(db_, [](POSReceiptSetup& s) {
-        s.bFootFont = s.footFont;
-        s.bFootColor = s.footColor;
-      });
-      break;
-    case 9:
-      forEachRow<Product>(db_, [&](oid_t id, Product& p) {
-        if (p.printer < 0 || p.printer > 2) {
-          p.printer = 1;
-          update(db_, id, p);
-        }
-      });
-      forEachRow<SaleOrder>(db_, [&](oid_t id, SaleOrder& o) {
-        o.isCash = true;
-        update(db_, id, o);
-      });
-      break;
-    case 11:
-      changeReceiptSetup(db_, [](POSReceiptSetup& s) {
-        s.receiveFont = s.tableFont;
-        s.receiveColor = s.tableColor;
-      });
-      break;
-    case 12:
-      changeReceiptSetup(db_, [](POSReceiptSetup& s) {
-        s.waitFont = s.nameFont = s.optionFont = s.tableFont;
-        s.waitColor = s.nameColor = s.optionColor = s.tableColor;
-        s.waitLeft = 5;
-        s.waitTop = 1;
-        s.nameLeft = 5;
-        s.nameTop = 7;
-        s.optionLeft = 5;
-        s.optionTop = 13;
-      });
-      break;
-    case upgrade::kPasswordHashStep:
-      for (EmployeeData& d : employees()) {
-        if (upgrade::hashClearPassword(d)) updateEmployee(d);
-      }
-      break;
-    default:  // 10: only its number
-      break;
-  }
-}
+void DatabaseRecords::upgradeStep(int step, int year) { upgrade::applyStep(db_, *this, step, year); }
 
 std::vector<EmployeeData> DatabaseRecords::employees() {
   std::vector<EmployeeData> out;
@@ -445,6 +302,3 @@ void DatabaseRecords::storeColWidths(int grid, const std::vector<int>& widths) {
   }
 }
 
-void DatabaseRecords::commit() { db_.commit(); }
-
-void DatabaseRecords::rollback() { db_.rollback(); }

@@ -5,7 +5,8 @@
 // fragment as a LIKE pattern whose own wildcards match themselves); no typed text ever becomes
 // condition text. The shop name and the data level live in the one ShopRecord;
 // the one-record tables (Setting, Config, POSReceiptSetup) use their first record.
-// commit() and rollback() end the database's transaction.
+// Every change belongs to the database's open transaction: whoever owns the database (the
+// shell's ShellContext through its DatabaseSession) commits or rolls it back.
 
 #include "shell/rules/shell_records.h"
 
@@ -41,9 +42,6 @@ class DatabaseRecords : public ShellRecords {
 
   std::vector<int> colWidths(int grid) override;
   void storeColWidths(int grid, const std::vector<int>& widths) override;
-
-  void commit() override;
-  void rollback() override;
 
  private:
   std::vector<EmployeeData> selectEmployees(dbQuery& q);

@@ -6,8 +6,8 @@
 // (shell/password_hash.h), never a clear password. Typed texts reach the records only as values:
 // no method takes condition text.
 //
-// Transactions: every change belongs to the open transaction until commit(); rollback() drops
-// everything since the last commit.
+// Transactions: every change belongs to the open transaction of the store behind the records;
+// the owner of that store commits or rolls it back (the shell: ShellContext).
 
 #include <cstdint>
 #include <optional>
@@ -95,8 +95,4 @@ class ShellRecords {
   // column without a stored width)
   virtual std::vector<int> colWidths(int grid) = 0;
   virtual void storeColWidths(int grid, const std::vector<int>& widths) = 0;
-
-  // ---- transaction
-  virtual void commit() = 0;
-  virtual void rollback() = 0;
 };

@@ -70,7 +70,7 @@ TEST(DatabaseRecords, TheFirstStartIsInTheFileAtTheNextStartEvenAfterACrash) {
     if (s.open() != OpenOutcome::Opened) _exit(1);
     DatabaseRecords r(s.database());
     upgrade::run(r, 2026);
-    r.commit();
+    s.commit();
     _exit(0);  // never closes the file
   }
   int status = 0;
@@ -115,10 +115,10 @@ TEST_F(OpenDatabase, AnOlderDatabaseIsUpgradedFromItsLevel) {
   clear.id = 1;
   clear.barcode = "8888";
   records.insertEmployee(clear);
-  records.commit();
+  session.commit();
 
   EXPECT_EQ(upgrade::run(records, 2026), (std::vector<int>{3, 4, 6, 7, 8, 9, 10, 11, 12, 13}));
-  records.commit();
+  session.commit();
   EXPECT_EQ(records.dataLevel(), 13);
   std::vector<int> printers;
   for (auto& [id, p] : rows<Product>(db)) {
@@ -147,11 +147,11 @@ TEST_F(OpenDatabase, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   a.barcode = password::hash("1");
   a.permission = 32767;
   RecordId ann = records.insertEmployee(a);
-  records.commit();
+  session.commit();
   EmployeeData changed = *records.employee(ann);
   changed.telephone = "2345";
   records.updateEmployee(changed);
-  records.rollback();
+  session.rollback();
   EXPECT_EQ(records.employee(ann)->telephone, "");
   EXPECT_EQ(records.searchEmployees(std::nullopt, "\xA4\x6A").size(), 1u);  // 大
   EXPECT_EQ(records.searchEmployees(4, "").size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(OpenDatabase, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
                {4, "\xA4\x6A", 1},            {5, "\xA4\x6A", 0},     {std::nullopt, "0% o", 1}};
   for (const Case& c : cases)
     EXPECT_EQ(records.searchEmployees(c.id, c.name).size(), c.found) << c.name;
-  records.rollback();
+  session.rollback();
 
   // A sale naming the employee, with two lines; the clean-up removes the lines with the order.
   SaleItem line;
@@ -179,7 +179,7 @@ TEST_F(OpenDatabase, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   order.saleItems.append(dbReference<SaleItem>(l1));
   order.saleItems.append(dbReference<SaleItem>(l2));
   oid_t o = insertRow(db, order);
-  records.commit();
+  session.commit();
   EXPECT_TRUE(records.employeeReferences(ann).sale);
   EXPECT_FALSE(records.employeeReferences(ann).stock);
   EXPECT_FALSE(records.employeeReferences(ann).cash);
@@ -187,10 +187,10 @@ TEST_F(OpenDatabase, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   entry.employee = dbReference<Employee>(ann);
   insertRow(db, entry);
   EXPECT_TRUE(records.employeeReferences(ann).cash);
-  records.rollback();
+  session.rollback();
   EXPECT_EQ(records.historyInRange(HistoryKind::SaleOrders, 1000, 1000), (std::vector<RecordId>{o}));
   records.removeHistory(HistoryKind::SaleOrders, {o});
-  records.commit();
+  session.commit();
   EXPECT_TRUE(rows<SaleOrder>(db).empty());
   EXPECT_TRUE(rows<SaleItem>(db).empty());
   EXPECT_FALSE(records.employeeReferences(ann).sale);
@@ -199,7 +199,7 @@ TEST_F(OpenDatabase, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   records.storeColWidths(8, {1, 60, 300, 200});
   records.storeColWidths(5, {7});
   records.storeColWidths(8, {1, 61, 300, 200});
-  records.commit();
+  session.commit();
   EXPECT_EQ(records.colWidths(8), (std::vector<int>{1, 61, 300, 200}));
   EXPECT_EQ(records.colWidths(5), (std::vector<int>{7}));
   ColWidth only;  // a grid with a stored width for its third column only
@@ -208,7 +208,7 @@ TEST_F(OpenDatabase, EmployeesHistoryAndWidthsFollowCommitAndRollback) {
   only.width = 250;
   insertRow(db, only);
   EXPECT_EQ(records.colWidths(3), (std::vector<int>{-1, -1, 250}));
-  records.rollback();
+  session.rollback();
 }
 
 std::vector<int> bytesOf(const dbArray<int1>& a) {
@@ -243,10 +243,10 @@ TEST(DatabaseRecords, ReceiptLayoutStepsRunFromTheStoredLevelOnly) {
     setup.tableFont.assign(table, 2);
     setup.tableColor = 0x405060;
     insertRow(db, setup);
-    records.commit();
+    session.commit();
 
     EXPECT_EQ(upgrade::run(records, 2026), c.steps) << c.level;
-    records.commit();
+    session.commit();
     EXPECT_EQ(records.dataLevel(), 13);
     EXPECT_TRUE(rows<OptionCategory>(db).empty()) << "no options, no option category";
     EXPECT_EQ(rows<PackageCategory>(db).size(), c.packageCategory ? 1u : 0u);
@@ -276,7 +276,7 @@ TEST_F(OpenDatabase, HistoryIsSelectedByDateRangeInDateOrder) {
     st.transDate.stamp = t;
     insertRow(db, st);
   }
-  records.commit();
+  session.commit();
   for (HistoryKind k : {HistoryKind::SaleOrders, HistoryKind::StockCorrections}) {
     HistoryCount n = records.countHistory(k, 100, 200);
     EXPECT_EQ(n.all, 6);
@@ -300,7 +300,7 @@ TEST_F(OpenDatabase, ActiveEmployeesAndLookupsByObjectId) {
   RecordId third = records.insertEmployee(e);
   SaleOrder order;
   oid_t notAnEmployee = insertRow(db, order);
-  records.commit();
+  session.commit();
   std::vector<RecordId> active;
   for (const EmployeeData& a : records.activeEmployees()) active.push_back(a.oid);
   EXPECT_EQ(active, (std::vector<RecordId>{first, third}));
@@ -311,7 +311,7 @@ TEST_F(OpenDatabase, ActiveEmployeesAndLookupsByObjectId) {
     EXPECT_FALSE(records.employee(bad).has_value()) << bad;
   records.removeEmployee(first);
   EXPECT_FALSE(records.employee(first).has_value());
-  records.rollback();
+  session.rollback();
 }
 
 TEST(DatabaseRecords, TheLoginWindowStartsANewDatabaseFile) {

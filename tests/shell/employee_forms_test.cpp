@@ -10,6 +10,10 @@
 #include "platform/modal_result.h"
 #include "shell/employee_form.h"
 #include "shell/print_preview_form.h"
+#include "engine286/insert_record.h"
+#include "model/cash.h"
+#include "model/sale_order.h"
+#include "model/stock.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -25,6 +29,13 @@ class EmployeeFormsTest : public qbtest::ShellFixture {
       f.barcode->setText(password);
       if (!name.isNull()) f.name->setText(name);
     };
+  }
+  // A record of T that names the employee `oid`.
+  template <class T>
+  static void namedBy(RecordId oid) {
+    T record;
+    record.employee = dbReference<Employee>(oid);
+    insertRecord(record);
   }
   static int rowOf(TEmployeeListForm& list, int id) {
     for (int r = 1; r < list.grid->rowCount(); ++r)
@@ -45,8 +56,8 @@ TEST_F(EmployeeFormsTest, InsertNumbersTicksEveryRightHashesThePasswordAndRefuse
     f.name->setText("陳大文");
   });
   list.insertActionExecute();
-  ASSERT_EQ(records.committed().employees.size(), 1u);
-  const EmployeeData first = records.committed().employees[0];
+  ASSERT_EQ(committed().employees().size(), 1u);
+  const EmployeeData first = records.employees()[0];
   EXPECT_EQ(first.id, 1);
   EXPECT_EQ(first.permission, 32767);
   EXPECT_TRUE(password::verify(first.barcode, "1357"));
@@ -56,7 +67,9 @@ TEST_F(EmployeeFormsTest, InsertNumbersTicksEveryRightHashesThePasswordAndRefuse
 
   // The next number is the highest + 1 even with gaps; a taken number, then a taken password, are
   // refused and the editor shows again with the typed values.
-  records.state().employees[0].id = 7;
+  EmployeeData renumbered = first;
+  renumbered.id = 7;
+  records.updateEmployee(renumbered);
   ui.expectModal<TEmployeeForm>(qb::mrOk, typing("7", "2468", "B"));
   ui.expectMessage("編號已存在");
   ui.expectModal<TEmployeeForm>(qb::mrOk, [](TEmployeeForm& f) {
@@ -68,19 +81,19 @@ TEST_F(EmployeeFormsTest, InsertNumbersTicksEveryRightHashesThePasswordAndRefuse
   ui.expectMessage("條碼已存在");
   ui.expectModal<TEmployeeForm>(qb::mrCancel);
   list.insertActionExecute();
-  EXPECT_EQ(records.state().employees.size(), 1u);
+  EXPECT_EQ(records.employees().size(), 1u);
   ui.expectModal<TEmployeeForm>(qb::mrOk, [](TEmployeeForm& f) {
     EXPECT_EQ(f.id->text(), "8");
     f.barcode->setText("2468");
   });
   list.insertActionExecute();
-  EXPECT_EQ(records.committed().employees.size(), 2u);
+  EXPECT_EQ(committed().employees().size(), 2u);
 }
 
 TEST_F(EmployeeFormsTest, TheEditorNeverShowsAStoredPasswordAndAnEmptyFieldKeepsIt) {
   RecordId oid = addEmployee(1, "1111", 32767);
   addEmployee(2, "2222", 1);
-  records.commit();
+  session.commit();
   TEmployeeListForm list(ctx);
   list.grid->selectCell(1, rowOf(list, 2));
   ui.expectModal<TEmployeeForm>(qb::mrOk, [](TEmployeeForm& f) {
@@ -92,15 +105,15 @@ TEST_F(EmployeeFormsTest, TheEditorNeverShowsAStoredPasswordAndAnEmptyFieldKeeps
   });
   const std::string before = records.employeeById(2)->barcode;
   list.updateActionExecute();
-  EXPECT_EQ(records.committed().employees.at(1).name, "Zed");
-  EXPECT_EQ(records.committed().employees.at(1).barcode, before);
+  EXPECT_EQ(committed().employees().at(1).name, "Zed");
+  EXPECT_EQ(records.employees().at(1).barcode, before);
 
   // Another employee's password is refused; the own one (typed again) is accepted.
   ui.expectModal<TEmployeeForm>(qb::mrOk, typing(QString(), "1111", QString()));
   ui.expectMessage("條碼已存在");
   ui.expectModal<TEmployeeForm>(qb::mrOk, typing(QString(), "2222", QString()));
   list.updateActionExecute();
-  EXPECT_TRUE(password::verify(records.committed().employees.at(1).barcode, "2222"));
+  EXPECT_TRUE(password::verify(committed().employees().at(1).barcode, "2222"));
 
   // Save checks of the editor itself.
   TEmployeeForm editor(ctx);
@@ -125,10 +138,10 @@ TEST_F(EmployeeFormsTest, DeleteRefusalsIncludingCashBookAndTheLastKeyHolder) {
   RecordId sale = addEmployee(3, "3", 1);
   RecordId cash = addEmployee(4, "4", 1);
   RecordId free = addEmployee(5, "5", 1);
-  records.state().stockEmployees = {stock};
-  records.state().saleEmployees = {sale};
-  records.state().cashEmployees = {cash};
-  records.commit();
+  namedBy<Stock>(stock);
+  namedBy<SaleOrder>(sale);
+  namedBy<Cash>(cash);
+  session.commit();
   currentEmployee = dbReference<Employee>(free);
   TEmployeeListForm list(ctx);
   struct Case {
@@ -143,14 +156,14 @@ TEST_F(EmployeeFormsTest, DeleteRefusalsIncludingCashBookAndTheLastKeyHolder) {
     ui.expectYesNo(QString("刪除員工編號 '%1' 嗎?").arg(c.id), true).expectMessage(c.refusal);
     list.deleteActionExecute();
   }
-  EXPECT_EQ(records.state().employees.size(), 5u);
+  EXPECT_EQ(records.employees().size(), 5u);
   list.grid->selectCell(1, rowOf(list, 5));
   ui.expectYesNo(false);
   list.deleteActionExecute();
-  EXPECT_EQ(records.state().employees.size(), 5u);
+  EXPECT_EQ(records.employees().size(), 5u);
   ui.expectYesNo(true);
   list.deleteActionExecute();
-  EXPECT_EQ(records.committed().employees.size(), 4u);
+  EXPECT_EQ(committed().employees().size(), 4u);
   EXPECT_TRUE(currentEmployee.isNull()) << "the logged-in employee was deleted";
   EXPECT_EQ(rowOf(list, 5), -1);
 
@@ -176,18 +189,18 @@ TEST_F(EmployeeFormsTest, SearchRightsPickerAndColumnWidths) {
   addEmployee(1, "1", 32767, false, "Ann Lee");
   addEmployee(2, "2", 1, false, "Bob Lee");
   addEmployee(3, "3", 1, true, "Cat");
-  records.commit();
+  session.commit();
   TEmployeeListForm list(ctx);
   EXPECT_EQ(list.grid->rowCount(), 4) << "removed ones are listed too";
   EXPECT_EQ(records.colWidths(TEmployeeListForm::kGridCode), (std::vector<int>{1, 60, 300, 200}));
   {
-    records.state().colWidths[TEmployeeListForm::kGridCode] = {-1, 80, -1};  // no rows for columns 0, 2, 3
+    records.storeColWidths(TEmployeeListForm::kGridCode, {-1, 80, -1});  // no widths for columns 0 and 2
     TEmployeeListForm stored(ctx);
     std::vector<int> widths;
     for (int c = 0; c < stored.grid->colCount(); ++c) widths.push_back(stored.grid->colWidth(c));
     // The grid shows the table's three columns; stored column 0 is the hidden object-id column.
     EXPECT_EQ(widths, (std::vector<int>{80, 300, 200})) << "a column without a stored width keeps its own";
-    records.state().colWidths[TEmployeeListForm::kGridCode] = {1, 60, 300, 200};
+    records.storeColWidths(TEmployeeListForm::kGridCode, {1, 60, 300, 200});
   }
   struct Case {
     const char* id;
@@ -238,16 +251,16 @@ namespace {
 
 TEST_F(EmployeeFormsTest, PrintAndExportTheList) {
   addEmployee(1, "1", 32767, false, "\xB3\xAF\xA4\x6A\xA4\xE5");
-  records.commit();
+  session.commit();
   shopName = "Shop";
   TEmployeeListForm list(ctx);
-  const int commits = records.commitCount();
+  const int commits = session.commitCount();
   ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [](TPrintPreviewForm& p) {
     ASSERT_NE(p.printedTable(), nullptr);
     EXPECT_EQ(p.printedTable()->cell(1, 1), "陳大文");
   });
   list.printActionExecute();
-  EXPECT_EQ(records.commitCount(), commits + 1);
+  EXPECT_EQ(session.commitCount(), commits + 1);
 
   const QString file = QString::fromStdString(dir.file("employees.xlsx"));
   ui.expectFile(qb::FileChoice::Save, file);

@@ -13,6 +13,9 @@
 #include "controls/xi_button.h"
 #include "platform/modal_result.h"
 #include "shell/main_form.h"
+#include "model/config.h"
+#include "model/pos_receipt_setup.h"
+#include "model/vexal_cursor.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -34,7 +37,7 @@ TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWi
     EXPECT_EQ(main.statusPanel->text(), "可按 [F1] 鍵查看說明");
     EXPECT_EQ(main.windowTitle(), "快餐管理系統");
     // The upgrade is committed before the main window shows.
-    EXPECT_EQ(records.committed().dataLevel, 13);
+    EXPECT_EQ(committed().dataLevel(), 13);
   });
   // Without an employee after the main window closed the program ends.
   EXPECT_THROW(TLoginForm login(ctx), qb::ProcessExit);
@@ -42,13 +45,12 @@ TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWi
   EXPECT_TRUE(session.isOpened());
   EXPECT_TRUE(QFile::exists("Quillbay.vxl"));
   EXPECT_EQ(calls, QStringList{"dailyBackup"});
-  const auto& s = records.committed();
-  EXPECT_EQ(s.dataLevel, 13);
-  ASSERT_TRUE(s.setting);
-  EXPECT_EQ(s.setting->soID, 202430001);  // the seam's clock says 2024
-  EXPECT_EQ(s.setting->poID, 202410001);
-  EXPECT_TRUE(s.configExists);
-  EXPECT_TRUE(s.receiptSetupExists);
+  DatabaseRecords& s = committed();
+  EXPECT_EQ(s.dataLevel(), 13);
+  EXPECT_EQ(s.setting().soID, 202430001);  // the seam's clock says 2024
+  EXPECT_EQ(s.setting().poID, 202410001);
+  EXPECT_GT(vexalCursor<Config>().selectAll(), 0);
+  EXPECT_GT(vexalCursor<POSReceiptSetup>().selectAll(), 0);
   EXPECT_TRUE(currentEmployee.isNull());
   ASSERT_EQ(ui.shellOpens().size(), 1u);
   EXPECT_TRUE(ui.shellOpens()[0].toLocalFile().endsWith("help/index.htm"));
@@ -63,17 +65,24 @@ TEST_F(LoginTest, AnEmployeeAddedInTheFirstMainWindowKeepsTheProgramRunning) {
 
 TEST_F(LoginTest, AnOlderDatabaseRunsOnlyTheMissingStepsAndHashesItsClearPasswords) {
   upgradeDone();
-  records.state().dataLevel = 9;
+  records.setDataLevel(9);
+  // Steps 11 and 12 copy the receipt's table font into newer fields; step 12 also places them.
+  vexalCursor<POSReceiptSetup> setup(cursorWritable);
+  ASSERT_GT(setup.selectAll(), 0);
+  setup.record.waitLeft = 0;
+  setup.storeCurrent();
   EmployeeData old;
   old.id = 7;
   old.barcode = "4321";
   old.permission = 32767;
   records.insertEmployee(old);
-  records.commit();
+  closeDatabase();
   TLoginForm login(ctx);
-  EXPECT_EQ(records.state().stepsRun, (std::vector<int>{10, 11, 12, 13}));
-  EXPECT_EQ(records.committed().dataLevel, 13);
-  const std::string stored = records.committed().employees.at(0).barcode;
+  EXPECT_EQ(committed().dataLevel(), 13);
+  vexalCursor<POSReceiptSetup> upgraded;
+  ASSERT_GT(upgraded.selectAll(), 0);
+  EXPECT_EQ(upgraded->waitLeft, 5) << "the missing steps ran";
+  const std::string stored = records.employees().at(0).barcode;
   EXPECT_TRUE(password::isHash(stored));
   EXPECT_EQ(stored.find("4321"), std::string::npos);
   // The old password still logs in.
@@ -110,7 +119,7 @@ TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
     qbtest::qtApp();
     qbtest::UiScript ui;
     DatabaseSession session;
-    MemoryRecords records;
+    DatabaseRecords records{session.database()};
     ShellContext ctx{session, records};
     QStringList calls;
     backupService().exitBackup = [&](QWidget*) { calls << "exitBackup"; };
@@ -122,7 +131,6 @@ TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
     EXPECT_FALSE(login.loginAction->isEnabled());
     EXPECT_FALSE(login.reportAction->isEnabled());
     EXPECT_FALSE(login.YesButton->isEnabled());
-    EXPECT_EQ(records.dataLevel(), 0) << "nothing read or written";
     login.barcode->setText("1");
     login.loginActionExecute();  // disabled: no question, no window
     login.exitActionExecute();   // closes without "關閉系統?" and without a backup
@@ -150,7 +158,7 @@ TEST_F(LoginTest, RefusalsUnknownPasswordRemovedEmployeeNoLoginRightAndInjection
   addEmployee(1, "1111", 1 | (1 << 10));
   addEmployee(2, "2222", 0b110);             // no login right while employee 1 holds it
   addEmployee(3, "3333", 32767, true);       // removed
-  records.commit();
+  closeDatabase();
   TLoginForm login(ctx);
   struct Case {
     const char* typed;
@@ -180,9 +188,9 @@ TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
   upgradeDone();
   const std::int32_t permission = 1 | (1 << 3) | (1 << 10) | (1 << 12);  // login, purchases, employees, settings
   RecordId oid = addEmployee(4, "4444", permission, false, "Bob");
-  records.commit();
+  closeDatabase();
   TLoginForm login(ctx);
-  const int commitsBefore = records.commitCount();
+  const int commitsBefore = session.commitCount();
   ui.expectModal<TMainForm>(qb::mrCancel, [&](TMainForm& main) {
     EXPECT_EQ(main.statusPanel->text(), "登入編號: 4 名稱: Bob");
     for (int i = 0; i < rights::mainActionCount; ++i) {
@@ -202,7 +210,7 @@ TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
     EXPECT_TRUE(stock.insert);
     EXPECT_FALSE(stock.remove);
     EXPECT_EQ(currentEmployee.getOid(), oid);
-    EXPECT_GT(records.commitCount(), commitsBefore) << "committed before the main window shows";
+    EXPECT_GT(session.commitCount(), commitsBefore) << "committed before the main window shows";
     EXPECT_TRUE(login.isHidden());
     main.exitActionExecute();  // the employee leaves with F12
   });
@@ -216,6 +224,7 @@ TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
 TEST_F(LoginTest, KeypadSummaryHelpAndTheClosingQuestion) {
   upgradeDone();
   addEmployee(1, "1111", 32767);
+  closeDatabase();
   TLoginForm login(ctx);
   login.Button1Click(login.digits[1]);
   login.Button1Click(login.digits[0]);

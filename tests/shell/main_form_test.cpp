@@ -11,16 +11,20 @@
 #include "platform/modal_result.h"
 #include "shell/number_format.h"
 #include "shell/setting_form.h"
+#include "engine286/insert_record.h"
+#include "model/cash.h"
+#include "model/expense.h"
+#include "model/product.h"
+#include "model/purchase_order.h"
+#include "model/sale_order.h"
+#include "model/stock.h"
 #include "shell_fixture.h"
 
 namespace {
 
 class MainFormTest : public qbtest::ShellFixture {
  protected:
-  MainFormTest() {
-    upgradeDone();
-    records.commit();
-  }
+  MainFormTest() { upgradeDone(); }
 };
 
 TEST_F(MainFormTest, WindowsNotBuiltYetSayWhileRegisteredOnesGetTheirRightsAndCommits) {
@@ -39,11 +43,11 @@ TEST_F(MainFormTest, WindowsNotBuiltYetSayWhileRegisteredOnesGetTheirRightsAndCo
   };
   for (WorkWindow w : {WorkWindow::Products, WorkWindow::CashBook, WorkWindow::SaleScreen, WorkWindow::SaleScreen800})
     registerWorkWindow(w, recorder);
-  int commits = records.commitCount();
+  int commits = session.commitCount();
   main.productActionExecute();
-  EXPECT_EQ(records.commitCount(), commits + 1) << "committed after the product list";
+  EXPECT_EQ(session.commitCount(), commits + 1) << "committed after the product list";
   main.cashActionExecute();
-  EXPECT_EQ(records.commitCount(), commits + 1) << "the cash book commits itself";
+  EXPECT_EQ(session.commitCount(), commits + 1) << "the cash book commits itself";
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_TRUE(opened[0].rights.insert);
   EXPECT_FALSE(opened[0].rights.update);
@@ -53,10 +57,10 @@ TEST_F(MainFormTest, WindowsNotBuiltYetSayWhileRegisteredOnesGetTheirRightsAndCo
   EXPECT_TRUE(opened[1].rights.remove);
 
   // The sale screens: committed before they show, the next number, the history by saleAction.
-  records.state().setting->soID = 202430077;
+  changeSetting([](SettingValues& v) { v.soID = 202430077; });
   main.enableByPermission(1 | 2);  // no sale records
   main.quickSaleActionExecute();
-  EXPECT_EQ(records.commitCount(), commits + 2);
+  EXPECT_EQ(session.commitCount(), commits + 2);
   ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[2].kind, WorkWindow::SaleScreen);
   EXPECT_EQ(opened[2].nextSaleNumber, 202430077);
@@ -129,13 +133,13 @@ TEST_F(MainFormTest, F10MeansTheOptionsAndSaleRecordsNeedAProduct) {
   EXPECT_EQ(main.action(rights::Action1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
   ui.expectMessage("請先按 [貨品] 鈕制輸入貨品.");
   main.saleActionExecute();
-  records.state().products = 1;
+  insertRecord(Product{});
   ui.expectMessage("此視窗尚未提供.");
   main.saleActionExecute();
 }
 
 TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) {
-  records.state().setting->dec_len = 1;
+  changeSetting([](SettingValues& v) { v.dec_len = 1; });
   TMainForm main(ctx);
   EXPECT_EQ(priceDecimals, 1);
   ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
@@ -158,7 +162,7 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
     f.NoActionExecute();  // Esc
   });
   main.systemActionExecute();
-  const SettingValues& v = *records.committed().setting;
+  const SettingValues v = committed().setting();
   EXPECT_EQ(v.poID, 5);
   EXPECT_EQ(v.soID, 6);
   EXPECT_EQ(v.queueNo, 999);
@@ -182,12 +186,12 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
     });
     ui.expectMessage();
     main.systemActionExecute();
-    EXPECT_EQ(records.state().setting->queueNo, 999);
-    EXPECT_EQ(records.state().setting->printCount, 3);
+    EXPECT_EQ(records.setting().queueNo, 999);
+    EXPECT_EQ(records.setting().printCount, 3);
   }
   ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) { f.soID->setText("12a"); });
   EXPECT_THROW(main.systemActionExecute(), std::invalid_argument);
-  EXPECT_EQ(records.state().setting->soID, 6);
+  EXPECT_EQ(records.setting().soID, 6);
 }
 
 TEST_F(MainFormTest, DeviceTestButtonsGoThroughTheDeviceOutput) {
@@ -215,11 +219,25 @@ class CleanUpTest : public qbtest::ShellFixture {
   static std::int64_t at(int y, int m, int d, int h = 12, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, mi, s)).toSecsSinceEpoch();
   }
+  // A record of kind `k` dated `stamp`.
   RecordId add(HistoryKind k, std::int64_t stamp) {
-    RecordId oid = records.newOid();
-    records.state().history[k].push_back({oid, stamp});
-    return oid;
+    switch (k) {
+      case HistoryKind::StockCorrections: return dated<Stock>(stamp);
+      case HistoryKind::SaleOrders: return dated<SaleOrder>(stamp);
+      case HistoryKind::CashEntries: return dated<Cash>(stamp);
+      case HistoryKind::PurchaseOrders: return dated<PurchaseOrder>(stamp);
+      case HistoryKind::Expenses: return dated<Expense>(stamp);
+    }
+    return 0;
   }
+  template <class T>
+  RecordId dated(std::int64_t stamp) {
+    T record;
+    record.transDate = dbDateTime(static_cast<int4>(stamp));
+    return insertRecord(record).getOid();
+  }
+  // The records of kind `k`, whatever their dates.
+  std::vector<RecordId> all(HistoryKind k, DatabaseRecords& from) { return from.historyInRange(k, INT32_MIN, INT32_MAX); }
   QStringList row(TSettingForm& f, int r) { return {f.grid->cell(0, r), f.grid->cell(1, r), f.grid->cell(2, r)}; }
 };
 
@@ -229,7 +247,7 @@ TEST_F(CleanUpTest, OpensOnTheLeapDayRangeCountsAndRemovesWholeDays) {
   RecordId last = add(HistoryKind::StockCorrections, at(2023, 2, 28, 23, 59, 30));
   add(HistoryKind::StockCorrections, at(2023, 3, 1, 0, 0, 0));  // after
   add(HistoryKind::CashEntries, at(2022, 6, 1));
-  records.commit();
+  session.commit();
   TSettingForm f(ctx);
   EXPECT_EQ(f.fromDate->date(), QDate(2022, 2, 28));
   EXPECT_EQ(f.toDate->date(), QDate(2023, 2, 28));
@@ -245,14 +263,15 @@ TEST_F(CleanUpTest, OpensOnTheLeapDayRangeCountsAndRemovesWholeDays) {
   f.grid->selectCell(0, 3);
   ui.expectYesNo("清除2個存貨更正記錄嗎?", false);
   f.removeHistoryButtonClick();
-  EXPECT_EQ(records.state().history[HistoryKind::StockCorrections].size(), 4u);
+  EXPECT_EQ(all(HistoryKind::StockCorrections, records).size(), 4u);
   ui.expectYesNo("清除2個存貨更正記錄嗎?", true);
   f.removeHistoryButtonClick();
-  for (const DatedRecord& d : records.committed().history.at(HistoryKind::StockCorrections)) {
-    EXPECT_NE(d.oid, first);
-    EXPECT_NE(d.oid, last);
+  const std::vector<RecordId> kept = all(HistoryKind::StockCorrections, committed());
+  for (RecordId oid : kept) {
+    EXPECT_NE(oid, first);
+    EXPECT_NE(oid, last);
   }
-  EXPECT_EQ(records.committed().history.at(HistoryKind::StockCorrections).size(), 2u);
+  EXPECT_EQ(kept.size(), 2u);
   EXPECT_EQ(row(f, 3), (QStringList{"存貨更正記錄", "2", "0"}));
 }
 
@@ -262,13 +281,13 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   std::map<RecordId, int> dayOf;
   for (int d : days) dayOf[add(HistoryKind::SaleOrders, at(2022, 6, d))] = d;
   RecordId later = add(HistoryKind::SaleOrders, at(2023, 6, 1));
-  records.commit();
+  session.commit();
   TSettingForm f(ctx);
   EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "10"}));
   f.grid->selectCell(0, 2);
 
   // Too many, a cancel and a text that is no number remove nothing and commit nothing.
-  const int commits = records.commitCount();
+  const int commits = session.commitCount();
   ui.expectYesNo("清除10個銷售記錄嗎?", true).expectText("請輸入要清除數量: ", QString("11"));
   ui.expectMessage("輸入數量太大.");
   f.removeHistoryButtonClick();
@@ -276,8 +295,8 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   f.removeHistoryButtonClick();
   ui.expectYesNo(true).expectText(QString("x"));
   f.removeHistoryButtonClick();
-  EXPECT_EQ(records.state().history[HistoryKind::SaleOrders].size(), 11u);
-  EXPECT_EQ(records.commitCount(), commits);
+  EXPECT_EQ(all(HistoryKind::SaleOrders, records).size(), 11u);
+  EXPECT_EQ(session.commitCount(), commits);
 
   // Three: the three earliest go; no random choice, no renumbering question.
   EXPECT_EQ(f.modalResult(), 0);
@@ -285,11 +304,11 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   f.removeHistoryButtonClick();
   EXPECT_EQ(f.modalResult(), qb::mrOk) << "a partial clean-up closes the window";
   f.setModalResult(0);
-  const auto& left = records.committed().history.at(HistoryKind::SaleOrders);
+  const std::vector<RecordId> left = all(HistoryKind::SaleOrders, committed());
   ASSERT_EQ(left.size(), 8u);
-  for (const DatedRecord& d : left)
-    if (d.oid != later) {
-      EXPECT_GT(dayOf[d.oid], 3);
+  for (RecordId oid : left)
+    if (oid != later) {
+      EXPECT_GT(dayOf[oid], 3);
     }
   EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "7"}));
 
@@ -297,8 +316,7 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   ui.expectYesNo("清除7個銷售記錄嗎?", true);
   f.removeHistoryButtonClick();
   EXPECT_EQ(f.modalResult(), 0) << "removing the whole range keeps the window open";
-  ASSERT_EQ(records.committed().history.at(HistoryKind::SaleOrders).size(), 1u);
-  EXPECT_EQ(records.committed().history.at(HistoryKind::SaleOrders)[0].oid, later);
+  EXPECT_EQ(all(HistoryKind::SaleOrders, committed()), std::vector<RecordId>{later});
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #pragma once
-// A shell on a new database in a private folder: the session (a real database file), the records
-// kept in memory, the scripted seam, and the services replaced by recorders.
+// A shell on a new database in a private folder: the session on the program's real database file,
+// the records kept in it, the scripted seam, and the services replaced by recorders.
+//
+// Tests of windows that run without the login open the file with openDatabase() (addEmployee()
+// and upgradeDone() open it too); a test of the login prepares the file and closes it with
+// closeDatabase(), since the login window opens it itself.
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include "shell/database_session.h"
-#include "shell/memory_records.h"
+#include "model/vexal_database.h"
+#include "shell/rules/data_upgrade.h"
+#include "shell/rules/database_records.h"
 #include "shell/rules/password_hash.h"
 #include "shell/services.h"
 #include "shell/shell_context.h"
@@ -31,10 +37,35 @@ class ShellFixture : public ::testing::Test {
     shopName.clear();
   }
   ~ShellFixture() override {
+    if (session.isOpened()) session.database().close();
     password::setCost(password::Cost::Interactive);
     clearWorkWindows();
     backupService() = {};
     deviceOutput() = {};
+  }
+
+  // Opens the database file as the start-up does (a new file the first time).
+  void openDatabase() {
+    if (!session.isOpened()) {
+      ASSERT_EQ(session.open(), OpenOutcome::Opened);
+    }
+  }
+  // Commits and closes the file, for a window that opens it itself.
+  void closeDatabase() {
+    session.commit();
+    session.database().close();
+  }
+  // Drops the open transaction: the records then show what the last commit stored.
+  DatabaseRecords& committed() {
+    session.database().rollback();
+    return records;
+  }
+  // Changes the stored settings in the open transaction.
+  template <class F>
+  void changeSetting(F change) {
+    SettingValues v = records.setting();
+    change(v);
+    records.storeSetting(v);
   }
 
   // An employee with a hashed password; gives its object id.
@@ -49,19 +80,20 @@ class ShellFixture : public ::testing::Test {
     e.updatePermission = 0b110;
     e.deletePermission = 0b011;
     e.removed = removed;
+    openDatabase();
     return records.insertEmployee(e);
   }
-  // A database already past the first start.
+  // A database already past the first start (in 2024), committed.
   void upgradeDone() {
-    records.state().dataLevel = 13;
-    records.state().setting = firstStartSettingValues(2024);
-    records.state().configExists = true;
+    openDatabase();
+    upgrade::run(records, 2024);
+    session.commit();
   }
 
   TempDir dir;
   UiScript ui;
   DatabaseSession session;
-  MemoryRecords records;
+  DatabaseRecords records{session.database()};
   ShellContext ctx{session, records};
   QStringList calls;
 };

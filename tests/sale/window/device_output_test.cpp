@@ -12,7 +12,7 @@
 #include "platform/printers.h"
 #include "sale/devices.h"
 #include "shell/database_session.h"
-#include "shell/memory_records.h"
+#include "shell/rules/database_records.h"
 #include "shell/services.h"
 #include "shell/shell_context.h"
 #include "qt_app.h"
@@ -26,7 +26,7 @@ TEST(DeviceOutputTest, TheProgramsDeviceOutputReachesPortsPrintersSeamAndRoot) {
   qbtest::TempDir dir;
   qbtest::UiScript ui;
   DatabaseSession session;
-  MemoryRecords records;
+  DatabaseRecords records{session.database()};
   ShellContext ctx{session, records};
   ASSERT_EQ(session.open(), OpenOutcome::Opened);
   qb::PdfPrinterSystem printers(QString::fromStdString(dir.path().string()), {"Cashier", "Receipt"}, 1);

@@ -10,7 +10,7 @@
 #include "qt_app.h"
 #include "sale/receipt_layout.h"
 #include "shell/database_session.h"
-#include "shell/memory_records.h"
+#include "shell/rules/database_records.h"
 #include "shell/shell_context.h"
 #include "temp_dir.h"
 #include "ui_script.h"
@@ -34,7 +34,7 @@ class ReceiptFixture : public ::testing::Test {
   TempDir dir;
   UiScript ui;
   DatabaseSession session;
-  MemoryRecords records;
+  DatabaseRecords records{session.database()};
   ShellContext ctx{session, records};
   qb::PdfPrinterSystem printers{QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 0};
   qb::PrinterSystemScope printerScope{printers};

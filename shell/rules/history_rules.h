@@ -1,0 +1,43 @@
+#pragma once
+// The date rules of the history clean-up, without a window.
+//
+// The clean-up works on a range of whole days: from the first day at 00:00:00 to the last day at
+// 23:59:59, local time, both ends included. It proposes the range from the same day two years back
+// to the same day one year back (29 February becomes 28 February). Sales are cleaned up oldest
+// first: asked to remove k of them, the k earliest by date go (ties keep their stored order); the
+// numbers of the remaining sales are never changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine286/date_time.h"
+
+namespace history {
+
+// Two days; only their dates count, never their times.
+struct DayRange {
+  dbDateTime from;
+  dbDateTime to;
+};
+
+// The range proposed on `today`.
+DayRange defaultRange(const dbDateTime& today);
+
+struct StampRange {
+  std::int64_t from = 0;  // first second, local midnight of the first day
+  std::int64_t to = 0;    // last second, 23:59:59 local of the last day
+  bool contains(std::int64_t stamp) const { return stamp >= from && stamp <= to; }
+};
+StampRange stamps(const DayRange& days);
+
+// The positions (into `dates`) of the `count` earliest dates, in date order; ties keep the order
+// of `dates`. A count above the size takes them all.
+std::vector<std::size_t> oldestFirst(const std::vector<std::int64_t>& dates, std::size_t count);
+
+// The number typed for "請輸入要清除數量: " (blanks around it allowed): -1 when it is not a whole
+// number or below 1.
+long long parseCount(std::string_view text);
+
+}  // namespace history

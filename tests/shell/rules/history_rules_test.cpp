@@ -1,0 +1,51 @@
+// The date rules of the history clean-up.
+
+#include "shell/rules/history_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HistoryDates, TheProposedRangeIsTwoYearsBackToOneYearBack) {
+  struct Case {
+    dbDateTime today, from, to;
+  } cases[] = {
+      {dbDateTime(2024, 2, 29, 10, 0), dbDateTime(2022, 2, 28), dbDateTime(2023, 2, 28)},
+      {dbDateTime(2025, 3, 1), dbDateTime(2023, 3, 1), dbDateTime(2024, 3, 1)},
+      {dbDateTime(2024, 1, 2, 23, 59, 59), dbDateTime(2022, 1, 2), dbDateTime(2023, 1, 2)},
+      {dbDateTime(2028, 2, 29), dbDateTime(2026, 2, 28), dbDateTime(2027, 2, 28)},
+  };
+  for (const Case& c : cases) {
+    const history::DayRange r = history::defaultRange(c.today);
+    EXPECT_EQ(r.from, c.from) << c.today.year() << "/" << c.today.month() << "/" << c.today.day();
+    EXPECT_EQ(r.to, c.to) << c.today.year() << "/" << c.today.month() << "/" << c.today.day();
+  }
+}
+
+TEST(HistoryDates, StampsCoverWholeDaysWhateverTheTimesGiven) {
+  const history::StampRange s = history::stamps({dbDateTime(2022, 2, 28, 15, 0), dbDateTime(2023, 2, 28, 1, 0)});
+  auto at = [](int y, int m, int d, int h, int mi, int sec) { return dbDateTime(y, m, d, h, mi, sec).getStamp(); };
+  EXPECT_TRUE(s.contains(at(2022, 2, 28, 0, 0, 0)));
+  EXPECT_FALSE(s.contains(at(2022, 2, 27, 23, 59, 59)));
+  EXPECT_TRUE(s.contains(at(2023, 2, 28, 23, 59, 30)));
+  EXPECT_TRUE(s.contains(at(2023, 2, 28, 23, 59, 59)));
+  EXPECT_FALSE(s.contains(at(2023, 3, 1, 0, 0, 0)));
+}
+
+TEST(HistoryDates, OldestFirstTakesTheEarliestInDateOrder) {
+  const std::vector<std::int64_t> dates{50, 10, 40, 10, 30};
+  EXPECT_EQ(history::oldestFirst(dates, 3), (std::vector<std::size_t>{1, 3, 4}));
+  EXPECT_EQ(history::oldestFirst(dates, 9).size(), 5u);
+  EXPECT_TRUE(history::oldestFirst(dates, 0).empty());
+}
+
+TEST(HistoryDates, TheCountTypedIsAWholeNumberFromOne) {
+  const struct {
+    const char* typed;
+    long long count;
+  } cases[] = {{" 3 ", 3}, {"3", 3}, {"+4", 4}, {"3.5", -1}, {"abc", -1}, {"0", -1},
+               {"-2", -1}, {"", -1}, {"3x", -1}, {"99999999999999999999", -1}};
+  for (const auto& c : cases) EXPECT_EQ(history::parseCount(c.typed), c.count) << c.typed;
+}
+
+}  // namespace
