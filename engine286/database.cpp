@@ -1,4 +1,5 @@
 #include "engine286/database.h"
+#include "engine286/error_sink.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -61,10 +62,7 @@ void dbDatabaseInternal::reportError(int kind, const char* message, int argument
   char systemText[257] = "";
   if (kind == fileFault) dbMappedFile::describeError(argument, systemText, sizeof systemText);
   std::string line = dbFormatError(kind, message, argument, systemText);
-  if (!line.empty()) {
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-  }
+  if (!line.empty()) dbWriteErrorLine(line);
   if (dbErrorKindThrows(kind)) throw dbException(kind, message, argument);
 }
 

@@ -1,4 +1,5 @@
 #include "engine286/date_time.h"
+#include "engine286/error_sink.h"
 
 #include <cstdio>
 #include <limits>
@@ -16,8 +17,10 @@ int4 dbDateTime::stampOf(std::tm parts) {
   parts.tm_isdst = -1;
   std::time_t t = std::mktime(&parts);
   if (t < 0 || t > std::numeric_limits<int4>::max()) {
-    std::fprintf(stderr, "Date out of range: %04d-%02d-%02d %02d:%02d:%02d\n", parts.tm_year + 1900, parts.tm_mon + 1,
-                 parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    char line[96];
+    std::snprintf(line, sizeof line, "Date out of range: %04d-%02d-%02d %02d:%02d:%02d\n", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    dbWriteErrorLine(line);
     return -1;
   }
   return static_cast<int4>(t);

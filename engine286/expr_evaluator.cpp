@@ -1,4 +1,5 @@
 #include "engine286/expr_evaluator.h"
+#include "engine286/error_sink.h"
 
 #include <charconv>
 #include <cmath>
@@ -153,9 +154,9 @@ const char* text(const Value& v) { return v.str.base; }
 
 void dbRowReader::reportError(int kind, const char* message, int argument) const {
   switch (kind) {
-    case arithmeticFault: std::fprintf(stderr, "%s\n", message != nullptr ? message : ""); break;
-    case indexOutOfBounds: std::fprintf(stderr, "Index %d is out of range\n", argument); break;
-    case nullReference: std::fprintf(stderr, "Null object reference is accessed\n"); break;
+    case arithmeticFault: dbWriteErrorLine(std::string(message != nullptr ? message : "") + "\n"); break;
+    case indexOutOfBounds: dbWriteErrorLine("Index " + std::to_string(argument) + " is out of range\n"); break;
+    case nullReference: dbWriteErrorLine("Null object reference is accessed\n"); break;
     default: break;
   }
   throw dbException(kind, message, argument);

@@ -1,4 +1,5 @@
 #include "engine286/query_compiler.h"
+#include "engine286/error_sink.h"
 
 #include <cstdio>
 #include <cstring>
@@ -125,7 +126,7 @@ bool dbQueryCompiler::compile(const dbTableDescriptor* table, dbQuery& query) {
     if (errorSink) {
       errorSink(lastError.c_str(), lastPosition);
     } else {
-      std::fprintf(stderr, "%s in position %d\n", lastError.c_str(), lastPosition);
+      dbWriteErrorLine(lastError + " in position " + std::to_string(lastPosition) + "\n");
     }
     return false;
   }

@@ -1,4 +1,5 @@
 #include "engine286/table_descriptor.h"
+#include "engine286/error_sink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,7 @@ dbTableDescriptor::dbTableDescriptor(const char* tableName, dbDatabase* db, size
   fixedSize = top.storedSize;
   memorySize = alignUp(top.memorySize, top.memoryAlign);
   if (memorySize < declaredSize) {
-    std::fprintf(stderr, "Warning: may be not all fields of the class '%s' were described\n", name);
+    dbWriteErrorLine(std::string("Warning: may be not all fields of the class '") + name + "' were described\n");
   }
   if (clonedFrom == nullptr) {
     nextRegistered = registeredHead;

@@ -1,4 +1,5 @@
 #include "model/root_path.h"
+#include "engine286/error_sink.h"
 
 #include <cerrno>
 #include <climits>
@@ -39,7 +40,7 @@ bool isAcceptedFileSystem(long fsType) {
 bool currentRootPath(std::string& out) {
   std::vector<char> buf(PATH_MAX + 1);
   if (::getcwd(buf.data(), buf.size()) == nullptr) {
-    std::fprintf(stderr, "Cannot read the current directory (errno %d)\n", errno);
+    dbWriteErrorLine("Cannot read the current directory (errno " + std::to_string(errno) + ")\n");
     return false;
   }
   std::string dir(buf.data());

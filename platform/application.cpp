@@ -3,20 +3,14 @@
 #include <QStringDecoder>
 #include <stdexcept>
 
-#include "engine286/date_time.h"
 #include "platform/cp950.h"
 #include "platform/fonts.h"
 #include "platform/rollback_hook.h"
 #include "platform/seam.h"
 
 namespace qb {
-namespace {
-std::time_t seamClock() { return static_cast<std::time_t>(seam().nowStamp()); }
-}  // namespace
-
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installFontSubstitutions();
-  dbDateTime::setClock(&seamClock);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

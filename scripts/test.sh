@@ -6,7 +6,6 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${QB_JOBS:-$(nproc)}"
-export TZ=Asia/Taipei QT_QPA_PLATFORM=offscreen
 
 bash "$repo/scripts/install-deps.sh"
 

@@ -10,6 +10,7 @@
 #include "engine286/date_time.h"
 #include "engine286/describers.h"
 #include "engine286/symbol_table.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -157,13 +158,12 @@ struct Partial {
 };
 
 TEST(TableLayout, WarnsWhenMembersAreLeftUndescribed) {
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   { dbTableDescriptor t("Partial", nullptr, sizeof(Partial), &Partial::describeA); }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(errorLines.take(),
             "Warning: may be not all fields of the class 'Partial' were described\n");
-  testing::internal::CaptureStderr();
   { dbTableDescriptor t("Partial", nullptr, sizeof(Partial), &Partial::describeAll); }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(errorLines.take(), "");
 }
 
 TEST(FieldList, JoinKeepsDescribeOrderAndCircularLinks) {

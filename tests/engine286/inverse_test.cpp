@@ -5,6 +5,7 @@
 #include "engine286/describers.h"
 #include "storage_support.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ oid_t newChild(dbDatabase& db, oid_t parent, int no) {
 TEST(InverseReferences, FollowInsertUpdateAndRemove) {
   qbtest::TempDir dir;
   dbDatabase db;
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the two sides name each other
+  EXPECT_EQ(errorLines.take(), "");  // the two sides name each other
   Parent p;
   oid_t first, second;
   db.insertRecord(&Parent::dbDescriptor, &first, &p);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "query_fixture.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -101,20 +102,20 @@ class QueryEval : public ::testing::Test {
   // Selected labels, or the compile error / fault with what was printed.
   std::string run(const char* text, const dbTableDescriptor& table) {
     dbQuery q(text);
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     std::string out;
     dbQueryCompiler compiler;
     if (!compiler.compile(&table, q)) {
-      return "printed " + testing::internal::GetCapturedStderr();
+      return "printed " + errorLines.take();
     }
     try {
       for (oid_t oid : qtest::select(store, q, table)) out += (out.empty() ? "" : " ") + labels[oid];
     } catch (const dbException& e) {
       out = "kind " + std::to_string(e.getErrCode()) + (e.getMsg() ? std::string(" ") + e.getMsg() : "") +
-            ", printed " + testing::internal::GetCapturedStderr();
+            ", printed " + errorLines.take();
       return out;
     }
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = errorLines.take();
     return printed.empty() ? out : out + ", printed " + printed;
   }
 

@@ -11,6 +11,7 @@
 #include "storage_support.h"
 #include "table_support.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 using namespace dbLayout;
 
@@ -357,9 +358,9 @@ TEST(SchemaOpenErrors, ALaterProcessMayNotChangeTheSchema) {
       go.receive();
       dbTableDescriptor desc("Item", nullptr, c.size, c.describe);
       dbDatabase db;
-      testing::internal::CaptureStderr();
+      qbtest::ErrorLines errorLines;
       bool opened = db.openFile("t", "t.vxl");
-      std::string line = testing::internal::GetCapturedStderr();
+      std::string line = errorLines.take();
       return !opened && !db.isOpened() && line == c.message ? 0 : 1;
     });
     dbTableDescriptor desc("Item", nullptr, sizeof(V1), &V1::describe);
@@ -386,9 +387,9 @@ TEST(SchemaOpenErrors, ReadOnlyOpenCannotAddATable) {
   const std::vector<char> before = storagetest::readFile("t.vxl");
   dbTableDescriptor desc("Item", nullptr, sizeof(V1), &V1::describe);
   dbDatabase db(dbDatabase::dbReadOnly);
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   EXPECT_FALSE(db.openFile("t", "t.vxl"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "New table definition can not be added to read only database\n");
+  EXPECT_EQ(errorLines.take(), "New table definition can not be added to read only database\n");
   EXPECT_FALSE(db.isOpened());
   EXPECT_EQ(desc.tableOid, 0u);
   EXPECT_EQ(storagetest::readFile("t.vxl"), before);

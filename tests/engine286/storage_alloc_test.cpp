@@ -4,6 +4,7 @@
 #include "engine286/database.h"
 #include "storage_support.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 using namespace dbLayout;
 
@@ -220,14 +221,14 @@ TEST_F(Storage, ReadOnlyDatabaseRefusesChanges) {
   ASSERT_TRUE(ro.openFile("t", "t.vxl"));
   EXPECT_THROW(ro.acquireLock(dbDatabase::writeLock), dbException);
   ASSERT_TRUE(ro.acquireLock(dbDatabase::readLock));
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   try {
     dbInternal(ro).markFileDirty();
     ADD_FAILURE() << "no exception";
   } catch (const dbException& e) {
     EXPECT_EQ(e.getErrCode(), readOnlyDatabase);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Attempt to modify readonly database");
+  EXPECT_EQ(errorLines.take(), "Attempt to modify readonly database");
   ro.close();
 }
 

@@ -7,6 +7,7 @@
 #include "engine286/error_report.h"
 #include "storage_support.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 using namespace dbLayout;
 using storagetest::readFile;
@@ -181,9 +182,9 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
     c.damage(f);
     storagetest::writeFile("t.vxl", f);
     storagetest::BareDatabase db(c.access);
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     EXPECT_FALSE(db.openFile("t", "t.vxl"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(errorLines.take(), c.message);
     EXPECT_FALSE(db.isOpened());
     EXPECT_EQ(readFile("t.vxl"), f);
     // Neither the initialisation lock nor an attachment is left behind.
@@ -195,9 +196,9 @@ TEST(OpenErrors, ReadOnlyOpenOfAnEmptyFileIsRefused) {
   qbtest::TempDir dir;
   storagetest::writeFile("t.vxl", {});
   storagetest::BareDatabase db(dbDatabase::dbReadOnly);
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   EXPECT_FALSE(db.openFile("t", "t.vxl"));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can not open uninitialized file in read only mode\n");
+  EXPECT_EQ(errorLines.take(), "Can not open uninitialized file in read only mode\n");
   EXPECT_EQ(std::filesystem::file_size("t.vxl"), 0u);
 }
 
@@ -239,9 +240,9 @@ TEST(OpenErrors, AnInitialisedFlagOfZeroOrTwoInADatabaseWithDataIsRefused) {
     put32(f.data(), kHdrInitializedFlag, flag);
     storagetest::writeFile("t.vxl", f);
     storagetest::BareDatabase db;
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     EXPECT_FALSE(db.openFile("t", "t.vxl"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errorLines.take(),
               "Database file was corrupted: invalid initialization flag " + std::to_string(flag) + "\n");
     EXPECT_EQ(readFile("t.vxl"), f);
   }
@@ -293,7 +294,7 @@ TEST(ErrorKinds, LinesAndWhetherTheyThrow) {
   dbDatabase db;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     bool threw = false;
     try {
       db.reportError(c.kind, c.message, c.argument);
@@ -302,7 +303,7 @@ TEST(ErrorKinds, LinesAndWhetherTheyThrow) {
       EXPECT_EQ(e.getErrCode(), c.kind);
       EXPECT_EQ(e.getArg(), c.argument);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(errorLines.take(), c.line);
     EXPECT_EQ(threw, c.throws);
   }
   EXPECT_EQ(dbFormatError(fileFault, "Failed to extend file", 28, "No space left on device"),

@@ -7,6 +7,7 @@
 
 #include "storage_support.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -49,14 +50,14 @@ TEST(ThreadLocks, TwoReadersUpgradingDeadlockIsRefused) {
   });
   while (!reading) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   try {
     db.acquireLock(dbDatabase::writeLock);
     ADD_FAILURE() << "both readers became writers";
   } catch (const dbException& e) {
     EXPECT_EQ(e.getErrCode(), upgradeDeadlock);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Deadlock is caused by upgrading shared locks to exclusive");
+  EXPECT_EQ(errorLines.take(), "Deadlock is caused by upgrading shared locks to exclusive");
   EXPECT_FALSE(upgraded);
   db.commit();  // leaving the shared lock lets the other thread upgrade
   other.join();

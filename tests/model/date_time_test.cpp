@@ -11,6 +11,7 @@
 
 #include "engine286/date_time.h"
 #include "model/date_conversion.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -90,9 +91,9 @@ TEST(DateTime, TimesOutsideTheStoredRangeAreNoDate) {
   };
   for (const Case& c : outside) {
     SCOPED_TRACE(c.year);
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     dbDateTime d(c.year, c.month, c.day, c.hour);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = errorLines.take();
     EXPECT_EQ(d.getStamp(), -1);
     EXPECT_NE(err.find("out of range"), std::string::npos);
   }
@@ -150,9 +151,9 @@ TEST(DateConversion, UserInterfaceDateTimes) {
   EXPECT_EQ(toDbDateTime(toTDateTime(d)), d);
   EXPECT_DOUBLE_EQ(toTDateTime(d), encodeDate(2027, 1, 2) + encodeTime(12, 30, 5, 0));
   // The empty date of the user interface is no date, and back.
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   EXPECT_EQ(toDbDateTime(0).getStamp(), -1);
-  testing::internal::GetCapturedStderr();
+  errorLines.take();
   EXPECT_EQ(toTDateTime(dbDateTime()), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "model/record_types.h"
 #include "model/sale_order.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ class IndexedSearch : public testing::Test {
   void SetUp() override {
     registerRecordTypes();
     db = std::make_unique<dbDatabase>();
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     ASSERT_TRUE(db->openFile("Quillbay", dir.file("Quillbay.vxl").c_str()));
-    testing::internal::GetCapturedStderr();
+    errorLines.take();
   }
   void TearDown() override {
     if (db->isOpened()) db->close();

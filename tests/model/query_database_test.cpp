@@ -13,6 +13,7 @@
 #include "model/product_category.h"
 #include "model/record_types.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -85,22 +86,22 @@ TEST_F(QueryOnDatabase, CompiledOnceUntilTableOrSchemaChanges) {
   EXPECT_EQ(q.tree, tree);
   ASSERT_TRUE(dbCompileQuery(db, &Product::dbDescriptor, q, 2));
   EXPECT_EQ(q.schemaVersion, 2u);
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   EXPECT_FALSE(dbCompileQuery(db, &ProductCategory::dbDescriptor, q, 2));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Field not found in position 0\n");
+  EXPECT_EQ(errorLines.take(), "Field not found in position 0\n");
   EXPECT_FALSE(q.compiled());
 }
 
 TEST_F(QueryOnDatabase, FaultsAreReportedByTheDatabase) {
   dbQuery q("category.name='drinks'");
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   try {
     select(q);
     FAIL() << "no exception";
   } catch (const dbException& e) {
     EXPECT_EQ(e.getErrCode(), nullReference);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Null object reference is accessed\n");
+  EXPECT_EQ(errorLines.take(), "Null object reference is accessed\n");
   dbQuery guarded("category!=null and category.name='drinks'");
   EXPECT_EQ(select(guarded), (std::vector<std::string>{"A1", "A2"}));
   dbQuery order("order by category.name");

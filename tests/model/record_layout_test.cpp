@@ -12,6 +12,7 @@
 
 #include "engine286/table_descriptor.h"
 #include "model/record_types.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -383,9 +384,9 @@ TEST(RecordLayout, EveryMemberIsDescribed) {
   for (const dbTableDescriptor* t : recordTables()) {
     SCOPED_TRACE(t->getName());
     EXPECT_GE(t->memorySize, t->declaredSize);
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     { dbTableDescriptor copy(t->getName(), nullptr, t->declaredSize, t->describeFunction, const_cast<dbTableDescriptor*>(t)); }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errorLines.take(), "");
   }
 }
 

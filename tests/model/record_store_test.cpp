@@ -23,6 +23,7 @@
 #include "model/shop_record.h"
 #include "record_fill.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ class RecordStore : public testing::Test {
   void open() {
     if (db && db->isOpened()) db->close();
     db = std::make_unique<dbDatabase>();
-    testing::internal::CaptureStderr();
+    qbtest::ErrorLines errorLines;
     ASSERT_TRUE(db->openFile("Quillbay", dir.file("Quillbay.vxl").c_str()));
-    openMessages = testing::internal::GetCapturedStderr();
+    openMessages = errorLines.take();
   }
 
   qbtest::TempDir dir;

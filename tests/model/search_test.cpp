@@ -6,6 +6,7 @@
 
 #include "cursor_fixture.h"
 #include "engine286/query.h"
+#include "error_lines.h"
 
 dbFieldDescriptor* Reading::describeFields() {
   return dbFieldList(DB_FIELD(Reading, value, INDEXED), DB_FIELD(Reading, small, HASHED | INDEXED),
@@ -235,9 +236,9 @@ TEST_F(CursorFixture, ParallelScanFindsWhatTheSequentialScanFinds) {
 
 TEST_F(CursorFixture, BadConditionSelectsNothing) {
   addOrders(3);
-  testing::internal::CaptureStderr();
+  qbtest::ErrorLines errorLines;
   auto none = selectIds<SaleOrder>("id = = 3");
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = errorLines.take();
   EXPECT_TRUE(none.empty());
   EXPECT_NE(err.find(" in position "), std::string::npos);
 }

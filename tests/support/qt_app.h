@@ -6,9 +6,12 @@
 // It also makes the default seam one that refuses every question, modal window, shell open and exit with a
 // test failure (answering no/cancel), so that a test that forgot its qbtest::UiScript fails at
 // once instead of waiting for a user who never comes. The clock and the random generator stay
-// the system's until a UiScript takes over.
+// the system's until a UiScript takes over. As the program's entry does, the database's clock
+// (dbDateTime::now) is made the seam's.
 
 #include <gtest/gtest.h>
+
+#include "engine286/date_time.h"
 
 #include <QDialog>
 
@@ -58,6 +61,7 @@ inline qb::Application& qtApp() {
     auto* a = new qb::Application(argc, argv);  // lives until the process ends
     static NoQuestionsSeam refuseAll;
     qb::setDefaultSeam(&refuseAll);
+    dbDateTime::setClock([] { return static_cast<std::time_t>(qb::seam().nowStamp()); });
     return a;
   }();
   return *app;
