@@ -29,6 +29,8 @@
 #include "platform/string_grid.h"
 #include "sale/amount_text.h"
 #include "sale/item_name_lines.h"
+#include "sale/window/sale_item_form.h"
+#include "sale/window/sale_order_list_form.h"
 #include "shell/number_format.h"
 
 using namespace qb::sale;
@@ -726,16 +728,20 @@ void TSaleScreen::deleteItemButtonClick() {
 void TSaleScreen::updateItemButtonClick() {
   if (kind_ == ScreenKind::Main || session_->selected() < 0) return;
   const SaleLine& line = session_->lines()[static_cast<size_t>(session_->selected())];
-  QString price = QString::fromStdString(session_->amountText(line.price));
-  if (!qb::seam().keypad(price, this)) return;
-  QString quantity = QString::fromStdString(quantityText(line.quantity));
-  if (!qb::seam().keypad(quantity, this)) return;
-  const auto p = readAmount(price.toStdString());
-  const auto n = readAmount(quantity.toStdString());
-  if (!p || !n) {
-    showMessageBox("數目錯誤.", this);
-    return;
-  }
+  TSIForm dialog(this);
+  dialog.productID->setText(itemList->cell(1, 0));
+  dialog.productUnit->setText(itemList->cell(3, 0));
+  dialog.customerRef = session_->customerRef();
+  dialog.customer->setText(customer->text());
+  dialog.fillPriceHistory(dbReference<Product>(line.product));
+  dialog.selectProductButton->hide();
+  dialog.id->setEnabled(false);
+  dialog.price->setText(formatNumber(line.price, priceDecimals));
+  dialog.quantity->setText(formatQuantity(line.quantity));
+  if (dialog.showModal() != qb::mrOk) return;
+  const auto p = qb::readNumber(dialog.price->text().toStdString());
+  const auto n = qb::readNumber(dialog.quantity->text().toStdString());
+  if (!p || !n) return;  // the dialog lets only numbers through
   session_->changeLine(*p, *n);
   refresh();
 }
@@ -945,6 +951,14 @@ void registerSaleWindows(ShellContext& ctx) {
     TSOForm form(ctx, req, owner);
     form.setWindowState(Qt::WindowMaximized);
     return form.showModal();
+  });
+  registerWorkWindow(WorkWindow::SaleOrders, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
+    TSOListForm list(ctx, owner);
+    if (req.historyMode)
+      list.showHistory(req.customerNumber);
+    else
+      list.applyRights(req.rights);
+    return list.showModal();
   });
   registerWorkWindow(WorkWindow::SaleScreen800, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
     TSO8x6Form form(ctx, req, owner);

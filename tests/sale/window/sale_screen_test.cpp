@@ -13,6 +13,7 @@
 #include "platform/rollback_hook.h"
 #include "platform/string_grid.h"
 #include "qt_app.h"
+#include "sale/window/sale_item_form.h"
 #include "sale/window/sale_screen.h"
 #include "sale_catalogue.h"
 #include "shell/database_records.h"
@@ -242,11 +243,92 @@ TEST_F(SaleScreenTest, SmallScreenHasItsOwnLayoutAndKeypad) {
   EXPECT_EQ(form.discount->text(), "10");
   form.keypadClick("Enter");
   EXPECT_EQ(form.itemList->cell(4, 1), "22.50");
-  ui.expectKeypad("20").expectKeypad("2");
+  ui.expectModal<TSIForm>(qb::mrOk, [](TSIForm& d) {
+    d.price->setText("20");
+    d.quantity->setText("2");
+    d.YesActionExecute();
+  });
   form.updateItemButtonClick();
   EXPECT_EQ(form.totalAmount->text(), "40.00");
   form.show();
   form.grab().save("/tmp/wt16_tso8x6form.png");
+  ui.expectYesNo("取消此單嗎?", true);
+  form.closeButtonClick();
+}
+
+TEST_F(SaleScreenTest, SmallScreenChangesALineThroughTheSaleLineDialog) {
+  addSale({.id = 7, .date = dbDateTime(2024, 1, 1, 9, 0), .lines = {{cat.burger, 4, 21}}, .customer = cat.member});
+  addSale({.id = 8, .date = dbDateTime(2024, 1, 1, 10, 0), .lines = {{cat.burger, 1, 25}}});
+  {
+    vexalCursor<Product> p(cursorWritable);
+    p.moveToExisting(cat.fries);
+    p.record.totalQuantity = 1;
+    p.storeCurrent();
+  }
+  ctx.commit();
+  auto stock = [](dbReference<Product> ref) {
+    vexalCursor<Product> p;
+    p.moveToExisting(ref);
+    return p.record.totalQuantity;
+  };
+  request.kind = WorkWindow::SaleScreen800;
+  TSO8x6Form form(ctx, request);
+  form.customerId->setText("M001");
+  form.customerIdEnter();
+  touch(form, form.hotItem, "Burger");
+  form.session().selectLine(0);
+  ASSERT_EQ(stock(cat.burger), 99);
+
+  // Esc changes nothing.
+  ui.expectModal<TSIForm>(qb::mrCancel, [&](TSIForm& d) {
+    EXPECT_EQ(d.productID->text(), form.itemList->cell(1, 0));
+    EXPECT_EQ(d.productUnit->text(), form.itemList->cell(3, 0));
+    EXPECT_TRUE(d.selectProductButton->isHidden());
+    EXPECT_FALSE(d.id->isEnabled());
+    EXPECT_EQ(d.id->text(), "F1");
+    EXPECT_EQ(d.customer->text(), "Ann");
+    EXPECT_EQ(d.customerRef, cat.member);
+    EXPECT_EQ(d.grid->rowCount(), 2);  // Ann's one sale of burgers
+    EXPECT_EQ(d.grid->cell(3, 1), "21.00");
+    EXPECT_EQ(d.price->text(), "22.50");
+    EXPECT_EQ(d.quantity->text(), "1");
+    d.quantity->setText("9");
+    d.NoActionExecute();
+  });
+  form.updateItemButtonClick();
+  EXPECT_EQ(stock(cat.burger), 99);
+  EXPECT_EQ(form.totalAmount->text(), "22.50");
+
+  // From 1 to 3 units: the stock goes down by 2 more.
+  ui.expectModal<TSIForm>(qb::mrOk, [](TSIForm& d) {
+    d.quantity->setText("3");
+    d.YesActionExecute();
+  });
+  form.updateItemButtonClick();
+  EXPECT_EQ(stock(cat.burger), 97);
+  EXPECT_EQ(form.totalAmount->text(), "67.50");
+
+  // A price alone leaves the stock.
+  ui.expectModal<TSIForm>(qb::mrOk, [](TSIForm& d) {
+    EXPECT_EQ(d.quantity->text(), "3");
+    d.gridSelectCell(0, 1);
+    EXPECT_EQ(d.price->text(), "21.00");
+    d.YesActionExecute();
+  });
+  form.updateItemButtonClick();
+  EXPECT_EQ(stock(cat.burger), 97);
+  EXPECT_EQ(form.totalAmount->text(), "63.00");
+
+  // Below zero too.
+  touch(form, form.hotItem, "Fries");
+  form.session().selectLine(1);
+  ASSERT_EQ(stock(cat.fries), 0);
+  ui.expectModal<TSIForm>(qb::mrOk, [](TSIForm& d) {
+    d.quantity->setText("3");
+    d.YesActionExecute();
+  });
+  form.updateItemButtonClick();
+  EXPECT_EQ(stock(cat.fries), -2);
   ui.expectYesNo("取消此單嗎?", true);
   form.closeButtonClick();
 }
