@@ -60,18 +60,7 @@ class SaleOrderRules : public ::testing::Test {
     f.to = dbDateTime(2024, 1, d, 23, 59, 59);
     return f;
   }
-  template <class T>
-  T read(dbReference<T> ref) {
-    vexalCursor<T> c;
-    c.moveToExisting(ref);
-    return c.record;
-  }
-  double cash() {
-    vexalCursor<Config> c;
-    c.selectAll();
-    return c.record.cash;
-  }
-  double mark(dbReference<Customer> c) { return read(c).mark; }
+  double mark(dbReference<Customer> c) { return storedRecord(c).mark; }
 
   TestDatabase data;
   SaleBuilder build;
@@ -94,7 +83,7 @@ TEST_F(SaleOrderRules, ListsThePeriodNewestFirstWithPlainTotals) {
   ASSERT_EQ(t.dataRowCount(), 2);
   EXPECT_EQ(t.rowCells(1), (std::vector<std::string>{"2024/01/02 23:59", "3", "", "", "-1", "-12.50", "是"}));
   EXPECT_EQ(t.rowCells(2), (std::vector<std::string>{"2024/01/02 00:00", "2", "M001 Ann", "Bob", "3.50", "65.00", "否"}));
-  EXPECT_EQ(read(dbReference<SaleOrder>(t.recordId(2))).id, 2);
+  EXPECT_EQ(storedRecord(dbReference<SaleOrder>(t.recordId(2))).id, 2);
 
   SaleOrderFilter f = day(2);
   f.from = dbDateTime(2024, 1, 1, 0, 0, 0);
@@ -151,7 +140,7 @@ TEST_F(SaleOrderRules, AnOrderWithALostLineIsListedMarkedAndKept) {
   const auto order = add({.number = 20, .lines = {{cat.burger, 2, 25}, {cat.tea, 1, 15}}});
   add({.number = 21, .lines = {{cat.tea, 1, 15}}});
   {
-    const SaleOrder o = read(order);
+    const SaleOrder o = storedRecord(order);
     vexalCursor<SaleItem> items(cursorWritable);
     items.moveToExisting(o.saleItems[0]);
     items.removeCurrent();
@@ -201,11 +190,11 @@ TEST_F(SaleOrderRules, CancellingPutsGoodsBackAtTheLineCost) {
     });
     const auto order = add({.number = number++, .lines = {{p, c.quantity, 20, c.cost}}});
     ASSERT_TRUE(qb::sale::setSaleOrderCancelled(order, true));
-    EXPECT_DOUBLE_EQ(read(p).totalQuantity, c.wantStock);
-    EXPECT_DOUBLE_EQ(read(p).averagePrice, c.wantAverage);
-    EXPECT_TRUE(read(order).cancel);
+    EXPECT_DOUBLE_EQ(storedRecord(p).totalQuantity, c.wantStock);
+    EXPECT_DOUBLE_EQ(storedRecord(p).averagePrice, c.wantAverage);
+    EXPECT_TRUE(storedRecord(order).cancel);
     EXPECT_FALSE(qb::sale::setSaleOrderCancelled(order, true));  // already cancelled: nothing more
-    EXPECT_DOUBLE_EQ(read(p).totalQuantity, c.wantStock);
+    EXPECT_DOUBLE_EQ(storedRecord(p).totalQuantity, c.wantStock);
   }
 }
 
@@ -216,20 +205,20 @@ TEST_F(SaleOrderRules, CancelThenUncancelRestoresStockCashAndMark) {
   const auto a = add({.number = 40, .lines = {{cat.burger, 2, 25, 8}, {cat.tea, 1, 15, 2}}, .customer = rich});
   const auto b = add({.number = 41, .lines = {{cat.tea, 2, 25, 2}}, .customer = poor});
   const auto c = add({.number = 42, .lines = {{cat.fries, 4, 10, 3}}, .isCash = false});
-  const double cash0 = cash();
+  const double cash0 = cashOnHand();
 
   ASSERT_TRUE(qb::sale::setSaleOrderCancelled(a, true));
   EXPECT_DOUBLE_EQ(mark(rich), 435);
-  EXPECT_DOUBLE_EQ(cash(), cash0 - 65);
-  EXPECT_DOUBLE_EQ(read(cat.burger).totalQuantity, 102);
-  EXPECT_DOUBLE_EQ(read(cat.tea).totalQuantity, 101);
+  EXPECT_DOUBLE_EQ(cashOnHand(), cash0 - 65);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.burger).totalQuantity, 102);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.tea).totalQuantity, 101);
   ASSERT_TRUE(qb::sale::setSaleOrderCancelled(a, false));
   EXPECT_DOUBLE_EQ(mark(rich), 500);
-  EXPECT_DOUBLE_EQ(cash(), cash0);
-  EXPECT_DOUBLE_EQ(read(cat.burger).totalQuantity, 100);
-  EXPECT_DOUBLE_EQ(read(cat.burger).averagePrice, 8);
-  EXPECT_DOUBLE_EQ(read(cat.tea).totalQuantity, 100);
-  EXPECT_FALSE(read(a).cancel);
+  EXPECT_DOUBLE_EQ(cashOnHand(), cash0);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.burger).totalQuantity, 100);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.burger).averagePrice, 8);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.tea).totalQuantity, 100);
+  EXPECT_FALSE(storedRecord(a).cancel);
 
   // A mark below the total ends at exactly 0; un-cancelling adds the whole total.
   ASSERT_TRUE(qb::sale::setSaleOrderCancelled(b, true));
@@ -239,8 +228,8 @@ TEST_F(SaleOrderRules, CancelThenUncancelRestoresStockCashAndMark) {
 
   // A sale on account never moved the cash on hand: neither does its cancel.
   ASSERT_TRUE(qb::sale::setSaleOrderCancelled(c, true));
-  EXPECT_DOUBLE_EQ(cash(), cash0);
-  EXPECT_DOUBLE_EQ(read(cat.fries).totalQuantity, 104);
+  EXPECT_DOUBLE_EQ(cashOnHand(), cash0);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.fries).totalQuantity, 104);
 
   // Un-cancel checks no stock: the goods go out even below zero.
   {
@@ -250,7 +239,7 @@ TEST_F(SaleOrderRules, CancelThenUncancelRestoresStockCashAndMark) {
     p.storeCurrent();
   }
   ASSERT_TRUE(qb::sale::setSaleOrderCancelled(c, false));
-  EXPECT_DOUBLE_EQ(read(cat.fries).totalQuantity, -3);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.fries).totalQuantity, -3);
 }
 
 TEST_F(SaleOrderRules, AMissingProductOrCashRecordFailsPartWay) {
@@ -264,7 +253,7 @@ TEST_F(SaleOrderRules, AMissingProductOrCashRecordFailsPartWay) {
   data.commit();
   EXPECT_THROW(qb::sale::setSaleOrderCancelled(order, true), qb::sale::SaleOrderFailure);
   data.rollback();
-  EXPECT_DOUBLE_EQ(read(cat.burger).totalQuantity, 100);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.burger).totalQuantity, 100);
 
   const auto cashSale = add({.number = 51, .lines = {{cat.burger, 1, 25, 8}}});
   {
@@ -289,7 +278,8 @@ TEST_F(SaleOrderRules, ACorrectedCustomerTakesTheTotalAlong) {
   ASSERT_TRUE(qb::sale::correctSaleOrder(order, cat.member, other, remark));
   EXPECT_DOUBLE_EQ(mark(old), 35);
   EXPECT_DOUBLE_EQ(mark(cat.member), 65);
-  const SaleOrder o = read(order);
+  vexalCursor<SaleOrder> stored;
+  const SaleOrder& o = *stored.moveToExisting(order);
   EXPECT_EQ(o.customer, cat.member);
   EXPECT_EQ(o.employee, other);
   EXPECT_EQ(std::string(o.remark), "new remark");

@@ -131,6 +131,22 @@ class SaleBuilder {
   }
 };
 
+// A stored record as it is now, for its numbers, flags and references (its texts point into a
+// cursor that is gone: read texts through a cursor of your own).
+template <class T>
+T storedRecord(dbReference<T> ref) {
+  vexalCursor<T> c;
+  c.moveToExisting(ref);
+  return c.record;
+}
+
+// The cash on hand (`cash` of Config).
+inline double cashOnHand() {
+  vexalCursor<Config> c;
+  c.selectAll();
+  return c.record.cash;
+}
+
 // The catalogue most sale tests ring up: two product categories (hot food, cold drinks), products
 // on every printer, a package, options and a member with a 10 % discount.
 struct SaleCatalogue {

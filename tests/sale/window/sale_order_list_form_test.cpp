@@ -63,17 +63,6 @@ class SaleOrderListTest : public ::testing::Test {
     for (int r = 1; r < f.grid->rowCount(); ++r) out << f.grid->cell(col, r);
     return out;
   }
-  template <class T>
-  T read(dbReference<T> ref) {
-    vexalCursor<T> c;
-    c.moveToExisting(ref);
-    return c.record;
-  }
-  double cash() {
-    vexalCursor<Config> c;
-    c.selectAll();
-    return c.record.cash;
-  }
   // Selects the row of the sale numbered `number`.
   static void select(TSOListForm& f, const QString& number) {
     for (int r = 1; r < f.grid->rowCount(); ++r)
@@ -178,7 +167,7 @@ TEST_F(SaleOrderListTest, CancelAndUncancelAskAndRestoreEverything) {
   sale(7, at(10), {{cat.burger, 2, 25, 8}}, poor);
   sale(8, at(10, 13), {{cat.tea, 1, 15, 2}}, {}, false, false);
   ctx.commit();
-  const double cash0 = cash();
+  const double cash0 = cashOnHand();
   TSOListForm f(ctx);
   select(f, "7");
   ui.expectYesNo("注銷銷售編號 '7' 嗎?", false);
@@ -188,25 +177,25 @@ TEST_F(SaleOrderListTest, CancelAndUncancelAskAndRestoreEverything) {
   ui.expectYesNo("注銷銷售編號 '7' 嗎?", true);
   f.deleteActionExecute();
   ctx.rollback();  // the cancel was committed
-  EXPECT_EQ(read(cat.burger).totalQuantity, 102);
-  EXPECT_EQ(read(poor).mark, 0.0);
-  EXPECT_DOUBLE_EQ(cash(), cash0 - 50);
+  EXPECT_EQ(storedRecord(cat.burger).totalQuantity, 102);
+  EXPECT_EQ(storedRecord(poor).mark, 0.0);
+  EXPECT_DOUBLE_EQ(cashOnHand(), cash0 - 50);
   EXPECT_EQ(f.grid->cell(qb::sale::colCancelled, 2), "是");
 
   select(f, "7");
   ui.expectYesNo("銷售編號 '7'已注銷, 取消注銷嗎?.", true);
   f.deleteActionExecute();
   ctx.rollback();
-  EXPECT_EQ(read(cat.burger).totalQuantity, 100);
-  EXPECT_EQ(read(poor).mark, 50);
-  EXPECT_DOUBLE_EQ(cash(), cash0);
+  EXPECT_EQ(storedRecord(cat.burger).totalQuantity, 100);
+  EXPECT_EQ(storedRecord(poor).mark, 50);
+  EXPECT_DOUBLE_EQ(cashOnHand(), cash0);
   EXPECT_EQ(f.grid->cell(qb::sale::colCancelled, 2), "否");
 
   select(f, "8");  // on account: the cash stays
   ui.expectYesNo("注銷銷售編號 '8' 嗎?", true);
   f.deleteActionExecute();
-  EXPECT_DOUBLE_EQ(cash(), cash0);
-  EXPECT_EQ(read(cat.tea).totalQuantity, 101);
+  EXPECT_DOUBLE_EQ(cashOnHand(), cash0);
+  EXPECT_EQ(storedRecord(cat.tea).totalQuantity, 101);
 
   // Without the right the action does nothing.
   rights::ListRights none;
@@ -229,7 +218,7 @@ TEST_F(SaleOrderListTest, AFailedCancelRollsBackAndSaysWhy) {
   ui.expectYesNo("注銷銷售編號 '9' 嗎?", true);
   ui.expectMessage("銷售編號 '9' 的貨品不存在, 沒有更改.");
   f.deleteActionExecute();
-  EXPECT_EQ(read(cat.burger).totalQuantity, 100);
+  EXPECT_EQ(storedRecord(cat.burger).totalQuantity, 100);
   EXPECT_EQ(f.grid->cell(qb::sale::colCancelled, 1), "否");
 }
 
@@ -237,7 +226,7 @@ TEST_F(SaleOrderListTest, ASaleWithALostLineIsListedReportedAndKept) {
   const auto order = sale(12, at(10), {{cat.burger, 2, 25}, {cat.tea, 1, 15}});
   {
     vexalCursor<SaleItem> items(cursorWritable);
-    items.moveToExisting(read(order).saleItems[1]);
+    items.moveToExisting(storedRecord(order).saleItems[1]);
     items.removeCurrent();
   }
   ctx.commit();
@@ -316,8 +305,8 @@ TEST_F(SaleOrderListTest, ACorrectionMovesTheTotalToTheNewCustomer) {
   });
   f.updateActionExecute();
   ctx.rollback();  // committed
-  EXPECT_DOUBLE_EQ(read(old).mark, 35);
-  EXPECT_DOUBLE_EQ(read(cat.member).mark, 65);
+  EXPECT_DOUBLE_EQ(storedRecord(old).mark, 35);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.member).mark, 65);
   EXPECT_EQ(f.grid->cell(qb::sale::colCustomer, 1), "M001 Ann");
   EXPECT_EQ(f.grid->cell(qb::sale::colEmployee, 1), "Bob");
   vexalCursor<SaleOrder> o;
@@ -336,7 +325,7 @@ TEST_F(SaleOrderListTest, ACorrectionMovesTheTotalToTheNewCustomer) {
     EXPECT_EQ(view.modalResult(), qb::mrNone);
   });
   f.updateActionExecute();
-  EXPECT_DOUBLE_EQ(read(cat.member).mark, 65);
+  EXPECT_DOUBLE_EQ(storedRecord(cat.member).mark, 65);
   EXPECT_EQ(f.grid->cell(qb::sale::colCustomer, 2), "O1 Old");
 }
 
