@@ -13,6 +13,7 @@
 #include "platform/modal_result.h"
 #include "reports/report_builders.h"
 #include "reports/window/no_sale_form.h"
+#include "reports/window/expense_list_form.h"
 #include "reports/window/option_report_form.h"
 #include "reports/window/period_picker.h"
 #include "shell/grid_export.h"
@@ -386,4 +387,5 @@ void registerReportWindows(ShellContext& ctx) {
     return form.showModal();
   });
   registerOptionReportWindow(ctx);
+  registerExpenseWindow(ctx);
 }

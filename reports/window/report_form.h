@@ -110,5 +110,6 @@ class TReportForm : public qb::Form {
   ShellContext& ctx_;
 };
 
-// Registers WorkWindow::Reports with the window factory.
+// Registers WorkWindow::Reports with the window factory, and the other windows of the reports
+// folder (option report, expenses).
 void registerReportWindows(ShellContext& ctx);

@@ -1,0 +1,21 @@
+#pragma once
+// The cash in the drawer now: `cash` of the one Config record (a missing record counts as 0 and is
+// inserted by the first move). Expenses paid from the drawer and cash-book entries move it in
+// their own transaction. Nothing here commits.
+
+#include <optional>
+#include <string_view>
+
+namespace reports {
+
+// A typed amount of an expense or a cash-book entry as their real4 field holds it: a number
+// (commas ignored, an empty text is 0), finite and within real4's range.
+std::optional<float> parseStoredAmount(std::string_view text);
+
+double drawerCash();
+// Adds `delta` to the cash in the drawer; gives the new cash.
+double moveDrawerCash(double delta);
+// Sets the cash in the drawer.
+void setDrawerCash(double cash);
+
+}  // namespace reports

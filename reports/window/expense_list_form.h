@@ -1,0 +1,83 @@
+#pragma once
+// TExpenseListForm ("雜項支出列表"): the sundry expenses of a period of whole days, of one
+// category or all, and of one whole remark, with their total; adds, changes and deletes expenses
+// through TExpenseForm (each action commits), prints and exports the list.
+//
+// An expense paid from the drawer moves the cash in the drawer in the expense's own transaction
+// and kicks the drawer open (insert, delete, and a change that moved the balance), before the
+// commit. The category filter holds the category records; it is filled again after any editor
+// that changed categories, saved or cancelled, and keeps its choice by record.
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <vector>
+
+#include "controls/al_edit.h"
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "reports/expenses.h"
+#include "shell/rules/grid_table.h"
+#include "shell/rules/rights.h"
+#include "shell/shell_context.h"
+
+class QAction;
+class TExpenseForm;
+
+class TExpenseListForm : public qb::Form {
+  Q_OBJECT
+ public:
+  static constexpr int kGridCode = 9;
+
+  explicit TExpenseListForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  void applyRights(const rights::ListRights& r);
+  void loadGrid();
+  // The category the filter shows (null for "所有").
+  dbReference<ExpenseCategory> filterCategory() const;
+  void selectFilterCategory(const dbReference<ExpenseCategory>& category);
+  // The expense of the selected data row, or null.
+  dbReference<Expense> selectedExpense() const;
+
+  void insertActionExecute();
+  void updateActionExecute();
+  void deleteActionExecute();
+  void exportActionExecute();
+  void printActionExecute();
+  void helpActionExecute();
+  void closeActionExecute();
+  void searchButtonClick();
+  void gridDblClick(int col, int row);
+  void gridKeyPress();
+
+  QWidget* actionPanel;
+  QAction* insertAction;
+  QAction* updateAction;
+  QAction* deleteAction;
+  QAction* exportAction;
+  QAction* printAction;
+  QAction* helpAction;
+  QAction* closeAction;
+  QDateEdit* fromDate;
+  QDateEdit* toDate;
+  QComboBox* category;
+  TALEdit* name;
+  QPushButton* searchButton;
+  QLabel* totalAmount;
+  qb::StringGrid* grid;
+  // What the grid shows, prints and exports.
+  qb::GridTable table;
+
+ private:
+  // Fills the filter again ("所有" and every category) and selects `select` ("所有" when null or gone).
+  void fillFilter(const dbReference<ExpenseCategory>& select);
+  // After an editor: the filter again when it changed categories, then the rows; the commit.
+  void afterEditor(const TExpenseForm& editor, const dbReference<ExpenseCategory>& select);
+
+  ShellContext& ctx_;
+  std::vector<reports::ExpenseCategoryItem> categories_;
+};
+
+// Registers WorkWindow::Expenses.
+void registerExpenseWindow(ShellContext& ctx);
