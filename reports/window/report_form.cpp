@@ -13,6 +13,7 @@
 #include "platform/modal_result.h"
 #include "reports/report_builders.h"
 #include "reports/window/no_sale_form.h"
+#include "reports/window/cash_list_form.h"
 #include "reports/window/expense_list_form.h"
 #include "reports/window/option_report_form.h"
 #include "reports/window/period_picker.h"
@@ -388,4 +389,5 @@ void registerReportWindows(ShellContext& ctx) {
   });
   registerOptionReportWindow(ctx);
   registerExpenseWindow(ctx);
+  registerCashBookWindow(ctx);
 }

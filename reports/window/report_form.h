@@ -111,5 +111,5 @@ class TReportForm : public qb::Form {
 };
 
 // Registers WorkWindow::Reports with the window factory, and the other windows of the reports
-// folder (option report, expenses).
+// folder (option report, expenses, cash book).
 void registerReportWindows(ShellContext& ctx);

@@ -1,0 +1,70 @@
+#pragma once
+// TCashListForm ("現金管理列表"): the cash book of a period of whole days, oldest first, filtered
+// by a remark it contains, with the cash in the drawer now (現金結餘); adds, changes and deletes
+// entries through TCashForm, each moving the cash and kicking the drawer before its commit;
+// prints the list. Ctrl+R sets the cash to zero (with the update right only), leaving an entry of
+// minus the cash it held and without a kick. F5 does nothing: the cash book has no export.
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+#include "controls/al_edit.h"
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "reports/cash_book.h"
+#include "shell/rules/grid_table.h"
+#include "shell/rules/rights.h"
+#include "shell/shell_context.h"
+
+class QAction;
+
+class TCashListForm : public qb::Form {
+  Q_OBJECT
+ public:
+  static constexpr int kGridCode = 11;
+
+  explicit TCashListForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  void applyRights(const rights::ListRights& r);
+  // The search; shows the rows and the cash in the drawer, then commits.
+  void loadGrid();
+  // The entry of the selected data row, or null.
+  dbReference<Cash> selectedEntry() const;
+
+  void insertActionExecute();
+  void updateActionExecute();
+  void deleteActionExecute();
+  void printActionExecute();
+  void helpActionExecute();
+  void closeActionExecute();
+  void resetActionExecute();
+  void searchButtonClick();
+  void gridDblClick(int col, int row);
+
+  QWidget* actionPanel;
+  QAction* insertAction;
+  QAction* updateAction;
+  QAction* deleteAction;
+  QAction* printAction;
+  QAction* helpAction;
+  QAction* closeAction;
+  QAction* exportAction;  // F5, without work
+  QAction* resetAction;   // Ctrl+R, no button
+  QDateEdit* fromDate;
+  QDateEdit* toDate;
+  TALEdit* remark;
+  QPushButton* searchButton;
+  QLabel* balance;
+  qb::StringGrid* grid;
+  // What the grid shows and prints.
+  qb::GridTable table;
+
+ private:
+  void showBalance();
+
+  ShellContext& ctx_;
+};
+
+// Registers WorkWindow::CashBook.
+void registerCashBookWindow(ShellContext& ctx);
