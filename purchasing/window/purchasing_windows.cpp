@@ -1,12 +1,18 @@
 #include "purchasing/window/purchasing_windows.h"
 
 #include "purchasing/window/partner_list_form.h"
+#include "purchasing/window/po_list_form.h"
 #include "purchasing/window/stock_form.h"
 #include "purchasing/window/stock_list_form.h"
 #include "platform/modal_result.h"
 #include "shell/services.h"
 
 void registerPurchasingWindows(ShellContext& ctx) {
+  registerWorkWindow(WorkWindow::PurchaseOrders, [&ctx](const WorkWindowRequest& r, QWidget* owner) {
+    TPOListForm list(ctx, owner);
+    list.applyRights(r.rights);
+    return list.showModal();
+  });
   registerWorkWindow(WorkWindow::StockCorrections, [&ctx](const WorkWindowRequest& r, QWidget* owner) {
     TStockListForm list(ctx, owner);
     list.applyRights(r.rights);

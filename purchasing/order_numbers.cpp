@@ -1,0 +1,61 @@
+#include "purchasing/order_numbers.h"
+
+#include <limits>
+
+#include "catalogue/product_rules.h"
+#include "engine286/query.h"
+#include "model/purchase_order.h"
+#include "model/setting.h"
+#include "model/vexal_cursor.h"
+
+namespace purchasing {
+
+std::optional<std::int32_t> parseOrderNumber(std::string_view typed) {
+  const std::string trimmed = catalogue::trimmed(typed);
+  std::string_view text = trimmed;
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{1} << 32) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<std::int32_t>::min() || value > kLastOrderNumber) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+dbReference<PurchaseOrder> orderWithNumber(std::int32_t number, dbReference<PurchaseOrder> except) {
+  dbQuery q;
+  q.appendText("id=").appendInt4(&number);
+  vexalCursor<PurchaseOrder> c;
+  if (c.selectByQuery(q) > 0) {
+    do {
+      if (c.currentReference() != except) return c.currentReference();
+    } while (c.next());
+  }
+  return {};
+}
+
+std::int32_t proposedOrderNumber() {
+  vexalCursor<Setting> s;
+  if (s.selectAll() == 0) return 0;
+  s.fetchCurrent();
+  return s.record.poID;
+}
+
+void noteStoredOrderNumber(std::int32_t number) {
+  vexalCursor<Setting> s(cursorWritable);
+  if (s.selectAll() == 0) return;
+  s.fetchCurrent();
+  if (number < s.record.poID || number >= std::numeric_limits<std::int32_t>::max()) return;
+  s.record.poID = number + 1;
+  s.storeCurrent();
+}
+
+}  // namespace purchasing

@@ -1,0 +1,73 @@
+#pragma once
+// TPOListForm ("採購貨品列表"): the purchase orders of a period of whole days (00:00:00 of the
+// first to 23:59:59 of the last), filtered by number, remark and state, newest first. Adds and
+// changes orders through the order editor, cancels and restores them (their received goods leave
+// and re-enter stock), prints and exports the list.
+//
+// The grid shows the plain table of the list's rules (purchasing/purchase_order_list.h); print
+// and export read that table. The stored widths of grid code 3 count the hidden object-id column
+// first: table column c is stored column c + 1.
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+#include "controls/al_edit.h"
+#include "engine286/reference.h"
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "shell/rules/grid_table.h"
+#include "shell/rules/rights.h"
+#include "shell/shell_context.h"
+
+class QAction;
+class QStatusBar;
+struct PurchaseOrder;
+
+class TPOListForm : public qb::Form {
+  Q_OBJECT
+ public:
+  static constexpr int kGridCode = 3;
+
+  explicit TPOListForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  void applyRights(const rights::ListRights& r);
+  void loadGrid();
+  // The order of the top row of the grid's selection, or a null reference.
+  dbReference<PurchaseOrder> selectedOrder() const;
+
+  void insertActionExecute();
+  void updateActionExecute();
+  void deleteActionExecute();
+  void exportActionExecute();
+  void printActionExecute();
+  void helpActionExecute();
+  void closeActionExecute();
+  void searchButtonClick();
+  void gridDblClick(int col, int row);
+  void gridKeyPress();  // Enter in the grid
+
+  QWidget* actionPanel;
+  QAction* insertAction;
+  QAction* updateAction;
+  QAction* deleteAction;
+  QAction* exportAction;
+  QAction* printAction;
+  QAction* helpAction;
+  QAction* closeAction;
+  QDateEdit* fromDate;
+  QDateEdit* toDate;
+  TALEdit* id;
+  TALEdit* remark;
+  QComboBox* cancel;  // 所有, 未注銷, 已注銷, 未存入
+  QPushButton* searchButton;
+  qb::StringGrid* grid;
+  QStatusBar* StatusBar1;
+  // What the grid shows; its rows map to the orders.
+  qb::GridTable table;
+
+ private:
+  void showGrid();
+
+  ShellContext& ctx_;
+};
