@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "platform/cp950.h"
@@ -86,17 +85,7 @@ TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : qb::Fo
   outer->addWidget(grid, 1);
   table = employees::employeeListTable(ctx_.records, "", "");
   table.clearRows();
-  // The stored widths count the hidden object-id column of the stored layout first.
-  std::vector<int> saved = ctx_.records.colWidths(kGridCode);
-  if (saved.empty()) {
-    std::vector<int> current{1};
-    for (int c = 0; c < table.columnCount(); ++c) current.push_back(table.columnWidth(c));
-    ctx_.records.storeColWidths(kGridCode, current);
-  } else {
-    // Each stored row sets the width of its column; a column without one keeps its design width.
-    for (int c = 0; c < table.columnCount() && c + 1 < static_cast<int>(saved.size()); ++c)
-      if (saved[c + 1] >= 0) table.setColumnWidth(c, saved[c + 1]);
-  }
+  restoreListWidths(table, ctx_.records, kGridCode);
   showTable(*grid, table);
   sortTableOnTitleClick(*grid, table);
   connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
@@ -105,19 +94,7 @@ TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : qb::Fo
     gridKeyPress();
     return true;
   });
-  grid->setDrawCellHook([this](QPainter& p, int c, int r, const QRect& rect, int state) {
-    QColor back = grid->palette().color(QPalette::Base);
-    QColor ink = Qt::black;
-    if (r < grid->fixedRows()) {
-      back = grid->fixedColor();
-    } else if (state & qb::StringGrid::StateSelected) {
-      back = grid->palette().color(QPalette::Highlight);
-      ink = Qt::white;
-    }
-    p.fillRect(rect, back);
-    p.setPen(ink);
-    p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, grid->cell(c, r));
-  });
+  drawListCells(*grid);
   setWindowState(windowState() | Qt::WindowMaximized);
   loadGrid();
 }
@@ -238,9 +215,7 @@ void TEmployeeListForm::exportActionExecute() {
 
 void TEmployeeListForm::closeActionExecute() {
   if (!actionPanel->isHidden()) {
-    std::vector<int> widths{1};
-    for (int c = 0; c < grid->colCount(); ++c) widths.push_back(grid->colWidth(c));
-    ctx_.records.storeColWidths(kGridCode, widths);
+    storeListWidths(*grid, ctx_.records, kGridCode);
   }
   setModalResult(qb::mrCancel);
 }

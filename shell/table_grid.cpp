@@ -1,6 +1,9 @@
 #include "shell/table_grid.h"
 
+#include <QPainter>
 #include <algorithm>
+
+#include "shell/rules/shell_records.h"
 
 void showTable(qb::StringGrid& grid, const qb::GridTable& table) {
   const qb::StringGrid::Selection before = grid.selection();
@@ -72,4 +75,40 @@ qb::GridTable tableOfGrid(const qb::StringGrid& grid) {
 
 void takeColumnWidths(qb::GridTable& table, const qb::StringGrid& grid) {
   for (int c = 0; c < table.columnCount() && c < grid.colCount(); ++c) table.setColumnWidth(c, grid.colWidth(c));
+}
+
+void restoreListWidths(qb::GridTable& table, ShellRecords& records, int gridCode) {
+  const std::vector<int> saved = records.colWidths(gridCode);
+  if (saved.empty()) {
+    std::vector<int> design{1};
+    for (int c = 0; c < table.columnCount(); ++c) design.push_back(table.columnWidth(c));
+    records.storeColWidths(gridCode, design);
+    return;
+  }
+  for (int c = 0; c < table.columnCount() && c + 1 < static_cast<int>(saved.size()); ++c)
+    if (saved[c + 1] >= 0) table.setColumnWidth(c, saved[c + 1]);
+}
+
+void storeListWidths(const qb::StringGrid& grid, ShellRecords& records, int gridCode) {
+  std::vector<int> widths{1};
+  for (int c = 0; c < grid.colCount(); ++c) widths.push_back(grid.colWidth(c));
+  records.storeColWidths(gridCode, widths);
+}
+
+void drawListCells(qb::StringGrid& grid, std::set<int> rightAligned) {
+  grid.setDrawCellHook([&grid, rightAligned = std::move(rightAligned)](QPainter& p, int col, int row, const QRect& rect,
+                                                                       int state) {
+    QColor back = grid.palette().color(QPalette::Base);
+    QColor ink = Qt::black;
+    if (row == 0 || row < grid.fixedRows()) {
+      back = grid.fixedColor();
+    } else if (state & qb::StringGrid::StateSelected) {
+      back = grid.palette().color(QPalette::Highlight);
+      ink = Qt::white;
+    }
+    p.fillRect(rect, back);
+    p.setPen(ink);
+    const Qt::Alignment side = rightAligned.count(col) > 0 ? Qt::AlignRight : Qt::AlignLeft;
+    p.drawText(rect.adjusted(1, 0, -1, 0), side | Qt::AlignVCenter, grid.cell(col, row));
+  });
 }

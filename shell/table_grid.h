@@ -5,9 +5,13 @@
 // shows it with showTable after every fill, finds the record of a row with
 // table.recordId(grid.row()) (or selectedRecord), and gives the same table to print and export.
 // The grid holds a copy of the texts only to draw them; nothing reads them back.
+#include <set>
+
 #include "platform/string_grid.h"
 #include "platform/string_grid_files.h"
 #include "shell/rules/grid_table.h"
+
+class ShellRecords;
 
 // Shows `table` in `grid`: the grid gets the table's column count, widths and row height, one row
 // per table row (grid row r is table row r), the title rows as its fixed rows, no fixed column, and every
@@ -40,3 +44,15 @@ qb::GridText gridText(const qb::GridTable& table, int fixedRows = -1);
 // rows as title rows (row 0 is one even in a grid without fixed rows), the other rows as data rows
 // without record ids.
 qb::GridTable tableOfGrid(const qb::StringGrid& grid);
+
+// Column widths of a list whose stored layout (ColWidth of `gridCode`) counts a hidden object-id
+// column first: table column c is stored column c + 1. restoreListWidths applies the stored
+// widths to `table` (a column without one keeps its design width), or stores the design widths
+// (the id column 1 pixel) when none exist; storeListWidths stores the grid's current widths.
+void restoreListWidths(qb::GridTable& table, ShellRecords& records, int gridCode);
+void storeListWidths(const qb::StringGrid& grid, ShellRecords& records, int gridCode);
+
+// The lists' cell drawing: black text one pixel in from the left (from the right in the columns
+// of `rightAligned`), vertically centred; the title row in the grid's fixed colour, selected rows
+// in the highlight colour with white text.
+void drawListCells(qb::StringGrid& grid, std::set<int> rightAligned = {});

@@ -2,8 +2,9 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <vector>
+
+#include "shell/table_grid.h"
 
 namespace purchasing_ui {
 
@@ -53,21 +54,7 @@ void setUpGrid(qb::StringGrid* grid, std::initializer_list<Column> columns, Shel
     for (int k = 0; k < static_cast<int>(saved.size()) && k < grid->colCount(); ++k)
       if (saved[k] >= 0) grid->setColWidth(k, saved[k]);
   }
-  grid->setDrawCellHook([grid, rightAligned](QPainter& p, int col, int row, const QRect& rect, int state) {
-    QColor back = grid->palette().color(QPalette::Base);
-    QColor ink = Qt::black;
-    if (row == 0) {
-      back = grid->fixedColor();
-    } else if (state & qb::StringGrid::StateSelected) {
-      back = grid->palette().color(QPalette::Highlight);
-      ink = Qt::white;
-    }
-    p.fillRect(rect, back);
-    p.setPen(ink);
-    const bool right = rightAligned.count(col) > 0;
-    p.drawText(rect.adjusted(1, 0, -1, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-               grid->cell(col, row));
-  });
+  drawListCells(*grid, std::move(rightAligned));
 }
 
 void storeWidths(qb::StringGrid* grid, ShellContext& ctx, int gridCode) {

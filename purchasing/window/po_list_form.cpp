@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -85,16 +84,7 @@ TPOListForm::TPOListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
   outer->addWidget(StatusBar1);
 
   table = purchasing::orderListTable();
-  // The stored widths count the hidden object-id column first.
-  const std::vector<int> saved = ctx_.records.colWidths(kGridCode);
-  if (saved.empty()) {
-    std::vector<int> design{1};
-    for (int c = 0; c < table.columnCount(); ++c) design.push_back(table.columnWidth(c));
-    ctx_.records.storeColWidths(kGridCode, design);
-  } else {
-    for (int c = 0; c < table.columnCount() && c + 1 < static_cast<int>(saved.size()); ++c)
-      if (saved[c + 1] >= 0) table.setColumnWidth(c, saved[c + 1]);
-  }
+  restoreListWidths(table, ctx_.records, kGridCode);
   showTable(*grid, table);
   sortTableOnTitleClick(*grid, table);
   connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
@@ -103,21 +93,8 @@ TPOListForm::TPOListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
     gridKeyPress();
     return true;
   });
-  grid->setDrawCellHook([this](QPainter& p, int c, int r, const QRect& rect, int state) {
-    QColor back = grid->palette().color(QPalette::Base);
-    QColor ink = Qt::black;
-    if (r < grid->fixedRows() || r == 0) {
-      back = grid->fixedColor();
-    } else if (state & qb::StringGrid::StateSelected) {
-      back = grid->palette().color(QPalette::Highlight);
-      ink = Qt::white;
-    }
-    p.fillRect(rect, back);
-    p.setPen(ink);
-    // Date, number, supplier and ordered quantity from the left; the rest from the right.
-    const Qt::Alignment side = c <= 3 ? Qt::AlignLeft : Qt::AlignRight;
-    p.drawText(rect.adjusted(1, 0, -1, 0), side | Qt::AlignVCenter, grid->cell(c, r));
-  });
+  // Date, number, supplier and ordered quantity from the left; the rest from the right.
+  drawListCells(*grid, {4, 5, 6});
   setWindowState(windowState() | Qt::WindowMaximized);
   loadGrid();
 }
@@ -206,9 +183,7 @@ void TPOListForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\purchase.htm
 
 void TPOListForm::closeActionExecute() {
   if (!ctx_.records.colWidths(kGridCode).empty()) {
-    std::vector<int> widths{1};
-    for (int c = 0; c < grid->colCount(); ++c) widths.push_back(grid->colWidth(c));
-    ctx_.records.storeColWidths(kGridCode, widths);
+    storeListWidths(*grid, ctx_.records, kGridCode);
     ctx_.commit();
   }
   setModalResult(qb::mrCancel);
