@@ -45,17 +45,22 @@ class dbDatabaseThreadContext : public dbL2List {
 // The steps of writing a transaction, in their order. The header switch is
 // what makes the transaction durable: a crash before it leaves the previous
 // commit, a crash after it the new one.
+//
+// Readers are admitted only once the new state is durable (after
+// SwitchFlushed): a reader reads the root being written, so one admitted
+// earlier could see a state that a failed flush then takes back.
 enum class CommitStep : int {
   ShadowIndexGrown = 1,     // a grown working index gets a shadow array of its size
-  ReadersAdmitted = 2,      // the writer becomes a reader; waiting readers are admitted
+  CommitMarked = 2,         // the monitor shows a commit running (for recovery if it dies)
   ReplacedFreed = 3,        // space of the objects the transaction replaced is freed
   ImageFlushed = 4,         // the new state is flushed to disk
   BackupAwaited = 5,        // a running backup is waited for
   HeaderSwitched = 6,       // the header's currentRoot names the new state
   SwitchFlushed = 7,        // the switched header is flushed to disk
-  WorkingRootPrepared = 8,  // the old committed root becomes the next working root
-  MonitorUpdated = 9,       // the monitor records the new committed root
-  LocksReleased = 10,       // the shared lock of the commit is released
+  ReadersAdmitted = 8,      // the writer becomes a reader; waiting readers are admitted
+  WorkingRootPrepared = 9,  // the old committed root becomes the next working root
+  MonitorUpdated = 10,      // the monitor records the new committed root
+  LocksReleased = 11,       // the shared lock of the commit is released
 };
 
 class dbDatabaseInternal {

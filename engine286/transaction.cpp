@@ -304,7 +304,7 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   dbMonitorSync* sync = monitor_.sync();
   bool capacityGrew = root(c, kRootIndexCapacity) < root(w, kRootIndexCapacity);
   size_t reservedMark = reserved_.size();
-  bool demoted = false;
+  bool marked = false;
   // Until the header switch the file names the last commit: a failure up to
   // there (a full disk while freeing space takes a page, a failed flush) fails
   // this transaction alone.
@@ -322,26 +322,13 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
       freeSpace(oldOffset, oldSize);
       reserved_.emplace_back(oldOffset, oldSize);
     }
-    commitStep(CommitStep::ReadersAdmitted);
+    commitStep(CommitStep::CommitMarked);
     monitor_.enter();
     monitor_->commitRunning = 1;
     sync->commitSlot = processLocks_.slot();
     sync->commitAttach = attachId_;
-    monitor_->writerCount -= 1;
-    monitor_->readerCount += 1;
-    monitor_->ownerThreadId = 0;
-    sync->writerSlot = -1;
-    if (processLocks_.slot() >= 0) sync->slotReaders[processLocks_.slot()] += 1;
-    if (monitor_->waitingReaderCount != 0) {
-      uint32_t n = monitor_->waitingReaderCount;
-      monitor_->readerCount += n;
-      monitor_->waitingReaderCount = 0;
-      dbSharedMonitor::release(&sync->readers, n);
-    }
     monitor_.leave();
-    ctx->writeLocked = 0;
-    ctx->readLocked = 1;
-    demoted = true;
+    marked = true;
 
     commitStep(CommitStep::ReplacedFreed);
     freeReplacedObjects();
@@ -354,7 +341,7 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
     flushImage();
   } catch (...) {
     reserved_.resize(reservedMark);
-    if (demoted) endCommitRunning();
+    if (marked) endCommitRunning();
     throw;
   }
 
@@ -379,6 +366,26 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
     endCommitRunning();
     throw;
   }
+
+  // The new state is durable: the writer becomes a reader and the waiting
+  // readers come in. They read the root just written; the preparation below
+  // writes only the other one.
+  commitStep(CommitStep::ReadersAdmitted);
+  monitor_.enter();
+  monitor_->writerCount -= 1;
+  monitor_->readerCount += 1;
+  monitor_->ownerThreadId = 0;
+  sync->writerSlot = -1;
+  if (processLocks_.slot() >= 0) sync->slotReaders[processLocks_.slot()] += 1;
+  if (monitor_->waitingReaderCount != 0) {
+    uint32_t n = monitor_->waitingReaderCount;
+    monitor_->readerCount += n;
+    monitor_->waitingReaderCount = 0;
+    dbSharedMonitor::release(&sync->readers, n);
+  }
+  monitor_.leave();
+  ctx->writeLocked = 0;
+  ctx->readLocked = 1;
   commitStep(CommitStep::WorkingRootPrepared);
 
   // Prepare the old committed root as the next working root.

@@ -402,7 +402,7 @@ TEST(PowerCut, EveryStepOfEveryCommitReopensToTheLastCommitOrTheOneInFlight) {
       }
     }
   }
-  EXPECT_EQ(stepsSeen.size(), 10u);
+  EXPECT_EQ(stepsSeen.size(), static_cast<size_t>(CommitStep::LocksReleased)) << "a cut at every step";
 }
 
 // ---------------------------------------------------------------- syncs

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine286/database_internal.h"
 #include "storage_support.h"
 #include "temp_dir.h"
 #include "error_lines.h"
@@ -29,6 +30,40 @@ TEST(ThreadLocks, AReaderWaitsForTheWritersCommit) {
   committed = true;
   db.commit();
   reader.join();
+  EXPECT_EQ(seen, 'w');
+  db.close();
+}
+
+// The commit step the writer has reached (set by the commit hook).
+std::atomic<int> stepReached{0};
+void recordStep(CommitStep step) {
+  stepReached = static_cast<int>(step);
+  // Gives a waiting reader every chance to come in too early.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST(ThreadLocks, AReaderWaitingDuringACommitComesInOnlyOnceTheCommitIsDurable) {
+  qbtest::TempDir dir;
+  storagetest::BareDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  oid_t id = storagetest::newRow(db, 64, 'w');
+  stepReached = 0;
+  std::atomic<int> admittedAt{-1};
+  std::atomic<char> seen{0};
+  std::thread reader([&] {
+    db.acquireLock(dbDatabase::readLock);  // waits for the writer
+    admittedAt = stepReached.load();
+    seen = storagetest::fillOf(db, id);
+    db.commit();
+    db.detachThread();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  dbDatabaseInternal::commitStepHook = recordStep;
+  db.commit();
+  reader.join();
+  dbDatabaseInternal::commitStepHook = nullptr;
+  EXPECT_GE(admittedAt, static_cast<int>(CommitStep::ReadersAdmitted)) << "a reader came in before the commit was durable";
   EXPECT_EQ(seen, 'w');
   db.close();
 }
