@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "catalogue/package_rules.h"
 #include "catalogue/product_rules.h"
@@ -104,28 +103,7 @@ dbReference<Package> TPackageListForm::selectedPackage() const {
 
 void TPackageListForm::insertButtonClick() {
   if (!insertButton->isEnabled()) return;
-  bool saved = false;
-  dbReference<Package> added;
-  {
-    TPackageForm editor(ctx_, this);
-    while (editor.execute() == qb::mrOk) {
-      if (catalogue::packageNameTaken(bytes(editor.name->text()))) {
-        showMessageBox(QStringLiteral("名稱已存在"), this);
-        continue;
-      }
-      Package record;
-      if (!editor.storePackage(record)) continue;
-      added = insertRecord(record);
-      saved = true;
-      break;
-    }
-  }
-  if (saved)
-    ctx_.commit();
-  else
-    ctx_.rollback();
-  loadGrid();
-  if (saved) selectRecord(*grid, table_, added.getOid());
+  editPackage({});
 }
 
 void TPackageListForm::updateButtonClick() {
@@ -136,29 +114,42 @@ void TPackageListForm::updateButtonClick() {
     showMessageBox(QStringLiteral("沒有選擇資料."), this);
     return;
   }
-  bool saved = false;
+  editPackage(ref);
+}
+
+void TPackageListForm::editPackage(dbReference<Package> ref) {
+  const bool adding = ref.getOid() == 0;
+  dbReference<Package> saved;
   {
     TPackageForm editor(ctx_, this);
-    editor.showPackage(ref);
+    if (!adding) editor.showPackage(ref);
     while (editor.execute() == qb::mrOk) {
       vexalCursor<Package> c(cursorWritable);
-      if (!c.moveToExisting(ref)) break;
+      if (!adding && !c.moveToExisting(ref)) break;
       const std::string typed = bytes(editor.name->text());
-      if (typed != (c.record.name ? c.record.name : "") && catalogue::packageNameTaken(typed)) {
+      if ((adding || typed != (c.record.name ? c.record.name : "")) && catalogue::packageNameTaken(typed)) {
         showMessageBox(QStringLiteral("名稱已存在"), this);
         continue;
       }
-      if (!editor.storePackage(c.record)) continue;
-      c.storeCurrent();
-      saved = true;
+      if (adding) {
+        Package record;
+        if (!editor.storePackage(record)) continue;
+        saved = insertRecord(record);
+      } else {
+        if (!editor.storePackage(c.record)) continue;
+        c.storeCurrent();
+        saved = ref;
+      }
       break;
     }
   }
-  if (saved)
+  // The editor is gone: end the transaction, then show what it left.
+  if (saved.getOid() != 0)
     ctx_.commit();
   else
     ctx_.rollback();
   loadGrid();
+  if (saved.getOid() != 0) selectRecord(*grid, table_, saved.getOid());
 }
 
 void TPackageListForm::deleteButtonClick() {

@@ -58,6 +58,10 @@ class TPackageListForm : public qb::Form {
   qb::StringGrid* grid;
 
  private:
+  // Shows the editor for a new package (`ref` null) or a stored one until the package is stored
+  // or the editor cancelled; with the editor gone, commits or rolls back, then fills the grid.
+  void editPackage(dbReference<Package> ref);
+
   ShellContext& ctx_;
   qb::GridTable table_;
 };

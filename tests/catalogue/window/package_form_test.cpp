@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <filesystem>
 
 #include "catalogue/package_rules.h"
 #include "catalogue/window/catalogue_windows.h"
 #include "catalogue/window/package_list_form.h"
 #include "catalogue/window/product_list_form.h"
 #include "catalogue_window_fixture.h"
+#include "file_bytes.h"
 #include "model/package.h"
 #include "model/package_category.h"
 #include "model/package_item.h"
@@ -432,6 +434,20 @@ TEST_F(PackageListTest, RightsGateTheButtonsAndTheDoubleClickAndEnterCloses) {
   emit list.grid->cellDoubleClicked(0, 1);
   QTest::keyClick(list.grid, Qt::Key_Return);
   EXPECT_EQ(list.result(), qb::mrOk);
+}
+
+TEST_F(PackageListTest, F1OpensThePackageHelpPageWhenItExists) {
+  TPackageListForm list(ctx);
+  TPackageForm editor(ctx);
+  list.helpAction->trigger();
+  EXPECT_TRUE(ui.shellOpens().empty()) << "no page, nothing opens";
+  std::filesystem::create_directories(dir.path() / "help");
+  ASSERT_TRUE(qbtest::writeFileBytes(QString::fromStdString(dir.file("help/package.htm")), "<html/>"));
+  list.helpAction->trigger();
+  editor.helpAction->trigger();
+  ASSERT_EQ(ui.shellOpens().size(), 2u);
+  EXPECT_TRUE(ui.shellOpens()[0].toLocalFile().endsWith("help/package.htm"));
+  EXPECT_EQ(ui.shellOpens()[1], ui.shellOpens()[0]);
 }
 
 }  // namespace
