@@ -12,11 +12,15 @@
 #include "platform/fonts.h"
 #include "platform/modal_result.h"
 #include "reports/report_builders.h"
+#include "reports/window/employee_report_form.h"
 #include "reports/window/no_sale_form.h"
 #include "reports/window/cash_list_form.h"
 #include "reports/window/expense_list_form.h"
 #include "reports/window/option_report_form.h"
 #include "reports/window/period_picker.h"
+#include "reports/window/product_report_form.h"
+#include "reports/window/report_window_parts.h"
+#include "reports/window/sale_report_form.h"
 #include "shell/grid_export.h"
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"
@@ -151,17 +155,7 @@ TReportForm::TReportForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
   }
   outer->addWidget(reportPanel);
 
-  grid = new qb::StringGrid(this);
-  grid->setObjectName("grid");
-  QFont gf(qb::mingFamily());
-  gf.setPixelSize(11);
-  grid->setFont(gf);
-  grid->setDefaultRowHeight(21);
-  grid->setColCount(1);
-  grid->setRowCount(1);
-  grid->setFixedRows(0);
-  grid->setFixedCols(0);
-  grid->setColSizing(true);
+  grid = reports::window::reportGrid(this);
   grid->setTitleSort(true);
   grid->setRowSelect(true);
   grid->setDrawCellHook([this](QPainter& p, int c, int r, const QRect& rect, int state) { drawCell(p, c, r, rect, state); });
@@ -390,4 +384,7 @@ void registerReportWindows(ShellContext& ctx) {
   registerOptionReportWindow(ctx);
   registerExpenseWindow(ctx);
   registerCashBookWindow(ctx);
+  registerProductReportWindow(ctx);
+  registerEmployeeReportWindow(ctx);
+  registerSalesChartWindow(ctx);
 }

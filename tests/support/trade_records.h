@@ -191,8 +191,9 @@ inline dbReference<PurchaseOrder> addPurchase(const PurchaseSpec& s) {
 }
 
 inline dbReference<Stock> addStockCorrection(dbReference<Product> product, const dbDateTime& date, float quantity,
-                                             float averagePrice = 0) {
+                                             float averagePrice = 0, const char* remark = "") {
   Stock s;
+  s.remark = remark;
   s.product = product;
   s.transDate = date;
   s.quantity = quantity;

@@ -5,38 +5,18 @@
 #include <QComboBox>
 
 #include "platform/modal_result.h"
-#include "qt_app.h"
 #include "report_window_helpers.h"
 #include "reports/window/report_form.h"
-#include "run_python.h"
-#include "shell/database_records.h"
-#include "shell/database_session.h"
 #include "shell/print_preview_form.h"
-#include "temp_dir.h"
 #include "trade_records.h"
-#include "ui_script.h"
 
 namespace {
 
 using namespace qbtest;
 
-class OptionReportWindow : public ::testing::Test {
+class OptionReportWindow : public ReportWindowFixture {
  protected:
-  OptionReportWindow() {
-    qtApp();
-    clearWorkWindows();
-    shopName = QStringLiteral("快樂快餐店");
-    ui.setNow(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
-    EXPECT_EQ(session.open(), OpenOutcome::Opened);
-  }
-  ~OptionReportWindow() override { clearWorkWindows(); }
-  static dbDateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return dbDateTime(y, mo, d, h, mi, s); }
-
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
+  OptionReportWindow() { shopName = QStringLiteral("快樂快餐店"); }
 };
 
 TEST_F(OptionReportWindow, OpensFromTheReportCentreWithItsPeriodCountsPrintsAndExports) {
@@ -95,12 +75,7 @@ TEST_F(OptionReportWindow, OpensFromTheReportCentreWithItsPeriodCountsPrintsAndE
   EXPECT_TRUE(text.contains("O'Neil"));
   EXPECT_TRUE(text.contains("由2024/03/09至2024/03/09"));
   EXPECT_FALSE(text.contains("快樂快餐店"));
-  const QString dump =
-      "import openpyxl, sys\n"
-      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-      "for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):\n"
-      "  print('|'.join('' if c.value is None else str(c.value) for c in row))\n";
-  EXPECT_EQ(runPython(dump, {book}), "項選|貨品|數量\nO'Neil|Tea|2\n總數量: |1|2\n");
+  EXPECT_EQ(sheetRows(book), "項選|貨品|數量\nO'Neil|Tea|2\n總數量: |1|2\n");
 }
 
 }  // namespace

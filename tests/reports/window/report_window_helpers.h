@@ -1,12 +1,46 @@
 #pragma once
-// What the report window tests share: a grid column read back, and an outside tool's output.
+// What the report window tests share: the fixture (the program's database in the test's own
+// folder, the scripted seam at 10 March 2024 09:30, two amount decimals), a grid column read
+// back, an outside tool's output and a workbook's rows read back.
+
+#include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QStringList>
 
 #include "platform/string_grid.h"
+#include "qt_app.h"
+#include "run_python.h"
+#include "shell/database_records.h"
+#include "shell/database_session.h"
+#include "shell/number_format.h"
+#include "shell/services.h"
+#include "temp_dir.h"
+#include "ui_script.h"
 
 namespace qbtest {
+
+class ReportWindowFixture : public ::testing::Test {
+ protected:
+  ReportWindowFixture() {
+    qtApp();
+    clearWorkWindows();
+    priceDecimals = 2;
+    ui.setNow(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
+    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+  }
+  ~ReportWindowFixture() override {
+    clearWorkWindows();
+    priceDecimals = -1;
+  }
+  static dbDateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return dbDateTime(y, mo, d, h, mi, s); }
+
+  TempDir dir;
+  UiScript ui;
+  DatabaseSession session;
+  DatabaseRecords records{session.database()};
+  ShellContext ctx{session, records};
+};
 
 inline QStringList column(const qb::StringGrid& g, int col) {
   QStringList out;
@@ -20,6 +54,17 @@ inline QString run(const QString& program, const QStringList& args) {
   p.start(program, args);
   if (!p.waitForFinished(30000) || p.exitCode() != 0) return "ERROR: " + QString::fromUtf8(p.readAllStandardError());
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The rows of a workbook's first sheet, read by an independent reader: one line per row, cells
+// joined by "|", empty cells empty.
+inline QString sheetRows(const QString& book) {
+  const QString dump =
+      "import openpyxl, sys\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):\n"
+      "  print('|'.join('' if c.value is None else str(c.value) for c in row))\n";
+  return runPython(dump, {book});
 }
 
 }  // namespace qbtest
