@@ -140,6 +140,16 @@ TEST_F(ProductReport, SalesPurchasesAndCorrectionsListTheirMovementsOldestFirstW
   EXPECT_THAT(rowText(st, 3), ElementsAre("", "", "總數", "2", "1", "2"));
   EXPECT_EQ(st.lastTextColumn, 2);
 
+  // One sale of 2 at 12.50, cost 8: the amount sum is written as a quantity ("25"), the profit
+  // sum as an amount.
+  const dbReference<Product> single = addProduct({.id = "S", .name = "Single"});
+  addSale({.id = 9, .date = at(2024, 3, 5), .lines = {{single, 2, 12.5f, 8}}});
+  const reports::ReportGrid one = build(ProductReportKind::Sales, single);
+  ASSERT_EQ(one.rowCount(), 3);
+  EXPECT_THAT(std::vector<std::string>(one.rows[0].begin() + 4, one.rows[0].end()),
+              ElementsAre("8.00", "12.50", "2", "25.00", "9.00"));
+  EXPECT_THAT(rowText(one, 2), ElementsAre("", "", "", "", "總數", "1", "2", "25", "9.00"));
+
   // The window's table leaves the stamps out and keeps the total row last through a title sort.
   qb::GridTable t = reports::productReportTable(s);
   ASSERT_EQ(t.columnCount(), 8);
