@@ -1,0 +1,241 @@
+#include "purchasing/window/pi_form.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "catalogue/window/product_list_form.h"
+#include "model/unit.h"
+#include "model/vexal_cursor.h"
+#include "platform/cp950.h"
+#include "platform/dialogs.h"
+#include "platform/modal_result.h"
+#include "catalogue/product_rules.h"
+#include "purchasing/purchase_lines.h"
+#include "purchasing/stock_corrections.h"
+#include "purchasing/window/list_parts.h"
+#include "shell/number_format.h"
+
+namespace {
+
+TALEdit* greyField(QWidget* parent) {
+  auto* e = new TALEdit(parent);
+  e->setReadOnly(true);
+  e->setColor(QColor(0xE0, 0xE0, 0xE0));
+  e->setFocusPolicy(Qt::NoFocus);
+  return e;
+}
+
+bool isEnter(QChar key) { return key == QChar('\r'); }
+
+}  // namespace
+
+TPIForm::TPIForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
+  setObjectName("PIForm");
+  setWindowTitle("採購貨品");
+  resize(642, 359);
+
+  auto* outer = new QVBoxLayout(this);
+  auto* form = new QGridLayout;
+  outer->addLayout(form);
+
+  productID = new QLabel("編號:", this);
+  id = new TALEdit(this);
+  id->setCharCase(TALEdit::ecUpperCase);
+  selectProductButton = new QPushButton("選擇貨品", this);
+  name = greyField(this);
+  productUnit = new QLabel("單位:", this);
+  unit = greyField(this);
+  price = new TALEdit(this);
+  price->setFocusPolicy(Qt::ClickFocus);
+  ordered = new TALEdit(this);
+  ordered->setText("1");
+  quantity = new TALEdit(this);
+  quantity->setText("0");
+
+  int row = 0;
+  form->addWidget(productID, row, 0);
+  form->addWidget(id, row, 1);
+  form->addWidget(selectProductButton, row++, 2);
+  form->addWidget(new QLabel("名稱:", this), row, 0);
+  form->addWidget(name, row++, 1, 1, 2);
+  form->addWidget(productUnit, row, 0);
+  form->addWidget(unit, row++, 1);
+  form->addWidget(new QLabel("單價:", this), row, 0);
+  form->addWidget(price, row++, 1);
+  form->addWidget(new QLabel("採購數量:", this), row, 0);
+  form->addWidget(ordered, row++, 1);
+  form->addWidget(new QLabel("到達存入數量:", this), row, 0);
+  form->addWidget(quantity, row++, 1);
+  outer->addStretch();
+
+  YesAction = addKeyAction("確定 F4", QKeySequence(Qt::Key_F4), [this] { YesActionExecute(); });
+  NoAction = addKeyAction("取消 Esc", QKeySequence(Qt::Key_Escape), [this] { NoActionExecute(); });
+  BitBtn2 = purchasing_ui::actionButton(YesAction, QString(), this);
+  BitBtn3 = purchasing_ui::actionButton(NoAction, QString(), this);
+  BitBtn2->setFocusPolicy(Qt::StrongFocus);
+  BitBtn3->setFocusPolicy(Qt::StrongFocus);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(BitBtn2);
+  buttons->addWidget(BitBtn3);
+  outer->addLayout(buttons);
+
+  setTabOrder(selectProductButton, id);
+  setTabOrder(id, ordered);
+  setTabOrder(ordered, quantity);
+  setTabOrder(quantity, BitBtn2);
+  setTabOrder(BitBtn2, BitBtn3);
+
+  connect(selectProductButton, &QPushButton::clicked, this, [this] { selectProductButtonClick(); });
+  id->setKeyPressHandler([this](QChar& key) {
+    if (!isEnter(key)) return;
+    key = QChar(0);
+    idKeyPress();
+  });
+  ordered->setKeyPressHandler([this](QChar& key) {
+    if (!isEnter(key)) return;
+    key = QChar(0);
+    orderedKeyPress();
+  });
+  price->setKeyPressHandler([this](QChar& key) {
+    if (!isEnter(key)) return;
+    key = QChar(0);
+    priceKeyPress(price);
+  });
+  quantity->setKeyPressHandler([this](QChar& key) {
+    if (!isEnter(key)) return;
+    key = QChar(0);
+    priceKeyPress(quantity);
+  });
+  quantity->setKeyDownHandler([this](int& key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Up) return;
+    key = 0;
+    quantityKeyDown();
+  });
+
+  if (purchasing::receiveOnEntry()) quantity->setText(ordered->text());
+  setFirstFocus(selectProductButton);
+  centreOnScreen();
+}
+
+void TPIForm::showEvent(QShowEvent* event) {
+  qb::Form::showEvent(event);
+  FormShow();
+}
+
+void TPIForm::FormShow() {
+  if (!selectProductButton->isHidden()) selectProductButtonClick();
+}
+
+void TPIForm::showProduct(const dbReference<Product>& product) {
+  vexalCursor<Product> c;
+  const Product* p = c.moveToExisting(product);
+  if (p == nullptr) return clearChoice();
+  chosenProduct = product;
+  id->setText(qb::fromCp950(p->id));
+  name->setText(qb::fromCp950(p->name));
+  vexalCursor<Unit> u;
+  const Unit* un = u.moveToExisting(p->unit);
+  unit->setText(un ? qb::fromCp950(un->name) : QString());
+  price->setText(formatNumber(p->purchasePrice, -1));
+}
+
+void TPIForm::clearChoice() {
+  chosenProduct = dbReference<Product>();
+  for (TALEdit* e : {name, unit, price}) e->clear();
+}
+
+void TPIForm::selectProductButtonClick() {
+  if (productPicker == nullptr) return;
+  if (productPicker->showModal() != qb::mrOk) return;
+  const dbReference<Product> picked = productPicker->selectedProduct();
+  if (picked.getOid() == 0) return;
+  showProduct(picked);
+  ordered->setFocus();
+}
+
+void TPIForm::idKeyPress() {
+  const QString typed = id->text();
+  if (typed.isEmpty()) {
+    selectProductButtonClick();
+    return;
+  }
+  const dbReference<Product> found = purchasing::productByNumber(qb::toCp950(typed));
+  if (found.getOid() == 0) {
+    // The number shown names no product: nothing stays chosen under it.
+    clearChoice();
+    return;
+  }
+  showProduct(found);
+  ordered->setFocus();
+}
+
+bool TPIForm::idTextChanged() const {
+  if (!id->isEnabled()) return false;
+  vexalCursor<Product> c;
+  const Product* p = c.moveToExisting(chosenProduct);
+  return p == nullptr ? !id->text().isEmpty() : qb::fromCp950(p->id) != id->text();
+}
+
+void TPIForm::orderedKeyPress() {
+  if (purchasing::receiveOnEntry()) quantity->setText(ordered->text());
+  quantity->setFocus();
+  quantity->selectAll();
+}
+
+void TPIForm::priceKeyPress(TALEdit* field) {
+  if (field == price)
+    ordered->setFocus();
+  else
+    BitBtn2->setFocus();
+}
+
+void TPIForm::quantityKeyDown() { price->setFocus(); }
+
+bool TPIForm::fail(const QString& message, TALEdit* focus) {
+  showMessageBox(message, this);
+  focus->setFocus();
+  return false;
+}
+
+void TPIForm::YesActionExecute() {
+  if (idTextChanged()) idKeyPress();
+  if (chosenProduct.getOid() == 0) {
+    showMessageBox("未選擇貨品", this);
+    return;
+  }
+  if (id->text().isEmpty()) {
+    showMessageBox("貨號錯誤", this);
+    return;
+  }
+  if (!catalogue::parseReal4(qb::toCp950(price->text()))) {
+    fail("單價必須是數值.", price);
+    return;
+  }
+  const std::optional<double> received = catalogue::parseReal4(qb::toCp950(quantity->text()));
+  if (!received) {
+    fail("數量必須是數值.", quantity);
+    return;
+  }
+  if (*received < 0) {
+    fail("存入數量必須是正數.", quantity);
+    return;
+  }
+  const std::optional<double> orderedQty = catalogue::parseReal4(qb::toCp950(ordered->text()));
+  if (!orderedQty) {
+    fail("數量必須是數值.", ordered);
+    return;
+  }
+  if (*orderedQty < 0) {
+    fail("採購數量必須是正數.", ordered);
+    return;
+  }
+  if (*received > *orderedQty) {
+    fail("存入數量不能大過採購數量.", quantity);
+    return;
+  }
+  setModalResult(qb::mrOk);
+}
+
+void TPIForm::NoActionExecute() { setModalResult(qb::mrCancel); }
