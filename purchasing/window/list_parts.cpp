@@ -57,6 +57,14 @@ void setUpGrid(qb::StringGrid* grid, std::initializer_list<Column> columns, Shel
   drawListCells(*grid, std::move(rightAligned));
 }
 
+TALEdit* greyField(QWidget* parent) {
+  auto* e = new TALEdit(parent);
+  e->setReadOnly(true);
+  e->setColor(QColor(0xE0, 0xE0, 0xE0));
+  e->setFocusPolicy(Qt::NoFocus);
+  return e;
+}
+
 void storeWidths(qb::StringGrid* grid, ShellContext& ctx, int gridCode) {
   std::vector<int> widths;
   for (int c = 0; c < grid->colCount(); ++c) widths.push_back(grid->colWidth(c));

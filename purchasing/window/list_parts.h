@@ -41,6 +41,9 @@ struct Column {
 void setUpGrid(qb::StringGrid* grid, std::initializer_list<Column> columns, ShellContext& ctx, int gridCode,
                std::set<int> rightAligned = {});
 
+// A read-only grey field outside the tab order.
+TALEdit* greyField(QWidget* parent);
+
 // Stores the grid's current column widths under `gridCode`.
 void storeWidths(qb::StringGrid* grid, ShellContext& ctx, int gridCode);
 

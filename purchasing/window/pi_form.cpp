@@ -18,14 +18,6 @@
 
 namespace {
 
-TALEdit* greyField(QWidget* parent) {
-  auto* e = new TALEdit(parent);
-  e->setReadOnly(true);
-  e->setColor(QColor(0xE0, 0xE0, 0xE0));
-  e->setFocusPolicy(Qt::NoFocus);
-  return e;
-}
-
 bool isEnter(QChar key) { return key == QChar('\r'); }
 
 }  // namespace
@@ -43,9 +35,9 @@ TPIForm::TPIForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx)
   id = new TALEdit(this);
   id->setCharCase(TALEdit::ecUpperCase);
   selectProductButton = new QPushButton("選擇貨品", this);
-  name = greyField(this);
+  name = purchasing_ui::greyField(this);
   productUnit = new QLabel("單位:", this);
-  unit = greyField(this);
+  unit = purchasing_ui::greyField(this);
   price = new TALEdit(this);
   price->setFocusPolicy(Qt::ClickFocus);
   ordered = new TALEdit(this);

@@ -33,14 +33,6 @@
 
 namespace {
 
-TALEdit* greyField(QWidget* parent) {
-  auto* e = new TALEdit(parent);
-  e->setReadOnly(true);
-  e->setColor(QColor(0xE0, 0xE0, 0xE0));
-  e->setFocusPolicy(Qt::NoFocus);
-  return e;
-}
-
 // A big read-only total: white bold 32-pixel digits on `colour`, right-aligned.
 TALEdit* totalField(QWidget* parent, const QColor& colour) {
   auto* e = new TALEdit(parent);
@@ -96,7 +88,7 @@ TPOForm::TPOForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx)
   barcode->setCharCase(TALEdit::ecUpperCase);
   quantity = new TALEdit(this);
   quantity->setText("1");
-  remain = greyField(this);
+  remain = purchasing_ui::greyField(this);
   insertItemButton = new QPushButton("加", this);
   insertItemButton->setToolTip("加貨品");
   updateItemButton = new QPushButton("改", this);
@@ -134,14 +126,14 @@ TPOForm::TPOForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx)
   supplierId->setCharCase(TALEdit::ecUpperCase);
   selectButton = new QPushButton("選擇", supplierPage);
   addSupplierButton = new QPushButton("加入", supplierPage);
-  supplier = greyField(supplierPage);
+  supplier = purchasing_ui::greyField(supplierPage);
   address = new QPlainTextEdit(supplierPage);
   address->setReadOnly(true);
   address->setFocusPolicy(Qt::NoFocus);
   address->setStyleSheet("QPlainTextEdit { background: #E0E0E0; }");
   address->setFixedHeight(44);
-  person = greyField(supplierPage);
-  telephone = greyField(supplierPage);
+  person = purchasing_ui::greyField(supplierPage);
+  telephone = purchasing_ui::greyField(supplierPage);
   supplierGrid->addWidget(new QLabel("供應商編號:", supplierPage), 0, 0);
   auto* supplierRow = new QHBoxLayout;
   supplierRow->addWidget(supplierId);
@@ -212,21 +204,8 @@ TPOForm::TPOForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx)
   onEnter(remain, [this] { quantityKeyPress(); });
   onEnter(supplierId, [this] { supplierIdKeyPress(); });
 
-  itemList->setDrawCellHook([this](QPainter& p, int col, int row, const QRect& rect, int state) {
-    QColor back = itemList->palette().color(QPalette::Base);
-    QColor ink = Qt::black;
-    if (row == 0) {
-      back = itemList->fixedColor();
-    } else if (state & qb::StringGrid::StateSelected) {
-      back = itemList->palette().color(QPalette::Highlight);
-      ink = Qt::white;
-    }
-    p.fillRect(rect, back);
-    p.setPen(ink);
-    const bool right = col >= purchasing::colPrice;
-    p.drawText(rect.adjusted(1, 0, -1, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-               itemList->cell(col, row));
-  });
+  drawListCells(*itemList, {purchasing::colPrice, purchasing::colOrdered, purchasing::colReceived,
+                            purchasing::colAmount});
 
   table_ = lines_.table(numberTitle_, unitTitle_);
   // Stored widths of grid code 2 keep the line id's column 0 before the table's columns.

@@ -18,18 +18,6 @@
 #include "purchasing/window/product_choice.h"
 #include "shell/number_format.h"
 
-namespace {
-
-TALEdit* greyField(QWidget* parent) {
-  auto* e = new TALEdit(parent);
-  e->setReadOnly(true);
-  e->setColor(QColor(0xE0, 0xE0, 0xE0));
-  e->setFocusPolicy(Qt::NoFocus);
-  return e;
-}
-
-}  // namespace
-
 QString currentEmployeeName() {
   vexalCursor<Employee> e;
   if (const Employee* emp = e.moveToExisting(currentEmployee)) return qb::fromCp950(emp->name);
@@ -53,16 +41,16 @@ TStockForm::TStockForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx
   selectProductButton = new QPushButton("選擇貨品", this);
   transDate = purchasing_ui::datePicker(this);
   transDate->setDate(now.date());
-  name = greyField(this);
+  name = purchasing_ui::greyField(this);
   productUnit = new QLabel("單位:", this);
-  unit = greyField(this);
-  quantity = greyField(this);
+  unit = purchasing_ui::greyField(this);
+  quantity = purchasing_ui::greyField(this);
   costLabel = new QLabel("平均買價:", this);
-  averagePrice = greyField(this);
+  averagePrice = purchasing_ui::greyField(this);
   change = new TALEdit(this);
   change->setCharCase(TALEdit::ecUpperCase);
   remark = new QPlainTextEdit(this);
-  employee = greyField(this);
+  employee = purchasing_ui::greyField(this);
 
   int row = 0;
   form->addWidget(productID, row, 0);
