@@ -43,13 +43,6 @@ std::optional<std::int64_t> parseWhole(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::int32_t> parseOrderNumber(std::string_view text) {
-  const std::optional<std::int64_t> v = parseWhole(text);
-  if (!v || *v >= std::numeric_limits<std::int32_t>::max() || *v < std::numeric_limits<std::int32_t>::min())
-    return std::nullopt;
-  return static_cast<std::int32_t>(*v);
-}
-
 std::optional<std::int32_t> parseWholeQuantity(std::string_view text) {
   const std::optional<std::int64_t> v = parseWhole(text);
   if (!v || *v > std::numeric_limits<std::int32_t>::max() || *v < std::numeric_limits<std::int32_t>::min())

@@ -35,10 +35,6 @@
 
 namespace purchasing {
 
-// An order number as typed: blanks around are ignored, an optional sign, then decimal digits
-// only; the value must be an int4 below 2147483647 (so the next number never wraps). "007" is 7.
-std::optional<std::int32_t> parseOrderNumber(std::string_view text);
-
 // A whole quantity as the quick entry reads it: blanks around ignored, an optional sign, decimal
 // digits only, within int4. "1.5" is not one.
 std::optional<std::int32_t> parseWholeQuantity(std::string_view text);

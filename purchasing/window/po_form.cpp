@@ -22,6 +22,7 @@
 #include "platform/modal_result.h"
 #include "platform/rollback_hook.h"
 #include "platform/seam.h"
+#include "purchasing/order_numbers.h"
 #include "purchasing/partners.h"
 #include "purchasing/stock_corrections.h"
 #include "purchasing/window/list_parts.h"
