@@ -155,13 +155,13 @@ bool PdfPrinterSystem::printPages(const PageJob& job, QString* error) {
   }
   const QString file = QDir(folder_).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1, 3, 10, QLatin1Char('0')));
   if (!printPagesWithQt(job, file, error)) return false;
-  jobs.push_back({printer, job.title, file, {}});
+  jobs.push_back({printer, job.title, file, {}, job.paperMm});
   return true;
 }
 
 bool PdfPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
   if (failRaw || printer.isEmpty() || !names_.contains(printer)) return false;
-  jobs.push_back({printer, QStringLiteral("My Document"), QString(), std::string(bytes)});
+  jobs.push_back({printer, QStringLiteral("My Document"), QString(), std::string(bytes), {}});
   return true;
 }
 

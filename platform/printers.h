@@ -123,6 +123,7 @@ class PdfPrinterSystem : public PrinterSystem {
     QString title;
     QString pdfFile;   // empty for a raw job
     std::string raw;   // the bytes of a raw job
+    QSizeF paperMm;    // the paper size asked for (the PDF holds it in whole points)
   };
 
   PdfPrinterSystem(QString folder, QStringList names = {QStringLiteral("Receipt")}, int defaultIndex = 0);

@@ -17,6 +17,7 @@
 #include "reports/window/cash_list_form.h"
 #include "reports/window/expense_list_form.h"
 #include "reports/window/option_report_form.h"
+#include "reports/window/profit_form.h"
 #include "reports/window/period_picker.h"
 #include "reports/window/product_report_form.h"
 #include "reports/window/report_window_parts.h"
@@ -387,4 +388,5 @@ void registerReportWindows(ShellContext& ctx) {
   registerProductReportWindow(ctx);
   registerEmployeeReportWindow(ctx);
   registerSalesChartWindow(ctx);
+  registerProfitWindow(ctx);
 }
