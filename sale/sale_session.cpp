@@ -876,6 +876,24 @@ PrintedSale SaleSession::printedSale() const {
   return s;
 }
 
+ReceiptSale receiptSaleOf(const PrintedSale& sale) {
+  ReceiptSale r;
+  for (const PrintedSale::Line& l : sale.lines) r.lines.push_back({l.productId, l.productName, l.amount, l.option, l.printer});
+  r.saleNumber = sale.number;
+  r.queueNo = sale.queueNo;
+  r.transDate = sale.transDate.stamp;
+  r.cancelled = sale.cancelled;
+  r.total = sale.total;
+  r.received = sale.receive;
+  r.change = sale.change;
+  r.employee = sale.employeeName;
+  r.customer = sale.customerName;
+  r.discount = sale.discount;
+  r.coupon = sale.coupon;
+  r.remark = sale.remark;
+  return r;
+}
+
 // ---------------------------------------------------------------- view mode
 
 void SaleSession::loadSaleOrder(oid_t orderId) {

@@ -32,6 +32,7 @@
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
 #include "engine286/types.h"
+#include "sale/receipt_sale.h"
 
 class dbDatabase;
 struct Employee;
@@ -81,6 +82,12 @@ struct PrintedSale {
   bool cancelled = false;
   bool small = false;
 };
+
+// The sale as the receipt composer takes it (sale/receipt_sale.h), and the screen's print-out.
+ReceiptSale receiptSaleOf(const PrintedSale& sale);
+inline ReceiptVariant receiptVariantOf(const PrintedSale& sale) {
+  return sale.small ? ReceiptVariant::Screen800 : ReceiptVariant::Main;
+}
 
 // What the session asks of its screen and devices.
 class SaleEvents {

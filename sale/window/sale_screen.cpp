@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "controls/al_edit.h"
@@ -21,6 +22,7 @@
 #include "model/employee.h"
 #include "model/vexal_cursor.h"
 #include "platform/application.h"
+#include "sale/window/receipt_composer.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
@@ -106,8 +108,9 @@ TXiButton* actionButton(QAction* a, const QString& name, QWidget* parent) {
 
 }  // namespace
 
-void printSale(const PrintedSale&, int, QWidget*) {
-  // The receipt composer takes over here once the receipt layout prints.
+void printSale(const PrintedSale& sale, int mode, QWidget* owner) {
+  // The composer tells a failed printer itself and prints the rest.
+  composeReceipt(receiptSaleOf(sale), static_cast<ReceiptMode>(mode), receiptVariantOf(sale), owner);
 }
 
 TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, ScreenKind kind, QWidget* owner)
@@ -412,6 +415,11 @@ void TSaleScreen::build() {
   actionPanel = new QWidget(menuPanel);
   actionPanel->setObjectName("actionPanel");
   auto* ap = new QHBoxLayout(actionPanel);
+  if (small) {
+    // Narrow enough for the 800 x 600 screen.
+    ap->setContentsMargins(0, 4, 0, 4);
+    ap->setSpacing(4);
+  }
   deleteItemButton = button("減", "deleteItemButton", this, [this] { guard([&] { deleteItemButtonClick(); }); });
   deleteItemButton->setToolTip("減貨品");
   deleteItemButton->setFixedSize(80, 40);
@@ -476,8 +484,11 @@ void TSaleScreen::build() {
   saveButton->setFixedSize(120, 40);
   bl->addWidget(saveButton);
   outer->addWidget(bar);
+  // Every caption shows whole: a button is at least as wide as its caption.
+  bl->setContentsMargins(small ? 4 : 8, 4, small ? 4 : 8, 4);
+  bl->setSpacing(small ? 4 : 6);
   for (auto* b : bar->findChildren<TXiButton*>())
-    if (b != saveButton) b->setMinimumSize(small ? 60 : 90, 40);
+    if (b != saveButton) b->setMinimumSize(std::max(60, b->fontMetrics().horizontalAdvance(b->caption()) + 10), 40);
 
   resize(small ? QSize(800, 600) : QSize(1024, 740));
 }

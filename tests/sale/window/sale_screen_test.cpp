@@ -12,8 +12,11 @@
 #include "model/record_types.h"
 #include "platform/rollback_hook.h"
 #include "platform/string_grid.h"
+#include "pdf_tools.h"
+#include "platform/printers.h"
 #include "qt_app.h"
 #include "sale/window/sale_item_form.h"
+#include "sale/receipt_layout.h"
 #include "sale/window/sale_screen.h"
 #include "sale_catalogue.h"
 #include "shell/database_records.h"
@@ -329,8 +332,115 @@ TEST_F(SaleScreenTest, SmallScreenChangesALineThroughTheSaleLineDialog) {
   });
   form.updateItemButtonClick();
   EXPECT_EQ(stock(cat.fries), -2);
+// The checkout's copies and F11 go through the receipt composer onto the set-up printers.
+TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinters) {
+  qb::PdfPrinterSystem printers{QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 0};
+  qb::PrinterSystemScope printerScope{printers};
+  ReceiptLayout layout = ReceiptLayout::design(0);
+  layout.kPrinter = 1;
+  layout.bPrinter = 2;
+  layout.footLeft = 0;
+  layout.store();
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 2;
+  });
+  ctx.commit();
+  auto jobPrinters = [&] {
+    QStringList out;
+    for (const auto& j : printers.jobs) out << j.printer;
+    printers.jobs.clear();
+    return out;
+  };
+  auto text = [&](int job) { return qbtest::pdfWordTexts(printers.jobs[static_cast<size_t>(job)].pdfFile).join(' '); };
+
+  TSOForm form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  form.categoryTouched(1, 0);
+  touch(form, form.coldItem, "Tea");
+  form.receive->setText("50");
+  form.receiveEnter();
+  form.saveActionExecute();
+  vexalCursor<SaleOrder> orders;
+  ASSERT_EQ(orders.selectAll(), 1);
+  // Two runs of receipt, kitchen ticket and bar ticket.
+  ASSERT_EQ(printers.jobs.size(), 6u);
+  const QString receipt = text(0);
+  EXPECT_TRUE(receipt.contains(QStringLiteral("銷售編號: 120"))) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(QStringLiteral("輪侯: 42"))) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(QStringLiteral("應收: 40.00"))) << receipt.toStdString();
+  EXPECT_TRUE(receipt.contains(QStringLiteral("找贖: 10.00"))) << receipt.toStdString();
+  EXPECT_TRUE(text(1).contains(QStringLiteral("1/2-Burger"))) << text(1).toStdString();
+  EXPECT_TRUE(text(2).contains(QStringLiteral("2/2-Tea"))) << text(2).toStdString();
+  EXPECT_EQ(jobPrinters(), (QStringList{"Cashier", "Kitchen", "Bar", "Cashier", "Kitchen", "Bar"}));
+
+  // F11: the receipt alone, then the tickets alone; nothing is stored.
+  touch(form, form.hotItem, "Burger");
+  ui.expectYesNo("列印收銀收據?", true).expectYesNo("列印厨房或水吧收據?", false);
+  form.printActionExecute();
+  EXPECT_EQ(jobPrinters(), QStringList{"Cashier"});
+  ui.expectYesNo("列印收銀收據?", false).expectYesNo("列印厨房或水吧收據?", true);
+  form.printActionExecute();
+  EXPECT_EQ(jobPrinters(), QStringList{"Kitchen"});
+  EXPECT_EQ(orders.selectAll(), 1);
+
+  // A printer that fails is told for each job and the checkout still stores the sale.
+  printers.failPrinting = true;
+  ui.expectMessage().expectMessage().expectMessage().expectMessage();
+  form.saveActionExecute();
+  EXPECT_EQ(orders.selectAll(), 2);
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+}
+
+// The 800 x 600 screen's tickets: one job per line on its product's printer.
+TEST_F(SaleScreenTest, SmallScreenF11PrintsOneTicketJobPerLine) {
+  qb::PdfPrinterSystem printers{QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 0};
+  qb::PrinterSystemScope printerScope{printers};
+  ReceiptLayout layout = ReceiptLayout::design(0);
+  layout.kPrinter = 1;
+  layout.bPrinter = 2;
+  layout.store();
+  ctx.commit();
+  request.kind = WorkWindow::SaleScreen800;
+  TSO8x6Form form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  touch(form, form.hotItem, "Fries");
+  ui.expectYesNo("列印收銀收據?", false).expectYesNo("列印厨房或水吧收據?", true);
+  form.printActionExecute();
+  ASSERT_EQ(printers.jobs.size(), 2u);
+  EXPECT_EQ(printers.jobs[0].printer, "Kitchen");
+  EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
+  const QString second = qbtest::pdfWordTexts(printers.jobs[1].pdfFile).join(' ');
+  EXPECT_TRUE(second.contains(QStringLiteral("2/2-Fries"))) << second.toStdString();
   ui.expectYesNo("取消此單嗎?", true);
   form.closeButtonClick();
+}
+
+// The bottom bar's captions show whole on both screens, and the bar fits the window.
+TEST_F(SaleScreenTest, BottomBarCaptionsFitTheirButtons) {
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    request.kind = kind;
+    std::unique_ptr<TSaleScreen> form;
+    if (kind == WorkWindow::SaleScreen)
+      form = std::make_unique<TSOForm>(ctx, request);
+    else
+      form = std::make_unique<TSO8x6Form>(ctx, request);
+    SCOPED_TRACE(form->objectName().toStdString());
+    const QSize designed = form->size();
+    form->show();
+    EXPECT_EQ(form->size(), designed);
+    QWidget* bar = form->findChild<QWidget*>("Panel1");
+    ASSERT_NE(bar, nullptr);
+    const QList<TXiButton*> buttons = bar->findChildren<TXiButton*>();
+    ASSERT_GE(buttons.size(), 8);
+    for (TXiButton* b : buttons) {
+      SCOPED_TRACE(b->caption().toStdString());
+      EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->caption()) + 4);
+      EXPECT_LE(b->mapTo(form.get(), QPoint(b->width(), 0)).x(), form->width());
+    }
+    form->grab().save(QString("/tmp/wt16_bar_%1.png").arg(form->objectName()));
+    form->hide();
+  }
 }
 
 }  // namespace
