@@ -332,15 +332,27 @@ TEST_F(SaleScreenTest, SmallScreenChangesALineThroughTheSaleLineDialog) {
   });
   form.updateItemButtonClick();
   EXPECT_EQ(stock(cat.fries), -2);
+}
+
+// Printers that write one PDF per job (cashier, kitchen, bar), and the stored receipt layout
+// that prints on them.
+struct ReceiptPrinters {
+  explicit ReceiptPrinters(const TempDir& dir)
+      : pdf(QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 0), scope(pdf) {
+    ReceiptLayout layout = ReceiptLayout::design(0);
+    layout.kPrinter = 1;
+    layout.bPrinter = 2;
+    layout.footLeft = 0;
+    layout.store();
+  }
+  qb::PdfPrinterSystem pdf;
+  qb::PrinterSystemScope scope;
+};
+
 // The checkout's copies and F11 go through the receipt composer onto the set-up printers.
 TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinters) {
-  qb::PdfPrinterSystem printers{QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 0};
-  qb::PrinterSystemScope printerScope{printers};
-  ReceiptLayout layout = ReceiptLayout::design(0);
-  layout.kPrinter = 1;
-  layout.bPrinter = 2;
-  layout.footLeft = 0;
-  layout.store();
+  ReceiptPrinters receipts(dir);
+  auto& printers = receipts.pdf;
   build.setting([](Setting& s) {
     s.printReceipt = true;
     s.printCount = 2;
@@ -394,12 +406,8 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
 
 // The 800 x 600 screen's tickets: one job per line on its product's printer.
 TEST_F(SaleScreenTest, SmallScreenF11PrintsOneTicketJobPerLine) {
-  qb::PdfPrinterSystem printers{QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 0};
-  qb::PrinterSystemScope printerScope{printers};
-  ReceiptLayout layout = ReceiptLayout::design(0);
-  layout.kPrinter = 1;
-  layout.bPrinter = 2;
-  layout.store();
+  ReceiptPrinters receipts(dir);
+  auto& printers = receipts.pdf;
   ctx.commit();
   request.kind = WorkWindow::SaleScreen800;
   TSO8x6Form form(ctx, request);
