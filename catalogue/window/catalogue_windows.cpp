@@ -1,5 +1,6 @@
 #include "catalogue/window/catalogue_windows.h"
 
+#include "catalogue/window/option_list_form.h"
 #include "catalogue/window/package_list_form.h"
 #include "catalogue/window/product_list_form.h"
 #include "shell/services.h"
@@ -12,6 +13,11 @@ void registerCatalogueWindows(ShellContext& ctx) {
   });
   registerWorkWindow(WorkWindow::Packages, [&ctx](const WorkWindowRequest& request, QWidget* owner) {
     TPackageListForm list(ctx, owner);
+    list.applyRights(request.rights);
+    return list.showModal();
+  });
+  registerWorkWindow(WorkWindow::Options, [&ctx](const WorkWindowRequest& request, QWidget* owner) {
+    TOptionListForm list(ctx, owner);
     list.applyRights(request.rights);
     return list.showModal();
   });

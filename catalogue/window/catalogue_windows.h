@@ -1,6 +1,6 @@
 #pragma once
-// The catalogue's work windows in the window factory: the product list (F8 of the main window)
-// and the package list (F9), each with the list rights it passes.
+// The catalogue's work windows in the window factory: the product list (F8 of the main window),
+// the package list (F9) and the option list (F10), each with the list rights it is passed.
 
 struct ShellContext;
 

@@ -20,6 +20,7 @@
 #include "model/expense_category.h"
 #include "model/first_start_settings.h"
 #include "model/option.h"
+#include "model/option_category.h"
 #include "model/package.h"
 #include "model/package_item.h"
 #include "model/product.h"
@@ -101,6 +102,22 @@ inline dbReference<Option> addOption(const char* name, float price = 0) {
   Option o;
   o.name = name;
   o.price = price;
+  return insertRecord(o);
+}
+
+inline dbReference<OptionCategory> addOptionCategory(const char* name) {
+  OptionCategory c;
+  c.name = name;
+  return insertRecord(c);
+}
+
+inline dbReference<Option> addOption(const char* name, dbReference<OptionCategory> category, float price,
+                                     bool isHot) {
+  Option o;
+  o.name = name;
+  o.category = category;
+  o.price = price;
+  o.isHot = isHot;
   return insertRecord(o);
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+// TOptionListForm ("選項列表"): the options in table order (category, name, extra charge, 上/下),
+// where options are added (加入), changed (更改, also a double click on a row) and deleted
+// (刪除). The main window opens it with F10 and the list rights of its employee.
+//
+// Every change commits or rolls back first and refills the grid after, so a cancelled editor
+// never leaves names on screen that the rollback undid. A double click changes only while the
+// update button is enabled. Enter on a data row closes the list with modal result 1; Esc gives 2.
+//
+// The grid shows the plain table its rules fill (catalogue::fillOptionTable); each row knows
+// its option.
+
+#include "catalogue/option_rules.h"
+#include "controls/xi_button.h"
+#include "platform/form.h"
+#include "platform/string_grid.h"
+#include "shell/rules/grid_table.h"
+#include "shell/rules/rights.h"
+
+struct ShellContext;
+
+class TOptionListForm : public qb::Form {
+  Q_OBJECT
+ public:
+  explicit TOptionListForm(ShellContext& ctx, QWidget* owner = nullptr);
+
+  void applyRights(const rights::ListRights& r);
+  void loadGrid();
+  const qb::GridTable& table() const { return table_; }
+
+  void insertButtonClick();
+  void updateButtonClick();
+  void deleteButtonClick();
+  void gridDblClick(int col, int row);
+  void gridKeyPress();  // Enter in the grid
+  void closeActionExecute();
+  void helpActionExecute();
+
+  TXiButton* insertButton;
+  TXiButton* updateButton;
+  TXiButton* deleteButton;
+  TXiButton* closeButton;
+  qb::StringGrid* grid;
+
+ private:
+  // The selected data row's option id, or 0.
+  std::uint32_t selectedOption() const;
+  // After an editor: commit a save or roll back a cancel, then refill from what stays.
+  void finishEdit(bool saved);
+
+  ShellContext& ctx_;
+  qb::GridTable table_;
+};

@@ -1,0 +1,131 @@
+// The option rules and the name-only categories on the real database file.
+
+#include "catalogue/option_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "catalogue/named_categories.h"
+#include "catalogue_db.h"
+#include "model/option.h"
+#include "model/option_category.h"
+#include "model/package.h"
+#include "model/package_category.h"
+
+namespace {
+
+using qbtest::cp950;
+
+using qbtest::addOption;
+using qbtest::addOptionCategory;
+
+class OptionRules : public qbtest::CatalogueDb {};
+
+TEST(OptionText, TheExtraChargeInItsShortestExactForm) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{1.1f, "1.1"}, {2.0f, "2"}, {0.5f, "0.5"}, {0.0f, "0"}, {-0.1f, "-0.1"}, {12.75f, "12.75"},
+               {1e-7f, "1e-07"}, {123456.7f, "123456.7"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(catalogue::shortestFloatText(c.value), c.text);
+    EXPECT_EQ(std::stof(catalogue::shortestFloatText(c.value)), c.value) << "reads back as the same real4";
+  }
+}
+
+TEST_F(OptionRules, TheEditorsChecksInTheirOrderBeforeAnythingIsStored) {
+  addOptionCategory("A");
+  using F = catalogue::OptionFault;
+  const struct {
+    const char* name;
+    int category;
+    const char* charge;
+    F fault;
+  } cases[] = {
+      {"", 0, "1", F::Name},          {" \t ", 0, "abc", F::Name},  // name before category and charge
+      {"X", -1, "abc", F::Category},  {"X", 1, "1", F::Category},   // no category / no such position
+      {"X", 0, "abc", F::Charge},     {"X", 0, "", F::Charge},      {"X", 0, "1e39", F::Charge},
+      {"X", 0, "nan", F::Charge},     {"X", 0, "1,5", F::Charge},   {" X ", 0, " 2.5 ", F::None},
+      {"X", 0, "-3", F::None},
+  };
+  for (const auto& c : cases) {
+    catalogue::OptionInput in;
+    in.name = c.name;
+    in.categoryIndex = c.category;
+    in.charge = c.charge;
+    EXPECT_EQ(catalogue::checkOption(in), c.fault) << "'" << c.name << "' " << c.category << " '" << c.charge << "'";
+  }
+  EXPECT_STREQ(catalogue::optionFaultMessage(F::Charge), "額外收費錯誤.");
+
+  Option kept;
+  kept.price = 7;
+  catalogue::OptionInput bad;
+  bad.name = "X";
+  bad.categoryIndex = 0;
+  bad.charge = "abc";
+  EXPECT_FALSE(catalogue::storeOption(bad, "X", kept));
+  EXPECT_EQ(kept.price, 7.0f) << "a refused input leaves the record as it was";
+}
+
+TEST_F(OptionRules, TheListInTableOrderWithTheShortestCharge) {
+  const auto hot = addOptionCategory(cp950("熱飲").c_str());
+  const auto other = addOptionCategory("O'K");
+  const auto a = addOption("ICE", hot, 1.1f, true);
+  const auto b = addOption("NO 'SUGAR'", other, 0, false);
+  const auto c = addOption("LARGE", {}, 12.5f, true);
+  qb::GridTable t = catalogue::optionListTable();
+  catalogue::fillOptionTable(t);
+  ASSERT_EQ(t.dataRowCount(), 3);
+  EXPECT_EQ(t.rowCells(0), (std::vector<std::string>{"類別", "選項名稱", "額外收費", "位置"}));
+  EXPECT_EQ(t.rowCells(1), (std::vector<std::string>{"熱飲", "ICE", "1.1", "上"}));
+  EXPECT_EQ(t.rowCells(2), (std::vector<std::string>{"O'K", "NO 'SUGAR'", "0", "下"}));
+  EXPECT_EQ(t.rowCells(3), (std::vector<std::string>{"", "LARGE", "12.5", "上"}));
+  EXPECT_EQ(t.recordId(1), a.getOid());
+  EXPECT_EQ(t.recordId(2), b.getOid());
+  EXPECT_EQ(t.recordId(3), c.getOid());
+}
+
+TEST_F(OptionRules, NamesAreExactBoundValues) {
+  addOption("TEA", {}, 0, true);
+  addOption("IT'S", {}, 0, true);
+  EXPECT_TRUE(catalogue::nameTaken<Option>("TEA"));
+  EXPECT_FALSE(catalogue::nameTaken<Option>("TEA ")) << "a trailing blank makes another name";
+  EXPECT_FALSE(catalogue::nameTaken<Option>(" TEA"));
+  EXPECT_TRUE(catalogue::nameTaken<Option>("IT'S")) << "a quote is found, not a broken condition";
+  EXPECT_FALSE(catalogue::nameTaken<Option>("X' or name<>'"));
+}
+
+TEST_F(OptionRules, NameOnlyCategoriesAddRenameAndRemove) {
+  vexalBuffer buffer;
+  const auto used = catalogue::addNamedCategory<OptionCategory>("IT'S", buffer);
+  ASSERT_NE(used.getOid(), 0u);
+  EXPECT_EQ(catalogue::addNamedCategory<OptionCategory>("IT'S", buffer).getOid(), 0u) << "taken, quote and all";
+  const auto free = catalogue::addNamedCategory<OptionCategory>("FREE", buffer);
+  addOption("ICE", used, 0, true);
+  EXPECT_EQ(qbtest::countOf<OptionCategory>(), 2);
+
+  using R = catalogue::RenameOutcome;
+  EXPECT_EQ(catalogue::renameNamedCategory(free, "IT'S", buffer), R::Taken);
+  EXPECT_EQ(catalogue::renameNamedCategory(used, "IT'S", buffer), R::Renamed) << "its own name is stored again";
+  EXPECT_EQ(catalogue::renameNamedCategory(free, "FREE2", buffer), R::Renamed);
+  EXPECT_EQ(catalogue::renameNamedCategory(dbReference<OptionCategory>(), "Y", buffer), R::Missing);
+  vexalCursor<OptionCategory> c;
+  ASSERT_NE(c.moveToExisting(free), nullptr);
+  EXPECT_STREQ(c.record.name, "FREE2");
+
+  // In use by reference: a category of the same name elsewhere, or of another table, does not count.
+  EXPECT_TRUE(catalogue::categoryUsedBy<Option>(used));
+  EXPECT_FALSE(catalogue::categoryUsedBy<Option>(free));
+  EXPECT_FALSE(catalogue::removeNamedCategory<Option>(used));
+  EXPECT_TRUE(catalogue::removeNamedCategory<Option>(free));
+  EXPECT_EQ(qbtest::countOf<OptionCategory>(), 1);
+
+  const auto packages = catalogue::addNamedCategory<PackageCategory>("IT'S", buffer);
+  EXPECT_NE(packages.getOid(), 0u) << "the package categories are a table of their own";
+  EXPECT_FALSE(catalogue::categoryUsedBy<Package>(packages));
+  EXPECT_TRUE(catalogue::removeNamedCategory<Package>(packages));
+}
+
+}  // namespace
