@@ -73,6 +73,7 @@ void StringGrid::setRowCount(int n) {
   ensureStorage(colCount_, rowCount_);
   if (fixedRows_ >= rowCount_) fixedRows_ = rowCount_ - 1;
   clampSelection();
+  if (multiRowSelect_) marked_.resize(static_cast<size_t>(rowCount_), 0);
   if (n > old && static_cast<int>(rowTops_.size()) == old + 1) {
     // Growing (a list being filled row by row): extend the running heights only.
     rowTops_.resize(n + 1);
@@ -197,8 +198,54 @@ void StringGrid::setSelection(const Selection& s) {
   selection_ = s;
   currentCol_ = s.left;
   clampSelection();
+  markSelectionOnly();
   viewport()->update();
   emit selectionChanged();
+}
+
+void StringGrid::setMultiRowSelect(bool on) {
+  multiRowSelect_ = on;
+  markSelectionOnly();
+  viewport()->update();
+}
+
+void StringGrid::markSelectionOnly() {
+  marked_.assign(multiRowSelect_ ? static_cast<size_t>(rowCount_) : 0, 0);
+  if (!multiRowSelect_ || selection_.top < 0) return;
+  for (int r = std::max(selection_.top, fixedRows_); r <= selection_.bottom && r < rowCount_; ++r) marked_[r] = 1;
+}
+
+bool StringGrid::isRowSelected(int row) const {
+  if (row < fixedRows_ || row >= rowCount_) return false;
+  if (multiRowSelect_) return row < static_cast<int>(marked_.size()) && marked_[row] != 0;
+  return selection_.top >= 0 && row >= selection_.top && row <= selection_.bottom;
+}
+
+void StringGrid::setRowSelected(int row, bool on) {
+  if (row < fixedRows_ || row >= rowCount_) return;
+  if (!multiRowSelect_) {
+    if (on)
+      selectCell(std::max(currentCol_, fixedCols_), row);
+    else if (isRowSelected(row))
+      setSelection({});
+    return;
+  }
+  marked_.resize(static_cast<size_t>(rowCount_), 0);
+  marked_[row] = on ? 1 : 0;
+  if (on && selection_.top < 0) {
+    selection_.top = selection_.bottom = row;
+    selection_.left = currentCol_ = fixedCols_;
+    clampSelection();
+  }
+  viewport()->update();
+  emit selectionChanged();
+}
+
+std::vector<int> StringGrid::selectedRows() const {
+  std::vector<int> rows;
+  for (int r = fixedRows_; r < rowCount_; ++r)
+    if (isRowSelected(r)) rows.push_back(r);
+  return rows;
 }
 
 void StringGrid::clampSelection() {
@@ -232,6 +279,7 @@ void StringGrid::selectCell(int col, int row) {
   s.left = s.right = col;
   selection_ = s;
   clampSelection();
+  markSelectionOnly();
   currentCol_ = col;
   // Scroll the row into view.
   int top = rowTop(row) - fixedHeight();
@@ -423,7 +471,7 @@ void StringGrid::paintEvent(QPaintEvent*) {
         int state = StateNone;
         bool fixed = r < fixedRows_ || c < fixedCols_;
         if (fixed) state |= StateFixed;
-        else if (selection_.contains(c, r)) state |= StateSelected;
+        else if (multiRowSelect_ ? isRowSelected(r) : selection_.contains(c, r)) state |= StateSelected;
         if (!fixed && r == selection_.top && c == currentCol_ && hasFocus()) state |= StateFocused;
         p.save();
         p.setClipRect(rect.intersected(clip));
@@ -458,6 +506,13 @@ void StringGrid::mousePressEvent(QMouseEvent* e) {
   if (!cellAt(pos, &c, &r)) return;
   if (r < fixedRows_) {
     if (titleSort_ && c >= 0) titleClicked(c);
+  } else if (multiRowSelect_ && (e->modifiers() & Qt::ControlModifier)) {
+    const bool on = !isRowSelected(r);
+    setRowSelected(r, on);
+    if (on) {
+      selection_.top = selection_.bottom = r;
+      clampSelection();
+    }
   } else if (c >= fixedCols_ || rowSelect_) {
     selectCell(c, r);
   }

@@ -14,6 +14,11 @@
 // - Column widths and row heights are in screen pixels (96 per inch).
 // - The selection is a rectangle of cells; with row selection on it always covers every
 //   non-fixed column of its rows. `row()` is the top of the selection; -1 = none.
+// - Several rows (multiRowSelect, with row selection): the selected rows need not touch. A
+//   control-click toggles one row in or out (it becomes the current row, `row()`), a plain
+//   click or a cursor key selects its row alone, setRowSelected marks rows from code. Cells of
+//   a marked row are drawn with StateSelected; selectedRows() lists them in row order. Without
+//   this mode selectedRows() gives the rows of the rectangle.
 // - Sorting (a click on a fixed-row title when title sorting is on, or `sortByColumn`)
 //   reorders the rows from `fixedRows` to `rowCount() - 1` by the texts of one column:
 //   texts that read as numbers (commas ignored) sort by value before every other text,
@@ -96,6 +101,15 @@ class StringGrid : public QAbstractScrollArea {
   // Selects one cell (the whole row with row selection) and scrolls it into view.
   void selectCell(int col, int row);
 
+  bool multiRowSelect() const { return multiRowSelect_; }
+  void setMultiRowSelect(bool on);
+  bool isRowSelected(int row) const;
+  // Marks a data row selected or not (several-row mode; otherwise it selects that row alone or
+  // clears the selection).
+  void setRowSelected(int row, bool on);
+  // The selected data rows, ascending.
+  std::vector<int> selectedRows() const;
+
   // Sorts the data rows by one column (see the contract). Remembers the column and the
   // direction for the title's indicator.
   void sortByColumn(int col, bool ascending);
@@ -140,6 +154,8 @@ class StringGrid : public QAbstractScrollArea {
   void updateScrollBars();
   void geometryChanged();  // rebuildGeometry, then the scroll bars
   void clampSelection();
+  // Several-row mode: only the rectangle's rows marked.
+  void markSelectionOnly();
   int borderAt(const QPoint& p) const;  // column whose right border is under p, or -1
   void titleClicked(int col);
 
@@ -159,6 +175,8 @@ class StringGrid : public QAbstractScrollArea {
   bool colSizing_ = false;
   bool titleSort_ = false;
   Selection selection_;
+  bool multiRowSelect_ = false;
+  std::vector<char> marked_;  // several-row mode: one flag per row
   int currentCol_ = -1;
   int sortColumn_ = -1;
   bool sortAscending_ = true;

@@ -2,6 +2,7 @@
 
 #include "catalogue/window/option_list_form.h"
 #include "catalogue/window/package_list_form.h"
+#include "catalogue/window/price_list_form.h"
 #include "catalogue/window/product_list_form.h"
 #include "shell/services.h"
 
@@ -19,6 +20,10 @@ void registerCatalogueWindows(ShellContext& ctx) {
   registerWorkWindow(WorkWindow::Options, [&ctx](const WorkWindowRequest& request, QWidget* owner) {
     TOptionListForm list(ctx, owner);
     list.applyRights(request.rights);
+    return list.showModal();
+  });
+  registerWorkWindow(WorkWindow::PriceList, [&ctx](const WorkWindowRequest&, QWidget* owner) {
+    TPriceListForm list(ctx, owner);
     return list.showModal();
   });
 }

@@ -8,6 +8,7 @@
 
 #include "catalogue/product_rules.h"
 #include "catalogue/record_position.h"
+#include "catalogue/window/action_button.h"
 #include "catalogue/window/name_lists.h"
 #include "catalogue/window/product_form.h"
 #include "engine286/insert_record.h"
@@ -26,6 +27,7 @@
 
 using catalogue::atPosition;
 using catalogue::positionOf;
+using catalogue::actionButton;
 
 namespace {
 const int kColumns = 9;
@@ -33,14 +35,6 @@ const int kDesignWidths[kColumns] = {1, 100, 70, 150, 50, 60, 60, 60, 60};
 
 QString text(const char* bytes) { return qb::fromCp950(bytes ? bytes : ""); }
 std::string bytes(const QString& s) { return qb::toCp950(s); }
-
-TXiButton* actionButton(QAction* a, const QString& hint, QWidget* parent) {
-  auto* b = new TXiButton(parent);
-  b->setAction(a);
-  b->setToolTip(hint);
-  b->setMinimumSize(96, 40);
-  return b;
-}
 
 }  // namespace
 

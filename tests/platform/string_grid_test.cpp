@@ -7,6 +7,8 @@
 #include "qt_app.h"
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
+#include <set>
 
 namespace {
 
@@ -204,6 +206,54 @@ TEST(StringGridTest, ScrolledGridFindsAndPaintsOnlyVisibleCells) {
   g.grab();
   EXPECT_GT(painted, 0);
   EXPECT_LT(painted, 60);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StringGridTest, SeveralRowsAreChosenByControlClicksAndDrawnSelected) {
+  app();
+  StringGrid g;
+  g.setRowSelect(true);
+  g.setMultiRowSelect(true);
+  fillList(g, {{"1", "a", "", ""}, {"2", "b", "", ""}, {"3", "c", "", ""}, {"4", "d", "", ""}});
+  g.resize(400, 200);
+  auto click = [&g](int row, Qt::KeyboardModifiers mods) {
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, mods, g.cellRect(1, row).center());
+  };
+  click(1, {});
+  click(3, Qt::ControlModifier);
+  click(4, Qt::ControlModifier);
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(g.row(), 4) << "the row last clicked is the current one";
+  click(3, Qt::ControlModifier);
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{1, 4})) << "a second control-click takes the row out";
+  std::set<int> drawnSelected;
+  g.setDrawCellHook([&](QPainter&, int, int r, const QRect&, int state) {
+    if (state & StringGrid::StateSelected) drawnSelected.insert(r);
+  });
+  g.show();
+  g.grab();
+  EXPECT_EQ(drawnSelected, (std::set<int>{1, 4}));
+  g.setRowSelected(0, true);  // a title row is never chosen
+  g.setRowSelected(2, true);
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{1, 2, 4}));
+  g.setRowCount(3);
+  g.setRowCount(5);
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{1, 2})) << "rows cut off lose their mark";
+  QTest::keyClick(&g, Qt::Key_Down);
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{3})) << "a cursor key chooses one row";
+  click(2, {});
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{2}));
+
+  StringGrid single;
+  single.setRowSelect(true);
+  fillList(single, {{"1", "a", "", ""}, {"2", "b", "", ""}});
+  single.resize(400, 200);
+  single.selectCell(1, 1);
+  QTest::mouseClick(single.viewport(), Qt::LeftButton, Qt::ControlModifier, single.cellRect(1, 2).center());
+  EXPECT_EQ(single.selectedRows(), (std::vector<int>{2})) << "without the mode a click chooses one row";
 }
 
 }  // namespace
