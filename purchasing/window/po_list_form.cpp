@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "engine286/insert_record.h"
 #include "model/purchase_order.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
@@ -14,6 +15,7 @@
 #include "platform/seam.h"
 #include "purchasing/purchase_order_list.h"
 #include "purchasing/window/list_parts.h"
+#include "purchasing/window/po_form.h"
 #include "shell/grid_export.h"
 #include "shell/history_cleanup.h"
 #include "shell/print_preview_form.h"
@@ -130,10 +132,84 @@ dbReference<PurchaseOrder> TPOListForm::selectedOrder() const {
 
 void TPOListForm::insertActionExecute() {
   if (!insertAction->isEnabled()) return;
+  bool stored = false;
+  {
+    TPOForm editor(ctx_, this);
+    editor.id->setText(QString::number(purchasing::proposedOrderNumber()));
+    ctx_.commit();  // the editor's work starts a clean transaction
+    while (editor.showModal() == qb::mrOk) {
+      const std::optional<std::int32_t> number = editor.orderNumber();
+      if (number && !purchasing::orderWithNumber(*number).isNull()) {
+        showMessageBox("採購編號已存在", this);
+        continue;
+      }
+      PurchaseOrder record;
+      if (!editor.storeOrder(record)) continue;
+      record.cancel = false;
+      const dbReference<PurchaseOrder> added = insertRecord(record);
+      purchasing::noteStoredOrderNumber(record.id);
+      loadGrid();
+      selectRecord(*grid, table, added.getOid());
+      stored = true;
+      break;
+    }
+  }
+  if (stored)
+    ctx_.commit();
+  else
+    ctx_.rollback();  // the lines, stock, products and suppliers of the abandoned order
 }
 
 void TPOListForm::updateActionExecute() {
   if (!updateAction->isEnabled()) return;
+  const dbReference<PurchaseOrder> order = selectedOrder();
+  if (order.isNull()) {
+    showMessageBox("沒有選擇資料.", this);
+    return;
+  }
+  std::int32_t storedNumber = 0;
+  {
+    vexalCursor<PurchaseOrder> c;
+    const PurchaseOrder* o = c.moveToExisting(order);
+    if (o == nullptr) return;
+    if (o->cancel) {
+      showMessageBox("不能更改已注銷的採購記錄.", this);
+      return;
+    }
+    storedNumber = o->id;
+  }
+  bool stored = false;
+  {
+    TPOForm editor(ctx_, this);
+    editor.showOrder(order);
+    while (editor.showModal() == qb::mrOk) {
+      // The number is compared as a number: "007" keeps order 7.
+      const std::optional<std::int32_t> number = editor.orderNumber();
+      if (number && *number != storedNumber && !purchasing::orderWithNumber(*number, order).isNull()) {
+        showMessageBox("採購編號已存在", this);
+        editor.orderSaved = false;
+        continue;
+      }
+      vexalCursor<PurchaseOrder> c(cursorWritable);
+      PurchaseOrder* record = c.moveToExisting(order);
+      if (record == nullptr) break;
+      if (!editor.storeOrder(*record)) {
+        editor.orderSaved = false;
+        continue;
+      }
+      c.storeCurrent();
+      purchasing::noteStoredOrderNumber(record->id);
+      // Only this row is written anew; it stays even when it no longer matches the filters.
+      purchasing::refreshOrderRow(table, order);
+      showGrid();
+      stored = true;
+      break;
+    }
+  }
+  if (stored)
+    ctx_.commit();
+  else
+    ctx_.rollback();
 }
 
 void TPOListForm::deleteActionExecute() {

@@ -8,6 +8,7 @@
 
 #include "platform/modal_result.h"
 #include "purchasing/purchase_order_list.h"
+#include "purchasing/window/po_form.h"
 #include "purchasing/window/po_list_form.h"
 #include "purchasing/window/purchasing_windows.h"
 #include "shell/print_preview_form.h"
@@ -31,6 +32,13 @@ class POListWindow : public qbtest::PurchasingWindowTest {
   static void select(TPOListForm& list, dbReference<PurchaseOrder> order) {
     ASSERT_GT(list.table.rowOf(order.getOid()), 0);
     list.grid->selectCell(1, list.table.rowOf(order.getOid()));
+  }
+  static void setNextNumber(std::int32_t n) {
+    vexalCursor<Setting> s(cursorWritable);
+    ASSERT_GT(s.selectAll(), 0);
+    s.fetchCurrent();
+    s.record.poID = n;
+    s.storeCurrent();
   }
   static void showActive(TPOListForm& list) {
     list.show();
@@ -180,6 +188,112 @@ TEST_F(POListWindow, PrintCountsCancelledOrdersAndExportWritesSevenColumns) {
   EXPECT_EQ(widths, (std::vector<int>{1, 100, 80, 222, 160, 80, 80, 80}));
   TPOListForm again(ctx);
   EXPECT_EQ(again.grid->colWidth(2), 222);
+}
+
+TEST_F(POListWindow, InsertStoresTheOrderAndMovesTheNextNumberOnlyUpwards) {
+  const auto tea = qbtest::addStockProduct("A1", "Tea", 10, 8);
+  setNextNumber(5);
+  session.commit();
+  TPOListForm list(ctx);
+  ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+    EXPECT_EQ(f.id->text(), "5");
+    f.id->setText("40");
+    f.addPurchaseLine(3, 2, 7, tea);
+    f.saveActionExecute();
+  });
+  list.insertActionExecute();
+  EXPECT_EQ(purchasing::proposedOrderNumber(), 41);
+  ASSERT_EQ(list.grid->rowCount(), 2);
+  EXPECT_EQ(list.grid->rowTexts(1).mid(1), QStringList({"40", "非供應商", "3", "2", "21.00", "否"}));
+
+  ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+    EXPECT_EQ(f.id->text(), "41");
+    f.id->setText("12");
+    f.addPurchaseLine(1, 0, 2, tea);
+    f.saveActionExecute();
+  });
+  list.insertActionExecute();
+  EXPECT_EQ(purchasing::proposedOrderNumber(), 41);
+  EXPECT_EQ(column(list, 1).size(), 2);
+  session.rollback();  // both were committed
+  EXPECT_EQ(qbtest::count<PurchaseOrder>(), 2);
+  EXPECT_EQ(qbtest::fetch(tea).totalQuantity, 12);
+}
+
+TEST_F(POListWindow, TakenOrInvalidNumberShowsTheEditorAgainAndEscRollsItsLinesBack) {
+  const auto tea = qbtest::addStockProduct("A1", "Tea", 10, 8);
+  qbtest::addPurchase({.id = 7, .date = dbDateTime(2024, 5, 9, 9, 0, 0)});
+  setNextNumber(8);
+  session.commit();
+  TPOListForm list(ctx);
+  ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+    f.id->setText("007");
+    f.addPurchaseLine(4, 4, 7, tea);
+    f.saveActionExecute();
+  });
+  ui.expectMessage("採購編號已存在");
+  // The last int4 is refused too (its successor would wrap); Esc then rolls everything back.
+  ui.expectModal<TPOForm>(qb::mrCancel, [&](TPOForm& f) {
+    EXPECT_EQ(f.itemList->rowCount(), 2) << "the lines are kept";
+    EXPECT_EQ(qbtest::fetch(tea).totalQuantity, 14);
+    f.id->setText("2147483647");
+    f.saveActionExecute();
+    EXPECT_EQ(f.modalResult(), 0);
+  });
+  ui.expectMessage("編號錯誤");
+  list.insertActionExecute();
+  EXPECT_EQ(qbtest::fetch(tea).totalQuantity, 10);
+  EXPECT_EQ(qbtest::fetch(tea).averagePrice, 8);
+  EXPECT_EQ(qbtest::count<PurchaseItem>(), 0);
+  EXPECT_EQ(qbtest::count<PurchaseOrder>(), 1);
+  EXPECT_EQ(purchasing::proposedOrderNumber(), 8);
+}
+
+TEST_F(POListWindow, ChangeKeepsItsOwnNumberAndRefusesAnotherOrdersOrACancelledOne) {
+  const auto tea = qbtest::addStockProduct("A1", "Tea", 10, 8);
+  const auto seven = qbtest::addPurchase({.id = 7, .date = dbDateTime(2024, 5, 9, 9, 0, 0), .lines = {{tea, 2, 0, 3}}});
+  qbtest::addPurchase({.id = 8, .date = dbDateTime(2024, 5, 9, 8, 0, 0)});
+  const auto cancelled = qbtest::addPurchase({.id = 9, .date = dbDateTime(2024, 5, 9, 7, 0, 0), .cancel = true});
+  setNextNumber(10);
+  session.commit();
+  TPOListForm list(ctx);
+
+  select(list, cancelled);
+  ui.expectMessage("不能更改已注銷的採購記錄.");
+  list.updateActionExecute();
+
+  select(list, seven);
+  ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+    EXPECT_EQ(f.id->text(), "7");
+    f.id->setText("8");
+    f.saveActionExecute();
+  });
+  ui.expectMessage("採購編號已存在");
+  ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+    EXPECT_FALSE(f.orderSaved);
+    f.id->setText("007");  // its own number
+    f.addPurchaseLine(1, 0, 4, tea);
+    f.saveActionExecute();
+  });
+  list.updateActionExecute();
+  session.rollback();  // committed
+  EXPECT_EQ(qbtest::fetch(seven).id, 7);
+  EXPECT_EQ(qbtest::fetch(seven).purchaseItems.length(), 2u);
+  EXPECT_EQ(list.grid->rowTexts(list.table.rowOf(seven.getOid())),
+            QStringList({"2024/05/09", "7", "非供應商", "3", "0", "10.00", "否"}));
+  EXPECT_EQ(purchasing::proposedOrderNumber(), 10);
+
+  // A higher number moves the next one; the row is written anew where it stands.
+  list.id->setText("7");
+  list.searchButtonClick();
+  select(list, seven);
+  ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+    f.id->setText("50");
+    f.saveActionExecute();
+  });
+  QTest::keyClick(list.grid, Qt::Key_Return);
+  EXPECT_EQ(list.grid->cell(1, 1), "50") << "stays listed though the filter says 7";
+  EXPECT_EQ(purchasing::proposedOrderNumber(), 51);
 }
 
 }  // namespace
