@@ -26,7 +26,7 @@
 #include <QComboBox>
 #include <vector>
 
-#include "catalogue/window/package_item_standin.h"
+#include "sale/window/sale_item_form.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "engine286/reference.h"
@@ -43,7 +43,7 @@ struct PackageCategory;
 struct PackageItem;
 
 // The sale-line dialog the item buttons open.
-using PackageItemDialog = TPackageItemStandIn;
+using PackageItemDialog = TSIForm;
 
 class TPackageForm : public qb::Form {
   Q_OBJECT
