@@ -98,26 +98,26 @@ void dbDatabaseInternal::notifyCursors(oid_t id, bool removed) {
   }
 }
 
-// Names this process's attachment in the monitor. Shared locks counted for the
-// slot belonged to a process that died holding it: they are discounted.
+// Names this process's attachment in the monitor. Whatever the slot still
+// counts belonged to a process that died holding it (its shared locks, its
+// waits, locks handed to it): that is taken back, and the locks it frees go to
+// those waiting. An exclusive lock it had taken up is recovered by the next
+// waiter, which finds its attachment gone.
 void dbDatabaseInternal::registerAttachment() {
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
   monitor_.enter();
   attachId_ = ++sync->attachCounter;
-  if (sync->slotReaders[slot] != 0) {
-    uint32_t n = sync->slotReaders[slot];
-    monitor_->readerCount = monitor_->readerCount > n ? monitor_->readerCount - n : 0;
-    sync->slotReaders[slot] = 0;
-  }
-  sync->slotAttach[slot] = attachId_;
+  dropSlot(slot);
+  sync->slotLocks[slot].attach = attachId_;
+  grantWaiters(false);
   monitor_.leave();
 }
 
 bool dbDatabaseInternal::holderDead(int32_t slot, uint32_t attach) const {
   if (slot < 0) return false;
-  if (monitor_.sync()->slotAttach[slot] != attach) return true;  // the slot was taken over
-  if (slot == processLocks_.slot()) return false;                 // this process
+  if (monitor_.sync()->slotLocks[slot].attach != attach) return true;  // the slot was taken over
+  if (slot == processLocks_.slot()) return false;                  // this process
   return !processLocks_.slotHeldByOther(slot);
 }
 

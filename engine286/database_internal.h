@@ -85,6 +85,9 @@ class dbDatabaseInternal {
   // Test seam: when set, called as each step of writing a transaction begins,
   // so that tests can stop a process at any step.
   static void (*commitStepHook)(CommitStep step);
+  // Test seam: when set, called by a thread whose wait for a lock is counted
+  // in the monitor, just before it first sleeps.
+  static void (*lockWaitHook)();
 
   // --- transactions and locks
   void releaseLocks(dbDatabaseThreadContext* ctx);
@@ -182,8 +185,15 @@ class dbDatabaseInternal {
   void writeMetatable();
   void recoverDirtyFile();
   void resetWorkingRoot(int w);
-  bool waitFor(sem_t* sem, bool writer);
-  void takeOverDeadHolders(bool writer);
+  // The lock protocol (see the top of engine286/transaction.cpp); all of
+  // these run inside the monitor's critical section.
+  enum class LockWait { reader, writer, upgrade };
+  void waitFor(LockWait kind);
+  bool takeUpGrant(LockWait kind);
+  void withdrawWait(LockWait kind);
+  void grantWaiters(bool admitReaders);
+  void reclaimDeadSlots();
+  void dropSlot(int slot);
   void registerAttachment();
   void recoverFromDeadCommit();
   bool holderDead(int32_t slot, uint32_t attach) const;

@@ -69,12 +69,22 @@ void dbSharedMonitor::initialize(uint32_t currentRoot) {
   pthread_mutex_init(&sync_->cs, &attr);
   pthread_mutex_init(&sync_->mcs, &attr);
   pthread_mutexattr_destroy(&attr);
-  sem_init(&sync_->writers, 1, 0);
-  sem_init(&sync_->readers, 1, 0);
-  sem_init(&sync_->upgrade, 1, 0);
   sem_init(&sync_->backupDone, 1, 0);
   sync_->writerSlot = -1;
   sync_->commitSlot = -1;
+  sync_->upgradeSlot = -1;
+  sync_->lastWriterGrant = -1;
+  for (int s = 0; s < kMonitorSlots; s++) resetSlot(s);
+}
+
+void dbSharedMonitor::resetSlot(int slot) {
+  dbMonitorSlot& st = sync_->slotLocks[slot];
+  st.readers = st.waitingReaders = st.waitingWriters = st.grantedReaders = st.grantedWriter = 0;
+  // A thread that died inside a wait may have left a semaphore's waiter
+  // count raised: the semaphores start afresh.
+  sem_init(&st.wakeReaders, 1, 0);
+  sem_init(&st.wakeWriter, 1, 0);
+  sem_init(&st.wakeUpgrade, 1, 0);
 }
 
 void dbSharedMonitor::close(bool unlinkSegment) {
@@ -101,8 +111,10 @@ bool dbSharedMonitor::wait(sem_t* sem, int timeoutMs) {
     }
     return true;
   }
+  // The monotonic clock: a change of the wall clock neither ends a wait early
+  // nor stretches it.
   timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += timeoutMs / 1000;
   deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
   if (deadline.tv_nsec >= 1000000000L) {
@@ -110,7 +122,7 @@ bool dbSharedMonitor::wait(sem_t* sem, int timeoutMs) {
     deadline.tv_nsec -= 1000000000L;
   }
   for (;;) {
-    if (sem_timedwait(sem, &deadline) == 0) return true;
+    if (sem_clockwait(sem, CLOCK_MONOTONIC, &deadline) == 0) return true;
     if (errno == EINTR) continue;
     return false;
   }
@@ -118,11 +130,6 @@ bool dbSharedMonitor::wait(sem_t* sem, int timeoutMs) {
 
 void dbSharedMonitor::release(sem_t* sem, uint32_t count) {
   while (count-- > 0) sem_post(sem);
-}
-
-void dbSharedMonitor::drain(sem_t* sem) {
-  while (sem_trywait(sem) == 0) {
-  }
 }
 
 namespace {

@@ -64,23 +64,37 @@ struct dbMonitor {
 
 constexpr int kMonitorSlots = 256;
 
+// What the lock protocol counts for one process slot (see the contract at the
+// top of engine286/transaction.cpp). The semaphores only wake the slot's
+// threads; the counts decide who has what.
+struct dbMonitorSlot {
+  uint32_t attach;          // attachment now holding the slot
+  uint32_t readers;         // shared locks held, those handed over included
+  uint32_t waitingReaders;  // threads waiting for a shared lock, none handed yet
+  uint32_t waitingWriters;  // threads waiting for the exclusive lock, none handed yet
+  uint32_t grantedReaders;  // shared locks handed over, not yet taken up by a thread
+  uint32_t grantedWriter;   // 1: the exclusive lock was handed over, not yet taken up
+  sem_t wakeReaders;
+  sem_t wakeWriter;
+  sem_t wakeUpgrade;
+};
+
 // Process-shared objects that follow the monitor block in the same segment.
 struct dbMonitorSync {
   pthread_mutex_t cs;   // global critical section
   pthread_mutex_t mcs;  // second critical section (concurrent update)
-  sem_t writers;        // wakes a waiting writer
-  sem_t readers;        // wakes waiting readers
-  sem_t upgrade;        // wakes a reader waiting to upgrade
   sem_t backupDone;     // signalled when a backup completes
   // Holders are named by their lock-file slot and the attachment that held
   // it (a slot is reused after its process died).
-  int32_t writerSlot;   // slot of the process holding the exclusive lock, -1 none
+  int32_t writerSlot;   // slot the exclusive lock is held by or handed to, -1 none
   uint32_t writerAttach;
   int32_t commitSlot;   // slot of the process writing a commit, -1 none
   uint32_t commitAttach;
+  int32_t upgradeSlot;  // slot of the reader waiting to upgrade, -1 none
+  uint32_t upgradeGranted;  // 1: the upgrade was handed over, not yet taken up
+  int32_t lastWriterGrant;  // slot the exclusive lock was last handed to
   uint32_t attachCounter;
-  uint32_t slotAttach[kMonitorSlots];   // attachment now holding each slot
-  uint32_t slotReaders[kMonitorSlots];  // shared locks held per process slot
+  dbMonitorSlot slotLocks[kMonitorSlots];
   // Error code of a failed flush of the image, 0 when none. Once set, no
   // process may change the file until every process has closed it.
   int32_t flushError;
@@ -97,6 +111,9 @@ class dbSharedMonitor {
   int open(const std::string& shmName);
   // Resets every field and process-shared object (initialiser only).
   void initialize(uint32_t currentRoot);
+  // Clears a slot's counts and semaphores (inside the critical section, for
+  // a slot whose threads are all gone).
+  void resetSlot(int slot);
   void close(bool unlinkSegment);
 
   dbMonitor* operator->() const { return monitor_; }
@@ -109,8 +126,6 @@ class dbSharedMonitor {
   // when woken, false on time-out.
   static bool wait(sem_t* sem, int timeoutMs);
   static void release(sem_t* sem, uint32_t count);
-  // Takes every pending count off a semaphore.
-  static void drain(sem_t* sem);
 
   static std::string nameFor(const std::string& canonicalPath);
 

@@ -33,62 +33,232 @@ void dbDatabaseInternal::resetWorkingRoot(int w) {
   setRoot(w, kRootShadowIndexCapacity, root(c, kRootIndexCapacity));
 }
 
-// Waits for a lock hand-over on `sem`; called inside the critical section
-// with the waiting counter already raised, returns inside it with the lock
-// granted. The lock is taken over only from holders whose process is provably
-// dead (its slot lock is gone): after each time-out, and, with an unlimited
-// wait, at every poll of a second.
-bool dbDatabaseInternal::waitFor(sem_t* sem, bool writer) {
+// ---------------------------------------------------------------- locks
+//
+// The lock protocol between every thread of every process that has the file
+// open. There is one exclusive lock (to write) and any number of shared locks
+// (to read). Writers go first: a new reader waits while a writer holds the
+// lock, waits for it or waits to upgrade. A reader that holds the only shared
+// lock upgrades at once; otherwise it waits for the other readers to leave,
+// and a second reader asking to upgrade meanwhile is refused as a deadlock.
+// A commit keeps its exclusive lock until the switched header is flushed; it
+// then becomes a reader and every waiting reader comes in with it, writers
+// waiting or not, so that no reader ever reads a state a crash can take back.
+//
+// Every count is attributed to the lock-file slot of a process at all times
+// (dbMonitorSlot); the global counters of dbMonitor are their sums:
+//  - held: writerSlot/writerAttach name the exclusive holder, `readers` counts
+//    each slot's shared locks;
+//  - waiting: `waitingWriters` and `waitingReaders` of the slot, upgradeSlot
+//    for the one reader waiting to upgrade;
+//  - handed over: a lock that becomes free while others wait is handed at once
+//    to a chosen slot (grantWaiters, wherever locks become free): it counts as
+//    held by that slot (writerSlot, `readers`) and as not yet taken up
+//    (`grantedWriter`, `grantedReaders`, upgradeGranted) until one of the
+//    slot's waiting threads takes it up.
+// So whatever a process held, waited for or was handed when it died is known
+// by its slot, and taking the slot back is complete (dropSlot): nothing it
+// leaves behind blocks anyone. A waiter looks for dead slots before it first
+// sleeps and again after each wait that times out (the lock time-out, or a
+// second when waits are unlimited); a new attachment takes back what its slot
+// still counts. An exclusive lock a dead process had taken up, or a commit it
+// was writing, is recovered from the committed state first.
+// A slot's semaphores only wake its threads: a thread woken without a grant of
+// its kind sleeps again, and one whose wait timed out takes up a grant made
+// meanwhile.
+
+void (*dbDatabaseInternal::lockWaitHook)() = nullptr;
+
+namespace {
+uint32_t lessBy(uint32_t count, uint32_t n) { return count > n ? count - n : 0; }
+}  // namespace
+
+// Hands free locks to the waiters, in the order of the protocol.
+void dbDatabaseInternal::grantWaiters(bool admitReaders) {
   dbMonitorSync* sync = monitor_.sync();
-  const int poll = waitLockTimeout_ < 0 ? 1000 : waitLockTimeout_;
-  for (;;) {
-    monitor_.leave();
-    bool woken = dbSharedMonitor::wait(sem, poll);
-    monitor_.enter();
-    if (woken) return true;
-    if (sem_trywait(sem) == 0) return true;  // handed over while the wait timed out
-    uint32_t now = dbTickCount();
-    if (waitLockTimeout_ >= 0 && uint32_t(now - monitor_->lastRecoveryTick) < uint32_t(waitLockTimeout_)) continue;
-    takeOverDeadHolders(writer);
-    if (writer) {
-      if (monitor_->writerCount == 0 && monitor_->readerCount == 0) {
-        monitor_->lastRecoveryTick = now;
-        monitor_->waitingWriterCount -= 1;
-        monitor_->writerCount = 1;
-        return true;
-      }
-    } else if (monitor_->writerCount == 0) {
-      monitor_->lastRecoveryTick = now;
-      monitor_->waitingReaderCount -= 1;
-      monitor_->readerCount += 1;
-      return true;
+  dbMonitor* m = monitor_.monitor();
+  if (m->writerCount != 0) return;
+  if (m->upgradeWaiting) {
+    // The upgrader's own shared lock is the last one: it becomes the exclusive lock.
+    if (!sync->upgradeGranted && m->readerCount == 1 && sync->upgradeSlot >= 0) {
+      dbMonitorSlot& st = sync->slotLocks[sync->upgradeSlot];
+      m->readerCount = 0;
+      st.readers = lessBy(st.readers, 1);
+      m->writerCount = 1;
+      sync->writerSlot = sync->upgradeSlot;
+      sync->writerAttach = st.attach;
+      sync->upgradeGranted = 1;
+      dbSharedMonitor::release(&st.wakeUpgrade, 1);
     }
-    (void)sync;
+    return;
+  }
+  if (m->readerCount == 0 && m->waitingWriterCount != 0) {
+    // The slots take turns, so that no process's writers starve another's.
+    for (int i = 1; i <= kMonitorSlots; i++) {
+      int s = (sync->lastWriterGrant + i + kMonitorSlots) % kMonitorSlots;
+      dbMonitorSlot& st = sync->slotLocks[s];
+      if (st.waitingWriters == 0) continue;
+      st.waitingWriters -= 1;
+      m->waitingWriterCount -= 1;
+      st.grantedWriter = 1;
+      m->writerCount = 1;
+      sync->writerSlot = s;
+      sync->writerAttach = st.attach;
+      sync->lastWriterGrant = s;
+      dbSharedMonitor::release(&st.wakeWriter, 1);
+      return;
+    }
+    m->waitingWriterCount = 0;  // counted for no slot: nobody waits
+  }
+  if (m->waitingReaderCount != 0 && (m->waitingWriterCount == 0 || admitReaders)) {
+    for (int s = 0; s < kMonitorSlots; s++) {
+      dbMonitorSlot& st = sync->slotLocks[s];
+      uint32_t n = st.waitingReaders;
+      if (n == 0) continue;
+      st.waitingReaders = 0;
+      st.readers += n;
+      st.grantedReaders += n;
+      m->readerCount += n;
+      dbSharedMonitor::release(&st.wakeReaders, n);
+    }
+    m->waitingReaderCount = 0;
   }
 }
 
-void dbDatabaseInternal::takeOverDeadHolders(bool /*writer*/) {
+// Takes back everything counted for `slot`, whose threads are all gone. An
+// exclusive lock handed over and not yet taken up was never used: it is free
+// again. One that was taken up is left to the recovery of a dead holder.
+void dbDatabaseInternal::dropSlot(int slot) {
   dbMonitorSync* sync = monitor_.sync();
-  int own = processLocks_.slot();
-  if (monitor_->writerCount != 0 && holderDead(sync->writerSlot, sync->writerAttach)) {
+  dbMonitor* m = monitor_.monitor();
+  dbMonitorSlot& st = sync->slotLocks[slot];
+  m->readerCount = lessBy(m->readerCount, st.readers);
+  m->waitingReaderCount = lessBy(m->waitingReaderCount, st.waitingReaders);
+  m->waitingWriterCount = lessBy(m->waitingWriterCount, st.waitingWriters);
+  bool handedWriter = st.grantedWriter != 0;
+  if (sync->upgradeSlot == slot) {
+    handedWriter = handedWriter || sync->upgradeGranted != 0;
+    m->upgradeWaiting = 0;
+    sync->upgradeSlot = -1;
+    sync->upgradeGranted = 0;
+  }
+  if (handedWriter && sync->writerSlot == slot) {
+    m->writerCount = 0;
+    m->ownerThreadId = 0;
+    sync->writerSlot = -1;
+  }
+  monitor_.resetSlot(slot);
+}
+
+// Takes back what dead processes hold, wait for or were handed, recovers an
+// exclusive lock or a commit they left in the middle, and hands what became
+// free to the waiters.
+void dbDatabaseInternal::reclaimDeadSlots() {
+  dbMonitorSync* sync = monitor_.sync();
+  dbMonitor* m = monitor_.monitor();
+  const int own = processLocks_.slot();
+  for (int s = 0; s < kMonitorSlots; s++) {
+    const dbMonitorSlot& st = sync->slotLocks[s];
+    bool counted = st.readers != 0 || st.waitingReaders != 0 || st.waitingWriters != 0 || st.grantedWriter != 0 ||
+                   sync->upgradeSlot == s;
+    if (s != own && counted && !processLocks_.slotHeldByOther(s)) dropSlot(s);
+  }
+  if (m->writerCount != 0 && holderDead(sync->writerSlot, sync->writerAttach)) {
     // The writer died in the middle of its transaction: rebuild the working
     // root from the committed one.
     remapIfGrown();
-    monitor_->writerCount = 0;
-    monitor_->ownerThreadId = 0;
-    monitor_->commitRunning = 0;
+    m->writerCount = 0;
+    m->ownerThreadId = 0;
+    m->commitRunning = 0;
     sync->writerSlot = -1;
     if (!isReadOnly()) recoverDirtyFile();
-    monitor_->transactionCounter += 1;
-  }
-  for (int s = 0; s < kMonitorSlots; s++) {
-    if (s != own && sync->slotReaders[s] != 0 && !processLocks_.slotHeldByOther(s)) {
-      uint32_t n = sync->slotReaders[s];
-      monitor_->readerCount = monitor_->readerCount > n ? monitor_->readerCount - n : 0;
-      sync->slotReaders[s] = 0;
-    }
+    m->transactionCounter += 1;
   }
   recoverFromDeadCommit();
+  grantWaiters(false);
+}
+
+// Takes up a lock handed to this process for a thread waiting for `kind`.
+bool dbDatabaseInternal::takeUpGrant(LockWait kind) {
+  dbMonitorSync* sync = monitor_.sync();
+  const int own = processLocks_.slot();
+  dbMonitorSlot& st = sync->slotLocks[own];
+  switch (kind) {
+    case LockWait::reader:
+      if (st.grantedReaders == 0) return false;
+      st.grantedReaders -= 1;
+      return true;
+    case LockWait::writer:
+      if (st.grantedWriter == 0) return false;
+      st.grantedWriter = 0;
+      return true;
+    case LockWait::upgrade:
+      if (sync->upgradeSlot != own || !sync->upgradeGranted) return false;
+      monitor_->upgradeWaiting = 0;
+      sync->upgradeSlot = -1;
+      sync->upgradeGranted = 0;
+      return true;
+  }
+  return false;
+}
+
+// A wait that ends by an error: the thread no longer waits, and a lock
+// handed to it goes back (an upgrade back to the shared lock it was).
+void dbDatabaseInternal::withdrawWait(LockWait kind) {
+  dbMonitorSync* sync = monitor_.sync();
+  dbMonitor* m = monitor_.monitor();
+  dbMonitorSlot& st = sync->slotLocks[processLocks_.slot()];
+  if (takeUpGrant(kind)) {
+    if (kind == LockWait::reader) {
+      m->readerCount = lessBy(m->readerCount, 1);
+      st.readers = lessBy(st.readers, 1);
+    } else {
+      m->writerCount = 0;
+      sync->writerSlot = -1;
+      if (kind == LockWait::upgrade) {
+        m->readerCount += 1;
+        st.readers += 1;
+      }
+    }
+  } else if (kind == LockWait::reader) {
+    st.waitingReaders = lessBy(st.waitingReaders, 1);
+    m->waitingReaderCount = lessBy(m->waitingReaderCount, 1);
+  } else if (kind == LockWait::writer) {
+    st.waitingWriters = lessBy(st.waitingWriters, 1);
+    m->waitingWriterCount = lessBy(m->waitingWriterCount, 1);
+  } else {
+    m->upgradeWaiting = 0;
+    sync->upgradeSlot = -1;
+  }
+  grantWaiters(false);
+}
+
+// Waits until a lock of `kind` is handed to this process and takes it up;
+// called inside the critical section with the wait already counted for this
+// process's slot, returns inside it.
+void dbDatabaseInternal::waitFor(LockWait kind) {
+  dbMonitorSlot& st = monitor_.sync()->slotLocks[processLocks_.slot()];
+  sem_t* sem = kind == LockWait::reader ? &st.wakeReaders : kind == LockWait::writer ? &st.wakeWriter : &st.wakeUpgrade;
+  const int poll = waitLockTimeout_ < 0 ? 1000 : waitLockTimeout_;
+  bool look = true;
+  bool first = true;
+  for (;;) {
+    if (look) {
+      try {
+        reclaimDeadSlots();
+      } catch (...) {
+        withdrawWait(kind);
+        monitor_.leave();
+        throw;
+      }
+    }
+    if (takeUpGrant(kind)) return;
+    if (first && lockWaitHook != nullptr) lockWaitHook();
+    first = false;
+    monitor_.leave();
+    look = !dbSharedMonitor::wait(sem, poll);
+    monitor_.enter();
+  }
 }
 
 // Called inside the critical section: a process that died while writing a
@@ -110,6 +280,8 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   dbDatabaseThreadContext* ctx = threadContext();
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
+  assertOrThrow(slot >= 0);
+  dbMonitorSlot& own = sync->slotLocks[slot];
   if (mode != readLock) {
     refuseIfStopped();
     if (!ctx->writeLocked) {
@@ -119,19 +291,24 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
         if (monitor_->readerCount == 1) {
           monitor_->writerCount = 1;
           monitor_->readerCount = 0;
-        } else if (monitor_->upgradeWaiting) {
-          monitor_.leave();
-          reportError(upgradeDeadlock);
+          own.readers = lessBy(own.readers, 1);
         } else {
+          // A reader that died waiting to upgrade causes no deadlock.
+          if (monitor_->upgradeWaiting) reclaimDeadSlots();
+          if (monitor_->upgradeWaiting) {
+            monitor_.leave();
+            reportError(upgradeDeadlock);
+          }
           monitor_->upgradeWaiting = 1;
-          monitor_->waitingWriterCount += 1;
-          waitFor(&sync->upgrade, true);
+          sync->upgradeSlot = slot;
+          sync->upgradeGranted = 0;
+          waitFor(LockWait::upgrade);
         }
-        if (slot >= 0 && sync->slotReaders[slot] > 0) sync->slotReaders[slot] -= 1;
         ctx->readLocked = 0;
       } else if (monitor_->writerCount != 0 || monitor_->readerCount != 0) {
+        own.waitingWriters += 1;
         monitor_->waitingWriterCount += 1;
-        waitFor(&sync->writers, true);
+        waitFor(LockWait::writer);
       } else {
         monitor_->writerCount = 1;
       }
@@ -145,20 +322,26 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
     }
   } else if (!ctx->readLocked && !ctx->writeLocked) {
     monitor_.enter();
-    if (monitor_->writerCount + monitor_->waitingWriterCount != 0) {
+    if (monitor_->writerCount + monitor_->waitingWriterCount + monitor_->upgradeWaiting != 0) {
+      own.waitingReaders += 1;
       monitor_->waitingReaderCount += 1;
-      waitFor(&sync->readers, false);
+      waitFor(LockWait::reader);
     } else {
       monitor_->readerCount += 1;
+      own.readers += 1;
     }
-    if (slot >= 0) sync->slotReaders[slot] += 1;
     monitor_.leave();
     ctx->readLocked = 1;
   }
   if (mode == commitPhaseLock) return true;
   if (!remapIfGrown()) return false;
   monitor_.enter();
-  recoverFromDeadCommit();
+  try {
+    recoverFromDeadCommit();
+  } catch (...) {
+    monitor_.leave();
+    throw;
+  }
   // A stopped database is read through the root its header names: the
   // working array may hold a commit whose flush failed, and a commit whose
   // second flush failed may be on the disk already.
@@ -180,34 +363,14 @@ void dbDatabaseInternal::releaseLocks(dbDatabaseThreadContext* ctx) {
   const int slot = processLocks_.slot();
   monitor_.enter();
   if (ctx->writeLocked) {
-    monitor_->writerCount -= 1;
+    monitor_->writerCount = lessBy(monitor_->writerCount, 1);
     monitor_->ownerThreadId = 0;
     sync->writerSlot = -1;
-    if (monitor_->waitingWriterCount != 0) {
-      monitor_->waitingWriterCount -= 1;
-      monitor_->writerCount = 1;
-      dbSharedMonitor::release(&sync->writers, 1);
-    } else if (monitor_->waitingReaderCount != 0) {
-      uint32_t n = monitor_->waitingReaderCount;
-      monitor_->readerCount = n;
-      monitor_->waitingReaderCount = 0;
-      dbSharedMonitor::release(&sync->readers, n);
-    }
   } else if (ctx->readLocked) {
-    monitor_->readerCount -= 1;
-    if (slot >= 0 && sync->slotReaders[slot] > 0) sync->slotReaders[slot] -= 1;
-    if (monitor_->readerCount == 1 && monitor_->upgradeWaiting) {
-      monitor_->upgradeWaiting = 0;
-      monitor_->waitingWriterCount -= 1;
-      monitor_->writerCount = 1;
-      monitor_->readerCount = 0;
-      dbSharedMonitor::release(&sync->upgrade, 1);
-    } else if (monitor_->readerCount == 0 && monitor_->waitingWriterCount != 0) {
-      monitor_->waitingWriterCount -= 1;
-      monitor_->writerCount = 1;
-      dbSharedMonitor::release(&sync->writers, 1);
-    }
+    monitor_->readerCount = lessBy(monitor_->readerCount, 1);
+    if (slot >= 0) sync->slotLocks[slot].readers = lessBy(sync->slotLocks[slot].readers, 1);
   }
+  if (ctx->writeLocked || ctx->readLocked) grantWaiters(false);
   monitor_.leave();
   ctx->readLocked = 0;
   ctx->writeLocked = 0;
@@ -376,13 +539,8 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   monitor_->readerCount += 1;
   monitor_->ownerThreadId = 0;
   sync->writerSlot = -1;
-  if (processLocks_.slot() >= 0) sync->slotReaders[processLocks_.slot()] += 1;
-  if (monitor_->waitingReaderCount != 0) {
-    uint32_t n = monitor_->waitingReaderCount;
-    monitor_->readerCount += n;
-    monitor_->waitingReaderCount = 0;
-    dbSharedMonitor::release(&sync->readers, n);
-  }
+  sync->slotLocks[processLocks_.slot()].readers += 1;
+  grantWaiters(true);
   monitor_.leave();
   ctx->writeLocked = 0;
   ctx->readLocked = 1;

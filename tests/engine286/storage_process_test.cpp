@@ -321,3 +321,202 @@ TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
 }
 
 }  // namespace
+
+namespace {
+
+using storagetest::ChildGuard;
+
+// Bound of every hand-shake wait: far above any lock's poll, so that a
+// process that stays blocked fails the test instead of hanging it.
+constexpr int kBoundMs = 10000;
+
+// The lock-wait seam of a child: says on a pipe that its wait is counted.
+int waitingFd = -1;
+void sayWaiting() {
+  uint32_t v = 1;
+  (void)!::write(waitingFd, &v, sizeof v);
+}
+
+// A child process with the file open that takes a lock each time it is told
+// to and answers: to kRead with the number of objects it sees, to kWrite with
+// the id of a row it adds and commits; kQuit closes the file.
+enum : uint32_t { kRead = 1, kWrite = 2, kQuit = 3 };
+struct LockClient {
+  Pipe command, answer;
+  pid_t start(int waitLockTimeoutMs = -1) {
+    return runChild([this, waitLockTimeoutMs] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl", waitLockTimeoutMs)) return 1;
+      answer.send(0);
+      for (;;) {
+        uint32_t c = command.receive();
+        if (c == kRead) {
+          db.acquireLock(dbDatabase::readLock);
+          answer.send(db.usedEntries());
+          db.commit();
+        } else if (c == kWrite) {
+          db.acquireLock(dbDatabase::writeLock);
+          answer.send(newRow(db, 64, 'c'));
+          db.commit();
+        } else {
+          db.close();
+          return 0;
+        }
+      }
+    });
+  }
+  // Whether the child opened the file within the bound.
+  bool opened() {
+    uint32_t v = 0;
+    return answer.receiveWithin(kBoundMs, v);
+  }
+  // Sends a command; false when no answer came within the bound.
+  bool ask(uint32_t c, uint32_t& reply) {
+    command.send(c);
+    return answer.receiveWithin(kBoundMs, reply);
+  }
+};
+
+enum class Want { read, write, upgrade };
+struct DeadWaiterCase {
+  const char* name;
+  Want victim;            // what the killed process waits for
+  bool holderWrites;      // the lock that keeps it waiting: exclusive or shared
+  bool holderLetsGoFirst; // the lock is freed (handed to the dead) before others come
+};
+
+TEST(TwoProcesses, AProcessKilledWhileWaitingForALockBlocksNoOtherProcess) {
+  const DeadWaiterCase cases[] = {
+      {"waiting to write beside a reader", Want::write, false, false},
+      {"waiting to write, handed the lock", Want::write, false, true},
+      {"waiting to read, handed the lock at the commit", Want::read, true, true},
+      {"waiting to upgrade beside a reader", Want::upgrade, false, false},
+      {"waiting to upgrade, handed the upgrade", Want::upgrade, false, true},
+  };
+  for (const DeadWaiterCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    qbtest::TempDir dir;
+    makeBase();
+    storagetest::BareDatabase holder;
+    ASSERT_TRUE(holder.openFile("t", "t.vxl"));
+    // Everybody opens before the holder takes its lock (an open commits).
+    LockClient other;
+    ChildGuard otherChild(other.start());
+    ASSERT_TRUE(other.opened());
+    uint32_t reply = 0;
+    Pipe opened, go, waiting;
+    ChildGuard victim(runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      opened.send(1);
+      go.receive();
+      if (t.victim == Want::upgrade) db.acquireLock(dbDatabase::readLock);
+      waitingFd = waiting.fd[1];
+      dbDatabaseInternal::lockWaitHook = sayWaiting;
+      db.acquireLock(t.victim == Want::read ? dbDatabase::readLock : dbDatabase::writeLock);
+      return 2;  // never: killed while waiting
+    }));
+    ASSERT_TRUE(opened.receiveWithin(kBoundMs, reply));
+    ASSERT_TRUE(holder.acquireLock(t.holderWrites ? dbDatabase::writeLock : dbDatabase::readLock));
+    go.send(1);
+    ASSERT_TRUE(waiting.receiveWithin(kBoundMs, reply)) << "the victim never waited";
+    EXPECT_EQ(victim.kill(), 128 + SIGKILL);
+
+    if (!t.holderLetsGoFirst) {
+      // A reader comes in beside the holding reader, the dead writer's wait
+      // notwithstanding.
+      EXPECT_TRUE(other.ask(kRead, reply)) << "a reader waits behind a dead waiter";
+    }
+    holder.commit();  // frees the lock: handed to the dead waiter when it still counts
+    EXPECT_TRUE(other.ask(kRead, reply)) << "a reader waits behind a dead waiter";
+    uint32_t written = 0;
+    ASSERT_TRUE(other.ask(kWrite, written)) << "a writer waits behind a dead waiter";
+    // And so does the holder's own process, for either lock.
+    ASSERT_TRUE(holder.acquireLock(dbDatabase::writeLock));
+    oid_t own = newRow(holder, 64, 'h');
+    holder.commit();
+    ASSERT_TRUE(holder.acquireLock(dbDatabase::readLock));
+    EXPECT_EQ(fillOf(holder, written), 'c');
+    EXPECT_EQ(fillOf(holder, own), 'h');
+    EXPECT_EQ(storagetest::auditSpace(holder), "");
+    holder.commit();
+    other.command.send(kQuit);
+    EXPECT_EQ(otherChild.wait(), 0);
+    holder.close();
+  }
+}
+
+// The writer child of the commit test: stops as commit step `stepToStop`
+// begins, says so, and waits there to be killed.
+int stepToStop = 0;
+int stoppedFd = -1;
+void stopAtStep(CommitStep step) {
+  if (static_cast<int>(step) != stepToStop) return;
+  uint32_t v = uint32_t(stepToStop);
+  (void)!::write(stoppedFd, &v, sizeof v);
+  for (;;) ::pause();
+}
+
+// A reader that waits while another process commits is admitted only once the
+// commit is durable, so what it sees is never taken back: not when the writer
+// is killed at any step of its commit, not by the recovery that follows, not
+// by a reopen of the file.
+TEST(TwoProcesses, AReaderWaitingForACommitInAnotherProcessNeverSeesWhatACrashTakesBack) {
+  const int admitted = static_cast<int>(CommitStep::ReadersAdmitted);
+  for (int step = 1; step <= static_cast<int>(CommitStep::LocksReleased); step++) {
+    SCOPED_TRACE(step);
+    qbtest::TempDir dir;
+    BaseState s = makeBase();
+    // The reader opens first and polls for dead holders every 100 ms.
+    LockClient reader;
+    ChildGuard readerChild(reader.start(100));
+    ASSERT_TRUE(reader.opened());
+    uint32_t reply = 0;
+    Pipe holding, go, stopped;
+    ChildGuard writer(runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      db.acquireLock(dbDatabase::writeLock);
+      newRow(db, 64, 's');  // the sale
+      holding.send(1);
+      go.receive();
+      stepToStop = step;
+      stoppedFd = stopped.fd[1];
+      dbDatabaseInternal::commitStepHook = stopAtStep;
+      db.commit();
+      return 2;  // never: stopped at a step
+    }));
+    ASSERT_TRUE(holding.receiveWithin(kBoundMs, reply));
+    // The reader asks while the writer holds its transaction open: it waits.
+    reader.command.send(kRead);
+    EXPECT_FALSE(reader.answer.receiveWithin(100, reply)) << "a reader came in beside a writer";
+    go.send(1);
+    ASSERT_TRUE(stopped.receiveWithin(kBoundMs, reply));
+    // Until the commit is durable the reader stays out, given time; after it,
+    // it comes in before the writer is killed.
+    uint32_t seenDuringCommit = 0;
+    const bool seenBeforeKill = reader.answer.receiveWithin(step <= admitted ? 200 : kBoundMs, seenDuringCommit);
+    EXPECT_EQ(seenBeforeKill, step > admitted)
+        << (seenBeforeKill ? "the reader came in before the commit was durable" : "the reader was never admitted");
+    EXPECT_EQ(writer.kill(), 128 + SIGKILL);
+    if (!seenBeforeKill) {
+      ASSERT_TRUE(reader.answer.receiveWithin(kBoundMs, seenDuringCommit)) << "the reader waits behind a dead writer";
+    }
+    const uint32_t expected = s.used + (committedWhenKilledAt(step) ? 1 : 0);
+    EXPECT_EQ(seenDuringCommit, expected);
+    uint32_t seenAfterKill = 0;
+    ASSERT_TRUE(reader.ask(kRead, seenAfterKill));
+    reader.command.send(kQuit);
+    EXPECT_EQ(readerChild.wait(), 0);
+    storagetest::BareDatabase reopened;
+    ASSERT_TRUE(reopened.openFile("t", "t.vxl"));
+    ASSERT_TRUE(reopened.acquireLock(dbDatabase::readLock));
+    const uint32_t seenAfterReopen = reopened.usedEntries();
+    EXPECT_EQ(storagetest::auditSpace(reopened), "");
+    reopened.close();
+    EXPECT_EQ(seenAfterKill, seenDuringCommit) << "the writer's crash took back what the reader saw";
+    EXPECT_EQ(seenAfterReopen, seenDuringCommit) << "the reopen took back what the reader saw";
+  }
+}
+
+}  // namespace

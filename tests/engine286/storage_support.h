@@ -3,6 +3,7 @@
 // of the space bitmap against the live objects, and child processes.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,38 @@ struct Pipe {
     uint32_t v = 0;
     (void)!::read(fd[0], &v, sizeof v);
     return v;
+  }
+  // Waits at most `ms` for a message; false when none came.
+  bool receiveWithin(int ms, uint32_t& v) {
+    pollfd p{fd[0], POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return false;
+    v = receive();
+    return true;
+  }
+};
+
+// A child process that is killed and reaped when the test leaves its scope,
+// however it leaves it, so that a failed test never leaves a process behind.
+struct ChildGuard {
+  pid_t pid = -1;
+  explicit ChildGuard(pid_t p) : pid(p) {}
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  ~ChildGuard() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      waitChild(pid);
+    }
+  }
+  // Kills the child and returns how it ended.
+  int kill() {
+    ::kill(pid, SIGKILL);
+    return wait();
+  }
+  int wait() {
+    int rc = waitChild(pid);
+    pid = -1;
+    return rc;
   }
 };
 
