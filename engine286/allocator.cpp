@@ -60,6 +60,21 @@ char* dbDatabaseInternal::internalObjectAddress(oid_t id) const {
   return base_ + offset;
 }
 
+bool dbDatabaseInternal::takeFileWrite(size_t offset) {
+  const uint32_t page = uint32_t(offset / kPageSize);
+  for (auto& [p, n] : pageFileWrites_) {
+    if (p == page) {
+      if (n == kFileWritesPerPage) return false;
+      n++;
+      fileWritesLeft_--;
+      return true;
+    }
+  }
+  pageFileWrites_.emplace_back(page, 1);
+  fileWritesLeft_--;
+  return true;
+}
+
 bool dbDatabaseInternal::isUnchangedSinceCommit(oid_t id) const {
   return id < committedIndexUsed_ && currIndex()[id] == committedIndex()[id];
 }
@@ -76,7 +91,7 @@ char* dbDatabaseInternal::writableObject(oid_t id) {
 oid_t dbDatabaseInternal::allocateInternalObject(ObjectKind kind) {
   oid_t id = newObjectIds(1);
   offs_t pos = allocateSpace(kKindSize[kind]);
-  currIndex()[id] = pos | kind;
+  setEntry(id, pos | kind);
   return id;
 }
 
@@ -104,55 +119,39 @@ bool dbDatabaseInternal::overlapsReserved(offs_t offset, uint32_t size) const {
   return false;
 }
 
-void dbDatabaseInternal::setBits(uint64_t first, uint64_t count) {
+// Sets or clears `count` bits of the allocation bitmap from quantum `first`.
+// The changed bytes of each bitmap page are put together aside and written
+// at once (see writeThroughFile).
+void dbDatabaseInternal::changeBits(uint64_t first, uint64_t count, bool set) {
+  uint8_t bytes[kPageSize];
   while (count > 0) {
-    uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
+    const uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
     uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
-    uint8_t* bmp = reinterpret_cast<uint8_t*>(writableObject(page));
-    if (bit == 0 && count >= kQuantaPerBitmapPage) {
-      std::memset(bmp, 0xFF, kPageSize);
-      freeSpaceHint_[page] = 0;
-      first += kQuantaPerBitmapPage;
-      count -= kQuantaPerBitmapPage;
-      continue;
-    }
-    while (count > 0 && bit < kQuantaPerBitmapPage) {
-      if ((bit & 7) == 0 && count >= 8) {
-        bmp[bit >> 3] = 0xFF;
-        bit += 8;
-        first += 8;
-        count -= 8;
+    const uint8_t* bmp = reinterpret_cast<const uint8_t*>(writableObject(page));
+    const uint32_t n = uint32_t(std::min<uint64_t>(count, kQuantaPerBitmapPage - bit));
+    const uint32_t from = bit >> 3, to = (bit + n + 7) >> 3;
+    std::memcpy(bytes, bmp + from, to - from);
+    for (uint32_t k = 0; k < n;) {
+      const uint32_t b = bit + k;
+      if ((b & 7) == 0 && n - k >= 8) {
+        bytes[(b >> 3) - from] = set ? 0xFF : 0;
+        k += 8;
       } else {
-        bmp[bit >> 3] |= uint8_t(1u << (bit & 7));
-        bit++;
-        first++;
-        count--;
+        const uint8_t mask = uint8_t(1u << (b & 7));
+        bytes[(b >> 3) - from] = set ? uint8_t(bytes[(b >> 3) - from] | mask) : uint8_t(bytes[(b >> 3) - from] & ~mask);
+        k++;
       }
     }
+    writeThroughFile(size_t(reinterpret_cast<const char*>(bmp) - base_) + from, bytes, to - from);
+    freeSpaceHint_[page] = set ? (n == kQuantaPerBitmapPage ? 0 : freeSpaceHint_[page]) : INT32_MAX;
+    first += n;
+    count -= n;
   }
 }
 
-void dbDatabaseInternal::clearBits(uint64_t first, uint64_t count) {
-  while (count > 0) {
-    uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
-    uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
-    uint8_t* bmp = reinterpret_cast<uint8_t*>(writableObject(page));
-    freeSpaceHint_[page] = INT32_MAX;
-    while (count > 0 && bit < kQuantaPerBitmapPage) {
-      if ((bit & 7) == 0 && count >= 8) {
-        bmp[bit >> 3] = 0;
-        bit += 8;
-        first += 8;
-        count -= 8;
-      } else {
-        bmp[bit >> 3] &= uint8_t(~(1u << (bit & 7)));
-        bit++;
-        first++;
-        count--;
-      }
-    }
-  }
-}
+void dbDatabaseInternal::setBits(uint64_t first, uint64_t count) { changeBits(first, count, true); }
+
+void dbDatabaseInternal::clearBits(uint64_t first, uint64_t count) { changeBits(first, count, false); }
 
 offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byteInPage) {
   reserved_.emplace_back(offset, size);
@@ -160,8 +159,8 @@ offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, b
   if (uint64_t(offset) + size > fileSize()) extendFile(offset + size);
   if (id != 0) {
     uint32_t entry = currIndex()[id];
-    std::memcpy(base_ + offset, base_ + (entry & ~kInternalBits), size);
-    currIndex()[id] = offset | (entry & kInternalBits);
+    writeThroughFile(offset, base_ + (entry & ~kInternalBits), size);
+    setEntry(id, offset | (entry & kInternalBits));
   }
   setBits(offset / kQuantum, size / kQuantum);
   reserved_.pop_back();
@@ -293,7 +292,7 @@ offs_t dbDatabaseInternal::extendBitmap(uint32_t size, uint32_t carried, oid_t i
   for (uint64_t b = 0; b < r; b++) setNewBit(b);
   for (uint64_t b = R; b < R + uint64_t(256) * l; b++) setNewBit(b);
   for (uint32_t k = 0; k < l; k++) {
-    currIndex()[p + k] = offs_t(pagesOffset + uint64_t(k) * kPageSize) | kPageObject;
+    setEntry(p + k, offs_t(pagesOffset + uint64_t(k) * kPageSize) | kPageObject);
     markIndexPageDirty(p + k);
     freeSpaceHint_[p + k] = INT32_MAX;
   }
@@ -304,8 +303,8 @@ offs_t dbDatabaseInternal::extendBitmap(uint32_t size, uint32_t carried, oid_t i
   reserved_.emplace_back(offset, size);
   if (id != 0) {
     uint32_t entry = currIndex()[id];
-    std::memcpy(base_ + offset, base_ + (entry & ~kInternalBits), size);
-    currIndex()[id] = offset | (entry & kInternalBits);
+    writeThroughFile(offset, base_ + (entry & ~kInternalBits), size);
+    setEntry(id, offset | (entry & kInternalBits));
   }
   if (carried != 0) setBits(offset / kQuantum, carried);
   reserved_.pop_back();
@@ -362,7 +361,7 @@ void dbDatabaseInternal::releaseObjectIds(oid_t id, uint32_t count) {
   const int w = curr_;
   for (uint32_t k = 0; k < count; k++, id++) {
     markIndexPageDirty(id);
-    currIndex()[id] = kFreeEntry + root(w, kRootFreeIdList);
+    setEntry(id, kFreeEntry + root(w, kRootFreeIdList));
     setRoot(w, kRootFreeIdList, id);
   }
 }

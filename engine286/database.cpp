@@ -332,7 +332,7 @@ void dbDatabaseInternal::writeMetatable() {
   for (const Entry& e : entries) size += uint32_t(std::strlen(e.name)) + 1 + 1 + 1;
   oid_t id = kMetatableId;
   offs_t pos = allocateSpace(size);
-  currIndex()[id] = pos;
+  setEntry(id, pos);
   char* row = base_ + pos;
   std::memset(row, 0, size);
   put32(row, kRowSize, size);
@@ -469,6 +469,8 @@ bool dbDatabaseInternal::remapIfGrown() {
 // disk. From here on the image is not written again; a reopen recovers the
 // file from what the disk (or the page cache) holds.
 void dbDatabaseInternal::flushImage() {
+  // Written back, every page is mapped read-only again (see writeThroughFile).
+  pageFileWrites_.clear();
   int rc = file_.flush();
   if (rc != 0) {
     flushError_ = rc;

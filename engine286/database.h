@@ -134,8 +134,7 @@ class dbDatabase : protected dbDatabaseInternal {
   char* putRecord(oid_t oid, size_t size);
   template <class F>
   void guarded(F&& operation);
-  void appendRow(oid_t tableRow, oid_t id);
-  oid_t newRow(oid_t tableRow, size_t size);
+  oid_t newRow(oid_t tableRow, size_t size, char* image = nullptr);
   void unlinkRow(oid_t tableRow, oid_t id);
   void releaseRow(oid_t id);
   void insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly, size_t growthBound);

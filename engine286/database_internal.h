@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,10 +158,34 @@ class dbDatabaseInternal {
   // when that page is written back, no update of the mapping.
   void setHeader(uint32_t field, uint32_t v) { file_.store32(field, v); }
   uint32_t root(int r, uint32_t field) const { return dbLayout::get32(base_, dbLayout::rootField(r, field)); }
-  void setRoot(int r, uint32_t field, uint32_t v) { dbLayout::put32(base_, dbLayout::rootField(r, field), v); }
+  void setRoot(int r, uint32_t field, uint32_t v) { writeThroughFile(dbLayout::rootField(r, field), &v, sizeof v); }
   int workingRoot() const { return curr_; }
   uint32_t* indexArray(int r) const { return reinterpret_cast<uint32_t*>(base_ + root(r, dbLayout::kRootIndexOffset)); }
   uint32_t* currIndex() const { return indexArray(curr_); }
+  // Sets entry `id` of the working object index (see writeThroughFile).
+  void setEntry(oid_t id, uint32_t entry) {
+    writeThroughFile(root(curr_, dbLayout::kRootIndexOffset) + size_t(id) * 4, &entry, sizeof entry);
+  }
+  // Writes bytes into the image. A page that a commit changes costs, when it
+  // is stored into through the mapping, a write fault and, when it is written
+  // back, an update of the mapping on every processor; on a virtual machine
+  // each costs as much as several writes through the file, which leave the
+  // page mapped as it was. So the first few writes of a transaction to each
+  // page go through the file; once a page has had its share (or the
+  // transaction has made many, as a bulk load does) it is stored into
+  // directly. Both land in the same page cache: the mapping shows either at
+  // once.
+  void writeThroughFile(size_t offset, const void* data, size_t size) {
+    if (fileWritesLeft_ != 0 && takeFileWrite(offset)) {
+      file_.write(offset, data, size);
+    } else {
+      std::memcpy(base_ + offset, data, size);
+    }
+  }
+  // Stores a 32-bit field of an object of the image (see writeThroughFile).
+  void putWord(const char* object, uint32_t field, uint32_t value) {
+    writeThroughFile(size_t(object - base_) + field, &value, sizeof value);
+  }
   uint32_t* committedIndex() const { return indexArray(1 - curr_); }
   void markIndexPageDirty(oid_t id);
   bool isIndexPageDirty(oid_t id) const;
@@ -206,6 +231,7 @@ class dbDatabaseInternal {
   bool overlapsReserved(offs_t offset, uint32_t size) const;
   void setBits(uint64_t firstQuantum, uint64_t count);
   void clearBits(uint64_t firstQuantum, uint64_t count);
+  void changeBits(uint64_t firstQuantum, uint64_t count, bool set);
   offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
   offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
 
@@ -241,6 +267,13 @@ class dbDatabaseInternal {
   bool initialiser_ = false;
   uint32_t attachId_ = 0;
   int flushError_ = 0;              // this process's failed flush (see flushError)
+  // See writeThroughFile: writes through the file left to this transaction,
+  // and those each page has had since the image was last written back.
+  static constexpr uint32_t kFileWritesPerTransaction = 256;
+  static constexpr uint8_t kFileWritesPerPage = 8;
+  uint32_t fileWritesLeft_ = kFileWritesPerTransaction;
+  std::vector<std::pair<uint32_t, uint8_t>> pageFileWrites_;
+  bool takeFileWrite(size_t offset);
   dbException* failure_ = nullptr;  // first error of a failed transaction
 
   dbThreadContext<dbDatabaseThreadContext> threadContext_;

@@ -35,7 +35,7 @@ oid_t newBucketPages(dbDatabaseInternal* db, uint32_t pages) {
   oid_t first = db->newObjectIds(pages);
   offs_t block = db->allocateSpace(pages * kPageSize);
   std::memset(db->baseAddress() + block, 0, size_t(pages) * kPageSize);
-  for (uint32_t k = 0; k < pages; k++) db->currIndex()[first + k] = (block + k * kPageSize) | kPageObject;
+  for (uint32_t k = 0; k < pages; k++) db->setEntry(first + k, (block + k * kPageSize) | kPageObject);
   return first;
 }
 
@@ -117,14 +117,16 @@ void dbHashIndex::insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
   oid_t item = db->allocateInternalObject(kHashItemObject);
   char* page = bucketPage(db, first, b, true);
   const oid_t head = get32(page, (b % 1024) * 4);
-  char* it = db->internalObjectAddress(item);
-  put32(it, kItemNext, head);
-  put32(it, kItemRow, rowId);
-  put32(it, kItemHash, h);
-  put32(page, (b % 1024) * 4, item);
+  char fresh[12];
+  put32(fresh, kItemNext, head);
+  put32(fresh, kItemRow, rowId);
+  put32(fresh, kItemHash, h);
+  const char* it = db->internalObjectAddress(item);
+  db->writeThroughFile(size_t(it - db->baseAddress()), fresh, sizeof fresh);
+  db->putWord(page, (b % 1024) * 4, item);
   if (head == 0) {
-    char* w = db->writableObject(hashId);
-    put32(w, kLoadCounter, get32(w, kLoadCounter) + 2);
+    const char* w = db->writableObject(hashId);
+    db->putWord(w, kLoadCounter, get32(w, kLoadCounter) + 2);
   }
 }
 
@@ -145,12 +147,12 @@ void dbHashIndex::remove(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
   assertOrThrow(item != 0);
   const oid_t next = get32(db->internalObjectAddress(item), kItemNext);
   if (prev != 0) {
-    put32(db->writableObject(prev), kItemNext, next);
+    db->putWord(db->writableObject(prev), kItemNext, next);
   } else {
-    put32(bucketPage(db, first, b, true), (b % 1024) * 4, next);
+    db->putWord(bucketPage(db, first, b, true), (b % 1024) * 4, next);
     if (next == 0) {
-      char* w = db->writableObject(hashId);
-      put32(w, kLoadCounter, get32(w, kLoadCounter) - 1);
+      const char* w = db->writableObject(hashId);
+      db->putWord(w, kLoadCounter, get32(w, kLoadCounter) - 1);
     }
   }
   db->freeInternalObject(item);

@@ -153,11 +153,14 @@ int dbMappedFile::close() {
   return first;
 }
 
-void dbMappedFile::store32(size_t offset, uint32_t value) {
-  if (fd_ >= 0 && !readOnly_ && ::pwrite(fd_, &value, sizeof value, static_cast<off_t>(offset)) == sizeof value) {
+void dbMappedFile::write(size_t offset, const void* data, size_t size) {
+  if (fd_ >= 0 && !readOnly_ &&
+      ::pwrite(fd_, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size)) {
     return;
   }
-  std::memcpy(base_ + offset, &value, sizeof value);
+  // Whatever the call managed to write is rewritten here: both land in the
+  // same page cache.
+  std::memmove(base_ + offset, data, size);
 }
 
 void dbMappedFile::touch() {

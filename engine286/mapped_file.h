@@ -55,7 +55,11 @@ class dbMappedFile {
   int close();
   // Writes a 32-bit value at `offset` of a writable file through the file
   // (the mapping shows it at once).
-  void store32(size_t offset, uint32_t value);
+  void store32(size_t offset, uint32_t value) { write(offset, &value, sizeof value); }
+  // Writes `size` bytes at `offset` through the file. The page keeps its
+  // mapping as it was: a page only read through the mapping takes no write
+  // fault now and needs no update of the mapping when it is written back.
+  void write(size_t offset, const void* data, size_t size);
   void touch();
   static const char* describeError(int code, char* buffer, size_t size);
 

@@ -137,7 +137,7 @@ char* dbDatabase::putRecord(oid_t oid, size_t size) {
   if (committed || oldSize != size) {
     if (committed) markIndexPageDirty(oid);
     offs_t pos = allocateSpace(uint32_t(size));
-    currIndex()[oid] = pos;
+    setEntry(oid, pos);
     if (!committed) freeSpace(entry, oldSize);
   }
   char* row = base_ + currIndex()[oid];  // fresh space: its frame is written here
@@ -147,47 +147,47 @@ char* dbDatabase::putRecord(oid_t oid, size_t size) {
   return row;
 }
 
-// Appends row `id` to the row list of the table described by row `tableRow`.
-void dbDatabase::appendRow(oid_t tableRow, oid_t id) {
-  char* table = writableRecord(tableRow);
-  const oid_t last = get32(table, kTableLastRow);
-  put32(objectAddress(id), kRowPrev, last);
-  put32(objectAddress(id), kRowNext, 0);
-  if (last != 0) {
-    put32(objectAddress(last), kRowNext, id);  // in place; rollback and recovery undo it
-  } else {
-    put32(table, kTableFirstRow, id);
-  }
-  put32(table, kTableLastRow, id);
-  put32(table, kTableNRows, get32(table, kTableNRows) + 1);
-}
-
-// A new row of `size` bytes (frame filled in) appended to the table's list.
-oid_t dbDatabase::newRow(oid_t tableRow, size_t size) {
+// A new row of `size` bytes appended to the row list of the table described
+// by row `tableRow`. With `image` (the row's contents, `size` bytes) the row
+// is written whole, its frame filled in; without, only the frame is written.
+oid_t dbDatabase::newRow(oid_t tableRow, size_t size, char* image) {
   const oid_t id = newObjectIds(1);
   const offs_t pos = allocateSpace(uint32_t(size));
-  currIndex()[id] = pos;
-  char* row = base_ + pos;
-  std::memset(row, 0, kRowFrameSize);
+  setEntry(id, pos);
+  const char* table = writableRecord(tableRow);
+  const oid_t last = get32(table, kTableLastRow);
+  char frame[kRowFrameSize];
+  char* row = image != nullptr ? image : frame;
   put32(row, kRowSize, uint32_t(size));
-  appendRow(tableRow, id);
+  put32(row, kRowNext, 0);
+  put32(row, kRowPrev, last);
+  writeThroughFile(pos, row, image != nullptr ? size : kRowFrameSize);
+  if (last != 0) putWord(objectAddress(last), kRowNext, id);  // in place; rollback and recovery undo it
+  // The row count and the list's ends lie together: one write.
+  static_assert(kTableNRows < kTableFirstRow && kTableFirstRow < kTableLastRow);
+  char fields[kTableLastRow + 4 - kTableNRows];
+  std::memcpy(fields, table + kTableNRows, sizeof fields);
+  put32(fields, kTableNRows - kTableNRows, get32(table, kTableNRows) + 1);
+  if (last == 0) put32(fields, kTableFirstRow - kTableNRows, id);
+  put32(fields, kTableLastRow - kTableNRows, id);
+  writeThroughFile(size_t(table - base_) + kTableNRows, fields, sizeof fields);
   return id;
 }
 
 void dbDatabase::unlinkRow(oid_t tableRow, oid_t id) {
   const char* row = objectAddress(id);
   const oid_t next = get32(row, kRowNext), prev = get32(row, kRowPrev);
-  char* table = writableRecord(tableRow);
-  put32(table, kTableNRows, get32(table, kTableNRows) - 1);
+  const char* table = writableRecord(tableRow);
+  putWord(table, kTableNRows, get32(table, kTableNRows) - 1);
   if (prev != 0) {
-    put32(writableRecord(prev), kRowNext, next);
+    putWord(writableRecord(prev), kRowNext, next);
   } else {
-    put32(writableRecord(tableRow), kTableFirstRow, next);
+    putWord(writableRecord(tableRow), kTableFirstRow, next);
   }
   if (next != 0) {
-    put32(writableRecord(next), kRowPrev, prev);
+    putWord(writableRecord(next), kRowPrev, prev);
   } else {
-    put32(writableRecord(tableRow), kTableLastRow, prev);
+    putWord(writableRecord(tableRow), kTableLastRow, prev);
   }
 }
 
@@ -228,8 +228,13 @@ void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* 
   acquireLock(writeLock);
   guarded([&] {
     modified_ = true;
-    const oid_t id = newRow(table->tableOid, storedSizeOf(table, record));
-    storeInto(table, objectAddress(id), record);
+    const size_t size = storedSizeOf(table, record);
+    // Packed aside and written at once (see writeThroughFile).
+    dbSmallBuffer buf(size);
+    std::memset(buf.base(), 0, kRowFrameSize);
+    put32(buf.base(), kRowSize, uint32_t(size));
+    storeInto(table, buf.base(), record);
+    const oid_t id = newRow(table->tableOid, size, buf.base());
     *oid = id;
     for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
       std::vector<oid_t> refs = recordReferences(fd, record);
@@ -266,18 +271,19 @@ void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* r
       dbSmallBuffer buf(size);
       std::memcpy(buf.base(), old, kRowFrameSize);
       storeInto(table, buf.base(), record);
-      std::memcpy(objectAddress(oid) + kRowFrameSize, buf.base() + kRowFrameSize, size - kRowFrameSize);
+      writeThroughFile(objectEntry(oid) + size_t(kRowFrameSize), buf.base() + kRowFrameSize, size - kRowFrameSize);
     } else {
       // New space; the old row stays readable until the record is stored.
       const uint32_t entry = currIndex()[oid];
       const bool committed = isUnchangedSinceCommit(oid);
       if (committed) markIndexPageDirty(oid);
       const offs_t pos = allocateSpace(uint32_t(size));
-      char* row = base_ + pos;
-      std::memcpy(row, base_ + entry, kRowFrameSize);
-      put32(row, kRowSize, uint32_t(size));
-      storeInto(table, row, record);
-      currIndex()[oid] = pos;
+      dbSmallBuffer buf(size);
+      std::memcpy(buf.base(), base_ + entry, kRowFrameSize);
+      put32(buf.base(), kRowSize, uint32_t(size));
+      storeInto(table, buf.base(), record);
+      writeThroughFile(pos, buf.base(), size);
+      setEntry(oid, pos);
       if (!committed) freeSpace(entry, oldSize);
     }
     modified_ = true;

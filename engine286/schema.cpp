@@ -180,7 +180,7 @@ void dbDatabase::convertTable(dbTableDescriptor* desc, oid_t tableRow, bool same
       put32(row, kRowSize, uint32_t(size));
       put32(row, kRowNext, next);
       put32(row, kRowPrev, prev);
-      currIndex()[id] = pos;
+      setEntry(id, pos);
       if (!committed) freeSpace(entry, oldSize);
     }
     id = next;

@@ -363,6 +363,7 @@ void dbDatabaseInternal::releaseLocks(dbDatabaseThreadContext* ctx) {
   const int slot = processLocks_.slot();
   monitor_.enter();
   if (ctx->writeLocked) {
+    fileWritesLeft_ = kFileWritesPerTransaction;
     monitor_->writerCount = lessBy(monitor_->writerCount, 1);
     monitor_->ownerThreadId = 0;
     sync->writerSlot = -1;
@@ -541,6 +542,7 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   sync->writerSlot = -1;
   sync->slotLocks[processLocks_.slot()].readers += 1;
   grantWaiters(true);
+  fileWritesLeft_ = kFileWritesPerTransaction;
   monitor_.leave();
   ctx->writeLocked = 0;
   ctx->readLocked = 1;
@@ -551,7 +553,9 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   setRoot(c, kRootUsedEntries, used);
   setRoot(c, kRootFreeIdList, root(w, kRootFreeIdList));
   if (!capacityGrew) {
-    uint32_t* dst = indexArray(c);
+    // The changed pages are copied through the file (see writeThroughFile): the next
+    // transaction's first entries then change them without a write fault.
+    const size_t dst = root(c, kRootIndexOffset);
     const uint32_t* src = indexArray(w);
     const uint32_t fullPages = committedIndexUsed_ / kEntriesPerIndexPage;
     for (uint32_t p = 0; p < fullPages; p++) {
@@ -559,12 +563,12 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
       uint32_t& word = monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)];
       uint32_t bit = dbDirtyMap::bitOf(id);
       if (word & bit) {
-        std::memcpy(dst + id, src + id, kPageSize);
+        file_.write(dst + size_t(id) * 4, src + id, kPageSize);
         word &= ~bit;
       }
     }
     uint32_t from = fullPages * kEntriesPerIndexPage;
-    if (used > from) std::memcpy(dst + from, src + from, size_t(used - from) * 4);
+    if (used > from) file_.write(dst + size_t(from) * 4, src + from, size_t(used - from) * 4);
     for (uint32_t word = dbDirtyMap::wordOf(from); word < dbDirtyMap::wordsFor(used) + 1 && word < dbDirtyMap::kWords;
          word++) {
       monitor_->dirtyIndexPages[word] = 0;

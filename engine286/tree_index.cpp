@@ -34,28 +34,43 @@ struct Tree {
   static int balance(const char* p) { return static_cast<int8_t>(p[T::kBalance]); }
   static int count(const char* p) { return get16(p, T::kCount); }
   static oid_t item(const char* p, int i) { return get32(p, T::kItems + 4 * uint32_t(i)); }
-  static void setItem(char* p, int i, oid_t v) { put32(p, T::kItems + 4 * uint32_t(i), v); }
-  static void setBalance(char* p, int b) { p[T::kBalance] = static_cast<char>(static_cast<int8_t>(b)); }
-  static void setCount(char* p, int c) { put16(p, T::kCount, static_cast<uint16_t>(c)); }
+  // Node changes are written through the database (see writeThroughFile).
+  void put(const char* p, uint32_t field, const void* data, size_t bytes) const {
+    db->writeThroughFile(size_t(p - db->baseAddress()) + field, data, bytes);
+  }
+  void setItem(const char* p, int i, oid_t v) const { db->putWord(p, T::kItems + 4 * uint32_t(i), v); }
+  void setBalance(const char* p, int b) const {
+    const int8_t v = static_cast<int8_t>(b);
+    put(p, T::kBalance, &v, 1);
+  }
+  void setCount(const char* p, int c) const {
+    char v[2];
+    put16(v, 0, static_cast<uint16_t>(c));
+    put(p, T::kCount, v, 2);
+  }
   void setLeft(oid_t n, oid_t v) const {
-    if (left(node(n)) != v) put32(wnode(n), T::kLeft, v);
+    if (left(node(n)) != v) db->putWord(wnode(n), T::kLeft, v);
   }
   void setRight(oid_t n, oid_t v) const {
-    if (right(node(n)) != v) put32(wnode(n), T::kRight, v);
+    if (right(node(n)) != v) db->putWord(wnode(n), T::kRight, v);
   }
 
   oid_t newNode(oid_t rowId) const {
     oid_t n = db->allocateInternalObject(kTreeNodeObject);
-    char* p = db->internalObjectAddress(n);
-    std::memset(p, 0, 512);
-    setCount(p, 1);
-    setItem(p, 0, rowId);
+    char fresh[512] = {};
+    put16(fresh, T::kCount, 1);
+    put32(fresh, T::kItems, rowId);
+    put(db->internalObjectAddress(n), 0, fresh, sizeof fresh);
     return n;
   }
 
   // Items [from, from+n) of a node move by `delta` places.
-  static void moveItems(char* p, int from, int n, int delta) {
-    if (n > 0) std::memmove(p + T::kItems + 4 * (from + delta), p + T::kItems + 4 * from, size_t(n) * 4);
+  void moveItems(const char* p, int from, int n, int delta) const {
+    if (n > 0) {
+      char items[512];
+      std::memcpy(items, p + T::kItems + 4 * from, size_t(n) * 4);
+      put(p, T::kItems + 4 * uint32_t(from + delta), items, size_t(n) * 4);
+    }
   }
 
   // ---- rotations; each returns the new root of the subtree
