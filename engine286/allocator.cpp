@@ -350,9 +350,10 @@ oid_t dbDatabaseInternal::newObjectIds(uint32_t count) {
     setRoot(w, kRootIndexCapacity, uint32_t(newCapacity));
     freeSpace(oldOffset, capacity * 4);
   }
+  // The working root's count of used entries is written by the commit: a
+  // transaction makes many ids, each would be a write to the header page.
   oid_t id = currIndexUsed_;
   currIndexUsed_ += count;
-  setRoot(w, kRootUsedEntries, currIndexUsed_);
   return id;
 }
 

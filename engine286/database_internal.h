@@ -270,7 +270,7 @@ class dbDatabaseInternal {
   // See writeThroughFile: writes through the file left to this transaction,
   // and those each page has had since the image was last written back.
   static constexpr uint32_t kFileWritesPerTransaction = 256;
-  static constexpr uint8_t kFileWritesPerPage = 8;
+  static constexpr uint8_t kFileWritesPerPage = 12;
   uint32_t fileWritesLeft_ = kFileWritesPerTransaction;
   std::vector<std::pair<uint32_t, uint8_t>> pageFileWrites_;
   bool takeFileWrite(size_t offset);

@@ -1,4 +1,5 @@
 // Locks, commit and rollback of dbDatabase.
+#include <algorithm>
 #include <cstring>
 
 #include "engine286/database.h"
@@ -282,6 +283,10 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   const int slot = processLocks_.slot();
   assertOrThrow(slot >= 0);
   dbMonitorSlot& own = sync->slotLocks[slot];
+  // Within its own write transaction the writer keeps its roots as they are:
+  // the working root's count of used entries is written only by the commit
+  // (see newObjectIds).
+  const bool inWriteTransaction = ctx->writeLocked != 0;
   if (mode != readLock) {
     refuseIfStopped();
     if (!ctx->writeLocked) {
@@ -345,10 +350,12 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   // A stopped database is read through the root its header names: the
   // working array may hold a commit whose flush failed, and a commit whose
   // second flush failed may be on the disk already.
-  const int c = static_cast<int>(flushError() != 0 ? header(kHdrCurrentRoot) : monitor_->currentRoot);
-  curr_ = isReadOnly() || flushError() != 0 ? c : 1 - c;
-  currIndexUsed_ = root(curr_, kRootUsedEntries);
-  committedIndexUsed_ = root(c, kRootUsedEntries);
+  if (!inWriteTransaction || flushError() != 0) {
+    const int c = static_cast<int>(flushError() != 0 ? header(kHdrCurrentRoot) : monitor_->currentRoot);
+    curr_ = isReadOnly() || flushError() != 0 ? c : 1 - c;
+    currIndexUsed_ = root(curr_, kRootUsedEntries);
+    committedIndexUsed_ = root(c, kRootUsedEntries);
+  }
   monitor_.leave();
   return true;
 }
@@ -496,6 +503,7 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
 
     commitStep(CommitStep::ReplacedFreed);
     freeReplacedObjects();
+    if (root(w, kRootUsedEntries) != currIndexUsed_) setRoot(w, kRootUsedEntries, currIndexUsed_);
     // Two ordered barriers, no more: this flush puts every page of the new
     // state on the disk before the header may name it; the one after the
     // switch makes the switch itself durable before the commit returns and
@@ -634,7 +642,11 @@ void dbDatabase::rollback() {
     undo = false;
   }
   if (undo) {
+    // Ids this transaction made count until the commit writes them (see
+    // newObjectIds); a lock taken here reads the count its root holds.
+    const uint32_t usedBefore = currIndexUsed_;
     if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
+    currIndexUsed_ = std::max(currIndexUsed_, usedBefore);
     const int w = curr_;
     const int c = 1 - w;
     recordStart_ = pageStart_ = Position{kFirstBitmapPageId, 0};
