@@ -12,12 +12,14 @@
 //                     alternating in one process, on files first filled to MB
 //                     megabytes (8 and 256): time per commit, the disk's flush
 //                     requests per commit (when /sys/block/<disk>/stat is
-//                     readable) and bytes written per commit (/proc/self/io)
+//                     readable), bytes written per commit (/proc/self/io) and
+//                     page faults per commit
 // Sizes: N=100000 M=1000 L=100000 D=1000000 S=200 MB; QB_BENCH_SCALE=tiny shrinks
 // them so that CI runs every case once. Report the ratio engine time / SQLite time.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -589,25 +591,35 @@ long long processWriteBytes() {
   return -1;
 }
 
+// Page faults of this process so far (a store into a page of the mapping
+// that was written back since costs one).
+long long pageFaults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
 struct CommitCost {
   double seconds = 0;
   long long flushes = 0;
   long long bytes = 0;
+  long long faults = 0;
   template <class F>
   void measure(const DiskFlushes& disk, F&& commit) {
-    long long f0 = disk.read(), b0 = processWriteBytes();
+    long long f0 = disk.read(), b0 = processWriteBytes(), p0 = pageFaults();
     auto t0 = std::chrono::steady_clock::now();
     commit();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    long long f1 = disk.read(), b1 = processWriteBytes();
+    long long f1 = disk.read(), b1 = processWriteBytes(), p1 = pageFaults();
     flushes += (f0 < 0 || f1 < 0) ? LLONG_MIN / 4 : f1 - f0;
     bytes += b1 - b0;
+    faults += p1 - p0;
   }
 };
 
 void BM_DurableSale(benchmark::State& state) {
   const int64_t megabytes = tiny() ? 2 : state.range(0);
-  const int64_t sales = size(200, 10);
+  const int64_t sales = size(1000, 10);
   const uint64_t target = uint64_t(megabytes) << 20;
   Folder dir;
   DiskFlushes disk(dir.path.string());
@@ -665,6 +677,8 @@ void BM_DurableSale(benchmark::State& state) {
     state.counters["sqlite_flushes"] = static_cast<double>(lite.flushes) / m;
   }
   state.counters["engine_KiB"] = static_cast<double>(engine.bytes) / 1024 / m;
+  state.counters["engine_faults"] = static_cast<double>(engine.faults) / m;
+  state.counters["sqlite_faults"] = static_cast<double>(lite.faults) / m;
   state.counters["sqlite_KiB"] = static_cast<double>(lite.bytes) / 1024 / m;
   state.counters["engine_file_MB"] = static_cast<double>(e.db.fileSize()) / (1 << 20);
 }
