@@ -2,6 +2,9 @@
 // object ids, index and file growth.
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 #include <cstring>
 
 #include "engine286/database.h"
@@ -41,23 +44,73 @@ const ByteTables kTables;
 
 }  // namespace
 
-// Every object address is checked against the mapped file: a damaged entry
-// or row size is a consistency failure, never a read outside the image.
+namespace {
+
+const char* const kKindNames[8] = {"row",       "page",            "tree index",  "tree index node",
+                                   "hash index", "hash index item", "array page", "object of kind 7"};
+
+enum class EntryFault { none, beyondIndex, freeId, otherKind, outsideFile };
+
+}  // namespace
+
+// Every object address is checked against the object index and the mapped
+// file, in one place: a damaged entry, link or row size is reported, never
+// read outside the image. `kind` < 0 accepts any internal kind.
+static EntryFault checkEntry(const uint32_t* index, uint32_t used, const char* base, uint64_t fileSize, oid_t id,
+                             int kind) {
+  if (id >= used) return EntryFault::beyondIndex;
+  const uint32_t entry = index[id];
+  if (entry & kFreeEntry) return EntryFault::freeId;
+  const uint32_t found = entry & kInternalBits;
+  if (kind >= 0 ? found != uint32_t(kind) : found == kRowObject) return EntryFault::otherKind;
+  const uint64_t offset = entry & ~kInternalBits;
+  if (found != kRowObject) return offset + kKindSize[found] <= fileSize ? EntryFault::none : EntryFault::outsideFile;
+  if (offset + kRowFrameSize > fileSize) return EntryFault::outsideFile;
+  const uint32_t size = get32(base + offset, kRowSize);
+  return size >= kRowFrameSize && offset + size <= fileSize ? EntryFault::none : EntryFault::outsideFile;
+}
+
+void dbDatabaseInternal::reportCorruption(const char* format, ...) const {
+  char found[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(found, sizeof found, format, args);
+  va_end(args);
+  const std::string text = std::string("Database file was corrupted: ") + found;
+  const_cast<dbDatabaseInternal*>(this)->reportError(checkFailed, text.c_str());
+  throw dbException(checkFailed, text.c_str());  // reportError throws for checkFailed; an override may not
+}
+
+char* dbDatabaseInternal::linkedObject(oid_t id, ObjectKind kind) const {
+  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, int(kind));
+  if (fault == EntryFault::none) return base_ + (currIndex()[id] & ~kInternalBits);
+  const char* name = kKindNames[kind];
+  switch (fault) {
+    case EntryFault::beyondIndex:
+      reportCorruption("%s %u lies beyond the object index (%u ids)", name, id, currIndexUsed_);
+    case EntryFault::freeId:
+      reportCorruption("%s %u is a free object id", name, id);
+    case EntryFault::otherKind:
+      reportCorruption("%s %u is a %s", name, id, kKindNames[currIndex()[id] & kInternalBits]);
+    default:
+      reportCorruption("%s %u lies outside the file", name, id);
+  }
+}
+
 char* dbDatabaseInternal::objectAddress(oid_t id) const {
-  assertOrThrow(id != 0 && id < currIndexUsed_);
-  const uint32_t entry = currIndex()[id];
-  assertOrThrow((entry & kNotRecordBits) == 0 && uint64_t(entry) + kRowFrameSize <= file_.size());
-  const uint32_t size = get32(base_ + entry, kRowSize);
-  assertOrThrow(size >= kRowFrameSize && uint64_t(entry) + size <= file_.size());
-  return base_ + entry;
+  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, kRowObject);
+  if (fault == EntryFault::none) return base_ + currIndex()[id];
+  // An id that names no record may be the caller's; a record entry that
+  // leads outside the file is damage.
+  if (fault == EntryFault::outsideFile) return linkedObject(id, kRowObject);
+  throw dbException(checkFailed);
 }
 
 char* dbDatabaseInternal::internalObjectAddress(oid_t id) const {
-  assertOrThrow(id < currIndexUsed_);
-  const uint32_t entry = currIndex()[id];
-  const uint32_t offset = entry & ~kInternalBits;
-  assertOrThrow((entry & kFreeEntry) == 0 && uint64_t(offset) + kKindSize[entry & kInternalBits] <= file_.size());
-  return base_ + offset;
+  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, -1);
+  if (fault == EntryFault::none) return base_ + (currIndex()[id] & ~kInternalBits);
+  if (fault == EntryFault::otherKind) reportCorruption("object %u is a row where an internal object was expected", id);
+  return linkedObject(id, kPageObject);  // reports the fault
 }
 
 bool dbDatabaseInternal::takeFileWrite(size_t offset) {

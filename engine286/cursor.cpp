@@ -226,11 +226,13 @@ bool dbAnyCursor::prev() {
 }
 
 // A walk along the row list never goes further from where it started than
-// there are objects: a damaged link that closes a loop ends in checkFailed.
+// there are objects: a damaged link that closes a loop is a damaged file.
 void dbAnyCursor::countWalkStep(int direction) {
   walkPosition += direction;
   const int64_t bound = database->usedEntries();
-  assertOrThrow(walkPosition <= bound && walkPosition >= -bound);
+  if (walkPosition > bound || walkPosition < -bound) {
+    dbInternal(*database).reportCorruption("a walk over stored links loops at object %u", currentOid);
+  }
 }
 
 bool dbAnyCursor::first() {

@@ -102,12 +102,33 @@ class dbDatabaseInternal {
   // --- object index
   char* baseAddress() const { return base_; }
   uint32_t objectEntry(oid_t id) const { return currIndex()[id]; }
-  // Address of a live record; checkFailed when the entry is not a record or
-  // the record does not lie inside the file.
+  // Address of a live record; checkFailed when the id names no record, a
+  // damaged file (below) when the record does not lie inside the file.
   char* objectAddress(oid_t id) const;
-  // Address of an internal object (entry with the kind bits cleared).
-  // checkFailed for a free id or an object outside the file.
+  // Address of an internal object (entry with the kind bits cleared); a free
+  // id or an object outside the file is a damaged file.
   char* internalObjectAddress(oid_t id) const;
+  // Address of the object of `kind` that a link stored in the file names (an
+  // index's header, a bucket page, chain item or tree node, a row reached
+  // through a row list or an index): anything but a live object of that kind
+  // lying inside the file is a damaged file. Every walk over stored structure
+  // follows its links through this, and counts its steps with walkStep().
+  char* linkedObject(oid_t id, dbLayout::ObjectKind kind) const;
+  // One more step of a walk over stored structure: a walk that takes more
+  // steps than there are object ids goes round a loop of damaged links.
+  void walkStep(uint64_t& steps, oid_t at) const {
+    if (++steps > currIndexUsed_) reportCorruption("a walk over stored links loops at object %u", at);
+  }
+  // The row after `id` in its table's row list, `id` checked as a linked row
+  // and the walk's steps counted.
+  oid_t nextLinkedRow(oid_t id, uint64_t& steps) const {
+    walkStep(steps, id);
+    return dbLayout::get32(linkedObject(id, dbLayout::kRowObject), dbLayout::kRowNext);
+  }
+  // Ends the operation on a damaged file: writes "Database file was
+  // corrupted: " and what was found (printf-style) through the error report
+  // and throws dbException(checkFailed) with that text.
+  [[noreturn]] void reportCorruption(const char* format, ...) const __attribute__((format(printf, 2, 3)));
   bool isUnchangedSinceCommit(oid_t id) const;
   // Address of a copy of an internal object that the transaction may change.
   char* writableObject(oid_t id);

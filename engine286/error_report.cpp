@@ -23,6 +23,9 @@ std::string dbFormatError(int kind, const char* message, int argument, const cha
   char line[1024];
   const char* msg = message != nullptr ? message : "";
   switch (kind) {
+    case checkFailed:
+      // A consistency check says nothing; a damaged file says what was found.
+      return message != nullptr ? std::string(msg) + "\n" : std::string();
     case badQuery:
       std::snprintf(line, sizeof line, "%s in position %d\n", msg, argument);
       return line;

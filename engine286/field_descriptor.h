@@ -75,6 +75,8 @@ class dbFieldDescriptor {
   size_t storeLevel(byte* row, size_t levelStart, const byte* memory, size_t pos) const;
 
   // Storage-side operations (stored conversion, change detection, file growth).
+  // Size of an old stored row converted to this layout; SIZE_MAX when a field,
+  // string or array of the old row lies outside the row.
   size_t storedRecordSize(const byte* oldRow, size_t fixedSize) const;
   void convertStoredRow(byte* newRow, const byte* oldRow, size_t fixedSize) const;
   void detectChanges(const byte* row, const void* record);

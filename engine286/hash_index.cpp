@@ -9,24 +9,30 @@ using namespace dbLayout;
 
 namespace {
 
-// The key of a stored row: its bytes and length.
-struct RowKey {
-  const byte* bytes;
-  size_t size;
+using H = dbHashIndex;
+
+// The header of a hash index reached through a stored link: its bucket count
+// must be one the index can have (2^k - 1, whole bucket pages).
+struct Header {
+  uint32_t count, load;
+  oid_t first;
+  uint32_t pages() const { return (count + 1) / 1024; }
 };
 
-RowKey rowKey(dbDatabaseInternal* db, oid_t rowId, int type, size_t size, size_t offset) {
-  const byte* row = reinterpret_cast<const byte*>(db->objectAddress(rowId));
-  if (type == dbField_string) {
-    uint32_t len = get32(row, uint32_t(offset));
-    return RowKey{row + get32(row, uint32_t(offset + 4)), len > 0 ? len - 1 : 0};
+Header headerOf(const dbDatabaseInternal* db, oid_t hashId) {
+  const char* hdr = db->linkedObject(hashId, kHashHeaderObject);
+  const Header h{get32(hdr, H::kBucketCount), get32(hdr, H::kLoadCounter), get32(hdr, H::kFirstBucketPage)};
+  if (h.count < 1023 || (h.count & (h.count + 1)) != 0) {
+    db->reportCorruption("hash index %u has %u buckets", hashId, h.count);
   }
-  return RowKey{row + offset, size};
+  return h;
 }
 
+// The bucket page holding `bucket`, reached as a stored link.
 char* bucketPage(dbDatabaseInternal* db, oid_t first, uint32_t bucket, bool writable) {
-  oid_t page = first + bucket / 1024;
-  return writable ? db->writableObject(page) : db->internalObjectAddress(page);
+  const oid_t page = first + bucket / 1024;
+  char* p = db->linkedObject(page, kPageObject);
+  return writable ? db->writableObject(page) : p;
 }
 
 // Allocates `pages` zeroed bucket pages with consecutive ids in one
@@ -39,43 +45,79 @@ oid_t newBucketPages(dbDatabaseInternal* db, uint32_t pages) {
   return first;
 }
 
-void freeBucketPages(dbDatabaseInternal* db, oid_t first, uint32_t pages) {
-  for (uint32_t k = 0; k < pages; k++) db->freeInternalObject(first + k);
+// Calls `visit(item, next)` for every item of every chain, each item checked
+// and the whole walk bounded by the object count; `pageDone(page)` after the
+// chains of each bucket page.
+template <class Visit, class PageDone>
+void forEachItem(dbDatabaseInternal* db, const Header& h, Visit&& visit, PageDone&& pageDone) {
+  uint64_t steps = 0;
+  for (uint32_t p = 0; p < h.pages(); p++) {
+    const oid_t page = h.first + p;
+    for (uint32_t slot = 0; slot < 1024; slot++) {
+      oid_t item = get32(db->linkedObject(page, kPageObject), slot * 4);
+      while (item != 0) {
+        const oid_t next = get32(H::chainItem(db, item, steps), H::kItemNext);
+        visit(item, next);
+        item = next;
+      }
+    }
+    pageDone(page);
+  }
 }
 
 // Moves every item to a table of `newCount` buckets.
 void rebuild(dbDatabaseInternal* db, oid_t hashId, uint32_t newCount) {
-  const char* hdr = db->internalObjectAddress(hashId);
-  const uint32_t oldCount = get32(hdr, dbHashIndex::kBucketCount);
-  const oid_t oldFirst = get32(hdr, dbHashIndex::kFirstBucketPage);
-  const uint32_t oldPages = (oldCount + 1) / 1024;
-  const uint32_t newPages = (newCount + 1) / 1024;
-  const oid_t newFirst = newBucketPages(db, newPages);
+  const Header old = headerOf(db, hashId);
+  const oid_t newFirst = newBucketPages(db, (newCount + 1) / 1024);
   uint32_t load = 0;
-  for (uint32_t p = 0; p < oldPages; p++) {
-    for (uint32_t slot = 0; slot < 1024; slot++) {
-      oid_t item = get32(db->internalObjectAddress(oldFirst + p), slot * 4);
-      while (item != 0) {
-        const char* it = db->internalObjectAddress(item);
-        oid_t next = get32(it, dbHashIndex::kItemNext);
-        uint32_t b = get32(it, dbHashIndex::kItemHash) % newCount;
+  forEachItem(
+      db, old,
+      [&](oid_t item, oid_t next) {
+        const uint32_t b = get32(db->internalObjectAddress(item), H::kItemHash) % newCount;
         char* page = bucketPage(db, newFirst, b, true);
-        oid_t head = get32(page, (b % 1024) * 4);
+        const oid_t head = get32(page, (b % 1024) * 4);
         if (head == 0) load++;
-        if (next != head) put32(db->writableObject(item), dbHashIndex::kItemNext, head);
+        if (next != head) put32(db->writableObject(item), H::kItemNext, head);
         put32(bucketPage(db, newFirst, b, true), (b % 1024) * 4, item);
-        item = next;
-      }
-    }
-    db->freeInternalObject(oldFirst + p);
-  }
+      },
+      [&](oid_t page) { db->freeInternalObject(page); });
   char* w = db->writableObject(hashId);
-  put32(w, dbHashIndex::kBucketCount, newCount);
-  put32(w, dbHashIndex::kLoadCounter, load);
-  put32(w, dbHashIndex::kFirstBucketPage, newFirst);
+  put32(w, H::kBucketCount, newCount);
+  put32(w, H::kLoadCounter, load);
+  put32(w, H::kFirstBucketPage, newFirst);
 }
 
 }  // namespace
+
+const byte* dbStoredKey(const dbDatabaseInternal* db, oid_t rowId, int type, size_t width, size_t offset,
+                        size_t* length) {
+  const byte* row = reinterpret_cast<const byte*>(db->linkedObject(rowId, kRowObject));
+  const uint64_t rowSize = get32(row, kRowSize);
+  if (type == dbField_string) {
+    if (offset + 8 <= rowSize) {
+      const uint64_t len = get32(row, uint32_t(offset)), at = get32(row, uint32_t(offset + 4));
+      if (len >= 1 && at >= kRowFrameSize && at + len <= rowSize && row[at + len - 1] == 0) {
+        if (length != nullptr) *length = size_t(len - 1);
+        return row + at;
+      }
+    }
+  } else if (offset + width <= rowSize) {
+    if (length != nullptr) *length = width;
+    return row + offset;
+  }
+  db->reportCorruption("row %u does not hold its key at %zu", rowId, offset);
+}
+
+oid_t dbHashIndex::chainHead(const dbDatabaseInternal* db, oid_t hashId, uint32_t h) {
+  const Header hdr = headerOf(db, hashId);
+  const uint32_t b = h % hdr.count;
+  return get32(db->linkedObject(hdr.first + b / 1024, kPageObject), (b % 1024) * 4);
+}
+
+const char* dbHashIndex::chainItem(const dbDatabaseInternal* db, oid_t item, uint64_t& steps) {
+  db->walkStep(steps, item);
+  return db->linkedObject(item, kHashItemObject);
+}
 
 uint32_t dbHashIndex::hashCode(const void* key, size_t size) {
   const byte* p = static_cast<const byte*>(key);
@@ -103,19 +145,17 @@ oid_t dbHashIndex::create(dbDatabaseInternal* db, size_t expectedRows) {
 
 void dbHashIndex::insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset,
                          size_t growthBound) {
-  RowKey key = rowKey(db, rowId, keyType, keySize, keyOffset);
-  const uint32_t h = hashCode(key.bytes, key.size);
-  const char* hdr = db->internalObjectAddress(hashId);
-  uint32_t count = get32(hdr, kBucketCount);
-  if (count < growthBound && uint64_t(get32(hdr, kLoadCounter)) * 2 / 3 > count) {
-    rebuild(db, hashId, count * 2 + 1);
-    hdr = db->internalObjectAddress(hashId);
-    count = get32(hdr, kBucketCount);
+  size_t length = 0;
+  const byte* key = dbStoredKey(db, rowId, keyType, keySize, keyOffset, &length);
+  const uint32_t h = hashCode(key, length);
+  Header hdr = headerOf(db, hashId);
+  if (hdr.count < growthBound && uint64_t(hdr.load) * 2 / 3 > hdr.count) {
+    rebuild(db, hashId, hdr.count * 2 + 1);
+    hdr = headerOf(db, hashId);
   }
-  const oid_t first = get32(hdr, kFirstBucketPage);
-  const uint32_t b = h % count;
+  const uint32_t b = h % hdr.count;
   oid_t item = db->allocateInternalObject(kHashItemObject);
-  char* page = bucketPage(db, first, b, true);
+  char* page = bucketPage(db, hdr.first, b, true);
   const oid_t head = get32(page, (b % 1024) * 4);
   char fresh[12];
   put32(fresh, kItemNext, head);
@@ -131,25 +171,24 @@ void dbHashIndex::insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
 }
 
 void dbHashIndex::remove(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset) {
-  RowKey key = rowKey(db, rowId, keyType, keySize, keyOffset);
-  const uint32_t h = hashCode(key.bytes, key.size);
-  const char* hdr = db->internalObjectAddress(hashId);
-  const uint32_t count = get32(hdr, kBucketCount);
-  assertOrThrow(count != 0);
-  const oid_t first = get32(hdr, kFirstBucketPage);
-  const uint32_t b = h % count;
+  size_t length = 0;
+  const byte* key = dbStoredKey(db, rowId, keyType, keySize, keyOffset, &length);
+  const uint32_t h = hashCode(key, length);
+  const Header hdr = headerOf(db, hashId);
+  const uint32_t b = h % hdr.count;
+  uint64_t steps = 0;
   oid_t prev = 0;
-  oid_t item = get32(bucketPage(db, first, b, false), (b % 1024) * 4);
-  while (item != 0 && get32(db->internalObjectAddress(item), kItemRow) != rowId) {
+  oid_t item = get32(bucketPage(db, hdr.first, b, false), (b % 1024) * 4);
+  while (item != 0 && get32(chainItem(db, item, steps), kItemRow) != rowId) {
     prev = item;
     item = get32(db->internalObjectAddress(item), kItemNext);
   }
-  assertOrThrow(item != 0);
+  if (item == 0) db->reportCorruption("row %u is missing from hash index %u", rowId, hashId);
   const oid_t next = get32(db->internalObjectAddress(item), kItemNext);
   if (prev != 0) {
     db->putWord(db->writableObject(prev), kItemNext, next);
   } else {
-    db->putWord(bucketPage(db, first, b, true), (b % 1024) * 4, next);
+    db->putWord(bucketPage(db, hdr.first, b, true), (b % 1024) * 4, next);
     if (next == 0) {
       const char* w = db->writableObject(hashId);
       db->putWord(w, kLoadCounter, get32(w, kLoadCounter) - 1);
@@ -159,23 +198,21 @@ void dbHashIndex::remove(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
 }
 
 void dbHashIndex::find(dbDatabaseInternal* db, oid_t hashId, dbSearchContext& sc) {
-  const char* hdr = db->internalObjectAddress(hashId);
-  const uint32_t count = get32(hdr, kBucketCount);
-  if (count == 0) return;
   const bool isString = sc.type == dbField_string;
   const size_t keySize = isString ? std::strlen(static_cast<const char*>(sc.firstKey)) : sc.sizeofType;
   const uint32_t h = hashCode(sc.firstKey, keySize);
-  const uint32_t b = h % count;
-  oid_t item = get32(bucketPage(db, get32(hdr, kFirstBucketPage), b, false), (b % 1024) * 4);
+  uint64_t steps = 0;
+  oid_t item = chainHead(db, hashId, h);
   while (item != 0) {
-    const char* it = db->internalObjectAddress(item);
+    const char* it = chainItem(db, item, steps);
     sc.probes += 1;
     const oid_t rowId = get32(it, kItemRow);
     const oid_t next = get32(it, kItemNext);
     if (get32(it, kItemHash) == h) {
-      RowKey key = rowKey(db, rowId, sc.type, sc.sizeofType, sc.offs);
-      bool equal = isString ? key.size == keySize && std::memcmp(key.bytes, sc.firstKey, keySize) == 0
-                            : dbCompareKeys(sc.type, sc.sizeofType, sc.comparator, key.bytes, sc.firstKey) == 0;
+      size_t length = 0;
+      const byte* key = dbStoredKey(db, rowId, sc.type, sc.sizeofType, sc.offs, &length);
+      bool equal = isString ? length == keySize && std::memcmp(key, sc.firstKey, keySize) == 0
+                            : dbCompareKeys(sc.type, sc.sizeofType, sc.comparator, key, sc.firstKey) == 0;
       if (equal && (!sc.condition || sc.condition(rowId))) {
         if (!sc.add(rowId)) return;
       }
@@ -185,40 +222,24 @@ void dbHashIndex::find(dbDatabaseInternal* db, oid_t hashId, dbSearchContext& sc
 }
 
 void dbHashIndex::clear(dbDatabaseInternal* db, oid_t hashId) {
-  const char* hdr = db->internalObjectAddress(hashId);
-  const uint32_t pages = (get32(hdr, kBucketCount) + 1) / 1024;
-  const oid_t first = get32(hdr, kFirstBucketPage);
-  for (uint32_t p = 0; p < pages; p++) {
-    bool any = false;
-    for (uint32_t slot = 0; slot < 1024; slot++) {
-      oid_t item = get32(db->internalObjectAddress(first + p), slot * 4);
-      any = any || item != 0;
-      while (item != 0) {
-        oid_t next = get32(db->internalObjectAddress(item), kItemNext);
+  bool any = false;
+  forEachItem(
+      db, headerOf(db, hashId),
+      [&](oid_t item, oid_t) {
+        any = true;
         db->freeInternalObject(item);
-        item = next;
-      }
-    }
-    if (any) std::memset(db->writableObject(first + p), 0, kPageSize);
-  }
+      },
+      [&](oid_t page) {
+        if (any) std::memset(db->writableObject(page), 0, kPageSize);
+        any = false;
+      });
   put32(db->writableObject(hashId), kLoadCounter, 0);
 }
 
 void dbHashIndex::drop(dbDatabaseInternal* db, oid_t hashId) {
-  const char* hdr = db->internalObjectAddress(hashId);
-  const uint32_t pages = (get32(hdr, kBucketCount) + 1) / 1024;
-  const oid_t first = get32(hdr, kFirstBucketPage);
-  for (uint32_t p = 0; p < pages; p++) {
-    for (uint32_t slot = 0; slot < 1024; slot++) {
-      oid_t item = get32(db->internalObjectAddress(first + p), slot * 4);
-      while (item != 0) {
-        oid_t next = get32(db->internalObjectAddress(item), kItemNext);
-        db->freeInternalObject(item);
-        item = next;
-      }
-    }
-  }
-  freeBucketPages(db, first, pages);
+  forEachItem(
+      db, headerOf(db, hashId), [&](oid_t item, oid_t) { db->freeInternalObject(item); },
+      [&](oid_t page) { db->freeInternalObject(page); });
   db->freeInternalObject(hashId);
 }
 

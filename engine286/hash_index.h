@@ -34,6 +34,13 @@ class dbHashIndex {
   static void clear(dbDatabaseInternal* db, oid_t hashId);
   static void drop(dbDatabaseInternal* db, oid_t hashId);
 
+  // Walking a chain, checked: the first item of the bucket of hash code `h`
+  // (header and bucket page reached as stored links, the bucket count one the
+  // index can have), and each item with the walk's steps counted
+  // (dbDatabaseInternal::walkStep). A damaged link is a damaged file.
+  static oid_t chainHead(const dbDatabaseInternal* db, oid_t hashId, uint32_t h);
+  static const char* chainItem(const dbDatabaseInternal* db, oid_t item, uint64_t& steps);
+
   // Stored layout of the header and of an item.
   static constexpr uint32_t kBucketCount = 0, kLoadCounter = 4, kFirstBucketPage = 8;
   static constexpr uint32_t kItemNext = 0, kItemRow = 4, kItemHash = 8;

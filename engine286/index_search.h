@@ -13,6 +13,8 @@
 #include "engine286/field_descriptor.h"
 #include "engine286/types.h"
 
+class dbDatabaseInternal;
+
 struct dbSearchContext {
   const void* firstKey = nullptr;  // hash: the key; tree: low bound (null = none)
   bool firstKeyInclusive = true;
@@ -32,3 +34,11 @@ struct dbSearchContext {
 // neither greater nor equal counts as less), references unsigned, strings byte
 // by byte, raw binary by the comparator.
 int dbCompareKeys(int type, size_t size, dbFieldDescriptor::KeyCompare comparator, const void* a, const void* b);
+
+// The stored key of row `rowId` for the key field of stored `type`, `width`
+// and `offset`, as an index reads it from the row: for a string its characters
+// (NUL-terminated) with their count without the NUL in `*length`, for any
+// other type its `width` bytes. The row is reached as a stored link and its
+// key checked to lie inside it: anything else is a damaged file.
+const byte* dbStoredKey(const dbDatabaseInternal* db, oid_t rowId, int type, size_t width, size_t offset,
+                        size_t* length = nullptr);

@@ -316,8 +316,11 @@ void dbDatabase::removeAllRecords(dbTableDescriptor* table) {
     put32(desc, kTableFirstRow, 0);
     put32(desc, kTableLastRow, 0);
     put32(desc, kTableNRows, 0);
+    // Each row is checked before it is freed: a link back to a freed row or
+    // round a loop ends the walk as a damaged file.
+    uint64_t steps = 0;
     while (id != 0) {
-      const oid_t next = get32(objectAddress(id), kRowNext);
+      const oid_t next = nextLinkedRow(id, steps);
       removeInverseReferences(table, id);
       releaseRow(id);
       id = next;

@@ -1,6 +1,7 @@
 // Schema binding at open: every registered table descriptor is matched with
 // its stored description (created, converted or redescribed when needed) and
 // its indexes are brought in line with the fields that ask for them.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -157,11 +158,14 @@ oid_t dbDatabase::rewriteDescription(dbTableDescriptor* desc, oid_t tableRow) {
 
 void dbDatabase::convertTable(dbTableDescriptor* desc, oid_t tableRow, bool sameLayout) {
   if (sameLayout || desc->fieldList == nullptr) return;
+  uint64_t steps = 0;
   for (oid_t id = get32(objectAddress(tableRow), kTableFirstRow); id != 0;) {
-    const char* old = objectAddress(id);
+    walkStep(steps, id);
+    const char* old = linkedObject(id, kRowObject);
     const uint32_t oldSize = get32(old, kRowSize);
     const oid_t next = get32(old, kRowNext), prev = get32(old, kRowPrev);
     const size_t size = desc->fieldList->storedRecordSize(reinterpret_cast<const byte*>(old), desc->fixedSize);
+    if (size > UINT32_MAX) reportCorruption("row %u of table %s does not fit its stored description", id, desc->name);
     const uint32_t entry = currIndex()[id];
     const bool committed = isUnchangedSinceCommit(id);
     if (!committed && oldSize == size) {
@@ -217,7 +221,8 @@ bool dbDatabase::alterIndexes(dbTableDescriptor* desc, bool creationAllowed) {
     if (needCreate) fd->indexFlags |= DB_FIELD_CREATED_INDEX;
   }
   if (!newHash.empty() || !newTree.empty()) {
-    for (oid_t id = get32(objectAddress(desc->tableOid), kTableFirstRow); id != 0; id = nextRow(id)) {
+    uint64_t steps = 0;
+    for (oid_t id = get32(objectAddress(desc->tableOid), kTableFirstRow); id != 0; id = nextLinkedRow(id, steps)) {
       for (dbFieldDescriptor* fd : newHash) {
         dbHashIndex::insert(this, fd->hashTable, id, fd->storedType, fd->storedWidth, fd->storedOffset, 2 * size_t(nRows));
       }

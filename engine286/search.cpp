@@ -465,8 +465,9 @@ void sequentialScan(Context& c, const dbExprNode* cond) {
   const char* table = rowOf(c.db, c.table->tableOid);
   oid_t oid = dbLayout::get32(table, dbLayout::kTableFirstRow);
   bool isVoid = cond == nullptr || cond->cop == dbvmVoid;
+  uint64_t steps = 0;
   while (oid != 0) {
-    oid_t next = dbLayout::get32(rowOf(c.db, oid), dbLayout::kRowNext);
+    oid_t next = dbInternal(c.db).nextLinkedRow(oid, steps);
     dbSearch::statistics().scannedRecords++;
     if (isVoid || dbSearchBackend::evaluate(c.db, cond, oid, c.table, &c.cursor)) {
       if (!c.cursor.addToSelection(oid)) return;
@@ -484,11 +485,13 @@ void parallelScan(Context& c, const dbExprNode* cond, const dbOrderByNode* order
   bool isVoid = cond == nullptr || cond->cop == dbvmVoid;
   auto worker = [&](int i) {
     try {
+      const dbDatabaseInternal& db = dbInternal(c.db);
+      uint64_t steps = 0;
       oid_t oid = firstRow;
-      for (int k = 0; k < i && oid != 0; k++) oid = dbLayout::get32(rowOf(c.db, oid), dbLayout::kRowNext);
+      for (int k = 0; k < i && oid != 0; k++) oid = db.nextLinkedRow(oid, steps);
       while (oid != 0) {
         if (isVoid || dbSearchBackend::evaluate(c.db, cond, oid, c.table, &c.cursor)) parts[static_cast<size_t>(i)].add(oid);
-        for (int k = 0; k < threads && oid != 0; k++) oid = dbLayout::get32(rowOf(c.db, oid), dbLayout::kRowNext);
+        for (int k = 0; k < threads && oid != 0; k++) oid = db.nextLinkedRow(oid, steps);
       }
       if (order != nullptr)
         parts[static_cast<size_t>(i)].sort([&c, order](oid_t a, oid_t b) { return compareRecordsByOrder(c.db, a, b, order); });

@@ -10,9 +10,11 @@
 #include "engine286/expr_evaluator.h"
 #include "engine286/field_descriptor.h"
 #include "engine286/file_layout.h"
+#include "engine286/hash_index.h"
 #include "engine286/query.h"
 #include "engine286/search.h"
 #include "engine286/table_descriptor.h"
+#include "engine286/tree_index.h"
 
 namespace dbSearchBackend {
 namespace {
@@ -33,19 +35,14 @@ std::ptrdiff_t paramBaseOf(const dbAnyCursor* cursor) {
 
 // ------------------------------------------------------------ stored keys
 
-const char* rowOf(dbDatabase& db, oid_t oid) { return db.objectAddress(oid); }
-
-const char* stringKey(const char* row, const dbFieldDescriptor* f, uint32_t* length = nullptr) {
-  uint32_t off = static_cast<uint32_t>(f->storedOffset);
-  if (length != nullptr) *length = dbLayout::get32(row, off);
-  return row + dbLayout::get32(row, off + 4);
+// The stored key of a row that an index names, checked to lie inside the row.
+const byte* storedKey(dbDatabase& db, oid_t oid, const dbFieldDescriptor* f, size_t* length = nullptr) {
+  return dbStoredKey(&dbInternal(db), oid, f->storedType, f->storedWidth, f->storedOffset, length);
 }
 
 // Compares the stored key of a row with a search key, in T-tree order.
-int compareKey(const char* row, const dbFieldDescriptor* f, const void* key) {
-  const void* value = f->storedType == dbField_string ? static_cast<const void*>(stringKey(row, f))
-                                                      : static_cast<const void*>(row + f->storedOffset);
-  return compareFieldValues(f, value, key, false);
+int compareKey(dbDatabase& db, oid_t oid, const dbFieldDescriptor* f, const void* key) {
+  return compareFieldValues(f, storedKey(db, oid, f), key, false);
 }
 
 struct Finder {
@@ -59,9 +56,10 @@ struct Finder {
   bool lowInclusive = true;
   const void* high = nullptr;
   bool highInclusive = true;
+  dbTreeIndex::Bounds bounds;
 
   Finder(dbDatabase& d, dbAnyCursor& c, const dbFieldDescriptor* f, const dbExprNode* flt)
-      : db(d), cursor(c), field(f), filter(flt), reader(d), ends(tableEnds(d, c.tableDescriptor)) {}
+      : db(d), cursor(c), field(f), filter(flt), reader(d), ends(tableEnds(d, c.tableDescriptor)), bounds{&dbInternal(d)} {}
 
   bool passes(oid_t oid) {
     return filter == nullptr ||
@@ -72,20 +70,21 @@ struct Finder {
 
   bool failsLow(oid_t oid) {
     if (low == nullptr) return false;
-    int d = compareKey(rowOf(db, oid), field, low);
+    int d = compareKey(db, oid, field, low);
     return lowInclusive ? d < 0 : d <= 0;
   }
   bool aboveHigh(oid_t oid) {
     if (high == nullptr) return false;
-    int d = compareKey(rowOf(db, oid), field, high);
+    int d = compareKey(db, oid, field, high);
     return highInclusive ? d > 0 : d >= 0;
   }
 
   // T-tree node: u32 left, u32 right, i8 balance, pad, u16 count, 125 x u32 ids.
   bool find(oid_t node) {
     if (node == 0) return true;
+    dbTreeIndex::Level level(bounds, node);
     dbSearch::statistics().indexProbes++;
-    const char* n = dbInternal(db).internalObjectAddress(node);
+    const char* n = dbTreeIndex::node(&dbInternal(db), node);
     oid_t left = dbLayout::get32(n, 0), right = dbLayout::get32(n, 4);
     uint32_t count = dbLayout::get16(n, 10);
     auto id = [n](uint32_t i) { return dbLayout::get32(n, 12 + 4 * i); };
@@ -114,8 +113,9 @@ struct Finder {
 
   bool walk(oid_t node, bool ascending) {
     if (node == 0) return true;
+    dbTreeIndex::Level level(bounds, node);
     dbSearch::statistics().indexProbes++;
-    const char* n = dbInternal(db).internalObjectAddress(node);
+    const char* n = dbTreeIndex::node(&dbInternal(db), node);
     oid_t left = dbLayout::get32(n, 0), right = dbLayout::get32(n, 4);
     uint32_t count = dbLayout::get16(n, 10);
     if (!walk(ascending ? left : right, ascending)) return false;
@@ -189,34 +189,27 @@ int compareExpressionKeys(dbDatabase& db, const dbExprNode* expr, const dbTableD
 
 void hashFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, const void* key,
               const dbExprNode* filter) {
-  // Header: u32 bucketCount, u32 loadCounter, u32 firstBucketPage.
-  const char* header = dbInternal(db).internalObjectAddress(field->hashTable);
-  uint32_t buckets = dbLayout::get32(header, 0);
-  if (buckets == 0) return;
-  oid_t firstPage = dbLayout::get32(header, 8);
   bool isString = field->storedType == dbField_string;
   size_t keySize = isString ? std::strlen(static_cast<const char*>(key)) : field->storedWidth;
   uint32_t h = hashBytes(static_cast<const unsigned char*>(key), keySize);
-  uint32_t bucket = h % buckets;
-  const char* page = dbInternal(db).internalObjectAddress(firstPage + bucket / 1024);
-  oid_t item = dbLayout::get32(page, 4 * (bucket % 1024));
+  oid_t item = dbHashIndex::chainHead(&dbInternal(db), field->hashTable, h);
   Finder f(db, cursor, field, filter);
+  uint64_t steps = 0;
   while (item != 0) {
     dbSearch::statistics().indexProbes++;
     // Item: u32 next, u32 rowId, u32 hashCode.
-    const char* it = dbInternal(db).internalObjectAddress(item);
+    const char* it = dbHashIndex::chainItem(&dbInternal(db), item, steps);
     oid_t row = dbLayout::get32(it, 4);
     if (dbLayout::get32(it, 8) == h) {
-      const char* r = rowOf(db, row);
+      size_t length = 0;
+      const byte* stored = storedKey(db, row, field, &length);
       bool match;
       if (isString) {
-        uint32_t len;
-        const char* s = stringKey(r, field, &len);
-        match = len == keySize + 1 && std::memcmp(s, key, keySize) == 0;
+        match = length == keySize && std::memcmp(stored, key, keySize) == 0;
       } else if (field->storedType == dbField_rawBinary && field->keyCompare != nullptr) {
-        match = field->keyCompare(r + field->storedOffset, key, keySize) == 0;
+        match = field->keyCompare(stored, key, keySize) == 0;
       } else {
-        match = std::memcmp(r + field->storedOffset, key, keySize) == 0;
+        match = std::memcmp(stored, key, keySize) == 0;
       }
       if (match && !f.take(row)) return;
     }
@@ -231,13 +224,13 @@ void treeFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* fiel
   f.lowInclusive = lowInclusive;
   f.high = high;
   f.highInclusive = highInclusive;
-  f.find(dbLayout::get32(dbInternal(db).internalObjectAddress(field->tTree), 0));
+  f.find(dbTreeIndex::rootOf(&dbInternal(db), field->tTree));
 }
 
 void treeWalk(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, bool ascending,
               const dbExprNode* filter) {
   Finder f(db, cursor, field, filter);
-  f.walk(dbLayout::get32(dbInternal(db).internalObjectAddress(field->tTree), 0), ascending);
+  f.walk(dbTreeIndex::rootOf(&dbInternal(db), field->tTree), ascending);
 }
 
 }  // namespace dbSearchBackend

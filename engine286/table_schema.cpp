@@ -1,7 +1,9 @@
 // The database side of the descriptors: the stored table description, its
 // comparison with the application's, conversion of stored rows to a changed
 // layout, change detection before an update and inverse-reference checks.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -134,22 +136,33 @@ void writeNumber(int type, byte* p, const Number& n) {
   }
 }
 
+// What convertLevel gives for an old row whose fields do not lie inside it.
+constexpr size_t kDamagedRow = SIZE_MAX;
+
 // Converts (or, with dst null, only measures) one level of fields from the old
 // stored layout into the new one. `dstStart`/`srcStart` are the row offsets
 // where this level's stored offsets count from; `pos` is the next free byte of
-// the new row's variable part. Returns the new `pos`.
-size_t convertLevel(const dbFieldDescriptor* first, byte* dst, size_t dstStart, const byte* src, size_t srcStart,
-                    size_t pos) {
+// the new row's variable part. Returns the new `pos`, or kDamagedRow when a
+// field, string or array of the old row (`srcSize` bytes) lies outside it.
+size_t convertLevel(const dbFieldDescriptor* first, byte* dst, size_t dstStart, const byte* src, uint64_t srcSize,
+                    size_t srcStart, size_t pos) {
   const dbFieldDescriptor* fd = first;
   do {
     if (fd->isMethod()) break;
     byte* d = dst != nullptr ? dst + dstStart + fd->storedOffset : nullptr;
     const bool isNew = fd->oldType == dbField_unknown;
     const byte* s = isNew ? nullptr : src + srcStart + fd->oldOffset;
+    if (!isNew) {
+      const uint64_t width = fd->oldType == dbField_string || fd->oldType == dbField_array ? 8
+                             : fd->oldType == dbField_structure                          ? 0
+                                                                                         : fd->oldSize;
+      if (uint64_t(srcStart) + fd->oldOffset + width > srcSize) return kDamagedRow;
+    }
     switch (fd->storedType) {
       case dbField_string: {
         uint32_t len = isNew ? 1 : get32(s, 0);
         if (len == 0) len = 1;
+        if (!isNew && get32(s, 0) != 0 && uint64_t(srcStart) + get32(s, 4) + len > srcSize) return kDamagedRow;
         if (d != nullptr) {
           if (isNew || get32(s, 0) == 0) {
             dst[pos] = 0;
@@ -165,6 +178,11 @@ size_t convertLevel(const dbFieldDescriptor* first, byte* dst, size_t dstStart, 
       case dbField_array: {
         const dbFieldDescriptor* elem = fd->parts;
         uint32_t n = isNew ? 0 : get32(s, 0);
+        if (n != 0) {
+          const uint64_t oldStart = uint64_t(srcStart) + get32(s, 4);
+          const uint64_t oldWidth = elem->oldType == dbField_unknown ? 1 : std::max<uint64_t>(elem->oldSize, 1);
+          if (oldStart > srcSize || n > (srcSize - oldStart) / oldWidth) return kDamagedRow;
+        }
         size_t start = alignUp(pos, elem->alignBytes);
         pos = start + size_t(n) * elem->storedWidth;
         if (d != nullptr) {
@@ -176,13 +194,15 @@ size_t convertLevel(const dbFieldDescriptor* first, byte* dst, size_t dstStart, 
           const size_t oldStart = srcStart + get32(s, 4);
           const size_t oldWidth = elem->oldType == dbField_unknown ? 0 : elem->oldSize;
           for (uint32_t i = 0; i < n; i++) {
-            pos = convertLevel(elem, dst, start + i * elem->storedWidth, src, oldStart + i * oldWidth, pos);
+            pos = convertLevel(elem, dst, start + i * elem->storedWidth, src, srcSize, oldStart + i * oldWidth, pos);
+            if (pos == kDamagedRow) return pos;
           }
         }
         break;
       }
       case dbField_structure:
-        if (fd->parts != nullptr) pos = convertLevel(fd->parts, dst, dstStart, src, srcStart, pos);
+        if (fd->parts != nullptr) pos = convertLevel(fd->parts, dst, dstStart, src, srcSize, srcStart, pos);
+        if (pos == kDamagedRow) return pos;
         break;
       case dbField_reference:
         if (d != nullptr) put32(d, 0, isNew ? 0 : get32(s, 0));
@@ -258,12 +278,12 @@ void detectLevel(dbFieldDescriptor* first, const byte* row, const byte* memory) 
 }  // namespace
 
 size_t dbFieldDescriptor::storedRecordSize(const byte* oldRow, size_t fixedSize) const {
-  return convertLevel(this, nullptr, 0, oldRow, 0, fixedSize);
+  return convertLevel(this, nullptr, 0, oldRow, get32(oldRow, kRowSize), 0, fixedSize);
 }
 
 void dbFieldDescriptor::convertStoredRow(byte* newRow, const byte* oldRow, size_t fixedSize) const {
   std::memset(newRow + kRowFrameSize, 0, fixedSize - kRowFrameSize);
-  convertLevel(this, newRow, 0, oldRow, 0, fixedSize);
+  convertLevel(this, newRow, 0, oldRow, get32(oldRow, kRowSize), 0, fixedSize);
 }
 
 void dbFieldDescriptor::detectChanges(const byte* row, const void* record) {

@@ -18,16 +18,13 @@ struct Tree {
   size_t size;
   dbFieldDescriptor::KeyCompare comparator;
   size_t offset;
+  mutable T::Bounds bounds{db};
 
   // The key of a row as the comparison takes it.
-  const void* key(oid_t rowId) const {
-    const char* row = db->objectAddress(rowId);
-    if (type == dbField_string) return row + get32(row, uint32_t(offset + 4));
-    return row + offset;
-  }
+  const void* key(oid_t rowId) const { return dbStoredKey(db, rowId, type, size, offset); }
   int compare(const void* a, const void* b) const { return dbCompareKeys(type, size, comparator, a, b); }
 
-  const char* node(oid_t n) const { return db->internalObjectAddress(n); }
+  const char* node(oid_t n) const { return T::node(db, n); }
   char* wnode(oid_t n) const { return db->writableObject(n); }
   static oid_t left(const char* p) { return get32(p, T::kLeft); }
   static oid_t right(const char* p) { return get32(p, T::kRight); }
@@ -123,6 +120,7 @@ struct Tree {
 
   // Inserts into the subtree at n; returns its new root and whether it grew.
   std::pair<oid_t, bool> insert(oid_t n, oid_t rowId, const void* k) const {
+    T::Level level(bounds, n);
     const char* p = node(n);
     const int cnt = count(p);
     const int cmpFirst = compare(k, key(item(p, 0)));
@@ -275,6 +273,7 @@ struct Tree {
   // Removes from the subtree at n; returns its new root and 1 (lower),
   // 0 (removed, same height) or -1 (not found).
   std::pair<oid_t, int> remove(oid_t n, oid_t rowId, const void* k) const {
+    T::Level level(bounds, n);
     const char* p = node(n);
     const int cmpFirst = compare(k, key(item(p, 0)));
     const oid_t lc = left(p);
@@ -304,7 +303,7 @@ struct Tree {
         if (cnt <= T::kBorrowThreshold) {
           if (l != 0 && balance(p) <= 0) {
             oid_t m = l;
-            while (right(node(m)) != 0) m = right(node(m));
+            for (uint64_t steps = 0; right(node(m)) != 0; m = right(node(m))) db->walkStep(steps, m);
             const oid_t greatest = item(node(m), count(node(m)) - 1);
             char* w = wnode(n);
             moveItems(w, 0, pos, 1);
@@ -316,7 +315,7 @@ struct Tree {
           }
           if (r != 0) {
             oid_t m = r;
-            while (left(node(m)) != 0) m = left(node(m));
+            for (uint64_t steps = 0; left(node(m)) != 0; m = left(node(m))) db->walkStep(steps, m);
             const oid_t smallest = item(node(m), 0);
             char* w = wnode(n);
             moveItems(w, pos + 1, cnt - 1 - pos, -1);
@@ -345,6 +344,7 @@ struct Tree {
 
   void freeAll(oid_t n) const {
     if (n == 0) return;
+    T::Level level(bounds, n);
     const char* p = node(n);
     const oid_t l = left(p), r = right(p);
     freeAll(l);
@@ -367,6 +367,7 @@ struct Tree {
   }
   bool find(oid_t n, dbSearchContext& sc) const {
     if (n == 0) return true;
+    T::Level level(bounds, n);
     sc.probes += 1;
     const char* p = node(n);
     const int cnt = count(p);
@@ -394,6 +395,7 @@ struct Tree {
   }
   bool walk(oid_t n, dbSearchContext& sc, bool ascending) const {
     if (n == 0) return true;
+    T::Level level(bounds, n);
     const char* p = node(n);
     if (!walk(ascending ? left(p) : right(p), sc, ascending)) return false;
     p = node(n);
@@ -408,13 +410,27 @@ struct Tree {
   }
 };
 
-oid_t rootOf(dbDatabaseInternal* db, oid_t treeId) { return get32(db->internalObjectAddress(treeId), 0); }
-
 void setRoot(dbDatabaseInternal* db, oid_t treeId, oid_t root) {
-  if (rootOf(db, treeId) != root) put32(db->writableObject(treeId), 0, root);
+  if (T::rootOf(db, treeId) != root) put32(db->writableObject(treeId), 0, root);
 }
 
 }  // namespace
+
+oid_t dbTreeIndex::rootOf(const dbDatabaseInternal* db, oid_t treeId) {
+  return get32(db->linkedObject(treeId, kTreeHeaderObject), 0);
+}
+
+const char* dbTreeIndex::node(const dbDatabaseInternal* db, oid_t node) {
+  const char* p = db->linkedObject(node, kTreeNodeObject);
+  const int count = get16(p, kCount);
+  if (count < 1 || count > kPageItems) db->reportCorruption("tree index node %u holds %d items", node, count);
+  return p;
+}
+
+dbTreeIndex::Level::Level(Bounds& bounds, oid_t node) : bounds_(bounds) {
+  if (++bounds_.depth > kMaxDepth) bounds_.db->reportCorruption("tree index node %u lies too deep", node);
+  bounds_.db->walkStep(bounds_.steps, node);
+}
 
 oid_t dbTreeIndex::create(dbDatabaseInternal* db) {
   oid_t id = db->allocateInternalObject(kTreeHeaderObject);
@@ -437,9 +453,9 @@ void dbTreeIndex::remove(dbDatabaseInternal* db, oid_t treeId, oid_t rowId, int 
                          dbFieldDescriptor::KeyCompare comparator, size_t keyOffset) {
   Tree t{db, keyType, keySize, comparator, keyOffset};
   const oid_t root = rootOf(db, treeId);
-  assertOrThrow(root != 0);
+  if (root == 0) db->reportCorruption("row %u is missing from tree index %u", rowId, treeId);
   auto res = t.remove(root, rowId, t.key(rowId));
-  assertOrThrow(res.second != -1);
+  if (res.second == -1) db->reportCorruption("row %u is missing from tree index %u", rowId, treeId);
   setRoot(db, treeId, res.first);
 }
 

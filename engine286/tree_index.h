@@ -30,6 +30,30 @@ class dbTreeIndex {
   static void clear(dbDatabaseInternal* db, oid_t treeId);
   static void drop(dbDatabaseInternal* db, oid_t treeId);
 
+  // Walking a tree, checked: the root named by the header and each node
+  // reached as a stored link holding 1 to kPageItems items. A Level is held
+  // while a walk is at a node: a walk deeper than kMaxDepth (more than any
+  // balanced tree of 2^32 nodes) or visiting more nodes than there are object
+  // ids follows damaged links. Either is a damaged file.
+  static oid_t rootOf(const dbDatabaseInternal* db, oid_t treeId);
+  static const char* node(const dbDatabaseInternal* db, oid_t node);
+  static constexpr int kMaxDepth = 128;
+  struct Bounds {
+    const dbDatabaseInternal* db;
+    uint64_t steps = 0;
+    int depth = 0;
+  };
+  class Level {
+   public:
+    Level(Bounds& bounds, oid_t node);
+    ~Level() { bounds_.depth--; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Bounds& bounds_;
+  };
+
   static constexpr int kPageItems = 125;
   static constexpr int kBorrowThreshold = 123;  // a node this full or less borrows on removal
   // Stored layout of a node.

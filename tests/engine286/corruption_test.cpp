@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "engine286/file_check.h"
+#include "engine286/hash_index.h"
+#include "engine286/tree_index.h"
 #include "engine286/typed_cursor.h"
 #include "storage_support.h"
 #include "table_support.h"
+#include "error_lines.h"
 #include "temp_dir.h"
 
 namespace {
@@ -74,12 +77,14 @@ std::vector<char> buildDatabase(bool clean) {
   return image;
 }
 
-// Reads everything a shop's program reads, then stores a sale; the exit code
-// says how far it got (0: all of it, 1: the open refused, 2: an engine error).
-int openAndRead() {
+// How far one use of a copy got.
+enum Stage { kDone = 0, kRefused = 1, kEngineError = 2 };
+
+// Reads everything a shop's program reads, then stores a sale.
+Stage openAndRead(const char* file) {
   dbDatabase db;
   try {
-    if (!db.openFile("t", "t.vxl")) return 1;
+    if (!db.openFile("t", file)) return kRefused;
     int seen = 0;
     {
       dbCursor<Sale> all;
@@ -100,10 +105,106 @@ int openAndRead() {
     db.insertRecord(&Sale::dbDescriptor, &id, &s);
     db.commit();
     db.close();
-    return seen >= 0 ? 0 : 0;
+    return seen >= 0 ? kDone : kDone;
   } catch (const dbException&) {
-    return 2;
+    return kEngineError;
   }
+}
+
+// Changes rows through both kinds of index (a key changed, rows removed found
+// by a hash and by a tree), then removes every row of the table.
+Stage changeAndEmpty(const char* file) {
+  dbDatabase db;
+  try {
+    if (!db.openFile("t", file)) return kRefused;
+    {
+      dbCursor<Sale> c(cursorWritable);
+      c.selectByText("number = 777 or number = 1500");
+      for (Sale* s = c.fetchFirst(); s != nullptr; s = c.fetchNext()) {
+        s->day = 5000 + s->day;
+        s->customer = "customer moved";
+        c.storeCurrent();
+      }
+    }
+    for (const char* condition : {"customer = 'customer 7'", "day between 30 and 40"}) {
+      dbCursor<Sale> c(cursorWritable);
+      c.selectByText(condition);
+      c.removeSelected();
+    }
+    db.commit();
+    db.removeAllRecords(&Sale::dbDescriptor);
+    db.commit();
+    db.close();
+    return kDone;
+  } catch (const dbException&) {
+    return kEngineError;
+  }
+}
+
+// The sale table as a later program describes it: `till` added, the number
+// kept in a tree and the day in a hash index as well.
+struct SaleWithTill {
+  int4 number = 0;
+  int4 day = 0;
+  const char* customer = "";
+  const char* note = "";
+  int4 till = 0;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(SaleWithTill, number, INDEXED), DB_FIELD(SaleWithTill, day, HASHED),
+                       DB_FIELD(SaleWithTill, customer, HASHED), DB_FIELD(SaleWithTill, note, 0),
+                       DB_FIELD(SaleWithTill, till, 0));
+  }
+};
+
+// The same fields with other indexes: the number's hash and the day's tree
+// dropped, a hash of the day built for the stored rows.
+dbFieldDescriptor* describeReindexed() {
+  return dbFieldList(DB_FIELD(Sale, number, 0), DB_FIELD(Sale, day, HASHED), DB_FIELD(Sale, customer, HASHED),
+                     DB_FIELD(Sale, note, 0));
+}
+
+// Opens with the table described another way and then, by the program's own
+// description, back again: with `convert` the stored rows are converted to
+// the other layout and back, otherwise indexes are dropped and built anew
+// for the stored rows both times. Then reads through the indexes built.
+Stage openDescribedOtherwise(const char* file, bool convert) {
+  dbDatabase db;
+  db.setAllowDroppedFields(true);
+  dbTableDescriptor other("Sale", &db, convert ? sizeof(SaleWithTill) : sizeof(Sale),
+                          convert ? &SaleWithTill::describeFields : &describeReindexed);
+  try {
+    if (!db.openFile("t", file)) return kRefused;
+    int seen = 0;
+    for (const char* condition : {"number between 100 and 200", "day = 7", "customer = 'customer 9'"}) {
+      dbCursor<Sale> c;
+      c.selectByText(condition);
+      for (Sale* s = c.fetchFirst(); s != nullptr; s = c.fetchNext()) seen += s->number >= 0;
+    }
+    db.close();
+    return seen >= 0 ? kDone : kDone;
+  } catch (const dbException&) {
+    return kEngineError;
+  }
+}
+
+// Every use of a copy, each on a file of its own; the outcomes packed in
+// base 3 for the exit code.
+constexpr int kUses = 4;
+const char* const kUseNames[kUses] = {"read", "change and empty", "reindex", "convert"};
+
+int useCopy(const std::vector<char>& copy) {
+  int code = 0;
+  for (int use = kUses - 1; use >= 0; use--) {
+    storagetest::writeFile("use.now", std::vector<char>(1, char('0' + use)));  // named when it faults
+    const std::string file = "use" + std::to_string(use) + ".vxl";
+    storagetest::writeFile(file, copy);
+    ::unlink((file + ".lock").c_str());
+    Stage stage = use == 0 ? openAndRead(file.c_str())
+                  : use == 1 ? changeAndEmpty(file.c_str())
+                             : openDescribedOtherwise(file.c_str(), use == 3);
+    code = code * 3 + stage;
+  }
+  return code;
 }
 
 struct Region {
@@ -151,31 +252,37 @@ std::vector<Region> regionsOf(const std::vector<char>& f) {
 }
 
 struct Outcome {
-  int refused = 0, failed = 0, read = 0;
+  int refused[kUses] = {}, failed[kUses] = {}, done[kUses] = {};
   std::vector<std::string> faults;  // copies that ended in a signal or a hang
+  void print(const std::string& what) const {
+    std::printf("%s:", what.c_str());
+    for (int use = 0; use < kUses; use++) {
+      std::printf(" %s %d/%d/%d", kUseNames[use], refused[use], failed[use], done[use]);
+    }
+    std::printf(" (refused at open/engine error/done)\n");
+  }
 };
 
 void tryCopy(const std::vector<char>& copy, const std::string& what, Outcome& out) {
-  storagetest::writeFile("t.vxl", copy);
-  ::unlink("t.vxl.lock");
   pid_t child = ::fork();
   if (child == 0) {
     int devNull = ::open("/dev/null", O_WRONLY);
     ::dup2(devNull, 2);
     ::dup2(devNull, 1);
     ::alarm(20);  // a hang ends in SIGALRM
-    ::_exit(openAndRead());
+    ::_exit(useCopy(copy));
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFSIGNALED(status)) {
-    out.faults.push_back(what + ": signal " + std::to_string(WTERMSIG(status)));
-  } else if (WEXITSTATUS(status) == 1) {
-    out.refused++;
-  } else if (WEXITSTATUS(status) == 2) {
-    out.failed++;
-  } else {
-    out.read++;
+    const std::vector<char> now = storagetest::readFile("use.now");
+    const int use = now.empty() ? 0 : now[0] - '0';
+    out.faults.push_back(what + ": signal " + std::to_string(WTERMSIG(status)) + " in " + kUseNames[use]);
+    return;
+  }
+  int code = WEXITSTATUS(status);
+  for (int use = 0; use < kUses; use++, code /= 3) {
+    (code % 3 == kRefused ? out.refused : code % 3 == kEngineError ? out.failed : out.done)[use]++;
   }
 }
 
@@ -185,13 +292,8 @@ TEST(DamagedFiles, NeverCrashOrHangTheProgram) {
   for (bool clean : {true, false}) {
     std::vector<char> image = buildDatabase(clean);
     ASSERT_FALSE(image.empty());
-    ::unlink("t.vxl");
-    ASSERT_EQ(storagetest::waitChild(storagetest::runChild([&] {
-                storagetest::writeFile("t.vxl", image);
-                return openAndRead();
-              })),
-              0)
-        << "the undamaged database reads";
+    ASSERT_EQ(storagetest::waitChild(storagetest::runChild([&] { return useCopy(image); })), 0)
+        << "the undamaged database goes through every use";
     for (const Region& region : regionsOf(image)) {
       ASSERT_FALSE(region.spans.empty()) << region.name;
       Outcome out;
@@ -209,8 +311,7 @@ TEST(DamagedFiles, NeverCrashOrHangTheProgram) {
         tryCopy(copy, what, out);
       }
       EXPECT_EQ(out.faults, std::vector<std::string>()) << region.name;
-      std::printf("%s %s: %d refused at open, %d stopped by an engine error, %d read\n", clean ? "clean" : "dirty",
-                  region.name, out.refused, out.failed, out.read);
+      out.print(std::string(clean ? "clean " : "dirty ") + region.name);
     }
     Outcome cut;
     for (int copyNo = 0; copyNo < 16; copyNo++) {
@@ -220,9 +321,136 @@ TEST(DamagedFiles, NeverCrashOrHangTheProgram) {
               (clean ? "clean cut at " : "dirty cut at ") + std::to_string(length), cut);
     }
     EXPECT_EQ(cut.faults, std::vector<std::string>());
-    EXPECT_EQ(cut.read, 0) << "a cut file is never opened";
-    std::printf("%s cut short: %d refused at open, %d stopped by an engine error, %d read\n", clean ? "clean" : "dirty",
-                cut.refused, cut.failed, cut.read);
+    for (int use = 0; use < kUses; use++) EXPECT_EQ(cut.done[use], 0) << "a cut file is never opened";
+    cut.print(clean ? "clean cut short" : "dirty cut short");
+  }
+}
+
+// One damaged link of each kind, met by the walk that follows it: the walk
+// ends with an engine error that says what was found, written through the
+// error report, and the file stays as it is for a later look.
+TEST(DamagedFiles, AWalkMeetingADamagedLinkSaysWhatItFound) {
+  qbtest::TempDir dir;
+  const dbFieldDescriptor* customer = Sale::dbDescriptor.findField("customer");
+  const dbFieldDescriptor* day = Sale::dbDescriptor.findField("day");
+  uint32_t hashHeader = 0, item = 0, itemRow = 0, root = 0, firstRow = 0, lastRow = 0;
+  oid_t hashId = 0, itemId = 0, rowId = 0, rootId = 0, firstId = 0;
+  {
+    dbDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    for (int n = 0; n < 400; n++) {
+      Sale s;
+      s.number = n;
+      s.day = n / 25;
+      const std::string name = "customer " + std::to_string(n % 40);
+      s.customer = name.c_str();
+      s.note = n % 2 ? "b note" : "a note";
+      oid_t id = 0;
+      db.insertRecord(&Sale::dbDescriptor, &id, &s);
+    }
+    db.commit();
+    dbDatabaseInternal& in = dbInternal(db);
+    auto offsetOf = [&](oid_t id) { return in.objectEntry(id) & ~kInternalBits; };
+    hashId = customer->hashTable;
+    const char* header = in.internalObjectAddress(hashId);
+    const uint32_t bucket = dbHashIndex::hashCode("customer 7", 10) % get32(header, dbHashIndex::kBucketCount);
+    const oid_t page = get32(header, dbHashIndex::kFirstBucketPage) + bucket / 1024;
+    itemId = get32(in.internalObjectAddress(page), (bucket % 1024) * 4);
+    ASSERT_NE(itemId, 0u);
+    rowId = get32(in.internalObjectAddress(itemId), dbHashIndex::kItemRow);
+    rootId = tabletest::treeRoot(db, day);
+    firstId = db.firstRow(&Sale::dbDescriptor);
+    hashHeader = offsetOf(hashId);
+    item = offsetOf(itemId);
+    itemRow = offsetOf(rowId);
+    root = offsetOf(rootId);
+    firstRow = offsetOf(firstId);
+    lastRow = offsetOf(db.lastRow(&Sale::dbDescriptor));
+    db.close();
+  }
+  const std::vector<char> image = storagetest::readFile("t.vxl");
+  auto select = [](const char* condition) {
+    return [condition](dbDatabase&) {
+      dbCursor<Sale> c;
+      c.selectByText(condition);
+      for (Sale* s = c.fetchFirst(); s != nullptr; s = c.fetchNext()) {
+      }
+    };
+  };
+  auto n = [](uint32_t v) { return std::to_string(v); };
+  struct Case {
+    const char* what;
+    uint32_t at, value;
+    std::function<void(dbDatabase&)> use;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"a chain item linking to itself", item + dbHashIndex::kItemNext, itemId, select("customer = 'customer 7'"),
+       "a walk over stored links loops at object " + n(itemId)},
+      {"a chain item linking to a tree node", item + dbHashIndex::kItemNext, rootId,
+       select("customer = 'customer 7'"), "hash index item " + n(rootId) + " is a tree index node"},
+      {"a hash index without buckets", hashHeader + dbHashIndex::kBucketCount, 0,
+       [](dbDatabase& db) {
+         Sale s;
+         oid_t id = 0;
+         db.insertRecord(&Sale::dbDescriptor, &id, &s);
+       },
+       "hash index " + n(hashId) + " has 0 buckets"},
+      {"a row whose key lies outside it", itemRow + uint32_t(customer->storedOffset) + 4, 60000,
+       select("customer = 'customer 7'"), "row " + n(rowId) + " does not hold its key at " + n(uint32_t(customer->storedOffset))},
+      {"a tree node that is its own child", root + dbTreeIndex::kLeft, rootId, select("day >= 0"),
+       "tree index node " + n(rootId) + " lies too deep"},
+      {"a tree node holding more than it can", root + dbTreeIndex::kCount, 500, select("day between 3 and 5"),
+       "tree index node " + n(rootId) + " holds 500 items"},
+      {"a tree node linking to a free id", root + dbTreeIndex::kRight, 0x7FFFFF00, select("day >= 0"),
+       "tree index node " + n(0x7FFFFF00) + " lies beyond the object index"},
+      {"a row list that loops, emptied", lastRow + kRowNext, firstId,
+       [](dbDatabase& db) { db.removeAllRecords(&Sale::dbDescriptor); },
+       "row " + n(firstId) + " is a free object id"},
+      {"a row list that loops, scanned", lastRow + kRowNext, firstId, select("note like 'b%'"),
+       "a walk over stored links loops at object"},
+      {"a row list that loops, walked by a cursor", lastRow + kRowNext, firstId,
+       [](dbDatabase&) {
+         dbCursor<Sale> c;
+         c.selectAll();
+         for (Sale* s = c.fetchFirst(); s != nullptr; s = c.fetchNext()) {
+         }
+       },
+       "a walk over stored links loops at object"},
+      {"a row with a string beyond it, converted", firstRow + uint32_t(Sale::dbDescriptor.findField("note")->storedOffset),
+       1u << 30,
+       [](dbDatabase&) {
+         dbDatabase other;
+         other.setAllowDroppedFields(true);
+         dbTableDescriptor changed("Sale", &other, sizeof(SaleWithTill), &SaleWithTill::describeFields);
+         other.openFile("t", "t.vxl");
+       },
+       "row " + n(firstId) + " of table Sale does not fit its stored description"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> copy = image;
+    put32(copy.data(), c.at, c.value);
+    storagetest::writeFile("t.vxl", copy);
+    qbtest::ErrorLines errors;
+    std::string message;
+    {
+      dbDatabase db;
+      bool opened = false;
+      try {
+        // The conversion case opens the file itself, under another description.
+        if (std::string(c.what).find("converted") == std::string::npos) opened = db.openFile("t", "t.vxl");
+        c.use(db);
+        ADD_FAILURE() << "the damage went unnoticed";
+      } catch (const dbException& e) {
+        EXPECT_EQ(e.getErrCode(), checkFailed);
+        message = e.getMsg() != nullptr ? e.getMsg() : "";
+      }
+      if (opened) db.close();
+    }
+    const std::string expected = "Database file was corrupted: " + c.found;
+    EXPECT_EQ(message.substr(0, expected.size()), expected);
+    EXPECT_NE(errors.take().find(expected), std::string::npos);
   }
 }
 

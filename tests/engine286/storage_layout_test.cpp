@@ -278,6 +278,8 @@ TEST(ErrorKinds, LinesAndWhetherTheyThrow) {
   };
   const Case cases[] = {
       {checkFailed, nullptr, 0, "", true},
+      {checkFailed, "Database file was corrupted: row 9 lies outside the file", 0,
+       "Database file was corrupted: row 9 lies outside the file\n", true},
       {badQuery, "Unexpected token", 7, "Unexpected token in position 7\n", false},
       {arithmeticFault, "Division by zero", 0, "Division by zero\n", true},
       {indexOutOfBounds, nullptr, 5, "Index 5 is out of range\n", true},
