@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <string>
 #include <cstring>
+#include <string>
 
 #include "engine286/database.h"
 

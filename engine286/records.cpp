@@ -25,15 +25,33 @@ void storeInto(const dbTableDescriptor* table, char* row, const void* record) {
   }
 }
 
-// The references an inverse field holds in a stored row, first to last.
-std::vector<oid_t> storedReferences(const dbFieldDescriptor* fd, const char* row) {
+// The stored row `id` holding the reference or array of references of the
+// inverse field `fd`, checked: the field, and an array's elements, lie inside
+// the row. `n` and `off` give an array's length and where it starts.
+const char* referencesRow(const dbDatabaseInternal& db, oid_t id, const dbFieldDescriptor* fd, uint32_t& n,
+                          uint32_t& off) {
+  const char* row = db.linkedObject(id, kRowObject);
+  const uint64_t size = get32(row, kRowSize);
+  const bool isArray = fd->storedType != dbField_reference;
+  n = off = 0;
+  if (fd->storedOffset + (isArray ? 8 : 4) <= size) {
+    if (!isArray) return row;
+    n = get32(row, uint32_t(fd->storedOffset));
+    off = get32(row, uint32_t(fd->storedOffset + 4));
+    if (n == 0 || (off >= kRowFrameSize && uint64_t(off) + 4 * uint64_t(n) <= size)) return row;
+  }
+  db.reportCorruption("row %u does not hold its references of %s", id, fd->name);
+}
+
+// The references an inverse field holds in stored row `id`, first to last.
+std::vector<oid_t> storedReferences(const dbDatabaseInternal& db, const dbFieldDescriptor* fd, oid_t id) {
+  uint32_t n = 0, off = 0;
+  const char* row = referencesRow(db, id, fd, n, off);
   std::vector<oid_t> ids;
   if (fd->storedType == dbField_reference) {
-    oid_t id = get32(row, uint32_t(fd->storedOffset));
-    if (id != 0) ids.push_back(id);
+    oid_t ref = get32(row, uint32_t(fd->storedOffset));
+    if (ref != 0) ids.push_back(ref);
   } else {
-    uint32_t n = get32(row, uint32_t(fd->storedOffset));
-    uint32_t off = get32(row, uint32_t(fd->storedOffset + 4));
     for (uint32_t i = 0; i < n; i++) ids.push_back(get32(row, off + 4 * i));
   }
   return ids;
@@ -341,7 +359,7 @@ void dbDatabase::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
   removedIds_.push_back(id);
   try {
     for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
-      std::vector<oid_t> refs = storedReferences(fd, objectAddress(id));
+      std::vector<oid_t> refs = storedReferences(*this, fd, id);
       for (size_t i = refs.size(); i-- > 0;) {
         if (refs[i] != 0) removeInverseReference(fd, id, refs[i]);
       }
@@ -355,7 +373,7 @@ void dbDatabase::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
 
 void dbDatabase::updateInverseReferences(dbTableDescriptor* table, oid_t id, const void* record) {
   for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
-    std::vector<oid_t> before = storedReferences(fd, objectAddress(id));
+    std::vector<oid_t> before = storedReferences(*this, fd, id);
     std::vector<oid_t> after = recordReferences(fd, record);
     for (oid_t t : before) {
       if (t != 0 && !contains(after, t)) removeInverseReference(fd, id, t);
@@ -372,10 +390,9 @@ void dbDatabase::addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t tar
   if (inv->storedType == dbField_reference) {
     put32(writableRecord(target), uint32_t(inv->storedOffset), row);
   } else {
-    const char* old = objectAddress(target);
+    uint32_t n = 0, off = 0;
+    const char* old = referencesRow(*this, target, inv, n, off);
     const uint32_t oldSize = get32(old, kRowSize);
-    const uint32_t n = get32(old, uint32_t(inv->storedOffset));
-    const uint32_t off = get32(old, uint32_t(inv->storedOffset + 4));
     if (isLastVariablePart(inv, old) && off + 4 * (n + 1) <= oldSize) {
       // Room behind the last element: the id goes there.
       char* r = writableRecord(target);
@@ -406,15 +423,14 @@ void dbDatabase::removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t 
       (currIndex()[target] & kNotRecordBits) != 0 || contains(removedIds_, target)) {
     return;
   }
-  const char* current = objectAddress(target);
+  uint32_t n = 0, off = 0;
+  const char* current = referencesRow(*this, target, inv, n, off);
   const bool isArray = inv->storedType != dbField_reference;
-  const uint32_t n = isArray ? get32(current, uint32_t(inv->storedOffset)) : 0;
   if ((fd->indexFlags & CASCADE_DELETE) && (!isArray || n < 2)) {
     removeRecord(inv->ownerTable, target);
     return;
   }
   if (isArray) {
-    const uint32_t off = get32(current, uint32_t(inv->storedOffset + 4));
     for (uint32_t i = n; i-- > 0;) {
       if (get32(current, off + 4 * i) == row) {
         char* w = writableRecord(target);

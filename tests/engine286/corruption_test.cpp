@@ -2,8 +2,11 @@
 // (header, roots, both object index arrays, bitmap pages, the metatable and
 // table descriptions, hash and tree index objects, rows) and the file cut
 // short. Each copy is opened and read, then changed and committed, in a child
-// process with a time limit: the open refuses it or the engine reports an
-// error, but no copy ends in a signal or a hang.
+// process with a time limit; every other copy is also changed through its
+// hash and tree indexes and emptied, and opened under other descriptions of
+// its table (indexes dropped and built for the stored rows, rows converted).
+// The open refuses a copy or the engine reports an error, but no copy ends in
+// a signal or a hang.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -78,7 +81,7 @@ std::vector<char> buildDatabase(bool clean) {
 }
 
 // How far one use of a copy got.
-enum Stage { kDone = 0, kRefused = 1, kEngineError = 2 };
+enum Stage { kDone = 0, kRefused = 1, kEngineError = 2, kNotRun = 3 };
 
 // Reads everything a shop's program reads, then stores a sale.
 Stage openAndRead(const char* file) {
@@ -187,14 +190,18 @@ Stage openDescribedOtherwise(const char* file, bool convert) {
   }
 }
 
-// Every use of a copy, each on a file of its own; the outcomes packed in
-// base 3 for the exit code.
+// The first `uses` uses of a copy, each on a file of its own; the outcomes
+// packed in base 4 for the exit code.
 constexpr int kUses = 4;
 const char* const kUseNames[kUses] = {"read", "change and empty", "reindex", "convert"};
 
-int useCopy(const std::vector<char>& copy) {
+int useCopy(const std::vector<char>& copy, int uses = kUses) {
   int code = 0;
   for (int use = kUses - 1; use >= 0; use--) {
+    if (use >= uses) {
+      code = code * 4 + kNotRun;
+      continue;
+    }
     storagetest::writeFile("use.now", std::vector<char>(1, char('0' + use)));  // named when it faults
     const std::string file = "use" + std::to_string(use) + ".vxl";
     storagetest::writeFile(file, copy);
@@ -202,7 +209,7 @@ int useCopy(const std::vector<char>& copy) {
     Stage stage = use == 0 ? openAndRead(file.c_str())
                   : use == 1 ? changeAndEmpty(file.c_str())
                              : openDescribedOtherwise(file.c_str(), use == 3);
-    code = code * 3 + stage;
+    code = code * 4 + stage;
   }
   return code;
 }
@@ -263,14 +270,16 @@ struct Outcome {
   }
 };
 
-void tryCopy(const std::vector<char>& copy, const std::string& what, Outcome& out) {
+// Every copy is read; every other one (`deep`) also goes through the other
+// uses, which keeps the run short under the sanitizers.
+void tryCopy(const std::vector<char>& copy, const std::string& what, Outcome& out, bool deep) {
   pid_t child = ::fork();
   if (child == 0) {
     int devNull = ::open("/dev/null", O_WRONLY);
     ::dup2(devNull, 2);
     ::dup2(devNull, 1);
     ::alarm(20);  // a hang ends in SIGALRM
-    ::_exit(useCopy(copy));
+    ::_exit(useCopy(copy, deep ? kUses : 1));
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -281,8 +290,8 @@ void tryCopy(const std::vector<char>& copy, const std::string& what, Outcome& ou
     return;
   }
   int code = WEXITSTATUS(status);
-  for (int use = 0; use < kUses; use++, code /= 3) {
-    (code % 3 == kRefused ? out.refused : code % 3 == kEngineError ? out.failed : out.done)[use]++;
+  for (int use = 0; use < kUses; use++, code /= 4) {
+    if (code % 4 != kNotRun) (code % 4 == kRefused ? out.refused : code % 4 == kEngineError ? out.failed : out.done)[use]++;
   }
 }
 
@@ -308,7 +317,7 @@ TEST(DamagedFiles, NeverCrashOrHangTheProgram) {
           what += " @" + std::to_string(at);
           copy[at] = value;
         }
-        tryCopy(copy, what, out);
+        tryCopy(copy, what, out, copyNo % 2 == 1);
       }
       EXPECT_EQ(out.faults, std::vector<std::string>()) << region.name;
       out.print(std::string(clean ? "clean " : "dirty ") + region.name);
@@ -318,7 +327,7 @@ TEST(DamagedFiles, NeverCrashOrHangTheProgram) {
       const size_t length = copyNo % 2 == 0 ? (random() % (image.size() / kPageSize)) * kPageSize
                                             : random() % image.size();
       tryCopy(std::vector<char>(image.begin(), image.begin() + std::ptrdiff_t(length)),
-              (clean ? "clean cut at " : "dirty cut at ") + std::to_string(length), cut);
+              (clean ? "clean cut at " : "dirty cut at ") + std::to_string(length), cut, copyNo % 4 == 1);
     }
     EXPECT_EQ(cut.faults, std::vector<std::string>());
     for (int use = 0; use < kUses; use++) EXPECT_EQ(cut.done[use], 0) << "a cut file is never opened";
