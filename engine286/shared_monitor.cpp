@@ -99,7 +99,25 @@ void dbSharedMonitor::close(bool unlinkSegment) {
 
 void dbSharedMonitor::enter() {
   int rc = pthread_mutex_lock(&sync_->cs);
-  if (rc == EOWNERDEAD) pthread_mutex_consistent(&sync_->cs);
+  if (rc == EOWNERDEAD) {
+    pthread_mutex_consistent(&sync_->cs);
+    recount();
+  }
+}
+
+// A process died inside the critical section, perhaps halfway through
+// changing the lock counters: the global ones are the sums of what each slot
+// counts, and the slot of the dead process is taken back as a whole anyway.
+void dbSharedMonitor::recount() {
+  dbMonitor* m = monitor_;
+  m->readerCount = m->waitingReaderCount = m->waitingWriterCount = 0;
+  for (const dbMonitorSlot& st : sync_->slotLocks) {
+    m->readerCount += st.readers;
+    m->waitingReaderCount += st.waitingReaders;
+    m->waitingWriterCount += st.waitingWriters;
+  }
+  m->writerCount = sync_->writerSlot >= 0 ? 1 : 0;
+  m->upgradeWaiting = sync_->upgradeSlot >= 0 ? 1 : 0;
 }
 
 void dbSharedMonitor::leave() { pthread_mutex_unlock(&sync_->cs); }

@@ -130,6 +130,8 @@ class dbSharedMonitor {
   static std::string nameFor(const std::string& canonicalPath);
 
  private:
+  void recount();
+
   void* segment_ = nullptr;
   size_t size_ = 0;
   std::string name_;

@@ -165,12 +165,15 @@ void dbDatabaseInternal::reclaimDeadSlots() {
     if (s != own && counted && !processLocks_.slotHeldByOther(s)) dropSlot(s);
   }
   if (m->writerCount != 0 && holderDead(sync->writerSlot, sync->writerAttach)) {
-    // The writer died in the middle of its transaction: rebuild the working
-    // root from the committed one.
+    // The writer died in the middle of its transaction or of its commit: the
+    // committed state is the one the header names (a commit that died after
+    // its switch is committed), and the working root is rebuilt from it.
     remapIfGrown();
     m->writerCount = 0;
     m->ownerThreadId = 0;
+    m->currentRoot = header(kHdrCurrentRoot);
     m->commitRunning = 0;
+    sync->commitSlot = -1;
     sync->writerSlot = -1;
     if (!isReadOnly()) recoverDirtyFile();
     m->transactionCounter += 1;

@@ -446,6 +446,59 @@ TEST(TwoProcesses, AProcessKilledWhileWaitingForALockBlocksNoOtherProcess) {
   }
 }
 
+// A writer killed after its header switch, and taken over by a process while
+// others stay attached (no reopen recovers it), has committed; the next writer
+// works on a copy of that state, so a crash of its own takes nothing of it.
+TEST(TwoProcesses, TheWriterAfterOneKilledPastItsSwitchNeverChangesTheCommittedState) {
+  for (int step : {static_cast<int>(CommitStep::SwitchFlushed), static_cast<int>(CommitStep::ReadersAdmitted)}) {
+    SCOPED_TRACE(step);
+    qbtest::TempDir dir;
+    BaseState s = makeBase();
+    storagetest::BareDatabase idle;
+    ASSERT_TRUE(idle.openFile("t", "t.vxl"));
+    ChildGuard first(runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      bigTransaction(db, s);
+      stepToKill = step;
+      dbDatabaseInternal::commitStepHook = killAtStep;
+      db.commit();
+      return 2;
+    }));
+    ASSERT_EQ(first.wait(), 128 + SIGKILL);
+    // The next writer takes the lock over, changes the committed rows and dies
+    // before its commit.
+    Pipe changed;
+    ChildGuard next(runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      db.acquireLock(dbDatabase::writeLock);
+      removeRow(db, s.kept);
+      std::memset(dbInternal(db).writableObject(s.item), 'Z', 12);
+      changed.send(1);
+      ::pause();
+      return 0;
+    }));
+    uint32_t reply = 0;
+    ASSERT_TRUE(changed.receiveWithin(kBoundMs, reply));
+    EXPECT_EQ(next.kill(), 128 + SIGKILL);
+    auto expectFirstCommitted = [&](storagetest::BareDatabase& db) {
+      ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+      EXPECT_EQ(fillOf(db, s.kept), 'k');
+      EXPECT_EQ(fillOf(db, s.removed), 'n');
+      EXPECT_EQ(dbInternal(db).internalObjectAddress(s.item)[0], 'Y');
+      EXPECT_EQ(storagetest::auditSpace(db), "");
+      db.commit();
+    };
+    expectFirstCommitted(idle);
+    idle.close();
+    storagetest::BareDatabase reopened;
+    ASSERT_TRUE(reopened.openFile("t", "t.vxl"));
+    expectFirstCommitted(reopened);
+    reopened.close();
+  }
+}
+
 // The writer child of the commit test: stops as commit step `stepToStop`
 // begins, says so, and waits there to be killed.
 int stepToStop = 0;
