@@ -89,6 +89,9 @@ class dbDatabaseInternal {
   // Test seam: when set, called by a thread whose wait for a lock is counted
   // in the monitor, just before it first sleeps.
   static void (*lockWaitHook)();
+  // Test seam: when set, called as a process begins to recover the work of a
+  // dead writer or of a dead commit.
+  static void (*recoveryHook)();
 
   // --- transactions and locks
   void releaseLocks(dbDatabaseThreadContext* ctx);

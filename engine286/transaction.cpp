@@ -69,6 +69,7 @@ void dbDatabaseInternal::resetWorkingRoot(int w) {
 // meanwhile.
 
 void (*dbDatabaseInternal::lockWaitHook)() = nullptr;
+void (*dbDatabaseInternal::recoveryHook)() = nullptr;
 
 namespace {
 uint32_t lessBy(uint32_t count, uint32_t n) { return count > n ? count - n : 0; }
@@ -167,16 +168,19 @@ void dbDatabaseInternal::reclaimDeadSlots() {
   if (m->writerCount != 0 && holderDead(sync->writerSlot, sync->writerAttach)) {
     // The writer died in the middle of its transaction or of its commit: the
     // committed state is the one the header names (a commit that died after
-    // its switch is committed), and the working root is rebuilt from it.
+    // its switch is committed), and the working root is rebuilt from it. The
+    // lock is marked free only then: a process that dies while rebuilding
+    // leaves the dead writer to the next one, which rebuilds again.
     remapIfGrown();
-    m->writerCount = 0;
-    m->ownerThreadId = 0;
+    if (recoveryHook != nullptr) recoveryHook();
     m->currentRoot = header(kHdrCurrentRoot);
-    m->commitRunning = 0;
-    sync->commitSlot = -1;
-    sync->writerSlot = -1;
     if (!isReadOnly()) recoverDirtyFile();
     m->transactionCounter += 1;
+    m->commitRunning = 0;
+    sync->commitSlot = -1;
+    m->writerCount = 0;
+    m->ownerThreadId = 0;
+    sync->writerSlot = -1;
   }
   recoverFromDeadCommit();
   grantWaiters(false);
@@ -272,11 +276,12 @@ void dbDatabaseInternal::recoverFromDeadCommit() {
   dbMonitorSync* sync = monitor_.sync();
   if (monitor_->commitRunning && holderDead(sync->commitSlot, sync->commitAttach)) {
     remapIfGrown();
+    if (recoveryHook != nullptr) recoveryHook();
     monitor_->currentRoot = header(kHdrCurrentRoot);
-    monitor_->commitRunning = 0;
-    sync->commitSlot = -1;
     if (!isReadOnly()) recoverDirtyFile();
     monitor_->transactionCounter += 1;
+    monitor_->commitRunning = 0;
+    sync->commitSlot = -1;
   }
 }
 

@@ -499,6 +499,71 @@ TEST(TwoProcesses, TheWriterAfterOneKilledPastItsSwitchNeverChangesTheCommittedS
   }
 }
 
+void dieNow() { ::raise(SIGKILL); }
+
+// A process killed as it recovers the work of a dead writer leaves the
+// recovery to the next process, however the writer died: inside its
+// transaction, inside its commit past the header switch, or after it became a
+// reader. Another process stays attached throughout, so no reopen recovers.
+TEST(TwoProcesses, AProcessKilledWhileRecoveringADeadWriterLeavesTheRecoveryToTheNext) {
+  for (int step : {0, static_cast<int>(CommitStep::SwitchFlushed), static_cast<int>(CommitStep::WorkingRootPrepared)}) {
+    SCOPED_TRACE(step);
+    qbtest::TempDir dir;
+    BaseState s = makeBase();
+    storagetest::BareDatabase idle;
+    ASSERT_TRUE(idle.openFile("t", "t.vxl"));
+    ChildGuard writer(runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      bigTransaction(db, s);
+      if (step == 0) ::raise(SIGKILL);
+      stepToKill = step;
+      dbDatabaseInternal::commitStepHook = killAtStep;
+      db.commit();
+      return 2;
+    }));
+    ASSERT_EQ(writer.wait(), 128 + SIGKILL);
+    ChildGuard recoverer(runChild([&] {
+      dbDatabaseInternal::recoveryHook = dieNow;
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;  // its open waits for the lock
+      return 2;
+    }));
+    ASSERT_EQ(recoverer.wait(), 128 + SIGKILL) << "the recovery never began";
+    Pipe seen;
+    ChildGuard next(runChild([&] {
+      storagetest::BareDatabase db;
+      if (!db.openFile("t", "t.vxl")) return 1;
+      db.acquireLock(dbDatabase::writeLock);
+      seen.send(uint32_t(fillOf(db, s.removed)));
+      newRow(db, 64, 'e');
+      db.commit();
+      db.close();
+      return 0;
+    }));
+    const char committed = committedWhenKilledAt(step) ? 'n' : 'r';
+    uint32_t fill = 0;
+    ASSERT_TRUE(seen.receiveWithin(kBoundMs, fill));
+    EXPECT_EQ(char(fill), committed);
+    EXPECT_EQ(next.wait(), 0);
+    for (bool reopen : {false, true}) {
+      SCOPED_TRACE(reopen ? "reopened" : "still attached");
+      storagetest::BareDatabase reopened;
+      if (reopen) {
+        ASSERT_TRUE(reopened.openFile("t", "t.vxl"));
+      }
+      storagetest::BareDatabase& db = reopen ? reopened : idle;
+      ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+      EXPECT_EQ(fillOf(db, s.kept), 'k');
+      EXPECT_EQ(fillOf(db, s.removed), committed);
+      EXPECT_EQ(dbInternal(db).internalObjectAddress(s.item)[0], committedWhenKilledAt(step) ? 'Y' : 'X');
+      EXPECT_EQ(storagetest::auditSpace(db), "");
+      db.commit();
+      db.close();
+    }
+  }
+}
+
 // The writer child of the commit test: stops as commit step `stepToStop`
 // begins, says so, and waits there to be killed.
 int stepToStop = 0;
