@@ -66,22 +66,28 @@ void killAtStep(CommitStep step) {
 // A crash as the step after the header switch begins finds the new state committed.
 bool committedWhenKilledAt(int step) { return step > static_cast<int>(CommitStep::HeaderSwitched); }
 
+// Runs bigTransaction in a child process that is killed at commit step `step`
+// (0: inside the transaction); returns how the child ended.
+int killedWriter(int step, const BaseState& s) {
+  pid_t child = runChild([&] {
+    storagetest::BareDatabase db;
+    if (!db.openFile("t", "t.vxl")) return 1;
+    bigTransaction(db, s);
+    if (step == 0) ::raise(SIGKILL);
+    stepToKill = step;
+    dbDatabaseInternal::commitStepHook = killAtStep;
+    db.commit();
+    return 2;  // not reached
+  });
+  return waitChild(child);
+}
+
 TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
   for (int step = 0; step <= static_cast<int>(CommitStep::LocksReleased); step++) {
     SCOPED_TRACE(step);
     qbtest::TempDir dir;
     BaseState s = makeBase();
-    pid_t child = runChild([&] {
-      storagetest::BareDatabase db;
-      if (!db.openFile("t", "t.vxl")) return 1;
-      bigTransaction(db, s);
-      if (step == 0) ::raise(SIGKILL);
-      stepToKill = step;
-      dbDatabaseInternal::commitStepHook = killAtStep;
-      db.commit();
-      return 2;  // not reached
-    });
-    ASSERT_EQ(waitChild(child), 128 + SIGKILL);
+    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
     storagetest::BareDatabase db;
     ASSERT_TRUE(db.openFile("t", "t.vxl"));
     ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
@@ -288,17 +294,7 @@ TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
     BaseState s = makeBase();
     storagetest::BareDatabase idle;
     ASSERT_TRUE(idle.openFile("t", "t.vxl"));
-    pid_t writer = runChild([&] {
-      storagetest::BareDatabase db;
-      if (!db.openFile("t", "t.vxl")) return 1;
-      bigTransaction(db, s);
-      if (step == 0) ::raise(SIGKILL);
-      stepToKill = step;
-      dbDatabaseInternal::commitStepHook = killAtStep;
-      db.commit();
-      return 2;
-    });
-    ASSERT_EQ(waitChild(writer), 128 + SIGKILL);
+    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
     Pipe seen;
     pid_t opener = runChild([&] {
       storagetest::BareDatabase db;
@@ -456,16 +452,7 @@ TEST(TwoProcesses, TheWriterAfterOneKilledPastItsSwitchNeverChangesTheCommittedS
     BaseState s = makeBase();
     storagetest::BareDatabase idle;
     ASSERT_TRUE(idle.openFile("t", "t.vxl"));
-    ChildGuard first(runChild([&] {
-      storagetest::BareDatabase db;
-      if (!db.openFile("t", "t.vxl")) return 1;
-      bigTransaction(db, s);
-      stepToKill = step;
-      dbDatabaseInternal::commitStepHook = killAtStep;
-      db.commit();
-      return 2;
-    }));
-    ASSERT_EQ(first.wait(), 128 + SIGKILL);
+    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
     // The next writer takes the lock over, changes the committed rows and dies
     // before its commit.
     Pipe changed;
@@ -512,17 +499,7 @@ TEST(TwoProcesses, AProcessKilledWhileRecoveringADeadWriterLeavesTheRecoveryToTh
     BaseState s = makeBase();
     storagetest::BareDatabase idle;
     ASSERT_TRUE(idle.openFile("t", "t.vxl"));
-    ChildGuard writer(runChild([&] {
-      storagetest::BareDatabase db;
-      if (!db.openFile("t", "t.vxl")) return 1;
-      bigTransaction(db, s);
-      if (step == 0) ::raise(SIGKILL);
-      stepToKill = step;
-      dbDatabaseInternal::commitStepHook = killAtStep;
-      db.commit();
-      return 2;
-    }));
-    ASSERT_EQ(writer.wait(), 128 + SIGKILL);
+    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
     ChildGuard recoverer(runChild([&] {
       dbDatabaseInternal::recoveryHook = dieNow;
       storagetest::BareDatabase db;
