@@ -56,8 +56,10 @@ enum class EntryFault { none, beyondIndex, freeId, otherKind, outsideFile };
 // Every object address is checked against the object index and the mapped
 // file, in one place: a damaged entry, link or row size is reported, never
 // read outside the image. `kind` < 0 accepts any internal kind.
-static EntryFault checkEntry(const uint32_t* index, uint32_t used, const char* base, uint64_t fileSize, oid_t id,
-                             int kind) {
+// Inlined: it stands on the path of every object read.
+static inline __attribute__((always_inline)) EntryFault checkEntry(const uint32_t* index, uint32_t used,
+                                                                   const char* base, uint64_t fileSize, oid_t id,
+                                                                   int kind) {
   if (id >= used) return EntryFault::beyondIndex;
   const uint32_t entry = index[id];
   if (entry & kFreeEntry) return EntryFault::freeId;
