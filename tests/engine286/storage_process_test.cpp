@@ -82,6 +82,18 @@ int killedWriter(int step, const BaseState& s) {
   return waitChild(child);
 }
 
+// The base state in a folder of its own, held open here by `idle` (so that no
+// reopen recovers anything), and a writer of another process killed at `step`:
+// `killed` is its wait status, 128 + SIGKILL when it died there.
+struct WriterKilledWhileAttached {
+  qbtest::TempDir dir;
+  BaseState s = makeBase();
+  storagetest::BareDatabase idle;
+  bool opened = idle.openFile("t", "t.vxl");
+  int killed;
+  explicit WriterKilledWhileAttached(int step) : killed(opened ? killedWriter(step, s) : -1) {}
+};
+
 TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
   for (int step = 0; step <= static_cast<int>(CommitStep::LocksReleased); step++) {
     SCOPED_TRACE(step);
@@ -290,11 +302,11 @@ TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
   // Inside the transaction; inside the commit before the header switch; after it.
   for (int step : {0, static_cast<int>(CommitStep::ReplacedFreed), static_cast<int>(CommitStep::SwitchFlushed)}) {
     SCOPED_TRACE(step);
-    qbtest::TempDir dir;
-    BaseState s = makeBase();
-    storagetest::BareDatabase idle;
-    ASSERT_TRUE(idle.openFile("t", "t.vxl"));
-    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
+    WriterKilledWhileAttached scene(step);
+    ASSERT_TRUE(scene.opened);
+    ASSERT_EQ(scene.killed, 128 + SIGKILL);
+    const BaseState& s = scene.s;
+    storagetest::BareDatabase& idle = scene.idle;
     Pipe seen;
     pid_t opener = runChild([&] {
       storagetest::BareDatabase db;
@@ -448,11 +460,11 @@ TEST(TwoProcesses, AProcessKilledWhileWaitingForALockBlocksNoOtherProcess) {
 TEST(TwoProcesses, TheWriterAfterOneKilledPastItsSwitchNeverChangesTheCommittedState) {
   for (int step : {static_cast<int>(CommitStep::SwitchFlushed), static_cast<int>(CommitStep::ReadersAdmitted)}) {
     SCOPED_TRACE(step);
-    qbtest::TempDir dir;
-    BaseState s = makeBase();
-    storagetest::BareDatabase idle;
-    ASSERT_TRUE(idle.openFile("t", "t.vxl"));
-    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
+    WriterKilledWhileAttached scene(step);
+    ASSERT_TRUE(scene.opened);
+    ASSERT_EQ(scene.killed, 128 + SIGKILL);
+    const BaseState& s = scene.s;
+    storagetest::BareDatabase& idle = scene.idle;
     // The next writer takes the lock over, changes the committed rows and dies
     // before its commit.
     Pipe changed;
@@ -495,11 +507,11 @@ void dieNow() { ::raise(SIGKILL); }
 TEST(TwoProcesses, AProcessKilledWhileRecoveringADeadWriterLeavesTheRecoveryToTheNext) {
   for (int step : {0, static_cast<int>(CommitStep::SwitchFlushed), static_cast<int>(CommitStep::WorkingRootPrepared)}) {
     SCOPED_TRACE(step);
-    qbtest::TempDir dir;
-    BaseState s = makeBase();
-    storagetest::BareDatabase idle;
-    ASSERT_TRUE(idle.openFile("t", "t.vxl"));
-    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
+    WriterKilledWhileAttached scene(step);
+    ASSERT_TRUE(scene.opened);
+    ASSERT_EQ(scene.killed, 128 + SIGKILL);
+    const BaseState& s = scene.s;
+    storagetest::BareDatabase& idle = scene.idle;
     ChildGuard recoverer(runChild([&] {
       dbDatabaseInternal::recoveryHook = dieNow;
       storagetest::BareDatabase db;
