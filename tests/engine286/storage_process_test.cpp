@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <thread>
 
 #include "engine286/database.h"
@@ -82,17 +83,21 @@ int killedWriter(int step, const BaseState& s) {
   return waitChild(child);
 }
 
-// The base state in a folder of its own, held open here by `idle` (so that no
-// reopen recovers anything), and a writer of another process killed at `step`:
-// `killed` is its wait status, 128 + SIGKILL when it died there.
-struct WriterKilledWhileAttached {
-  qbtest::TempDir dir;
-  BaseState s = makeBase();
-  storagetest::BareDatabase idle;
-  bool opened = idle.openFile("t", "t.vxl");
-  int killed;
-  explicit WriterKilledWhileAttached(int step) : killed(opened ? killedWriter(step, s) : -1) {}
-};
+// Runs `body(step, s, idle)` for each step: the base state `s` in a folder of
+// its own, held open here by `idle` (so that no reopen recovers anything),
+// after a writer of another process was killed at the step.
+template <class Body>
+void forEachWriterKilledWhileAttached(std::initializer_list<int> steps, Body body) {
+  for (int step : steps) {
+    SCOPED_TRACE(step);
+    qbtest::TempDir dir;
+    BaseState s = makeBase();
+    storagetest::BareDatabase idle;
+    ASSERT_TRUE(idle.openFile("t", "t.vxl"));
+    ASSERT_EQ(killedWriter(step, s), 128 + SIGKILL);
+    body(step, s, idle);
+  }
+}
 
 TEST(CrashMatrix, ReopenHoldsExactlyTheLastCommit) {
   for (int step = 0; step <= static_cast<int>(CommitStep::LocksReleased); step++) {
@@ -300,13 +305,9 @@ namespace {
 
 TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
   // Inside the transaction; inside the commit before the header switch; after it.
-  for (int step : {0, static_cast<int>(CommitStep::ReplacedFreed), static_cast<int>(CommitStep::SwitchFlushed)}) {
-    SCOPED_TRACE(step);
-    WriterKilledWhileAttached scene(step);
-    ASSERT_TRUE(scene.opened);
-    ASSERT_EQ(scene.killed, 128 + SIGKILL);
-    const BaseState& s = scene.s;
-    storagetest::BareDatabase& idle = scene.idle;
+  forEachWriterKilledWhileAttached({0, static_cast<int>(CommitStep::ReplacedFreed),
+                                    static_cast<int>(CommitStep::SwitchFlushed)},
+                                   [&](int step, const BaseState& s, storagetest::BareDatabase& idle) {
     Pipe seen;
     pid_t opener = runChild([&] {
       storagetest::BareDatabase db;
@@ -325,7 +326,7 @@ TEST(TwoProcesses, AWriterThatDiesDoesNotBlockOpensWhileOthersStayAttached) {
     EXPECT_EQ(storagetest::auditSpace(idle), "");
     idle.commit();
     idle.close();
-  }
+  });
 }
 
 }  // namespace
@@ -458,13 +459,9 @@ TEST(TwoProcesses, AProcessKilledWhileWaitingForALockBlocksNoOtherProcess) {
 // others stay attached (no reopen recovers it), has committed; the next writer
 // works on a copy of that state, so a crash of its own takes nothing of it.
 TEST(TwoProcesses, TheWriterAfterOneKilledPastItsSwitchNeverChangesTheCommittedState) {
-  for (int step : {static_cast<int>(CommitStep::SwitchFlushed), static_cast<int>(CommitStep::ReadersAdmitted)}) {
-    SCOPED_TRACE(step);
-    WriterKilledWhileAttached scene(step);
-    ASSERT_TRUE(scene.opened);
-    ASSERT_EQ(scene.killed, 128 + SIGKILL);
-    const BaseState& s = scene.s;
-    storagetest::BareDatabase& idle = scene.idle;
+  forEachWriterKilledWhileAttached({static_cast<int>(CommitStep::SwitchFlushed),
+                                    static_cast<int>(CommitStep::ReadersAdmitted)},
+                                   [&](int /*step*/, const BaseState& s, storagetest::BareDatabase& idle) {
     // The next writer takes the lock over, changes the committed rows and dies
     // before its commit.
     Pipe changed;
@@ -495,7 +492,7 @@ TEST(TwoProcesses, TheWriterAfterOneKilledPastItsSwitchNeverChangesTheCommittedS
     ASSERT_TRUE(reopened.openFile("t", "t.vxl"));
     expectFirstCommitted(reopened);
     reopened.close();
-  }
+  });
 }
 
 void dieNow() { ::raise(SIGKILL); }
@@ -505,13 +502,9 @@ void dieNow() { ::raise(SIGKILL); }
 // transaction, inside its commit past the header switch, or after it became a
 // reader. Another process stays attached throughout, so no reopen recovers.
 TEST(TwoProcesses, AProcessKilledWhileRecoveringADeadWriterLeavesTheRecoveryToTheNext) {
-  for (int step : {0, static_cast<int>(CommitStep::SwitchFlushed), static_cast<int>(CommitStep::WorkingRootPrepared)}) {
-    SCOPED_TRACE(step);
-    WriterKilledWhileAttached scene(step);
-    ASSERT_TRUE(scene.opened);
-    ASSERT_EQ(scene.killed, 128 + SIGKILL);
-    const BaseState& s = scene.s;
-    storagetest::BareDatabase& idle = scene.idle;
+  forEachWriterKilledWhileAttached({0, static_cast<int>(CommitStep::SwitchFlushed),
+                                    static_cast<int>(CommitStep::WorkingRootPrepared)},
+                                   [&](int step, const BaseState& s, storagetest::BareDatabase& idle) {
     ChildGuard recoverer(runChild([&] {
       dbDatabaseInternal::recoveryHook = dieNow;
       storagetest::BareDatabase db;
@@ -550,7 +543,7 @@ TEST(TwoProcesses, AProcessKilledWhileRecoveringADeadWriterLeavesTheRecoveryToTh
       db.commit();
       db.close();
     }
-  }
+  });
 }
 
 // The writer child of the commit test: stops as commit step `stepToStop`
