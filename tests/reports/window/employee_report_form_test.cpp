@@ -57,7 +57,7 @@ TEST_F(EmployeeReportWindow, TheEmployeeEditorOpensItWithTheReportOfTodaySoFar) 
                                                   "39.00", "0", "4"}));
     EXPECT_EQ(form.lastTextColumn, 4);
     form.resize(800, 600);
-    form.grab().save("/tmp/employee_report_window.png");
+    form.grab();  // laid out and drawn as on screen
 
     // A title click leaves the sales, their lines and totals together.
     form.grid->resize(760, 400);

@@ -56,7 +56,7 @@ TEST_F(OptionReportWindow, OpensFromTheReportCentreWithItsPeriodCountsPrintsAndE
 
     form.resize(800, 600);
     form.grid->resize(780, 480);
-    form.grid->grab().save("/tmp/option_report_window.png");
+    form.grid->grab();  // laid out and drawn as on screen
 
     ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& preview) {
       preview.printToFile(pdf);

@@ -59,7 +59,7 @@ TEST_F(ProductReportWindow, OpensFromTheProductEditorAndShowsSortsPrintsAndExpor
     EXPECT_EQ(column(*form.grid, 6), (QStringList{"結餘數量", "14", "12", "11", "8", "9", "8", "7"}));
     EXPECT_EQ(form.lastTextColumn, 3);
     form.resize(800, 600);
-    form.grab().save("/tmp/product_report_window.png");
+    form.grab();  // laid out and drawn as on screen
 
     // Sales: a title click sorts, twice, the total row staying last.
     form.soActionExecute();

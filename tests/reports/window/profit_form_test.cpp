@@ -207,7 +207,7 @@ TEST_F(ProfitWindow, QueryShowsTheRowsAndPrintPutsTheSheetOnTheChosenReceiptPrin
   form.employee->setCurrentIndex(1);
   form.YesActionExecute();
   EXPECT_EQ(form.grid->cell(1, 2), "Ann");
-  form.grab().save("/tmp/profit_form.png");
+  form.grab();  // laid out and drawn as on screen
 
   // Ten rows on the kitchen printer's 80 mm paper: the page is 80 x 100 mm.
   form.printer->setCurrentIndex(1);
@@ -215,8 +215,6 @@ TEST_F(ProfitWindow, QueryShowsTheRowsAndPrintPutsTheSheetOnTheChosenReceiptPrin
   ASSERT_EQ(printers.jobs.size(), 1u);
   EXPECT_EQ(printers.jobs[0].printer, "Kitchen");
   const QString pdf = printers.jobs[0].pdfFile;
-  QFile::remove("/tmp/profit_sheet.pdf");
-  QFile::copy(pdf, "/tmp/profit_sheet.pdf");
   // 226.77 x 283.46 points asked for; the PDF keeps whole points.
   EXPECT_NEAR(printers.jobs[0].paperMm.width() * 72 / 25.4, 226.77, 0.01);
   EXPECT_NEAR(printers.jobs[0].paperMm.height() * 72 / 25.4, 283.46, 0.01);

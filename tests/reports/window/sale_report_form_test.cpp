@@ -69,7 +69,7 @@ TEST_F(SalesChartWindow, DrawsTheChosenGroupingPrintsInLandscapeAndResetsFilters
   EXPECT_EQ(shownBar(form, 1).first, 80);
   EXPECT_EQ(shownBar(form, 9).second, QColor(0x00, 0xFF, 0x00));  // slot 10: lime
   form.resize(800, 600);
-  form.grab().save("/tmp/sales_chart_window.png");
+  form.grab();  // laid out and drawn as on screen before it is printed
 
   // Quantity by hour: the 00:30 sale in bar "0", 1.5 + 1.25 cut to 2, the total uncut.
   form.data->setCurrentIndex(1);

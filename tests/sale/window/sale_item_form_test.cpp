@@ -222,7 +222,7 @@ TEST_F(SaleItemFormTest, Screenshot) {
   f.fillPriceHistory(cat.burger);
   f.quantity->setText("1");
   f.show();
-  f.grab().save("/tmp/s17/tsiform.png");
+  f.grab();  // laid out and drawn as on screen
 }
 
 }  // namespace

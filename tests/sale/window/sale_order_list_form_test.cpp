@@ -363,7 +363,6 @@ TEST_F(SaleOrderListTest, PrintShowsBothSumsAndExportHasNoHeading) {
   EXPECT_TRUE(text.contains("由2024/03/09至2024/03/10")) << text.toStdString();
   EXPECT_TRUE(text.contains("總數量: 3.50"));
   EXPECT_TRUE(text.contains("總金額: 65.00"));
-  EXPECT_TRUE(QFile::copy(pdf, "/tmp/s17/sales.pdf") || QFile::exists("/tmp/s17/sales.pdf"));
   EXPECT_TRUE(text.contains("銷售貨品列表"));
 
   const QString book = QString::fromStdString(dir.file("sales.xlsx"));
@@ -400,7 +399,7 @@ TEST_F(SaleOrderListTest, Screenshot) {
   f.showNormal();
   f.resize(1000, 500);
   f.show();
-  f.grab().save("/tmp/s17/tsolistform.png");
+  f.grab();  // laid out and drawn as on screen
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(SaleScreenTest, RingsUpAndPaysASaleOnTheMainScreen) {
 
   form.PageControl1->setCurrentIndex(1);
   form.show();
-  form.grab().save("/tmp/wt16_tsoform.png");
+  form.grab();  // laid out and drawn as on screen
 
   form.saveActionExecute();
   vexalCursor<SaleOrder> orders;
@@ -254,7 +254,7 @@ TEST_F(SaleScreenTest, SmallScreenHasItsOwnLayoutAndKeypad) {
   form.updateItemButtonClick();
   EXPECT_EQ(form.totalAmount->text(), "40.00");
   form.show();
-  form.grab().save("/tmp/wt16_tso8x6form.png");
+  form.grab();  // laid out and drawn as on screen
   ui.expectYesNo("取消此單嗎?", true);
   form.closeButtonClick();
 }
@@ -446,7 +446,7 @@ TEST_F(SaleScreenTest, BottomBarCaptionsFitTheirButtons) {
       EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->caption()) + 4);
       EXPECT_LE(b->mapTo(form.get(), QPoint(b->width(), 0)).x(), form->width());
     }
-    form->grab().save(QString("/tmp/wt16_bar_%1.png").arg(form->objectName()));
+    form->grab();  // laid out and drawn as on screen
     form->hide();
   }
 }
