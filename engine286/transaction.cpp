@@ -574,14 +574,21 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
     const size_t dst = root(c, kRootIndexOffset);
     const uint32_t* src = indexArray(w);
     const uint32_t fullPages = committedIndexUsed_ / kEntriesPerIndexPage;
-    for (uint32_t p = 0; p < fullPages; p++) {
-      uint32_t id = p * kEntriesPerIndexPage;
-      uint32_t& word = monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)];
-      uint32_t bit = dbDirtyMap::bitOf(id);
-      if (word & bit) {
-        file_.write(dst + size_t(id) * 4, src + id, kPageSize);
+    // Runs of changed pages go in one write each.
+    for (uint32_t p = 0; p < fullPages;) {
+      uint32_t run = 0;
+      for (; p + run < fullPages; run++) {
+        const uint32_t id = (p + run) * kEntriesPerIndexPage;
+        uint32_t& word = monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)];
+        const uint32_t bit = dbDirtyMap::bitOf(id);
+        if ((word & bit) == 0) break;
         word &= ~bit;
       }
+      if (run != 0) {
+        const uint32_t id = p * kEntriesPerIndexPage;
+        file_.write(dst + size_t(id) * 4, src + id, size_t(run) * kPageSize);
+      }
+      p += run + 1;
     }
     uint32_t from = fullPages * kEntriesPerIndexPage;
     if (used > from) file_.write(dst + size_t(from) * 4, src + from, size_t(used - from) * 4);
