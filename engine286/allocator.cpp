@@ -130,6 +130,40 @@ bool dbDatabaseInternal::takeFileWrite(size_t offset) {
   return true;
 }
 
+void dbDatabaseInternal::writeTogether(std::initializer_list<ImagePiece> pieces) {
+  // In the order of their places, each run of pieces that fits in a page's
+  // length goes in one write.
+  const ImagePiece* sorted[8];
+  size_t n = 0;
+  for (const ImagePiece& piece : pieces) {
+    if (n == 8) {
+      writeThroughFile(piece.offset, piece.data, piece.size);
+      continue;
+    }
+    size_t k = n++;
+    for (; k > 0 && sorted[k - 1]->offset > piece.offset; k--) sorted[k] = sorted[k - 1];
+    sorted[k] = &piece;
+  }
+  char span[kPageSize];
+  for (size_t first = 0; first < n;) {
+    const size_t lo = sorted[first]->offset;
+    size_t hi = lo + sorted[first]->size, last = first + 1;
+    for (; last < n && std::max(hi, sorted[last]->offset + sorted[last]->size) - lo <= kPageSize; last++) {
+      hi = std::max(hi, sorted[last]->offset + sorted[last]->size);
+    }
+    if (last == first + 1) {
+      writeThroughFile(lo, sorted[first]->data, sorted[first]->size);
+    } else {
+      std::memcpy(span, base_ + lo, hi - lo);
+      for (size_t k = first; k < last; k++) {
+        std::memcpy(span + (sorted[k]->offset - lo), sorted[k]->data, sorted[k]->size);
+      }
+      writeThroughFile(lo, span, hi - lo);
+    }
+    first = last;
+  }
+}
+
 bool dbDatabaseInternal::isUnchangedSinceCommit(oid_t id) const {
   return id < committedIndexUsed_ && currIndex()[id] == committedIndex()[id];
 }
@@ -174,34 +208,62 @@ bool dbDatabaseInternal::overlapsReserved(offs_t offset, uint32_t size) const {
   return false;
 }
 
-// Sets or clears `count` bits of the allocation bitmap from quantum `first`.
-// The changed bytes of each bitmap page are put together aside and written
-// at once (see writeThroughFile).
+// Sets or clears `count` bits of the allocation bitmap from quantum `first`,
+// in the pages kept aside (see stagedBitmap_).
 void dbDatabaseInternal::changeBits(uint64_t first, uint64_t count, bool set) {
-  uint8_t bytes[kPageSize];
   while (count > 0) {
     const uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
-    uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
-    const uint8_t* bmp = reinterpret_cast<const uint8_t*>(writableObject(page));
+    const uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
+    const char* bmp = writableObject(page);
+    if (stagedSlot_.size() < kFirstUserId) stagedSlot_.assign(kFirstUserId, -1);
+    if (stagedSlot_[page] < 0) {
+      StagedBitmapPage staged{page, kPageSize, 0, std::make_unique<uint8_t[]>(kPageSize)};
+      std::memcpy(staged.bytes.get(), bmp, kPageSize);
+      stagedSlot_[page] = int32_t(stagedBitmap_.size());
+      stagedBitmap_.push_back(std::move(staged));
+    }
+    StagedBitmapPage& staged = stagedBitmap_[size_t(stagedSlot_[page])];
+    uint8_t* bytes = staged.bytes.get();
     const uint32_t n = uint32_t(std::min<uint64_t>(count, kQuantaPerBitmapPage - bit));
-    const uint32_t from = bit >> 3, to = (bit + n + 7) >> 3;
-    std::memcpy(bytes, bmp + from, to - from);
+    staged.from = std::min(staged.from, bit >> 3);
+    staged.to = std::max(staged.to, (bit + n + 7) >> 3);
     for (uint32_t k = 0; k < n;) {
       const uint32_t b = bit + k;
       if ((b & 7) == 0 && n - k >= 8) {
-        bytes[(b >> 3) - from] = set ? 0xFF : 0;
+        bytes[b >> 3] = set ? 0xFF : 0;
         k += 8;
       } else {
         const uint8_t mask = uint8_t(1u << (b & 7));
-        bytes[(b >> 3) - from] = set ? uint8_t(bytes[(b >> 3) - from] | mask) : uint8_t(bytes[(b >> 3) - from] & ~mask);
+        bytes[b >> 3] = set ? uint8_t(bytes[b >> 3] | mask) : uint8_t(bytes[b >> 3] & ~mask);
         k++;
       }
     }
-    writeThroughFile(size_t(reinterpret_cast<const char*>(bmp) - base_) + from, bytes, to - from);
     freeSpaceHint_[page] = set ? (n == kQuantaPerBitmapPage ? 0 : freeSpaceHint_[page]) : INT32_MAX;
     first += n;
     count -= n;
   }
+}
+
+const uint8_t* dbDatabaseInternal::bitmapBytes(uint32_t page) const {
+  if (page < stagedSlot_.size() && stagedSlot_[page] >= 0) return stagedBitmap_[size_t(stagedSlot_[page])].bytes.get();
+  return reinterpret_cast<const uint8_t*>(internalObjectAddress(page));
+}
+
+// Each changed page in one write (see writeThroughFile), at the place the
+// page has now: it was moved, if at all, before its first change.
+void dbDatabaseInternal::writeStagedBitmap() {
+  for (const StagedBitmapPage& staged : stagedBitmap_) {
+    if (staged.from < staged.to) {
+      const char* bmp = internalObjectAddress(staged.page);
+      writeThroughFile(size_t(bmp - base_) + staged.from, staged.bytes.get() + staged.from, staged.to - staged.from);
+    }
+  }
+  dropStagedBitmap();
+}
+
+void dbDatabaseInternal::dropStagedBitmap() {
+  for (const StagedBitmapPage& staged : stagedBitmap_) stagedSlot_[staged.page] = -1;
+  stagedBitmap_.clear();
 }
 
 void dbDatabaseInternal::setBits(uint64_t first, uint64_t count) { changeBits(first, count, true); }
@@ -245,7 +307,7 @@ offs_t dbDatabaseInternal::allocateSpace(uint32_t requested, oid_t id) {
       runLen = 0;
       return false;
     }
-    const uint8_t* bmp = reinterpret_cast<const uint8_t*>(internalObjectAddress(p));
+    const uint8_t* bmp = bitmapBytes(p);
     const uint64_t pq = uint64_t(p - kFirstBitmapPageId) * kQuantaPerBitmapPage;
     if (small) {
       for (uint32_t i = i0; i < kPageSize; i++) {

@@ -469,6 +469,7 @@ bool dbDatabaseInternal::remapIfGrown() {
 // disk. From here on the image is not written again; a reopen recovers the
 // file from what the disk (or the page cache) holds.
 void dbDatabaseInternal::flushImage() {
+  writeStagedBitmap();
   // Written back, every page is mapped read-only again (see writeThroughFile).
   pageFileWrites_.clear();
   int rc = file_.flush();

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +212,16 @@ class dbDatabaseInternal {
   void putWord(const char* object, uint32_t field, uint32_t value) {
     writeThroughFile(size_t(object - base_) + field, &value, sizeof value);
   }
+  // Writes pieces of the image that lie within a page's length of each other
+  // in one write (see writeThroughFile), the bytes between them written again
+  // as the image holds them; pieces further apart are written one by one.
+  // The pieces must not overlap.
+  struct ImagePiece {
+    size_t offset;
+    const void* data;
+    size_t size;
+  };
+  void writeTogether(std::initializer_list<ImagePiece> pieces);
   uint32_t* committedIndex() const { return indexArray(1 - curr_); }
   void markIndexPageDirty(oid_t id);
   bool isIndexPageDirty(oid_t id) const;
@@ -256,6 +268,10 @@ class dbDatabaseInternal {
   void setBits(uint64_t firstQuantum, uint64_t count);
   void clearBits(uint64_t firstQuantum, uint64_t count);
   void changeBits(uint64_t firstQuantum, uint64_t count, bool set);
+  // The bitmap bytes of a page as this transaction changed them so far.
+  const uint8_t* bitmapBytes(uint32_t page) const;
+  void writeStagedBitmap();
+  void dropStagedBitmap();
   offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
   offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
 
@@ -277,6 +293,19 @@ class dbDatabaseInternal {
   uint32_t newFileSize_ = 0;
 
   std::vector<int32_t> freeSpaceHint_;
+  // Bitmap pages a write transaction changed, kept aside until the image is
+  // written back: every allocation and every free changes a few bytes of a
+  // bitmap page, and a small commit would write each change on its own. They
+  // go to the image in one write per page just before it is flushed (see
+  // flushImage), and a rollback drops them. The allocator reads the bitmap
+  // through bitmapBytes, which sees them.
+  struct StagedBitmapPage {
+    uint32_t page;
+    uint32_t from, to;  // changed bytes
+    std::unique_ptr<uint8_t[]> bytes;
+  };
+  std::vector<StagedBitmapPage> stagedBitmap_;
+  std::vector<int32_t> stagedSlot_;  // by bitmap page id: index in stagedBitmap_, or -1
   Position recordStart_{2, 0};
   Position pageStart_{2, 0};
   std::vector<std::pair<offs_t, uint32_t>> reserved_;
@@ -294,7 +323,7 @@ class dbDatabaseInternal {
   // See writeThroughFile: writes through the file left to this transaction,
   // and those each page has had since the image was last written back.
   static constexpr uint32_t kFileWritesPerTransaction = 256;
-  static constexpr uint8_t kFileWritesPerPage = 12;
+  static constexpr uint8_t kFileWritesPerPage = 64;
   uint32_t fileWritesLeft_ = kFileWritesPerTransaction;
   std::vector<std::pair<uint32_t, uint8_t>> pageFileWrites_;
   bool takeFileWrite(size_t offset);

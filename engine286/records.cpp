@@ -179,16 +179,23 @@ oid_t dbDatabase::newRow(oid_t tableRow, size_t size, char* image) {
   put32(row, kRowSize, uint32_t(size));
   put32(row, kRowNext, 0);
   put32(row, kRowPrev, last);
-  writeThroughFile(pos, row, image != nullptr ? size : kRowFrameSize);
-  if (last != 0) putWord(objectAddress(last), kRowNext, id);  // in place; rollback and recovery undo it
-  // The row count and the list's ends lie together: one write.
+  // The row count and the list's ends lie together.
   static_assert(kTableNRows < kTableFirstRow && kTableFirstRow < kTableLastRow);
   char fields[kTableLastRow + 4 - kTableNRows];
   std::memcpy(fields, table + kTableNRows, sizeof fields);
   put32(fields, kTableNRows - kTableNRows, get32(table, kTableNRows) + 1);
   if (last == 0) put32(fields, kTableFirstRow - kTableNRows, id);
   put32(fields, kTableLastRow - kTableNRows, id);
-  writeThroughFile(size_t(table - base_) + kTableNRows, fields, sizeof fields);
+  const ImagePiece newRow{pos, row, image != nullptr ? size : kRowFrameSize};
+  const ImagePiece tableFields{size_t(table - base_) + kTableNRows, fields, sizeof fields};
+  if (last != 0) {
+    // The old last row is linked in place; rollback and recovery undo it.
+    char link[4];
+    put32(link, 0, id);
+    writeTogether({newRow, tableFields, ImagePiece{size_t(objectAddress(last) - base_) + kRowNext, link, sizeof link}});
+  } else {
+    writeTogether({newRow, tableFields});
+  }
   return id;
 }
 

@@ -637,6 +637,7 @@ void dbDatabase::rollback() {
                             ctx->seenTransaction == monitor_->transactionCounter);
   monitor_.leave();
   if (modified_ && flushError() != 0) {
+    dropStagedBitmap();
     // Nothing of the working root is written back into a stopped image: it
     // is dropped with the process's view and rebuilt by the reopen. Only
     // when the header still names the last commit are its table lists cut
@@ -659,6 +660,7 @@ void dbDatabase::rollback() {
   if (undo) {
     // Ids this transaction made count until the commit writes them (see
     // newObjectIds); a lock taken here reads the count its root holds.
+    dropStagedBitmap();  // the bitmap goes back with the index
     const uint32_t usedBefore = currIndexUsed_;
     if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
     currIndexUsed_ = std::max(currIndexUsed_, usedBefore);
@@ -686,6 +688,8 @@ void dbDatabase::rollback() {
     monitor_.leave();
     restoreTablesConsistency();
   }
+  // Nothing undone: what was changed stays in the image, the bitmap too.
+  writeStagedBitmap();
   if (ctx->readLocked || ctx->writeLocked || ctx->mutatorLocked) releaseLocks(ctx);
 }
 
