@@ -566,8 +566,8 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
 
   // Prepare the old committed root as the next working root.
   const uint32_t used = currIndexUsed_;
-  setRoot(c, kRootUsedEntries, used);
-  setRoot(c, kRootFreeIdList, root(w, kRootFreeIdList));
+  const uint32_t freeIds = root(w, kRootFreeIdList);
+  writeTogether({{rootField(c, kRootUsedEntries), &used, sizeof used}, {rootField(c, kRootFreeIdList), &freeIds, sizeof freeIds}});
   if (!capacityGrew) {
     // The changed pages are copied through the file (see writeThroughFile): the next
     // transaction's first entries then change them without a write fault.

@@ -61,6 +61,19 @@ struct Tree {
     return n;
   }
 
+  // Puts `rowId` at place `pos` of a node of `cnt` items, those after it
+  // moving up one place: the items and the count go in one write.
+  void insertItem(const char* p, int pos, int cnt, oid_t rowId) const {
+    char items[4 * T::kPageItems];
+    put32(items, 0, rowId);
+    std::memcpy(items + 4, p + T::kItems + 4 * pos, size_t(cnt - pos) * 4);
+    char count[2];
+    put16(count, 0, static_cast<uint16_t>(cnt + 1));
+    const size_t at = size_t(p - db->baseAddress());
+    db->writeTogether({{at + T::kItems + 4 * uint32_t(pos), items, size_t(cnt - pos + 1) * 4},
+                       {at + T::kCount, count, sizeof count}});
+  }
+
   // Items [from, from+n) of a node move by `delta` places.
   void moveItems(const char* p, int from, int n, int delta) const {
     if (n > 0) {
@@ -144,9 +157,7 @@ struct Tree {
         const int pos = r;
         char* w = wnode(n);
         if (cnt < T::kPageItems) {
-          moveItems(w, pos, cnt - pos, 1);
-          setItem(w, pos, rowId);
-          setCount(w, cnt + 1);
+          insertItem(w, pos, cnt, rowId);
           return {n, false};
         }
         oid_t reinsert;
@@ -184,17 +195,12 @@ struct Tree {
         }
         return {rotateAfterRightGrew(n), false};
       }
-      char* w = wnode(n);
-      setItem(w, cnt, rowId);
-      setCount(w, cnt + 1);
+      insertItem(wnode(n), cnt, cnt, rowId);
       return {n, false};
     }
     const oid_t lc = left(p);
     if (cnt < T::kPageItems && (lc == 0 || cmpFirst == 0)) {
-      char* w = wnode(n);
-      moveItems(w, 0, cnt, 1);
-      setItem(w, 0, rowId);
-      setCount(w, cnt + 1);
+      insertItem(wnode(n), 0, cnt, rowId);
       return {n, false};
     }
     bool grew;
