@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +131,8 @@ int dbDatabase::attachedProcessCount() const {
 
 bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTimeoutMs, unsigned commitDelay) {
   if (opened_) return fail("Database is already opened");
+  static std::atomic<uint64_t> openings{0};
+  opening_ = ++openings;
   waitLockTimeout_ = waitLockTimeoutMs;
   commitDelay_ = commitDelay;
   flushError_ = 0;

@@ -167,6 +167,17 @@ class dbDatabaseInternal {
   const std::string& databaseFileName() const { return fileName_; }
   void touchFile() { file_.touch(); }
   bool isModified() const { return modified_; }
+  // Changes to the committed state seen so far, for caches kept from one
+  // transaction to the next: the commits and rollbacks of every process
+  // (counted in the shared monitor), the rollbacks of this object, and which
+  // opening of a file this is.
+  struct StateMark {
+    uint64_t opening = 0;
+    uint32_t transactions = 0;
+    uint64_t rollbacks = 0;
+    bool operator==(const StateMark&) const = default;
+  };
+  StateMark stateMark() const;
   void setModified() { modified_ = true; }
   bool transactionFailed() const { return failure_ != nullptr; }
   // After a failed flush nothing written since the last good flush can be
@@ -316,6 +327,8 @@ class dbDatabaseInternal {
   uint32_t ownGeneration_ = 0;
   bool opened_ = false;
   bool modified_ = false;
+  uint64_t opening_ = 0;    // this opening's number in the process
+  uint64_t rollbacks_ = 0;  // rollbacks that undid changes
   bool allowDroppedFields_ = false;
   bool initialiser_ = false;
   uint32_t attachId_ = 0;

@@ -27,10 +27,13 @@ dbTableMembership* dbTableMembership::forThread(dbDatabase& db) {
   if (!db.isOpened()) return nullptr;
   dbDatabaseThreadContext* ctx = dbInternal(db).threadContext();
   if (ctx->readLocked == 0 && ctx->writeLocked == 0) return nullptr;
-  // Not linked: the transaction that filled the cache has ended (or the cache
-  // belongs to another database); start afresh in this one.
+  // Not linked: the first use in this transaction (or in another database).
   if (cache.isEmpty() || cache.db_ != &db) {
-    cache.entries_.clear();
+    const dbDatabaseInternal::StateMark now = dbInternal(db).stateMark();
+    const bool stillTrue = cache.db_ == &db && cache.isKept_ && cache.kept_ == now && !db.isModified();
+    if (!stillTrue) cache.entries_.clear();
+    cache.isKept_ = false;
+    cache.start_ = now;
     cache.db_ = &db;
     dbInternal(db).linkCursor(&cache);
   }
@@ -88,7 +91,16 @@ void dbTableMembership::forgetTable(oid_t tableOid) {
   }
 }
 
-void dbTableMembership::onTransactionEnd() { entries_.clear(); }
+void dbTableMembership::onTransactionEnd() {
+  // Called before the locks go: nobody else can have changed the file yet.
+  const dbDatabaseInternal::StateMark now = dbInternal(*db_).stateMark();
+  isKept_ = now.opening == start_.opening && now.rollbacks == start_.rollbacks;
+  if (isKept_) {
+    kept_ = now;
+  } else {
+    entries_.clear();
+  }
+}
 
 void dbTableMembership::onRecordChanged(oid_t id, bool removed) {
   if (!removed) return;

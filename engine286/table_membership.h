@@ -1,6 +1,6 @@
 #pragma once
 // dbTableMembership: which rows belong to which table, remembered per thread
-// for the length of its transaction, so that checking that an id names a
+// from transaction to transaction, so that checking that an id names a
 // record of a cursor's table (moveToReference, storeCurrent, removal) costs a
 // bit test instead of a walk along a long row list.
 //
@@ -8,10 +8,15 @@
 // row list. The first check on a long table walks the whole list once and
 // keeps one bit per object id. The cache is kept correct without help from the
 // storage core:
-//   - it links itself into the thread's cursor list, so a commit or rollback
-//     (which end the transaction and unlink every cursor) empties it, and it is
-//     used only while the thread holds a lock, when no other thread or process
-//     can change the file;
+//   - it is used only while the thread holds a lock, when no other thread or
+//     process can change the file, and it links itself into the thread's
+//     cursor list, so that it hears of the end of the transaction;
+//   - what it knows at the end of a transaction is kept for the next one only
+//     when that transaction committed or changed nothing, and is used there
+//     only when nobody (no process, no other thread) committed or rolled back
+//     in between and the thread has changed nothing yet when it first asks
+//     (removals before that would have gone unheard); otherwise it starts
+//     afresh;
 //   - a removed record (the database tells every linked cursor) loses its bit;
 //     removing every record of a table through a cursor forgets the table;
 //   - a record inserted since the list was walked has no bit: the caller
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "engine286/cursor_link.h"
+#include "engine286/database_internal.h"
 #include "engine286/types.h"
 
 class dbDatabase;
@@ -58,5 +64,8 @@ class dbTableMembership final : public dbCursorLink {
 
   dbDatabase* db_ = nullptr;
   std::vector<Entry> entries_;
+  dbDatabaseInternal::StateMark start_;  // when the transaction began to use it
+  dbDatabaseInternal::StateMark kept_;   // when the transaction that filled it ended
+  bool isKept_ = false;
   uint64_t clock_ = 0;
 };

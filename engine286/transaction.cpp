@@ -619,6 +619,11 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   if (ctx->readLocked || ctx->writeLocked) releaseLocks(ctx);
 }
 
+dbDatabaseInternal::StateMark dbDatabaseInternal::stateMark() const {
+  const dbMonitor* m = monitor_.monitor();
+  return StateMark{opening_, m != nullptr ? m->transactionCounter : 0, rollbacks_};
+}
+
 // A failed commit is no longer running: the monitor stops showing it.
 void dbDatabaseInternal::endCommitRunning() {
   monitor_.enter();
@@ -638,6 +643,7 @@ void dbDatabase::rollback() {
   monitor_.leave();
   if (modified_ && flushError() != 0) {
     dropStagedBitmap();
+    rollbacks_ += 1;
     // Nothing of the working root is written back into a stopped image: it
     // is dropped with the process's view and rebuilt by the reopen. Only
     // when the header still names the last commit are its table lists cut
@@ -661,6 +667,7 @@ void dbDatabase::rollback() {
     // Ids this transaction made count until the commit writes them (see
     // newObjectIds); a lock taken here reads the count its root holds.
     dropStagedBitmap();  // the bitmap goes back with the index
+    rollbacks_ += 1;
     const uint32_t usedBefore = currIndexUsed_;
     if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
     currIndexUsed_ = std::max(currIndexUsed_, usedBefore);

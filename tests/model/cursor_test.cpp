@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "cursor_fixture.h"
@@ -338,6 +340,72 @@ TEST_F(CursorFixture, LongTablesStillRefuseForeignAndRemovedIds) {
   if (product != orders[150]) {
     EXPECT_EQ(checkKind([&] { c.moveToReference(product); }), 0);
   }
+}
+
+TEST_F(CursorFixture, MembershipKeptFromTheLastTransactionHoldsOnlyWhileNothingElseChanged) {
+  auto orders = addOrders(300);
+  db.commit();
+  Product p;
+  p.id = "P";
+  struct Scene {
+    const char* name;
+    // Between a transaction that learned the orders table and the first check
+    // of the next one: frees order `gone` and lets a product take its id.
+    std::function<void(oid_t gone)> between;
+  };
+  const Scene scenes[] = {
+      {"removed in the next transaction before its first check",
+       [&](oid_t gone) {
+         db.removeRecord(&SaleOrder::dbDescriptor, gone);  // no cursor: nothing is checked
+         EXPECT_EQ(insert(p), gone);                       // last freed first
+       }},
+      {"removed and committed by another thread",
+       [&](oid_t gone) {
+         std::thread other([&] {
+           dbCursor<SaleOrder> remover(cursorWritable);
+           remover.moveTo(dbReference<SaleOrder>(gone));
+           remover.removeCurrent();
+           EXPECT_EQ(insert(p), gone);
+           db.commit();
+           db.detachThread();
+         });
+         other.join();
+       }},
+  };
+  size_t next = 0;
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    const oid_t gone = orders[next++];
+    dbCursor<SaleOrder> c(cursorWritable);
+    c.prefetch = false;  // the membership alone decides (a fetch would check the row's layout too)
+    ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[150])), nullptr);  // learns the table
+    db.commit();
+    scene.between(gone);
+    EXPECT_EQ(checkKind([&] { c.moveToReference(gone); }), 0);
+    ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[150])), nullptr);
+    db.commit();
+  }
+
+  // An order learned in a transaction that is rolled back: its id goes to a product.
+  SaleOrder o;
+  o.id = 5000;
+  const oid_t rolledBack = insert(o);
+  dbCursor<SaleOrder> c(cursorWritable);
+  c.prefetch = false;
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[150])), nullptr);
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(rolledBack)), nullptr);
+  db.rollback();
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[150])), nullptr);  // first check, nothing changed yet
+  EXPECT_EQ(insert(p), rolledBack);
+  EXPECT_EQ(checkKind([&] { c.moveToReference(rolledBack); }), 0);
+  db.commit();
+
+  // Nothing changed in between: what was learned still answers, right.
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[200])), nullptr);
+  db.commit();
+  ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[201])), nullptr);
+  EXPECT_EQ(c.currentOid, orders[201]);
+  EXPECT_EQ(checkKind([&] { c.moveToReference(rolledBack); }), 0);
 }
 
 namespace {
