@@ -167,14 +167,15 @@ class dbDatabaseInternal {
   const std::string& databaseFileName() const { return fileName_; }
   void touchFile() { file_.touch(); }
   bool isModified() const { return modified_; }
-  // Changes to the committed state seen so far, for caches kept from one
-  // transaction to the next: the commits and rollbacks of every process
-  // (counted in the shared monitor), the rollbacks of this object, and which
+  // Changes seen so far, for caches kept from one transaction to the next:
+  // the commits and rollbacks of every process (counted in the shared
+  // monitor), the rollbacks and removed rows of this object, and which
   // opening of a file this is.
   struct StateMark {
     uint64_t opening = 0;
     uint32_t transactions = 0;
     uint64_t rollbacks = 0;
+    uint64_t removals = 0;
     bool operator==(const StateMark&) const = default;
   };
   StateMark stateMark() const;
@@ -329,6 +330,7 @@ class dbDatabaseInternal {
   bool modified_ = false;
   uint64_t opening_ = 0;    // this opening's number in the process
   uint64_t rollbacks_ = 0;  // rollbacks that undid changes
+  uint64_t removals_ = 0;   // rows removed
   bool allowDroppedFields_ = false;
   bool initialiser_ = false;
   uint32_t attachId_ = 0;

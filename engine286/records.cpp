@@ -217,6 +217,7 @@ void dbDatabase::unlinkRow(oid_t tableRow, oid_t id) {
 }
 
 void dbDatabase::releaseRow(oid_t id) {
+  removals_ += 1;
   const uint32_t entry = currIndex()[id];
   releaseObjectSpace(id, entry, get32(base_ + entry, kRowSize));
   releaseObjectIds(id, 1);

@@ -30,7 +30,7 @@ dbTableMembership* dbTableMembership::forThread(dbDatabase& db) {
   // Not linked: the first use in this transaction (or in another database).
   if (cache.isEmpty() || cache.db_ != &db) {
     const dbDatabaseInternal::StateMark now = dbInternal(db).stateMark();
-    const bool stillTrue = cache.db_ == &db && cache.isKept_ && cache.kept_ == now && !db.isModified();
+    const bool stillTrue = cache.db_ == &db && cache.isKept_ && cache.kept_ == now;
     if (!stillTrue) cache.entries_.clear();
     cache.isKept_ = false;
     cache.start_ = now;

@@ -14,9 +14,8 @@
 //   - what it knows at the end of a transaction is kept for the next one only
 //     when that transaction committed or changed nothing, and is used there
 //     only when nobody (no process, no other thread) committed or rolled back
-//     in between and the thread has changed nothing yet when it first asks
-//     (removals before that would have gone unheard); otherwise it starts
-//     afresh;
+//     in between and the thread has removed no row yet when it first asks
+//     (such removals would have gone unheard); otherwise it starts afresh;
 //   - a removed record (the database tells every linked cursor) loses its bit;
 //     removing every record of a table through a cursor forgets the table;
 //   - a record inserted since the list was walked has no bit: the caller

@@ -621,7 +621,7 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
 
 dbDatabaseInternal::StateMark dbDatabaseInternal::stateMark() const {
   const dbMonitor* m = monitor_.monitor();
-  return StateMark{opening_, m != nullptr ? m->transactionCounter : 0, rollbacks_};
+  return StateMark{opening_, m != nullptr ? m->transactionCounter : 0, rollbacks_, removals_};
 }
 
 // A failed commit is no longer running: the monitor stops showing it.

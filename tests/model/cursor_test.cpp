@@ -390,6 +390,7 @@ TEST_F(CursorFixture, MembershipKeptFromTheLastTransactionHoldsOnlyWhileNothingE
   SaleOrder o;
   o.id = 5000;
   const oid_t rolledBack = insert(o);
+  insert(o);  // so that it is not the last row, which is known without the bits
   dbCursor<SaleOrder> c(cursorWritable);
   c.prefetch = false;
   ASSERT_NE(c.moveTo(dbReference<SaleOrder>(orders[150])), nullptr);
