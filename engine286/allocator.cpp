@@ -131,6 +131,11 @@ bool dbDatabaseInternal::takeFileWrite(size_t offset) {
 }
 
 void dbDatabaseInternal::writeTogether(std::initializer_list<ImagePiece> pieces) {
+  if (fileWritesLeft_ == 0) {
+    // Stored into the mapping (see writeThroughFile): nothing to save.
+    for (const ImagePiece& piece : pieces) std::memcpy(base_ + piece.offset, piece.data, piece.size);
+    return;
+  }
   // In the order of their places, each run of pieces that fits in a page's
   // length goes in one write.
   const ImagePiece* sorted[8];
