@@ -138,13 +138,10 @@ void dbDatabaseInternal::writeTogether(std::initializer_list<ImagePiece> pieces)
   }
   // In the order of their places, each run of pieces that fits in a page's
   // length goes in one write.
-  const ImagePiece* sorted[8];
+  const ImagePiece* sorted[kMaxImagePieces];
+  assertOrThrow(pieces.size() <= kMaxImagePieces);
   size_t n = 0;
   for (const ImagePiece& piece : pieces) {
-    if (n == 8) {
-      writeThroughFile(piece.offset, piece.data, piece.size);
-      continue;
-    }
     size_t k = n++;
     for (; k > 0 && sorted[k - 1]->offset > piece.offset; k--) sorted[k] = sorted[k - 1];
     sorted[k] = &piece;
@@ -258,10 +255,8 @@ const uint8_t* dbDatabaseInternal::bitmapBytes(uint32_t page) const {
 // page has now: it was moved, if at all, before its first change.
 void dbDatabaseInternal::writeStagedBitmap() {
   for (const StagedBitmapPage& staged : stagedBitmap_) {
-    if (staged.from < staged.to) {
-      const char* bmp = internalObjectAddress(staged.page);
-      writeThroughFile(size_t(bmp - base_) + staged.from, staged.bytes.get() + staged.from, staged.to - staged.from);
-    }
+    const char* bmp = internalObjectAddress(staged.page);
+    writeThroughFile(size_t(bmp - base_) + staged.from, staged.bytes.get() + staged.from, staged.to - staged.from);
   }
   dropStagedBitmap();
 }

@@ -233,6 +233,7 @@ class dbDatabaseInternal {
     const void* data;
     size_t size;
   };
+  static constexpr size_t kMaxImagePieces = 4;
   void writeTogether(std::initializer_list<ImagePiece> pieces);
   uint32_t* committedIndex() const { return indexArray(1 - curr_); }
   void markIndexPageDirty(oid_t id);
@@ -269,6 +270,7 @@ class dbDatabaseInternal {
   void dropSlot(int slot);
   void registerAttachment();
   void recoverFromDeadCommit();
+  void takeOverCommittedState();
   bool holderDead(int32_t slot, uint32_t attach) const;
   void writeTransaction(dbDatabaseThreadContext* ctx);
   void endCommitRunning();

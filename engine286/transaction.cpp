@@ -171,13 +171,7 @@ void dbDatabaseInternal::reclaimDeadSlots() {
     // its switch is committed), and the working root is rebuilt from it. The
     // lock is marked free only then: a process that dies while rebuilding
     // leaves the dead writer to the next one, which rebuilds again.
-    remapIfGrown();
-    if (recoveryHook != nullptr) recoveryHook();
-    m->currentRoot = header(kHdrCurrentRoot);
-    if (!isReadOnly()) recoverDirtyFile();
-    m->transactionCounter += 1;
-    m->commitRunning = 0;
-    sync->commitSlot = -1;
+    takeOverCommittedState();
     m->writerCount = 0;
     m->ownerThreadId = 0;
     sync->writerSlot = -1;
@@ -274,15 +268,20 @@ void dbDatabaseInternal::waitFor(LockWait kind) {
 // that is rebuilt from it.
 void dbDatabaseInternal::recoverFromDeadCommit() {
   dbMonitorSync* sync = monitor_.sync();
-  if (monitor_->commitRunning && holderDead(sync->commitSlot, sync->commitAttach)) {
-    remapIfGrown();
-    if (recoveryHook != nullptr) recoveryHook();
-    monitor_->currentRoot = header(kHdrCurrentRoot);
-    if (!isReadOnly()) recoverDirtyFile();
-    monitor_->transactionCounter += 1;
-    monitor_->commitRunning = 0;
-    sync->commitSlot = -1;
-  }
+  if (monitor_->commitRunning && holderDead(sync->commitSlot, sync->commitAttach)) takeOverCommittedState();
+}
+
+// Called inside the critical section after a writer or a commit died: the
+// state the header names is the committed one, the working root is rebuilt
+// from it, and no commit runs any more.
+void dbDatabaseInternal::takeOverCommittedState() {
+  remapIfGrown();
+  if (recoveryHook != nullptr) recoveryHook();
+  monitor_->currentRoot = header(kHdrCurrentRoot);
+  if (!isReadOnly()) recoverDirtyFile();
+  monitor_->transactionCounter += 1;
+  monitor_->commitRunning = 0;
+  monitor_.sync()->commitSlot = -1;
 }
 
 bool dbDatabase::acquireLock(dbLockMode mode) {
