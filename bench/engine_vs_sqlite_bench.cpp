@@ -1,23 +1,48 @@
-// The engine against SQLite on the program's own workload, in one run:
-//   BulkSales         insert N sale orders with 5 lines each in one transaction, commit
-//   SmallSales        M separate sales (an order, 5 lines, 5 product updates, commit),
-//                     durable commits on both sides (SQLite: WAL, synchronous=FULL)
-//   ProductLookup     L lookups of a product by its indexed number
-//   DateRangeSelect   a date range over D sale orders, ordered by date (newest first)
-//   ReopenAfterCrash  open a file of about S bytes left open by a process that died
-//   SaleLines         a report over the middle tenth of N sale orders: every line of
-//                     each order, and the line's product (the engine follows the
-//                     references one by one, SQLite joins through an index)
-//   DurableSale/MB    one small durable sale at a time, engine and SQLite
-//                     alternating in one process, on files first filled to MB
-//                     megabytes (8 and 256): time per commit, the disk's flush
-//                     requests per commit (when /sys/block/<disk>/stat is
-//                     readable), bytes written per commit (/proc/self/io) and
-//                     page faults per commit
-// Sizes: N=100000 M=1000 L=100000 D=1000000 S=200 MB; QB_BENCH_SCALE=tiny shrinks
-// them so that CI runs every case once. Report the ratio engine time / SQLite time.
+// The engine against SQLite on the program's own workload, both sides doing the same work on the
+// same rows:
+//   BulkSales         insert 100,000 sale orders with 5 lines each in one transaction, commit
+//   SmallSales        1,000 separate sales (an order, 5 lines, 5 product updates, durable commit)
+//   ProductLookup     100,000 lookups of a product by its indexed number, in one read transaction
+//   DateRangeSelect   a quarter of 1,000,000 sale orders by a date range, newest first, every row read
+//   SaleLines         a report over the middle tenth of 100,000 sale orders: every line of each
+//                     order and the line's product (the engine follows the references one by one,
+//                     SQLite joins through an index)
+//   DurableSale/R     one small durable sale at a time, engine and SQLite alternating in one process,
+//                     1,000 sales on files holding R sale orders of history: time per commit, worst
+//                     commit, and per commit the disk's flush requests (when /sys/block/<disk>/stat is
+//                     readable), bytes written and write calls (/proc/self/io), the engine's syncs and
+//                     page faults
+//   Reopen/R/0        open a file of R orders closed after small durable commits until it is
+//                     ready, then find one order (timed apart: the engine's first look-up in a
+//                     table does work of its own)
+//   Reopen/R/1        the same after a process died in the middle of a sale, having made small
+//                     durable commits before; both warm (the file in the page cache) and cold (written
+//                     back and dropped from the page cache with posix_fadvise, SQLite's -wal and -shm
+//                     files too)
+// R is 30,000, 950,000 and 4,000,000 orders: the engine's file then takes about 8 MB, 256 MB and
+// 1 GB. QB_BENCH_SCALE=tiny shrinks every case so that CI runs each once, and leaves out the 1 GB one.
+// Report the ratio engine time / SQLite time.
+//
+// What makes the comparison fair (each side at its normal durable best on the same work):
+// - Same rows: each case writes the same records to both sides and checks that both read back the
+//   same result in the same order (sameResult); the sized cases are sized by rows, and report each
+//   side's file size (the engine's rows take more room: its own object index, row links and
+//   preallocated growth).
+// - Durability: SQLite in WAL mode with synchronous=FULL, so that a commit is on the disk when it
+//   returns, as the engine's commit is (see Lite for each setting).
+// - Memory: SQLite's page cache may hold its whole file and its file is memory-mapped, as the
+//   engine has its whole file mapped.
+// - Transactions: every read case runs in one explicit transaction per pass on both sides (the
+//   engine's implicit one ends with the pass's commit; SQLite's BEGIN ... COMMIT).
+// - Queries: SQLite's statements are prepared once and reset; the engine's queries are built once,
+//   compiled at their first select and run again with new values bound by address.
+// - Order: both sides produce the same order the cheap natural way, through the index the
+//   condition uses; the run stops when either side sorts (SQLite's query plan, the engine's
+//   count of sorts).
+// - Warm: read cases run once untimed before they are timed, so both read from memory.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,25 +50,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine286/database.h"
+#include "engine286/date_time.h"
 #include "engine286/describers.h"
 #include "engine286/insert_record.h"
+#include "engine286/mapped_file.h"
 #include "engine286/query.h"
+#include "engine286/search.h"
 #include "engine286/typed_cursor.h"
-#include "engine286/date_time.h"
 
 namespace {
 
@@ -102,6 +130,8 @@ int64_t size(int64_t full, int64_t small) { return tiny() ? small : full; }
 
 constexpr int kProducts = 2000;
 constexpr int kBaseStamp = 1700000000;
+constexpr int kHistoryNumber = 1000000;  // first number of the sized cases' history orders
+constexpr const char* kHistoryRemark = "a remark of some length for the history";
 
 struct Folder {
   std::filesystem::path path;
@@ -114,6 +144,8 @@ struct Folder {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
   std::string file(const char* name) const { return (path / name).string(); }
 };
 
@@ -121,6 +153,40 @@ std::string productId(int k) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "P%06d", k);
   return buf;
+}
+
+// Both sides of a case must read back the same result: the first value given
+// for a key is kept, a different second one stops the run.
+void sameResult(const std::string& key, double value) {
+  static std::map<std::string, double> seen;
+  auto [it, fresh] = seen.emplace(key, value);
+  if (!fresh && it->second != value) {
+    std::fprintf(stderr, "%s: the engine and SQLite disagree (%.17g against %.17g)\n", key.c_str(), it->second, value);
+    std::abort();
+  }
+}
+
+// Runs the engine's `pass` once and stops the run when it sorted its
+// selection instead of reading it in the order of an index, as SQLite does.
+template <class Pass>
+void requireNoEngineSort(const char* what, Pass&& pass) {
+  const uint64_t sorts = dbSearch::statistics().sorts;
+  pass();
+  if (dbSearch::statistics().sorts != sorts) {
+    std::fprintf(stderr, "the engine sorts: %s\n", what);
+    std::abort();
+  }
+}
+
+// An order-sensitive hash of a sequence of numbers.
+struct SequenceHash {
+  uint64_t h = 1469598103934665603ull;
+  void add(int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull; }
+  double value() const { return static_cast<double>(h >> 12); }
+};
+
+double seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
 // Times `work` on a fresh store that `open` makes (untimed) in a new folder.
@@ -141,6 +207,9 @@ void timedOnFreshStore(benchmark::State& state, Open open, Work work) {
 
 // ---------------------------------------------------------------- engine
 
+// The engine as the program opens it: all access, 8 MB of preallocated file,
+// growth by doubling (at least 16 MB at a time), durable commits (the file is
+// flushed before and after the header switch).
 struct Engine {
   dbDatabase db{dbDatabase::dbAllAccess, 8 << 20, 16 << 20, 64 * 1024, 1};
   std::vector<oid_t> products;
@@ -159,6 +228,16 @@ struct Engine {
       p.salePrice = 10 + k % 50;
       p.totalQuantity = 1000;
       products.push_back(insertRecord(p).getOid());
+    }
+    db.commit();
+  }
+
+  // The products of a database this object did not fill, in the order they were added.
+  void findProducts() {
+    dbCursor<BenchProduct> c;
+    if (c.selectAll() > 0) {
+      do products.push_back(c.currentReference().getOid());
+      while (c.fetchNext() != nullptr);
     }
     db.commit();
   }
@@ -191,6 +270,31 @@ struct Engine {
     }
     db.commit();
   }
+
+  // History orders number `from` up to `till`, committed 20,000 at a time.
+  void history(int from, int till) {
+    for (int n = from; n < till;) {
+      for (int k = 0; k < 20000 && n < till; k++, n++) {
+        BenchSaleOrder o{};
+        o.id = n;
+        o.transDate = dbDateTime(kBaseStamp + n);
+        o.remark = kHistoryRemark;
+        insertRecord(o);
+      }
+      db.commit();
+    }
+  }
+
+  // The date of the order numbered `number` (0 when there is none), in a transaction of its own.
+  int findOrder(int number) {
+    int4 wanted = number;
+    dbQuery q;
+    q.appendText("id=").appendInt4(&wanted);
+    dbCursor<BenchSaleOrder> c;
+    int stamp = c.selectByQuery(q) == 1 ? c.record.transDate.stamp : 0;
+    db.commit();
+    return stamp;
+  }
 };
 
 std::unique_ptr<Engine> freshEngine(const Folder& dir) {
@@ -216,33 +320,46 @@ void BM_Engine_SmallSales(benchmark::State& state) {
   state.counters["sales"] = static_cast<double>(m);
 }
 
+std::vector<std::string> lookupKeys() {
+  std::vector<std::string> keys;
+  std::mt19937 rng(1);
+  for (int64_t k = 0, l = size(100000, 1000); k < l; k++) keys.push_back(productId(static_cast<int>(rng() % kProducts)));
+  return keys;
+}
+
 void BM_Engine_ProductLookup(benchmark::State& state) {
-  int64_t l = size(100000, 1000);
   Folder dir;
   Engine e(dir.file("bench.vxl"));
   e.addProducts();
-  std::vector<std::string> keys;
-  std::mt19937 rng(1);
-  for (int64_t k = 0; k < l; k++) keys.push_back(productId(static_cast<int>(rng() % kProducts)));
+  const std::vector<std::string> keys = lookupKeys();
+  // Built once and compiled at the first select; each lookup binds the next key by address.
+  const char* key = nullptr;
+  dbQuery q;
+  q.appendText("id=").appendElement(dbqStringPtr, &key);
   double sum = 0;
-  for (auto _ : state) {
+  auto pass = [&] {
+    sum = 0;
     dbCursor<BenchProduct> c;
-    for (const auto& key : keys) {
-      dbQuery q;
-      q.appendText("id=");
-      q.bindText(key);
+    for (const auto& k : keys) {
+      key = k.c_str();
       if (c.selectByQuery(q) == 1) sum += c.record.salePrice;
     }
     e.db.commit();
-  }
-  benchmark::DoNotOptimize(sum);
+  };
+  pass();
+  for (auto _ : state) pass();
+  sameResult("ProductLookup", sum);
+  state.counters["lookups"] = static_cast<double>(keys.size());
 }
+
+// Orders numbered 0 to d-1, their dates a permutation of d minutes.
+int orderStamp(int64_t k, int64_t d) { return kBaseStamp + static_cast<int>((k * 7919) % d) * 60; }
 
 void fillOrders(Engine& e, int64_t d) {
   for (int64_t k = 0; k < d; k++) {
     BenchSaleOrder o{};
     o.id = static_cast<int>(k);
-    o.transDate = dbDateTime(kBaseStamp + static_cast<int>((k * 7919) % d) * 60);
+    o.transDate = dbDateTime(orderStamp(k, d));
     o.remark = "";
     insertRecord(o);
   }
@@ -255,15 +372,27 @@ void BM_Engine_DateRangeSelect(benchmark::State& state) {
   Engine e(dir.file("bench.vxl"));
   fillOrders(e, d);
   int4 from = kBaseStamp + static_cast<int>(d / 4) * 60, till = kBaseStamp + static_cast<int>(d / 2) * 60;
+  dbQuery q;
+  q.appendText("transDate.stamp between ").appendInt4(&from).appendText(" and ").appendInt4(&till);
+  q.appendText(" and cancel=false order by transDate.stamp desc");
   int64_t found = 0;
-  for (auto _ : state) {
+  SequenceHash seq;
+  auto pass = [&] {
+    found = 0;
+    seq = {};
     dbCursor<BenchSaleOrder> c;
-    dbQuery q;
-    q.appendText("transDate.stamp between ").appendInt4(&from).appendText(" and ").appendInt4(&till);
-    q.appendText(" and cancel=false order by transDate.stamp desc");
-    found = c.selectByQuery(q);
+    if (c.selectByQuery(q) > 0) {
+      do {
+        seq.add(c.record.id);
+        seq.add(c.record.transDate.stamp + c.record.remark[0]);
+        found++;
+      } while (c.fetchNext() != nullptr);
+    }
     e.db.commit();
-  }
+  };
+  requireNoEngineSort("DateRangeSelect", pass);
+  for (auto _ : state) pass();
+  sameResult("DateRangeSelect", seq.value());
   state.counters["found"] = static_cast<double>(found);
 }
 
@@ -275,15 +404,19 @@ void BM_Engine_SaleLines(benchmark::State& state) {
   for (int64_t k = 0; k < n; k++) e.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k) * 60);
   e.db.commit();
   dbDateTime from(kBaseStamp + static_cast<int>(n * 45 / 100) * 60), till(kBaseStamp + static_cast<int>(n * 55 / 100) * 60);
+  // The range walks the date index: orders come in date order, each order's lines in their own order.
+  dbQuery q;
+  q.assignFragment(dbDateTime::rangeCondition("transDate", from, till)).appendText(" and cancel=false");
   int64_t lines = 0;
   double total = 0;
-  for (auto _ : state) {
+  SequenceHash seq;
+  auto pass = [&] {
     lines = 0;
+    total = 0;
+    seq = {};
     dbCursor<BenchSaleOrder> orders;
     dbCursor<BenchSaleItem> line;
     dbCursor<BenchProduct> product;
-    dbQuery q;
-    q.assignFragment(dbDateTime::rangeCondition("transDate", from, till)).appendText(" and cancel=false");
     if (orders.selectByQuery(q) > 0) {
       do {
         const auto& items = orders.record.saleItems;
@@ -291,51 +424,18 @@ void BM_Engine_SaleLines(benchmark::State& state) {
           line.moveTo(items[k]);
           product.moveTo(line.record.product);
           total += line.record.price * line.record.quantity + product.record.salePrice;
+          seq.add(orders.record.id * 64 + static_cast<int>(product.record.salePrice));
           lines++;
         }
       } while (orders.fetchNext() != nullptr);
     }
     e.db.commit();
-  }
-  benchmark::DoNotOptimize(total);
+  };
+  requireNoEngineSort("SaleLines", pass);
+  for (auto _ : state) pass();
+  sameResult("SaleLines", seq.value());
+  sameResult("SaleLines total", total);
   state.counters["lines"] = static_cast<double>(lines);
-}
-
-// A child process fills the file, commits, changes more without committing and
-// dies; the timed part is the open that recovers the file.
-void crashFill(const std::string& file, int64_t orders) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    Engine* e = new Engine(file);  // never closed: the process dies with it open
-    fillOrders(*e, orders);
-    BenchSaleOrder o{};
-    o.id = -1;
-    o.remark = "uncommitted";
-    insertRecord(o);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-}
-
-int64_t crashOrders() { return size(200LL * 1024 * 1024 / 160, 20000); }
-
-void BM_Engine_ReopenAfterCrash(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Folder dir;
-    std::string file = dir.file("bench.vxl");
-    crashFill(file, crashOrders());
-    state.ResumeTiming();
-    {
-      dbDatabase db;
-      if (!db.openFile("bench", file.c_str())) std::abort();
-      state.PauseTiming();
-      state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
-      db.close();
-    }
-    state.ResumeTiming();
-  }
 }
 
 // ---------------------------------------------------------------- SQLite
@@ -348,6 +448,31 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+  return s;
+}
+
+// Stops the run when SQLite would sort the rows of `sql` instead of reading
+// them in the order of an index, as the engine does.
+void requireNoSort(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* s = prepare(db, ("EXPLAIN QUERY PLAN " + sql).c_str());
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+    if (detail != nullptr && std::strstr(detail, "TEMP B-TREE") != nullptr) {
+      std::fprintf(stderr, "sqlite sorts: %s (%s)\n", sql.c_str(), detail);
+      std::abort();
+    }
+  }
+  sqlite3_finalize(s);
+}
+
+// SQLite as a program that needs durable commits opens it; each setting says
+// why it is SQLite's fair counterpart of the engine.
 struct Lite {
   sqlite3* db = nullptr;
   sqlite3_stmt* order = nullptr;
@@ -355,7 +480,24 @@ struct Lite {
   sqlite3_stmt* stock = nullptr;
   explicit Lite(const std::string& file) {
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    // WAL: SQLite's fastest durable mode for small commits; like the engine's
+    // shadow copies it writes no rollback journal and keeps readers off the
+    // writer's pages. The log is checkpointed at its default 1,000 pages, part
+    // of its steady cost as the engine's writes in place are part of the engine's.
+    exec(db, "PRAGMA journal_mode=WAL");
+    // FULL: a commit is on the disk when it returns (the log is synced at
+    // each commit), as the engine flushes its file at each commit; NORMAL
+    // would leave the last commits to a power cut.
+    exec(db, "PRAGMA synchronous=FULL");
+    // A page cache of 2 GiB, more than the largest file here: the engine
+    // keeps its whole file mapped, so SQLite may keep every page it has read
+    // (pages are allocated only as they are read: the bound costs the small
+    // files nothing). Its default of 2 MB would read most pages again.
+    exec(db, "PRAGMA cache_size=-2097152");
+    // The whole file mapped (SQLite's largest mapping, 2 GiB) as the engine's
+    // is: committed pages are read in place, not copied from the kernel.
+    exec(db, "PRAGMA mmap_size=2147418112");
+    // Normal locking: other processes may open the file, as they may open the engine's.
     exec(db,
          "CREATE TABLE IF NOT EXISTS product(oid INTEGER PRIMARY KEY, id TEXT, name TEXT, salePrice REAL, "
          "totalQuantity REAL);"
@@ -366,11 +508,10 @@ struct Lite {
          "CREATE INDEX IF NOT EXISTS saleOrder_date ON saleOrder(transDate);"
          "CREATE TABLE IF NOT EXISTS saleItem(oid INTEGER PRIMARY KEY, saleOrder INTEGER, averagePrice REAL, "
          "price REAL, quantity REAL, product INTEGER, option TEXT);");
-    sqlite3_prepare_v2(db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) VALUES(?,?,'',0,0,0)",
-                       -1, &order, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO saleItem(saleOrder, averagePrice, price, quantity, product, option) "
-                           "VALUES(?,0,12.5,1,?,'')", -1, &line, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE product SET totalQuantity=totalQuantity-1 WHERE oid=?", -1, &stock, nullptr);
+    order = prepare(db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) VALUES(?,?,'',0,0,0)");
+    line = prepare(db, "INSERT INTO saleItem(saleOrder, averagePrice, price, quantity, product, option) "
+                       "VALUES(?,0,12.5,1,?,'')");
+    stock = prepare(db, "UPDATE product SET totalQuantity=totalQuantity-1 WHERE oid=?");
   }
   ~Lite() {
     sqlite3_finalize(order);
@@ -380,9 +521,7 @@ struct Lite {
   }
   void addProducts() {
     exec(db, "BEGIN");
-    sqlite3_stmt* s;
-    sqlite3_prepare_v2(db, "INSERT INTO product(id, name, salePrice, totalQuantity) VALUES(?, 'product', ?, 1000)", -1,
-                       &s, nullptr);
+    sqlite3_stmt* s = prepare(db, "INSERT INTO product(id, name, salePrice, totalQuantity) VALUES(?, 'product', ?, 1000)");
     for (int k = 0; k < kProducts; k++) {
       std::string id = productId(k);
       sqlite3_bind_text(s, 1, id.c_str(), -1, SQLITE_TRANSIENT);
@@ -412,6 +551,34 @@ struct Lite {
       }
     }
   }
+  void sellWithStock(int number, int stamp) {
+    exec(db, "BEGIN");
+    sale(number, stamp, true);
+    exec(db, "COMMIT");
+  }
+  void history(int from, int till) {
+    sqlite3_stmt* fill = prepare(db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) "
+                                     "VALUES(?,?,?,0,0,0)");
+    for (int n = from; n < till;) {
+      exec(db, "BEGIN");
+      for (int k = 0; k < 20000 && n < till; k++, n++) {
+        sqlite3_bind_int(fill, 1, n);
+        sqlite3_bind_int(fill, 2, kBaseStamp + n);
+        sqlite3_bind_text(fill, 3, kHistoryRemark, -1, SQLITE_STATIC);
+        sqlite3_step(fill);
+        sqlite3_reset(fill);
+      }
+      exec(db, "COMMIT");
+    }
+    sqlite3_finalize(fill);
+  }
+  int findOrder(int number) {
+    sqlite3_stmt* s = prepare(db, "SELECT transDate FROM saleOrder WHERE id=?");
+    sqlite3_bind_int(s, 1, number);
+    int stamp = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_finalize(s);
+    return stamp;
+  }
 };
 
 std::unique_ptr<Lite> freshLite(const Folder& dir) {
@@ -433,45 +600,42 @@ void BM_SQLite_BulkSales(benchmark::State& state) {
 void BM_SQLite_SmallSales(benchmark::State& state) {
   int64_t m = size(1000, 20);
   timedOnFreshStore(state, freshLite, [m](Lite& l) {
-    for (int64_t k = 0; k < m; k++) {
-      exec(l.db, "BEGIN");
-      l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k), true);
-      exec(l.db, "COMMIT");
-    }
+    for (int64_t k = 0; k < m; k++) l.sellWithStock(static_cast<int>(k), kBaseStamp + static_cast<int>(k));
   });
   state.counters["sales"] = static_cast<double>(m);
 }
 
 void BM_SQLite_ProductLookup(benchmark::State& state) {
-  int64_t l = size(100000, 1000);
   Folder dir;
   Lite lite(dir.file("bench.db"));
   lite.addProducts();
-  std::vector<std::string> keys;
-  std::mt19937 rng(1);
-  for (int64_t k = 0; k < l; k++) keys.push_back(productId(static_cast<int>(rng() % kProducts)));
-  sqlite3_stmt* s;
-  sqlite3_prepare_v2(lite.db, "SELECT * FROM product WHERE id=?", -1, &s, nullptr);
+  const std::vector<std::string> keys = lookupKeys();
+  sqlite3_stmt* s = prepare(lite.db, "SELECT * FROM product WHERE id=?");
   double sum = 0;
-  for (auto _ : state) {
+  auto pass = [&] {
+    sum = 0;
+    exec(lite.db, "BEGIN");  // one read transaction for every lookup, as the engine's pass
     for (const auto& key : keys) {
       sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_STATIC);
       while (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_double(s, 3);
       sqlite3_reset(s);
     }
-  }
+    exec(lite.db, "COMMIT");
+  };
+  pass();
+  for (auto _ : state) pass();
   sqlite3_finalize(s);
-  benchmark::DoNotOptimize(sum);
+  sameResult("ProductLookup", sum);
+  state.counters["lookups"] = static_cast<double>(keys.size());
 }
 
 void liteOrders(Lite& l, int64_t d) {
-  sqlite3_stmt* s;
-  sqlite3_prepare_v2(l.db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) VALUES(?,?,'',0,0,0)",
-                     -1, &s, nullptr);
+  sqlite3_stmt* s = prepare(l.db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) "
+                                  "VALUES(?,?,'',0,0,0)");
   exec(l.db, "BEGIN");
   for (int64_t k = 0; k < d; k++) {
     sqlite3_bind_int(s, 1, static_cast<int>(k));
-    sqlite3_bind_int(s, 2, kBaseStamp + static_cast<int>((k * 7919) % d) * 60);
+    sqlite3_bind_int(s, 2, orderStamp(k, d));
     sqlite3_step(s);
     sqlite3_reset(s);
   }
@@ -485,18 +649,30 @@ void BM_SQLite_DateRangeSelect(benchmark::State& state) {
   Lite l(dir.file("bench.db"));
   liteOrders(l, d);
   int from = kBaseStamp + static_cast<int>(d / 4) * 60, till = kBaseStamp + static_cast<int>(d / 2) * 60;
-  sqlite3_stmt* s;
-  sqlite3_prepare_v2(l.db, "SELECT oid, id, transDate, remark FROM saleOrder WHERE transDate BETWEEN ? AND ? AND cancel=0 "
-                           "ORDER BY transDate DESC", -1, &s, nullptr);
+  const std::string sql =
+      "SELECT id, transDate, remark FROM saleOrder WHERE transDate BETWEEN ? AND ? AND cancel=0 ORDER BY transDate DESC";
+  requireNoSort(l.db, sql);
+  sqlite3_stmt* s = prepare(l.db, sql.c_str());
   int64_t found = 0;
-  for (auto _ : state) {
+  SequenceHash seq;
+  auto pass = [&] {
     found = 0;
+    seq = {};
+    exec(l.db, "BEGIN");
     sqlite3_bind_int(s, 1, from);
     sqlite3_bind_int(s, 2, till);
-    while (sqlite3_step(s) == SQLITE_ROW) found++;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      seq.add(sqlite3_column_int(s, 0));
+      seq.add(sqlite3_column_int(s, 1) + sqlite3_column_text(s, 2)[0]);
+      found++;
+    }
     sqlite3_reset(s);
-  }
+    exec(l.db, "COMMIT");
+  };
+  pass();
+  for (auto _ : state) pass();
   sqlite3_finalize(s);
+  sameResult("DateRangeSelect", seq.value());
   state.counters["found"] = static_cast<double>(found);
 }
 
@@ -509,53 +685,43 @@ void BM_SQLite_SaleLines(benchmark::State& state) {
   for (int64_t k = 0; k < n; k++) l.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k) * 60, false);
   exec(l.db, "COMMIT");
   exec(l.db, "CREATE INDEX saleItem_order ON saleItem(saleOrder)");
+  exec(l.db, "ANALYZE");
   int from = kBaseStamp + static_cast<int>(n * 45 / 100) * 60, till = kBaseStamp + static_cast<int>(n * 55 / 100) * 60;
-  sqlite3_stmt* s;
-  sqlite3_prepare_v2(l.db, "SELECT i.price, i.quantity, p.salePrice FROM saleOrder o JOIN saleItem i ON i.saleOrder=o.oid "
-                           "JOIN product p ON p.oid=i.product WHERE o.transDate BETWEEN ? AND ? AND o.cancel=0 "
-                           "ORDER BY o.oid, i.oid", -1, &s, nullptr);
+  // The engine's order: orders by date through the date index, each order's
+  // lines as they were added (their index entries follow the row number).
+  const std::string sql =
+      "SELECT o.id, i.price, i.quantity, p.salePrice FROM saleOrder o JOIN saleItem i ON i.saleOrder=o.oid "
+      "JOIN product p ON p.oid=i.product WHERE o.transDate BETWEEN ? AND ? AND o.cancel=0 ORDER BY o.transDate";
+  requireNoSort(l.db, sql);
+  sqlite3_stmt* s = prepare(l.db, sql.c_str());
   int64_t lines = 0;
   double total = 0;
-  for (auto _ : state) {
+  SequenceHash seq;
+  auto pass = [&] {
     lines = 0;
+    total = 0;
+    seq = {};
+    exec(l.db, "BEGIN");
     sqlite3_bind_int(s, 1, from);
     sqlite3_bind_int(s, 2, till);
     while (sqlite3_step(s) == SQLITE_ROW) {
-      total += sqlite3_column_double(s, 0) * sqlite3_column_double(s, 1) + sqlite3_column_double(s, 2);
+      const double salePrice = sqlite3_column_double(s, 3);
+      total += sqlite3_column_double(s, 1) * sqlite3_column_double(s, 2) + salePrice;
+      seq.add(sqlite3_column_int(s, 0) * 64 + static_cast<int>(salePrice));
       lines++;
     }
     sqlite3_reset(s);
-  }
+    exec(l.db, "COMMIT");
+  };
+  pass();
+  for (auto _ : state) pass();
   sqlite3_finalize(s);
-  benchmark::DoNotOptimize(total);
+  sameResult("SaleLines", seq.value());
+  sameResult("SaleLines total", total);
   state.counters["lines"] = static_cast<double>(lines);
 }
 
-void BM_SQLite_ReopenAfterCrash(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Folder dir;
-    std::string file = dir.file("bench.db");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      Lite* l = new Lite(file);  // never closed: the process dies with it open
-      exec(l->db, "PRAGMA wal_autocheckpoint=0");
-      liteOrders(*l, crashOrders());
-      exec(l->db, "BEGIN");
-      l->sale(-1, 0, false);
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    state.ResumeTiming();
-    sqlite3* db;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
-    exec(db, "SELECT count(*) FROM saleOrder");
-    sqlite3_close(db);
-  }
-}
-
-// ---------------------------------------------------------------- alternating durable sales
+// ---------------------------------------------------------------- files of a given number of rows
 
 // Flush requests the disk holding `path` has completed (field 16 of its stat
 // file), or -1 when the counter cannot be read.
@@ -581,15 +747,23 @@ struct DiskFlushes {
   }
 };
 
-long long processWriteBytes() {
-  std::ifstream in("/proc/self/io");
-  std::string key;
-  long long v;
-  while (in >> key >> v) {
-    if (key == "write_bytes:") return v;
+// This process's bytes sent to the disk and write calls (write, pwrite and
+// their vector forms) so far.
+struct ProcessWrites {
+  long long bytes = 0;
+  long long calls = 0;
+  static ProcessWrites now() {
+    ProcessWrites w;
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    long long v;
+    while (in >> key >> v) {
+      if (key == "write_bytes:") w.bytes = v;
+      if (key == "syscw:") w.calls = v;
+    }
+    return w;
   }
-  return -1;
-}
+};
 
 // Page faults of this process so far (a store into a page of the mapping
 // that was written back since costs one).
@@ -599,88 +773,241 @@ long long pageFaults() {
   return u.ru_minflt + u.ru_majflt;
 }
 
+// Counts the engine's syncs of its file (each one msync of the mapping).
+struct SyncCounter : dbMappedFileSeam {
+  long long syncs = 0;
+  int beforeSync(const dbMappedFile&) override {
+    syncs++;
+    return 0;
+  }
+};
+
 struct CommitCost {
   double seconds = 0;
+  double worst = 0;
   long long flushes = 0;
   long long bytes = 0;
+  long long writes = 0;
   long long faults = 0;
   template <class F>
   void measure(const DiskFlushes& disk, F&& commit) {
-    long long f0 = disk.read(), b0 = processWriteBytes(), p0 = pageFaults();
+    long long f0 = disk.read(), p0 = pageFaults();
+    ProcessWrites w0 = ProcessWrites::now();
     auto t0 = std::chrono::steady_clock::now();
     commit();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    long long f1 = disk.read(), b1 = processWriteBytes(), p1 = pageFaults();
+    const double s = ::seconds(t0);
+    seconds += s;
+    worst = std::max(worst, s);
+    long long f1 = disk.read(), p1 = pageFaults();
+    ProcessWrites w1 = ProcessWrites::now();
     flushes += (f0 < 0 || f1 < 0) ? LLONG_MIN / 4 : f1 - f0;
-    bytes += b1 - b0;
+    bytes += w1.bytes - w0.bytes;
+    writes += w1.calls - w0.calls;
     faults += p1 - p0;
   }
 };
 
-void BM_DurableSale(benchmark::State& state) {
-  const int64_t megabytes = tiny() ? 2 : state.range(0);
-  const int64_t sales = size(1000, 10);
-  const uint64_t target = uint64_t(megabytes) << 20;
+// Both sides' files holding `orders` history orders beside the products,
+// last changed by small durable commits; kept from one sized case to the next
+// of the same size.
+struct SizedFiles {
+  int64_t orders;
   Folder dir;
-  DiskFlushes disk(dir.path.string());
-  Engine e(dir.file("bench.vxl"));
-  e.addProducts();
-  Lite l(dir.file("bench.db"));
-  l.addProducts();
-  // Grow both files to the size by sequential fills of sale orders, as a long
-  // history of the shop would.
-  int number = 1000000;
-  while (e.db.fileSize() < target) {
-    for (int k = 0; k < 20000; k++, number++) {
-      BenchSaleOrder o{};
-      o.id = number;
-      o.transDate = dbDateTime(kBaseStamp + number);
-      o.remark = "a remark of some length for the history";
-      insertRecord(o);
-    }
-    e.db.commit();
-  }
-  sqlite3_stmt* fill;
-  sqlite3_prepare_v2(l.db, "INSERT INTO saleOrder(id, transDate, remark, discount, receive, cancel) "
-                           "VALUES(?,?,'a remark of some length for the history',0,0,0)", -1, &fill, nullptr);
-  for (int n = 1000000; std::filesystem::file_size(dir.file("bench.db")) < target;) {
-    exec(l.db, "BEGIN");
-    for (int k = 0; k < 20000; k++, n++) {
-      sqlite3_bind_int(fill, 1, n);
-      sqlite3_bind_int(fill, 2, kBaseStamp + n);
-      sqlite3_step(fill);
-      sqlite3_reset(fill);
-    }
-    exec(l.db, "COMMIT");
-  }
-  sqlite3_finalize(fill);
-  exec(l.db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  std::string engineFile() const { return dir.file("bench.vxl"); }
+  std::string liteFile() const { return dir.file("bench.db"); }
+  int historyEnd() const { return kHistoryNumber + static_cast<int>(orders); }
 
+  explicit SizedFiles(int64_t rows) : orders(rows) {
+    Engine e(engineFile());
+    e.addProducts();
+    e.history(kHistoryNumber, historyEnd());
+    Lite l(liteFile());
+    l.addProducts();
+    l.history(kHistoryNumber, historyEnd());
+    for (int n = 0; n < 20; n++) {
+      e.sellWithStock(n, kBaseStamp + n);
+      l.sellWithStock(n, kBaseStamp + n);
+    }
+  }
+  static SizedFiles& of(int64_t rows) {
+    static std::unique_ptr<SizedFiles> current;
+    if (!current || current->orders != rows) {
+      current.reset();
+      current = std::make_unique<SizedFiles>(rows);
+    }
+    return *current;
+  }
+
+  double engineMB() const { return static_cast<double>(std::filesystem::file_size(engineFile())) / (1 << 20); }
+  // The database and its log.
+  double liteMB() const {
+    std::error_code ec;
+    auto wal = std::filesystem::file_size(liteFile() + "-wal", ec);
+    return static_cast<double>(std::filesystem::file_size(liteFile()) + (ec ? 0 : wal)) / (1 << 20);
+  }
+
+  // Writes the files of one side back and drops them from the page cache:
+  // the engine's file, or SQLite's database with its -wal and -shm files.
+  void dropFromPageCache(bool engine) const {
+    const std::vector<std::string> names =
+        engine ? std::vector<std::string>{engineFile()}
+               : std::vector<std::string>{liteFile(), liteFile() + "-wal", liteFile() + "-shm"};
+    for (const auto& name : names) {
+      int fd = ::open(name.c_str(), O_RDWR);
+      if (fd < 0) continue;
+      ::fdatasync(fd);
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+  }
+
+  // A process opens both files, makes small durable sales on each, begins one
+  // more on each and dies with the files open.
+  void crash(int number) const {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      auto* e = new Engine(engineFile());  // never closed
+      e->findProducts();
+      auto* l = new Lite(liteFile());
+      for (int k = 0; k < 5; k++) {
+        e->sellWithStock(number + k, kBaseStamp + number + k);
+        l->sellWithStock(number + k, kBaseStamp + number + k);
+      }
+      e->sale(number + 5, kBaseStamp);
+      exec(l->db, "BEGIN");
+      l->sale(number + 5, kBaseStamp, true);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  }
+};
+
+// The sized cases' row counts: the engine's file takes about 8 MB, 256 MB and 1 GB.
+int64_t rowsOfSize(int64_t megabytes) {
+  switch (megabytes) {
+    case 8: return size(30000, 1000);
+    case 256: return size(950000, 5000);
+    default: return 4000000;
+  }
+}
+
+void BM_DurableSale(benchmark::State& state) {
+  const int64_t rows = rowsOfSize(state.range(0));
+  const int64_t sales = size(1000, 10);
+  SizedFiles& files = SizedFiles::of(rows);
+  DiskFlushes disk(files.dir.path.string());
+  Engine e(files.engineFile());
+  e.findProducts();
+  Lite l(files.liteFile());
+  SyncCounter syncs;
   CommitCost engine, lite;
+  long long engineSyncs = 0;
   for (auto _ : state) {
     for (int64_t k = 0; k < sales; k++) {
-      const int n = static_cast<int>(k);
+      const int n = 100 + static_cast<int>(k);
+      dbMappedFile::seam = &syncs;
       engine.measure(disk, [&] { e.sellWithStock(n, kBaseStamp + n); });
-      lite.measure(disk, [&] {
-        exec(l.db, "BEGIN");
-        l.sale(n, kBaseStamp + n, true);
-        exec(l.db, "COMMIT");
-      });
+      dbMappedFile::seam = nullptr;
+      lite.measure(disk, [&] { l.sellWithStock(n, kBaseStamp + n); });
     }
   }
+  engineSyncs = syncs.syncs;
   const double m = static_cast<double>(sales);
+  state.counters["orders"] = static_cast<double>(rows);
   state.counters["engine_ms"] = engine.seconds * 1000 / m;
   state.counters["sqlite_ms"] = lite.seconds * 1000 / m;
   state.counters["ratio"] = engine.seconds / lite.seconds;
+  state.counters["engine_worst_ms"] = engine.worst * 1000;
+  state.counters["sqlite_worst_ms"] = lite.worst * 1000;
   if (engine.flushes >= 0 && lite.flushes >= 0) {
     state.counters["engine_flushes"] = static_cast<double>(engine.flushes) / m;
     state.counters["sqlite_flushes"] = static_cast<double>(lite.flushes) / m;
   }
+  state.counters["engine_syncs"] = static_cast<double>(engineSyncs) / m;
   state.counters["engine_KiB"] = static_cast<double>(engine.bytes) / 1024 / m;
+  state.counters["sqlite_KiB"] = static_cast<double>(lite.bytes) / 1024 / m;
+  state.counters["engine_writes"] = static_cast<double>(engine.writes) / m;
+  state.counters["sqlite_writes"] = static_cast<double>(lite.writes) / m;
   state.counters["engine_faults"] = static_cast<double>(engine.faults) / m;
   state.counters["sqlite_faults"] = static_cast<double>(lite.faults) / m;
-  state.counters["sqlite_KiB"] = static_cast<double>(lite.bytes) / 1024 / m;
-  state.counters["engine_file_MB"] = static_cast<double>(e.db.fileSize()) / (1 << 20);
+  state.counters["engine_file_MB"] = files.engineMB();
+  state.counters["sqlite_file_MB"] = files.liteMB();
+}
+
+// The opens of one side: seconds to open the file until it is ready (the
+// engine: checked, recovered, tables bound; SQLite: its log recovered, its
+// schema read, its statements prepared), then to find the last history order.
+struct OpenTimes {
+  std::vector<double> open, find;
+  // Store: Engine or Lite. Closing it again is untimed.
+  template <class Store>
+  void measure(const std::string& file, int number) {
+    auto t0 = std::chrono::steady_clock::now();
+    Store store(file);
+    open.push_back(seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    if (store.findOrder(number) != kBaseStamp + number) std::abort();
+    find.push_back(seconds(t0));
+  }
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  double openMs() const { return median(open) * 1000; }
+  double findMs() const { return median(find) * 1000; }
+};
+
+// Reopens both files, warm and cold (median of a few opens each), after a
+// clean close (range(1) == 0) or after a process died in a sale (1).
+void BM_Reopen(benchmark::State& state) {
+  const int64_t rows = rowsOfSize(state.range(0));
+  const bool crashed = state.range(1) != 0;
+  const int repeats = tiny() ? 1 : 5;
+  SizedFiles& files = SizedFiles::of(rows);
+  const int number = files.historyEnd() - 1;
+  OpenTimes engineWarm, liteWarm, engineCold, liteCold;
+  int crashNumber = 200000;
+  // Leaves both files as the case wants them: closed after small commits, or
+  // after a crash.
+  auto prepare = [&] {
+    if (crashed) {
+      files.crash(crashNumber);
+      crashNumber += 10;
+    }
+  };
+  // Both files in the page cache before the warm opens.
+  OpenTimes untimed;
+  untimed.measure<Engine>(files.engineFile(), number);
+  untimed.measure<Lite>(files.liteFile(), number);
+  for (auto _ : state) {
+    for (int k = 0; k < repeats; k++) {
+      prepare();
+      engineWarm.measure<Engine>(files.engineFile(), number);
+      liteWarm.measure<Lite>(files.liteFile(), number);
+    }
+    for (int k = 0; k < repeats; k++) {
+      prepare();
+      files.dropFromPageCache(true);
+      engineCold.measure<Engine>(files.engineFile(), number);
+      files.dropFromPageCache(false);
+      liteCold.measure<Lite>(files.liteFile(), number);
+    }
+  }
+  state.counters["orders"] = static_cast<double>(rows);
+  state.counters["engine_warm_ms"] = engineWarm.openMs();
+  state.counters["sqlite_warm_ms"] = liteWarm.openMs();
+  state.counters["warm_ratio"] = engineWarm.openMs() / liteWarm.openMs();
+  state.counters["engine_cold_ms"] = engineCold.openMs();
+  state.counters["sqlite_cold_ms"] = liteCold.openMs();
+  state.counters["cold_ratio"] = engineCold.openMs() / liteCold.openMs();
+  state.counters["engine_warm_find_ms"] = engineWarm.findMs();
+  state.counters["sqlite_warm_find_ms"] = liteWarm.findMs();
+  state.counters["engine_cold_find_ms"] = engineCold.findMs();
+  state.counters["sqlite_cold_find_ms"] = liteCold.findMs();
+  state.counters["engine_file_MB"] = files.engineMB();
+  state.counters["sqlite_file_MB"] = files.liteMB();
 }
 
 }  // namespace
@@ -689,14 +1016,26 @@ BENCHMARK(BM_Engine_BulkSales)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SQLite_BulkSales)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Engine_SmallSales)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SQLite_SmallSales)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Engine_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SQLite_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Engine_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SQLite_ProductLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Engine_DateRangeSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SQLite_DateRangeSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Engine_SaleLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SQLite_SaleLines)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Engine_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SQLite_ReopenAfterCrash)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DurableSale)->Arg(8)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Each size once, its durable sales then its reopens, on the same files.
+  for (int64_t megabytes : {8, 256, 1024}) {
+    if (megabytes == 1024 && tiny()) continue;  // 1 GB is no CI work
+    benchmark::RegisterBenchmark("BM_DurableSale", BM_DurableSale)
+        ->Arg(megabytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Reopen", BM_Reopen)
+        ->ArgNames({"MB", "crashed"})->Args({megabytes, 0})->Args({megabytes, 1})
+        ->Unit(benchmark::kMillisecond)->Iterations(1);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

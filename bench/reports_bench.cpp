@@ -3,11 +3,12 @@
 //   SalesDetail       report 13: one grid row per sale line of the month, by date
 //   IncomeAndExpense  report 14: sales, purchases, expenses and cash book of the month, and the
 //                     drawer balance worked back from now over everything after it
-// The database holds 10,000 products and 1,000,000 sale lines (200,000 sales of 5 lines, spread
-// evenly over ten months, so a month holds about 100,000 lines), with purchases, expenses and
-// cash-book entries beside them; it is written once through the test builders.
-// QB_BENCH_SCALE=tiny shrinks it so that CI runs every case once.
-
+// Each runs on two databases, of 1,000,000 and of 2,000,000 sale lines (sales of 5 lines spread
+// evenly over ten months, so a month holds a tenth of them), with 10,000 products and purchases,
+// expenses and cash-book entries beside them in proportion: a report's time should grow no faster
+// than its month's lines. Each database is written once through the test builders.
+// QB_BENCH_SCALE=tiny puts both sizes on one database of 10,000 lines, so that CI writes one
+// database and runs every case once.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -38,9 +39,10 @@ struct Shop {
   std::filesystem::path previous;
   vexalDatabase db;
   int products = tiny() ? 100 : 10000;
-  int sales = tiny() ? 2000 : 200000;  // x 5 lines
+  int lines;
+  int sales;
 
-  Shop() {
+  explicit Shop(int lineCount) : lines(lineCount), sales(lineCount / kLinesPerSale) {
     char templ[] = "/tmp/qbreports-XXXXXX";
     if (::mkdtemp(templ) == nullptr) std::abort();
     folder = templ;
@@ -102,21 +104,30 @@ struct Shop {
   }
 };
 
-Shop& shop() {
-  static Shop s;
-  return s;
+// The shop of `lines` sale lines; the one of the previous size goes first.
+Shop& shop(int lines) {
+  static std::unique_ptr<Shop> current;
+  if (!current || current->lines != lines) {
+    current.reset();
+    current = std::make_unique<Shop>(lines);
+  }
+  return *current;
 }
+
+// The database's sale lines: 1,000,000 or 2,000,000 (10,000 for both at tiny scale).
+int lineCount(benchmark::State& state) { return tiny() ? 10000 : static_cast<int>(state.range(0)); }
 
 template <class Build>
 void runReport(benchmark::State& state, Build build) {
-  shop();
+  Shop& s = shop(lineCount(state));
   size_t rows = 0;
   for (auto _ : state) {
     const reports::ReportGrid g = build();
     rows = g.rows.size();
     benchmark::DoNotOptimize(rows);
-    shop().db.commit();
+    s.db.commit();
   }
+  state.counters["lines"] = static_cast<double>(s.lines);
   state.counters["rows"] = static_cast<double>(rows);
 }
 
@@ -132,8 +143,17 @@ void BM_IncomeAndExpense(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ProductSales)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SalesDetail)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IncomeAndExpense)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Every report on one database, then every report on the next: each is written once.
+  for (int lines : {1000000, 2000000}) {
+    benchmark::RegisterBenchmark("BM_ProductSales", BM_ProductSales)->Arg(lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BM_SalesDetail", BM_SalesDetail)->Arg(lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("BM_IncomeAndExpense", BM_IncomeAndExpense)
+        ->Arg(lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
