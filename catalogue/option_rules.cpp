@@ -18,10 +18,12 @@ std::string shortestFloatText(real4 value) {
 }
 
 qb::GridTable optionListTable() {
-  return qb::GridTable({{"類別", 100, qb::SortKind::Text},
-                        {"選項名稱", 300, qb::SortKind::Text},
-                        {"額外收費", 100, qb::SortKind::Number},
-                        {"位置", 100, qb::SortKind::Text}});
+  qb::GridTable table({{"類別", 100, qb::SortKind::Text},
+                       {"選項名稱", 300, qb::SortKind::Text},
+                       {"額外收費", 100, qb::SortKind::Number},
+                       {"位置", 100, qb::SortKind::Text}});
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
+  return table;
 }
 
 void fillOptionTable(qb::GridTable& table) {

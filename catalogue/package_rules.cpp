@@ -46,6 +46,7 @@ qb::GridTable packageListTable() {
     columns.push_back({titles[c], widths[c], c == 2 || c == 3 ? qb::SortKind::Number : qb::SortKind::Text});
   qb::GridTable table(std::move(columns));
   table.setRowHeight(28);
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
   return table;
 }
 

@@ -40,7 +40,9 @@ qb::GridTable priceListTable(const std::string& unitCaption) {
                                                 {qb::utf8FromCp950(unitCaption), 40, qb::SortKind::Text}};
   for (const char* title : {"採購金額", "銷售金額", "利潤", "總存量", "總採購額", "總銷售額", "總利潤"})
     columns.push_back({title, 60, qb::SortKind::Number});
-  return qb::GridTable(std::move(columns));
+  qb::GridTable table(std::move(columns));
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
+  return table;
 }
 
 std::optional<PriceListTotals> fillPriceListTable(const PriceListFilter& filter, qb::GridTable& table) {

@@ -167,7 +167,9 @@ qb::GridTable productListTable(const std::string& numberCaption, const std::stri
     col.sort = c >= 4 ? qb::SortKind::Number : qb::SortKind::Text;
     columns.push_back(std::move(col));
   }
-  return qb::GridTable(std::move(columns));
+  qb::GridTable table(std::move(columns));
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
+  return table;
 }
 
 ProductSelection fillProductTable(const ProductFilter& filter, qb::GridTable& table) {

@@ -80,6 +80,7 @@ qb::GridTable orderListTable() {
                    {"總金額", 80, SortKind::Number},
                    {"己注銷", 80, SortKind::Text}});
   t.setRowHeight(21);
+  t.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
   return t;
 }
 

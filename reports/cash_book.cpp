@@ -72,7 +72,9 @@ dbReference<Cash> resetDrawerCash(const dbReference<Employee>& employee, const d
 }
 
 qb::GridTable cashBookColumns() {
-  return qb::GridTable({{"日期", 100}, {"員工編號", 80}, {"員工名稱", 100}, {"備註", 300}, {"金額", 100}});
+  qb::GridTable table({{"日期", 100}, {"員工編號", 80}, {"員工名稱", 100}, {"備註", 300}, {"金額", 100}});
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
+  return table;
 }
 
 qb::GridTable cashBookList(const dbDateTime& from, const dbDateTime& to, std::string_view remark) {

@@ -190,11 +190,13 @@ DrawerEffect deleteExpense(const dbReference<Expense>& expense) {
 }
 
 qb::GridTable expenseListColumns() {
-  return qb::GridTable({{"日期", 150},
-                        {"類別", 80},
-                        {"編號", 80, qb::SortKind::Number},
-                        {"備註", 280},
-                        {"支出", 100, qb::SortKind::Number}});
+  qb::GridTable table({{"日期", 150},
+                       {"類別", 80},
+                       {"編號", 80, qb::SortKind::Number},
+                       {"備註", 280},
+                       {"支出", 100, qb::SortKind::Number}});
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
+  return table;
 }
 
 ExpenseList expenseList(const dbDateTime& from, const dbDateTime& to, const dbReference<ExpenseCategory>& category,

@@ -330,6 +330,7 @@ qb::GridTable productReportTable(const ReportGrid& g) {
     columns.push_back({qb::utf8FromCp950(g.titles[c]), g.widths[c],
                        static_cast<int>(c) > g.lastTextColumn ? qb::SortKind::Number : qb::SortKind::Text});
   qb::GridTable table(std::move(columns));
+  if (!g.widths.empty()) table.setHiddenColumnWidth(g.widths[0]);  // the date column "D"
   for (size_t r = 0; r < g.rows.size(); ++r) {
     std::vector<std::string> cells;
     for (size_t c = 1; c < g.rows[r].size(); ++c) cells.push_back(qb::utf8FromCp950(g.rows[r][c]));

@@ -43,6 +43,7 @@ qb::GridTable reportTable(const ReportGrid& g) {
                        col > lastText ? qb::SortKind::Number : qb::SortKind::Text});
   }
   qb::GridTable table(std::move(columns));
+  if (first == 1) table.setHiddenColumnWidth(g.widths[0]);
   for (size_t r = 0; r < g.rows.size(); ++r) {
     const Row& row = g.rows[r];
     std::vector<std::string> cells;

@@ -52,6 +52,7 @@ qb::GridTable saleOrderTable(const std::vector<int>& widths) {
     for (size_t c = 0; c < columns.size(); ++c) columns[c].width = widths[c];
   qb::GridTable table(std::move(columns));
   table.setRowHeight(21);
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
   return table;
 }
 

@@ -183,8 +183,7 @@ void TPriceListForm::gridDrawCell(QPainter& p, int c, int r, const QRect& rect, 
 
 void TPriceListForm::printActionExecute() {
   takeColumnWidths(table_, *grid);
-  // Landscape beyond 700 pixels of columns, the hidden one-pixel id column counted.
-  runPrintPreview(this, table_, shopName, windowTitle(), statusPanel->text(), 150, 2, 700 - 1);
+  runPrintPreview(this, table_, shopName, windowTitle(), statusPanel->text(), 150, 2);
 }
 
 void TPriceListForm::exportActionExecute() {

@@ -26,6 +26,7 @@ std::optional<EmployeeData> findLogin(ShellRecords& records, const std::string& 
 qb::GridTable employeeListTable(ShellRecords& records, const std::string& idText, const std::string& nameFragment) {
   qb::GridTable table({{"編號", 60, qb::SortKind::Number}, {"名稱", 300}, {"電話", 200}});
   table.setRowHeight(21);
+  table.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
   std::optional<int> number;
   const std::size_t first = idText.find_first_not_of(' ');
   if (first != std::string::npos) {

@@ -27,7 +27,8 @@ std::size_t GridTable::index(int i) {
 }
 
 int GridTable::totalWidth() const {
-  return std::accumulate(columns_.begin(), columns_.end(), 0, [](int sum, const Column& c) { return sum + c.width; });
+  return std::accumulate(columns_.begin(), columns_.end(), hiddenColumnWidth_,
+                         [](int sum, const Column& c) { return sum + c.width; });
 }
 
 std::vector<std::string> GridTable::sized(std::vector<std::string> cells) const {

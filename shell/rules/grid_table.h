@@ -15,8 +15,9 @@
 //   compare cells with plain literals. Byte counts of the cut and wrap rules are counted on the
 //   stored text before it is converted.
 // - Columns: set once by the constructor (or setColumns, which empties the table): a title and a
-//   width in screen pixels (96 per inch). The record id is not a column. Every row is rowHeight()
-//   pixels high on screen and on paper (24 unless set).
+//   width in screen pixels (96 per inch). The record id is not a column (hiddenColumnWidth keeps
+//   the width of the grid's hidden id column). Every row is rowHeight() pixels high on screen and
+//   on paper (24 unless set).
 // - Rows: numbered from 0. The first titleRows() rows are title rows (fixed rows of the grid,
 //   repeated on every printed page): the constructor adds one holding the column titles;
 //   addTitleRow adds more, only before the first data row. Data rows follow, each with a hidden
@@ -61,8 +62,15 @@ class GridTable {
   const Column& column(int col) const { return columns_.at(index(col)); }
   int columnWidth(int col) const { return column(col).width; }
   void setColumnWidth(int col, int pixels) { columns_.at(index(col)).width = pixels; }
-  // Sum of every column's width.
+  // The width of the window's grid: every column's width plus the hidden first column's. The
+  // print rule compares it with its landscape limit.
   int totalWidth() const;
+  // The hidden first column of a list or report grid, before the table's columns: the record id
+  // (1 pixel; the ids themselves are the rows' record ids) or a report's sort key. It holds no cell
+  // of the table; only its width counts. 0 (the default) for a grid without one.
+  static constexpr int kIdColumnWidth = 1;  // the hidden record-id column of a list
+  int hiddenColumnWidth() const { return hiddenColumnWidth_; }
+  void setHiddenColumnWidth(int pixels) { hiddenColumnWidth_ = pixels; }
   int rowHeight() const { return rowHeight_; }
   void setRowHeight(int pixels) { rowHeight_ = pixels; }
 
@@ -116,6 +124,7 @@ class GridTable {
   std::vector<Row> rows_;
   int titleRows_ = 0;
   int rowHeight_ = 24;
+  int hiddenColumnWidth_ = 0;
   int sortColumn_ = -1;
   bool sortAscending_ = true;
 };

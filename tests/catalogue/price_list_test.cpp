@@ -41,7 +41,7 @@ TEST_F(PriceListRules, EveryProductInTableOrderWithItsValuesAndTheTotals) {
   qb::GridTable t = catalogue::priceListTable("\xB3\xE6\xA6\xEC");  // 單位
   EXPECT_EQ(t.rowCells(0), (V{"類別", "名稱", "單位", "採購金額", "銷售金額", "利潤", "總存量", "總採購額", "總銷售額",
                               "總利潤"}));
-  EXPECT_EQ(t.totalWidth(), 680) << "with the one-pixel id column, 681 as designed";
+  EXPECT_EQ(t.totalWidth(), 681) << "the one-pixel id column counted";
   const auto totals = catalogue::fillPriceListTable({}, t);
   ASSERT_TRUE(totals);
   ASSERT_EQ(t.dataRowCount(), 2);

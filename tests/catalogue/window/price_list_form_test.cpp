@@ -155,7 +155,7 @@ TEST_F(PriceListFormTest, PrintStaysPortraitAndTheExportHasTenColumns) {
   });
   list.printActionExecute();
   EXPECT_EQ(list.grid->totalColWidth(), 680);
-  list.grid->setColWidth(1, 171);  // 702 pixels with the id column
+  list.grid->setColWidth(1, 170);  // 701 pixels with the id column
   ui.expectModal<TPrintPreviewForm>(qb::mrCancel,
                                     [](TPrintPreviewForm& p) { EXPECT_TRUE(p.preview().landscape()); });
   list.printActionExecute();

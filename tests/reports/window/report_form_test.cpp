@@ -225,11 +225,11 @@ TEST_F(ReportWindowTest, PrintTurnsToLandscapeAbove701PixelsAndCarriesThePeriod)
   ctx.commit();
   TReportForm form(ctx);
   form.soButtonClick();
-  ASSERT_EQ(form.grid->totalColWidth(), 699);
+  ASSERT_EQ(form.grid->totalColWidth(), 699) << "the shown columns; the hidden id column adds 1 pixel";
   struct Case {
     int widen;
     bool landscape;
-  } cases[] = {{2, false}, {3, true}};
+  } cases[] = {{1, false}, {2, true}};  // 701 and 702 pixels with the id column
   for (const Case& c : cases) {
     form.grid->setColWidth(0, 299 + c.widen);
     const QString pdf = QString("print%1.pdf").arg(c.widen);

@@ -365,6 +365,13 @@ TEST_F(SaleOrderListTest, PrintShowsBothSumsAndExportHasNoHeading) {
   EXPECT_TRUE(text.contains("總金額: 65.00"));
   EXPECT_TRUE(text.contains("銷售貨品列表"));
 
+  // 700 pixels of shown columns and the hidden id column: wider than a portrait page takes.
+  ASSERT_EQ(f.grid->totalColWidth(), 680);
+  f.grid->setColWidth(2, f.grid->colWidth(2) + 20);
+  ui.expectModal<TPrintPreviewForm>(qb::mrCancel,
+                                    [](TPrintPreviewForm& preview) { EXPECT_TRUE(preview.preview().landscape()); });
+  f.printActionExecute();
+
   const QString book = QString::fromStdString(dir.file("sales.xlsx"));
   ui.expectFile(qb::FileChoice::Save, book);
   ui.expectYesNo("2資料已成功輸出到" + book + ", 開啟嗎?", false);
