@@ -554,18 +554,7 @@ void SaleSession::applyCustomer(dbReference<Customer> ref) {
       if (valid) percent = cc.record.discount;
     }
   }
-  customer_.id = ref.getOid();
-  customer_.number = text(cu.id);
-  customer_.name = text(cu.name);
-  customer_.mark = cu.mark;
-  customer_.telephone = text(cu.telephone);
-  customer_.person = text(cu.person);
-  customer_.fax = text(cu.fax);
-  customer_.address.clear();
-  for (const char* a : {cu.address1, cu.address2, cu.address3, cu.address4}) {
-    if (!customer_.address.empty()) customer_.address += "\n";
-    customer_.address += text(a);
-  }
+  showCustomer(ref.getOid(), cu);
   if (view_) return;  // a stored sale keeps its prices
   discount_ = std::to_string(percent);
   if (lines_.empty()) return;
@@ -579,6 +568,21 @@ void SaleSession::applyCustomer(dbReference<Customer> ref) {
     }
     afterPriceChange(false);
     selectReceive();
+  }
+}
+
+void SaleSession::showCustomer(oid_t id, const Customer& cu) {
+  customer_.id = id;
+  customer_.number = text(cu.id);
+  customer_.name = text(cu.name);
+  customer_.mark = cu.mark;
+  customer_.telephone = text(cu.telephone);
+  customer_.person = text(cu.person);
+  customer_.fax = text(cu.fax);
+  customer_.address.clear();
+  for (const char* a : {cu.address1, cu.address2, cu.address3, cu.address4}) {
+    if (!customer_.address.empty()) customer_.address += "\n";
+    customer_.address += text(a);
   }
 }
 
@@ -937,7 +941,14 @@ void SaleSession::loadSaleOrder(oid_t orderId) {
   change_ = shownAmount(received - total_, decimals_);
   discount_ = std::to_string(discount);
   coupon_ = std::to_string(coupon);
-  if (customer != 0) applyCustomer(dbReference<Customer>(customer));
+  // The customer as stored, whatever became of them since (a customer marked removed later
+  // stays on their sales): only a choice the user makes moves the sale to another one.
+  customer_ = CustomerView{};
+  customer_.id = customer;
+  if (customer != 0) {
+    vexalCursor<Customer> c;
+    if (c.moveToExisting(dbReference<Customer>(customer)) != nullptr) showCustomer(customer, c.record);
+  }
   selected_ = -1;
 }
 

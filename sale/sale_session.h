@@ -179,6 +179,8 @@ class SaleSession {
   void enterCoupon();
   void enterQueueNo();
   void enterCustomerNumber(const std::string& number);  // code page 950
+  // Makes a newly chosen customer the sale's; a removed one is refused with a message. A stored
+  // sale (view mode) keeps its prices and shows the customer it was stored with as it is.
   void applyCustomer(dbReference<Customer> customer);
   void clearCustomer();  // the customer picker cancelled
   void enterPayment();
@@ -228,6 +230,7 @@ class SaleSession {
   bool readQueueNo(int& n);
   void fillCategories();
   void applyPayment();
+  void showCustomer(oid_t id, const Customer& record);
   bool numberTaken(int number);
   SaleItem lineRecord(oid_t id);
   void storeLine(oid_t id, const SaleItem& item);

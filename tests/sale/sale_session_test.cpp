@@ -577,6 +577,35 @@ TEST_F(SaleSessionTest, ViewModeCorrectsOnlyCustomerAndRemark) {
   EXPECT_EQ(s.checkout(), CheckoutResult::ViewClose);
 }
 
+// A customer marked removed after the sale: the stored sale still shows them, and only a choice
+// the user makes moves the sale; a removed customer newly chosen is refused.
+TEST_F(SaleSessionTest, AStoredSaleShowsItsRemovedCustomerAsStored) {
+  auto gone = build.customer("GONE", "Dee", cat.members, [](Customer& c) {
+    c.removed = true;
+    c.mark = 500;
+  });
+  auto other = build.customer("OLD", "Eve", cat.members, [](Customer& c) { c.removed = true; });
+  auto stored = addSale({.id = 77, .lines = {{cat.burger, 2, 25}}, .customer = gone});
+  db.commit();
+  auto& s = open();
+  s.loadSaleOrder(stored.getOid());
+  EXPECT_THAT(ui.messages, ElementsAre());
+  EXPECT_EQ(s.customerRef(), gone);
+  EXPECT_EQ(s.customer().number, "GONE");
+  EXPECT_EQ(s.customer().name, "Dee");
+  EXPECT_DOUBLE_EQ(s.customer().mark, 500);
+  EXPECT_EQ(s.entry(Entry::Discount), "0");  // the stored sale's, not the category's
+  EXPECT_EQ(s.checkout(), CheckoutResult::ViewClose);
+
+  // Newly chosen, a removed customer is refused, by number or by the picker.
+  s.enterCustomerNumber("OLD");
+  s.applyCustomer(other);
+  EXPECT_THAT(ui.messages, ElementsAre("客戶編號 'OLD' 己被刪除, 不能銷售.", "客戶編號 'OLD' 己被刪除, 不能銷售."));
+  EXPECT_EQ(s.customerRef(), gone);
+  s.clearCustomer();  // the picker cancelled: the user took the customer off
+  EXPECT_EQ(s.customerRef().getOid(), 0u);
+}
+
 // ---------------------------------------------------------------- the 800x600 screen
 
 TEST_F(SaleSessionTest, SmallScreenDiscountRoundsTheSelectedLineToTenthsOfItsShownHundredths) {

@@ -329,6 +329,34 @@ TEST_F(SaleOrderListTest, ACorrectionMovesTheTotalToTheNewCustomer) {
   EXPECT_EQ(f.grid->cell(qb::sale::colCustomer, 2), "O1 Old");
 }
 
+// F3 then F4 on a sale whose customer was marked removed afterwards stores the sale as it was.
+TEST_F(SaleOrderListTest, ConfirmingAStoredSaleKeepsItsRemovedCustomer) {
+  const auto gone = addCustomer("G1", "Gone", 100);
+  {
+    vexalCursor<Customer> c(cursorWritable);
+    c.moveToExisting(gone);
+    c.record.removed = true;
+    c.storeCurrent();
+  }
+  sale(30, at(10), {{cat.burger, 2, 25}}, gone);
+  ctx.commit();
+  TSOListForm f(ctx);
+  select(f, "30");
+  ui.expectModal<TSOForm>(qb::mrOk, [&](TSOForm& view) {
+    EXPECT_EQ(view.customerId->text(), "G1");
+    EXPECT_EQ(view.customer->text(), "Gone");
+    view.saveActionExecute();  // no message may come: the script expects none
+  });
+  f.updateActionExecute();
+  ctx.rollback();  // committed
+  EXPECT_DOUBLE_EQ(storedRecord(gone).mark, 100);
+  EXPECT_EQ(f.grid->cell(qb::sale::colCustomer, 1), "G1 Gone");
+  vexalCursor<SaleOrder> o;
+  dbQuery q("id=30");
+  ASSERT_EQ(o.selectByQuery(q), 1);
+  EXPECT_EQ(o.record.customer, gone);
+}
+
 TEST_F(SaleOrderListTest, InsertOpensANewSaleWithTheNumberAndEmployee) {
   const auto staff = addStaff(5, "Bob");
   currentEmployee = staff;
