@@ -22,11 +22,19 @@ namespace {
 
 std::string text(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
 
-// A sale number as typed: an optional sign and digits that fit the stored number; nothing else.
-std::optional<std::int32_t> wholeNumber(const std::string& typed) {
+// The text without the blanks around it.
+std::string withoutBlanks(const std::string& typed) {
+  const size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+}
+
+// A sale number as typed (blanks around it trimmed): an optional sign and digits that fit the
+// stored number; nothing else.
+std::optional<std::int32_t> wholeNumber(const std::string& trimmed) {
   std::int32_t value = 0;
-  const char* first = typed.data();
-  const char* last = first + typed.size();
+  const char* first = trimmed.data();
+  const char* last = first + trimmed.size();
   if (first != last && *first == '+') ++first;
   if (first == last) return std::nullopt;
   const auto [end, ec] = std::from_chars(first, last, value);
@@ -75,8 +83,9 @@ std::vector<std::int32_t> fillSaleOrders(const SaleOrderFilter& f, qb::GridTable
   std::int32_t number = 0;
   dbQuery q;
   q.appendFragment(dbDateTime::rangeCondition("transDate", from, to));
-  if (!f.number.empty()) {
-    const std::optional<std::int32_t> n = wholeNumber(f.number);
+  const std::string typedNumber = withoutBlanks(f.number);
+  if (!typedNumber.empty()) {
+    const std::optional<std::int32_t> n = wholeNumber(typedNumber);
     if (!n) return damaged;  // not a sale number: nothing matches
     number = *n;
     q.appendText(" and id=").appendInt4(&number);

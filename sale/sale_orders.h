@@ -3,10 +3,10 @@
 // un-cancel and the correction of its customer, employee and remark.
 //
 // Listing. The sales of a period (both ends included) newest first, narrowed by the typed
-// filters: the sale number (a whole number, bound as one: any other text lists nothing), the
-// customer number (bound text; sales without a customer never match), a remark containing the
-// typed text (a bound LIKE pattern whose own "%" and "_" match themselves) and the state (all,
-// not cancelled, cancelled). Each sale's totals are plain sums over its lines: quantity, and
+// filters: the sale number (a whole number, bound as one, blanks around it ignored: any other
+// text lists nothing), the customer number (bound text; sales without a customer never match),
+// a remark containing the typed text (a bound LIKE pattern whose own "%" and "_" match
+// themselves) and the state (all, not cancelled, cancelled). Each sale's totals are plain sums over its lines: quantity, and
 // quantity x price, without the sale's discount or coupon. A sale with a line that can no longer
 // be read is listed with the lines that can, marked in its number column, and reported; listing
 // never changes or removes anything.
@@ -40,7 +40,7 @@ enum class SaleOrderState { All = 0, NotCancelled = 1, Cancelled = 2 };
 
 struct SaleOrderFilter {
   dbDateTime from, to;   // both included
-  std::string number;    // the sale number as typed; empty: any
+  std::string number;    // the sale number as typed; empty or blank: any
   std::string customer;  // the customer number; empty: any
   std::string remark;    // a part of the remark; empty: any
   SaleOrderState state = SaleOrderState::All;

@@ -122,6 +122,9 @@ TEST_F(SaleOrderRules, TypedFiltersAreBoundValues) {
       {"", "M001", "off", {"12"}},
       {"11", "", "", {"11"}},
       {"+11", "", "", {"11"}},
+      {" 11 ", "", "", {"11"}},  // blanks around are not part of the number
+      {"1 1", "", "", {}},
+      {"  ", "", "", {"10", "11", "12", "13"}},  // blanks alone: any number
       {"abc", "", "", {}},
       {"11 or 1=1", "", "", {}},
       {"99999999999", "", "", {}},
