@@ -1,5 +1,7 @@
 #include "sale/receipt_rows.h"
 
+#include <cmath>
+
 namespace {
 
 bool isLead(char c) {
@@ -134,4 +136,16 @@ std::vector<std::string> wrapTicketProduct(const std::string& text, double width
 
 std::vector<std::string> wrapTicketOptions(const std::string& text, double width, const TextWidth& measure) {
   return wrapTicket(text, width, measure, Breaks::Options);
+}
+
+ReceiptTotalsPlace placeReceiptTotals(double tableRight, double tableBottom, bool chinese, bool narrowPaper,
+                                      const std::array<double, 3>& amountWidths) {
+  const double o = narrowPaper ? 20 : 22;
+  ReceiptTotalsPlace p;
+  p.labelX = chinese ? tableRight - o : tableRight - o - 6;
+  for (std::size_t i = 0; i < 3; ++i) {
+    p.y[i] = std::floor(tableBottom) + 5 + 5 * static_cast<double>(i);
+    p.amountX[i] = tableRight - (amountWidths[i] + 2);
+  }
+  return p;
 }

@@ -17,6 +17,12 @@
 //   rightmost comma that fits, else at the leftmost blank that fits; failing those, after
 //   the longest prefix that fits and ends on a character boundary; a text of which not even
 //   that fits goes out whole on one line.
+// - placeReceiptTotals: where the three total lines under the item table go (amount due,
+//   received, change), in millimetres: from the table bottom B with its fraction dropped + 5,
+//   5 mm apart; the labels at R - o (Chinese) or R - o - 6 (English) from the table's right edge
+//   R, with o = 22, or 20 on paper narrower than 60 mm; each amount ends 2 mm left of R, at
+//   R - (its width + 2), so the three amounts line up on their right edges.
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -43,3 +49,11 @@ std::vector<std::string> wrapTicketOptions(const std::string& text, double width
 
 // The length of the longest prefix of at most n bytes that ends on a character boundary.
 std::size_t cp950PrefixLength(const std::string& text, std::size_t n);
+
+struct ReceiptTotalsPlace {
+  double labelX = 0;
+  std::array<double, 3> amountX{};
+  std::array<double, 3> y{};
+};
+ReceiptTotalsPlace placeReceiptTotals(double tableRight, double tableBottom, bool chinese, bool narrowPaper,
+                                      const std::array<double, 3>& amountWidths);

@@ -92,7 +92,6 @@ void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant vari
                   main && sale.cancelled);
   const double R = r.tableRightMm();
   const double B = r.tableBottomMm;
-  double o = 22;
   if (main) {
     setPageFont(page, l.receiveFont);
   } else {
@@ -100,16 +99,17 @@ void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant vari
     page.setBold(true);
     page.setFontSize(10);
   }
-  if (l.pageWidth < 60) {
-    page.setFontSize(8);
-    o = 20;
-  }
-  double y = std::floor(B) + 5;
+  const bool narrow = l.pageWidth < 60;
+  if (narrow) page.setFontSize(8);
   const QString totals[3][2] = {{lab.due, text(sale.total)}, {lab.paid, text(sale.received)}, {lab.change, text(sale.change)}};
-  for (int i = 0; i < 3; ++i) {
-    page.textOut(l.isChinese ? R - o : R - o - 6, y + 5 * i, totals[i][0]);
-    page.textOut(R - std::floor(page.textWidth(totals[i][1]) + 2), y + 5 * i, totals[i][1]);
+  const ReceiptTotalsPlace at = placeReceiptTotals(
+      R, B, l.isChinese, narrow,
+      {page.textWidth(totals[0][1]), page.textWidth(totals[1][1]), page.textWidth(totals[2][1])});
+  for (std::size_t i = 0; i < 3; ++i) {
+    page.textOut(at.labelX, at.y[i], totals[i][0]);
+    page.textOut(at.amountX[i], at.y[i], totals[i][1]);
   }
+  double y = at.y[0];
   if (!main) page.setBold(false);
   page.textOut(r.tableLeftMm, y, lab.employee + text(sale.employee));
   if (!sale.customer.empty()) {

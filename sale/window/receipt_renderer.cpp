@@ -197,13 +197,17 @@ void ReceiptRenderer::sampleReceipt() {
 
   setPageFont(page_, l.receiveFont);
   const double R = tableRightMm();
-  y = std::floor(tableBottomMm) + 5;
   const QString labels[3] = {zh ? "應收:" : "AMOUNT:", zh ? "收取:" : "PAID:", zh ? "找贖:" : "CHANGE:"};
   const QString amounts[3] = {"4000.00", "5000.00", "1000.00"};
-  for (int i = 0; i < 3; ++i) {
-    page_.textOut(zh ? R - 22 : R - 28, y + 5 * i, labels[i]);
-    page_.textOut(R - std::floor(page_.textWidth(amounts[i]) + 2), y + 5 * i, amounts[i]);
+  // As on a real receipt (the sample keeps the totals font on narrow paper too).
+  const ReceiptTotalsPlace at = placeReceiptTotals(
+      R, tableBottomMm, zh, false,
+      {page_.textWidth(amounts[0]), page_.textWidth(amounts[1]), page_.textWidth(amounts[2])});
+  for (std::size_t i = 0; i < 3; ++i) {
+    page_.textOut(at.labelX, at.y[i], labels[i]);
+    page_.textOut(at.amountX[i], at.y[i], amounts[i]);
   }
+  y = at.y[0];
   page_.textOut(tableLeftMm, y, zh ? QStringLiteral("員工: 澄暉") : QStringLiteral("EMP: Peter"));
   page_.textOut(tableLeftMm, y + 5, zh ? QStringLiteral("客戶: 陳大文") : QStringLiteral("CUST: Chan Tai Man"));
   y = std::floor(tableBottomMm) + 20;

@@ -95,4 +95,23 @@ TEST(ReceiptRowsTest, TicketLinesWrapToTheirWidth) {
   }
 }
 
+// The amounts of the three totals end on one line, 2 mm left of the table's right edge, whatever
+// their widths; the labels stand by language and paper width.
+TEST(ReceiptRowsTest, TotalsEndTwoMillimetresLeftOfTheTable) {
+  struct Case {
+    bool chinese, narrow;
+    double labelX;
+  } cases[] = {{true, false, 38.7}, {false, false, 32.7}, {true, true, 40.7}, {false, true, 34.7}};
+  const std::array<double, 3> widths = {9.31, 11.6, 7.05};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.chinese) + " " + std::to_string(c.narrow));
+    const ReceiptTotalsPlace p = placeReceiptTotals(60.7, 42.83, c.chinese, c.narrow, widths);
+    EXPECT_NEAR(p.labelX, c.labelX, 1e-9);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(p.amountX[i] + widths[i], 58.7, 1e-9);
+      EXPECT_DOUBLE_EQ(p.y[i], 47 + 5 * static_cast<double>(i));
+    }
+  }
+}
+
 }  // namespace
