@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -85,6 +86,22 @@ class ClickFilter : public QObject {
 
  private:
   std::function<void()> f_;
+};
+
+// Makes every tap on a grid a click: the platform delivers the second of two quick taps as a
+// double click only, which the grid would take for no click at all. Taps on an item cell come
+// as fast as a cashier touches, and each of them sells.
+class EveryTapClicks : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* target, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonDblClick) return false;
+    const auto* m = static_cast<QMouseEvent*>(e);
+    QMouseEvent press(QEvent::MouseButtonPress, m->position(), m->scenePosition(), m->globalPosition(), m->button(),
+                      m->buttons(), m->modifiers(), m->pointingDevice());
+    QCoreApplication::sendEvent(target, &press);
+    return true;
+  }
 };
 
 void onClick(QWidget* w, std::function<void()> f) {
@@ -518,6 +535,7 @@ void TSaleScreen::buildGrids(QWidget* parent) {
   coldItem->setFixedHeight(small ? 130 : 192);
   connect(category, &qb::StringGrid::cellClicked, this, [this](int c, int r) { guard([&] { categoryTouched(c, r); }); });
   for (qb::StringGrid* g : {hotItem, coldItem}) {
+    g->viewport()->installEventFilter(new EveryTapClicks(g));
     connect(g, &qb::StringGrid::cellClicked, this, [this, g](int c, int r) { guard([&] { itemTouched(g, c, r); }); });
     g->setDrawCellHook([this, g](QPainter& p, int col, int row, const QRect& r, int state) {
       drawItemCell(g, p, col, row, r, state);

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QWindow>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
@@ -422,6 +424,39 @@ TEST_F(SaleScreenTest, SmallScreenF11PrintsOneTicketJobPerLine) {
   EXPECT_TRUE(second.contains(QStringLiteral("2/2-Fries"))) << second.toStdString();
   ui.expectYesNo("取消此單嗎?", true);
   form.closeButtonClick();
+}
+
+// Taps on one item cell 0.1 s apart, sent as the platform sends them (it takes every second tap
+// for the end of a double click): every tap is a line, on both screens.
+TEST_F(SaleScreenTest, EveryTapOnAnItemCellIsALineHoweverFast) {
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    request.kind = kind;
+    std::unique_ptr<TSaleScreen> form;
+    if (kind == WorkWindow::SaleScreen)
+      form = std::make_unique<TSOForm>(ctx, request);
+    else
+      form = std::make_unique<TSO8x6Form>(ctx, request);
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->show();
+    QWindow* window = form->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto [c, r] = cellOf(form->hotItem, "Burger");
+    const QPoint at = form->hotItem->viewport()->mapTo(form.get(), form->hotItem->cellRect(c, r).center());
+    int time = QTest::lastMouseTimestamp + 10000;
+    for (int i = 0; i < 19; ++i) {
+      qt_handleMouseEvent(window, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          QEvent::MouseButtonPress, Qt::NoModifier, time);
+      qt_handleMouseEvent(window, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                          QEvent::MouseButtonRelease, Qt::NoModifier, time + 40);
+      time += 100;
+      QCoreApplication::processEvents();
+    }
+    QTest::lastMouseTimestamp = time + 1000;
+    EXPECT_EQ(form->session().lines().size(), 19u);
+    EXPECT_EQ(form->itemList->rowCount(), 20);
+    ui.expectYesNo("取消此單嗎?", true);
+    form->closeButtonClick();
+  }
 }
 
 // The bottom bar's captions show whole on both screens, and the bar fits the window.
