@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QResizeEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,7 +65,8 @@ QFrame* panel(const QString& caption, const QString& name, QWidget* parent) {
   auto* lay = new QVBoxLayout(f);
   lay->setContentsMargins(2, 2, 2, 2);
   lay->addWidget(l);
-  f->setMinimumSize(80, 40);
+  f->setMinimumSize(std::max(56, l->fontMetrics().horizontalAdvance(caption) + 16), 40);
+  f->setMaximumWidth(80);
   return f;
 }
 
@@ -103,6 +106,52 @@ class EveryTapClicks : public QObject {
     return true;
   }
 };
+
+// Runs a function after each resize of the watched widget.
+class ResizeFilter : public QObject {
+ public:
+  ResizeFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) f_();
+    return false;
+  }
+
+ private:
+  std::function<void()> f_;
+};
+
+// A panel whose layout gives it a chosen width while the window has the room.
+class PreferredSizePanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void setPreferredWidth(int w) {
+    width_ = w;
+    updateGeometry();
+  }
+  QSize sizeHint() const override { return {width_, QWidget::sizeHint().height()}; }
+
+ private:
+  int width_ = 0;
+};
+
+// The design sizes of the two screens (pixels).
+struct Sizes {
+  int font;               // the window's text
+  int gridFont;           // the category and item grids' text
+  int colWidth;           // a column of the category and item grids
+  int itemRowHeight;      // a row of the item grids
+  int coldHeight;         // the lower item grid
+  int keyWidth, narrowKeyWidth, keyHeight;  // the keypad's keys; the fourth column is narrower
+  int edit;               // an edit or button row on the pages
+  int memo;               // the customer's address
+  int pageButton;         // the discount buttons
+  int gap;                // between controls
+};
+
+Sizes sizes(bool small) {
+  if (small) return {13, 11, 80, 40, 130, 60, 50, 40, 24, 36, 32, 4};
+  return {16, 16, 130, 58, 192, 80, 60, 50, 28, 44, 40, 4};
+}
 
 void onClick(QWidget* w, std::function<void()> f) {
   w->installEventFilter(new ClickFilter(w, std::move(f)));
@@ -182,18 +231,33 @@ void TSaleScreen::guard(const std::function<void()>& handler) {
 
 void TSaleScreen::build() {
   const bool small = kind_ == ScreenKind::Small;
+  const Sizes z = sizes(small);
   QFont f("細明體");
-  f.setPixelSize(small ? 13 : 16);
+  f.setPixelSize(z.font);
   setFont(f);
+  // Buttons have no size of their own: each is as high as its row and at least as wide as its
+  // caption.
+  auto fit = [](TXiButton* b, int height, int minWidth = 0) {
+    b->setMinimumWidth(std::max(minWidth, b->fontMetrics().horizontalAdvance(b->caption()) + 12));
+    b->setFixedHeight(height);
+  };
+
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* top = new QHBoxLayout;
+  top->setSpacing(0);
   outer->addLayout(top, 1);
 
-  // ---- left column
-  auto* left = new QVBoxLayout;
-  top->addLayout(left, 0);
+  // ---- left column: the lines, the pages, the keypad. As wide as the keypad needs at least;
+  // the rest of the window's width goes to it once the grids on the right show all columns.
+  auto* leftPanel = new QWidget(this);
+  leftPanel->setObjectName("leftPanel");
+  leftPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  top->addWidget(leftPanel, 1);
+  auto* left = new QVBoxLayout(leftPanel);
+  left->setContentsMargins(z.gap, z.gap, z.gap, 0);
+  left->setSpacing(z.gap);
   itemList = new qb::StringGrid(this);
   itemList->setObjectName("itemList");
   itemList->setColCount(7);
@@ -208,7 +272,7 @@ void TSaleScreen::build() {
     itemList->setCell(c, 0, QString::fromUtf8(heads[c]));
     itemList->setColWidth(c, kDesignWidths[c]);
   }
-  itemList->setMinimumWidth(small ? 300 : 400);
+  itemList->setMinimumHeight(40 * 2);  // the header and a line at the least
   left->addWidget(itemList, 1);
   connect(itemList, &qb::StringGrid::cellClicked, this, [this](int c, int r) { guard([&] { itemListClick(c, r); }); });
   connect(itemList, &qb::StringGrid::cellDoubleClicked, this, [this](int, int) { guard([&] { updateItemButtonClick(); }); });
@@ -224,17 +288,25 @@ void TSaleScreen::build() {
     p.drawText(t, Qt::AlignVCenter | (col >= 4 ? Qt::AlignRight : Qt::AlignLeft), itemList->cell(col, row));
   });
 
+  // Four pages of at most four rows each, so that the lines above keep the height.
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
+  PageControl1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   left->addWidget(PageControl1);
   auto page = [&](const QString& caption) {
     auto* w = new QWidget(PageControl1);
     PageControl1->addTab(w, caption);
-    return new QGridLayout(w);
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(z.gap, z.gap, z.gap, z.gap);
+    g->setHorizontalSpacing(z.gap);
+    g->setVerticalSpacing(z.gap);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    return g;
   };
-  auto row = [](QGridLayout* g, const QString& label, QWidget* w, int r, int c = 0) {
+  auto row = [](QGridLayout* g, const QString& label, QWidget* w, int r, int c = 0, int span = 1) {
     g->addWidget(new QLabel(label), r, c);
-    g->addWidget(w, r, c + 1);
+    g->addWidget(w, r, c + 1, 1, span);
   };
   {
     QGridLayout* g = page("銷售資料");
@@ -250,7 +322,7 @@ void TSaleScreen::build() {
     payMethod = readOnlyEdit(this, "payMethod");
     row(g, "銷售編號:", id, 0);
     row(g, "日期:", transDate, 1);
-    g->addWidget(timeEdit, 1, 2);
+    g->addWidget(timeEdit, 1, 2, 1, 2);
     row(g, "總數量:", totalCount, 2);
     row(g, "收款方式:", payMethod, 3);
   }
@@ -272,20 +344,27 @@ void TSaleScreen::build() {
     address = new QPlainTextEdit(this);
     address->setObjectName("address");
     address->setReadOnly(true);
-    address->setMaximumHeight(60);
+    address->setFixedHeight(z.memo);
     mark = readOnlyEdit(this, "mark");
     telephone = readOnlyEdit(this, "telephone");
     person = readOnlyEdit(this, "person");
     fax = readOnlyEdit(this, "fax");
-    row(g, "客戶編號:", customerId, 0);
-    g->addWidget(selectButton, 0, 2);
-    g->addWidget(addCustomerButton, 0, 3);
+    auto* number = new QHBoxLayout;
+    number->setSpacing(z.gap);
+    customerId->setMinimumWidth(customerId->fontMetrics().horizontalAdvance("M0000000"));
+    number->addWidget(customerId, 1);
+    fit(selectButton, z.edit);
+    fit(addCustomerButton, z.edit);
+    number->addWidget(selectButton);
+    number->addWidget(addCustomerButton);
+    g->addWidget(new QLabel("客戶編號:"), 0, 0);
+    g->addLayout(number, 0, 1);
+    row(g, "總值分:", mark, 0, 2);
     row(g, "客戶名稱:", customer, 1);
-    row(g, "地址:", address, 2);
-    row(g, "總值分:", mark, 3);
-    row(g, "電話:", telephone, 3, 2);
-    row(g, "聯絡人:", person, 4);
-    row(g, "傳真:", fax, 4, 2);
+    row(g, "電話:", telephone, 1, 2);
+    row(g, "聯絡人:", person, 2);
+    row(g, "傳真:", fax, 2, 2);
+    row(g, "地址:", address, 3, 0, 3);
   }
   {
     QGridLayout* g = page("其他資料");
@@ -313,11 +392,17 @@ void TSaleScreen::build() {
     enter(queueNo, [this] { queueNoEnter(); });
     row(g, "員工編號:", employeeId, 0);
     g->addWidget(employee, 0, 2, 1, 2);
-    row(g, "折扣比例:", discount, 1);
-    g->addWidget(new QLabel("%"), 1, 2);
-    row(g, "贈卷金額:", discountPrice, 2);
-    row(g, "輪侯編號:", queueNo, 3);
+    auto* percent = new QHBoxLayout;
+    percent->setSpacing(2);
+    percent->addWidget(discount, 1);
+    percent->addWidget(new QLabel("%"));
+    percent->addSpacing(z.gap);
+    g->addWidget(new QLabel("折扣比例:"), 1, 0);
+    g->addLayout(percent, 1, 1);
+    row(g, "贈卷金額:", discountPrice, 1, 2);
+    row(g, "輪侯編號:", queueNo, 2);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(z.gap);
     eightyButton = button("八折", "eightyButton", this, [this] { guard([&] { discountButtonClick(20); }); });
     buttons->addWidget(eightyButton);
     if (!small) {
@@ -329,14 +414,16 @@ void TSaleScreen::build() {
     cancelDiscountButton =
         button("取消折扣贈卷", "cancelDiscountButton", this, [this] { guard([&] { cancelDiscountButtonClick(); }); });
     buttons->addWidget(cancelDiscountButton);
-    g->addLayout(buttons, 4, 0, 1, 4);
-    g->addWidget(printReceipt, 5, 0);
+    for (TXiButton* b : {eightyButton, eighty5Button, ninetyButton, cancelDiscountButton})
+      if (b != nullptr) fit(b, z.pageButton);
+    g->addLayout(buttons, 3, 0, 1, 4);
+    g->addWidget(printReceipt, 4, 0);
   }
   {
     QGridLayout* g = page(small ? "備註" : "外賣備註");
     remark = new QPlainTextEdit(this);
     remark->setObjectName("remark");
-    g->addWidget(remark, 0, 0);
+    g->addWidget(remark, 0, 0, 1, 4);
     connect(remark, &QPlainTextEdit::textChanged, this, [this] {
       if (session_) session_->setEntry(Entry::Remark, qb::toCp950(remark->toPlainText()));
     });
@@ -347,24 +434,32 @@ void TSaleScreen::build() {
       });
     }
   }
+  // Edits as high as the buttons beside them.
+  for (QWidget* w : PageControl1->findChildren<QWidget*>())
+    if (qobject_cast<TALEdit*>(w) != nullptr || qobject_cast<QDateTimeEdit*>(w) != nullptr) w->setFixedHeight(z.edit);
+  PageControl1->setFixedHeight(PageControl1->minimumSizeHint().height());
 
-  // ---- keypad and amounts
+  // ---- keypad and amounts: the keys at their design size, the amounts beside them, each
+  // under its caption.
   auto* pad = new QWidget(this);
   pad->setObjectName("Panel2");
   auto* padLayout = new QHBoxLayout(pad);
+  padLayout->setContentsMargins(0, 0, 0, z.gap);
+  padLayout->setSpacing(2 * z.gap);
   auto* grid = new QGridLayout;
+  grid->setSpacing(z.gap);
   padLayout->addLayout(grid);
   QStringList captions = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "C", "0", "Enter"};
   for (int i = 0; i < captions.size(); ++i) {
     auto* k = new QPushButton(captions[i], pad);
-    k->setFixedSize(small ? 60 : 80, small ? 40 : 50);
+    k->setFixedSize(z.keyWidth, z.keyHeight);
     grid->addWidget(k, i / 3, i % 3);
     keys << k;
   }
   QStringList extra = small ? QStringList{"20", "100"} : QStringList{"-", "20", "100"};
   for (int i = 0; i < extra.size(); ++i) {
     auto* k = new QPushButton(extra[i], pad);
-    k->setFixedSize(small ? 50 : 60, small ? 40 : 50);
+    k->setFixedSize(z.narrowKeyWidth, z.keyHeight);
     grid->addWidget(k, i, 3);
     keys << k;
   }
@@ -372,8 +467,10 @@ void TSaleScreen::build() {
     k->setFocusPolicy(Qt::NoFocus);
     connect(k, &QPushButton::clicked, this, [this, k] { guard([&] { keypadClick(k->text()); }); });
   }
-  auto* amounts = new QGridLayout;
+  auto* amounts = new QVBoxLayout;
+  amounts->setSpacing(0);
   padLayout->addLayout(amounts);
+  padLayout->addStretch();
   totalAmount = readOnlyEdit(this, "totalAmount");
   receive = new TALEdit(this);
   receive->setObjectName("receive");
@@ -400,12 +497,14 @@ void TSaleScreen::build() {
     totalAmount->setEnabled(false);
     change->setEnabled(false);
   }
-  amounts->addWidget(new QLabel("應收:"), 0, 0);
-  amounts->addWidget(totalAmount, 0, 1);
-  amounts->addWidget(new QLabel("收取:"), 1, 0);
-  amounts->addWidget(receive, 1, 1);
-  amounts->addWidget(new QLabel("找贖:"), 2, 0);
-  amounts->addWidget(change, 2, 1);
+  const QString amountCaptions[3] = {"應收:", "收取:", "找贖:"};
+  TALEdit* amountEdits[3] = {totalAmount, receive, change};
+  for (int i = 0; i < 3; ++i) {
+    amounts->addWidget(new QLabel(amountCaptions[i]));
+    amounts->addWidget(amountEdits[i]);
+    if (i < 2) amounts->addSpacing(z.gap);
+  }
+  amounts->addStretch();
   left->addWidget(pad);
   connect(receive, &QLineEdit::textEdited, this, [this](const QString& t) { session_->setEntry(Entry::Receive, t.toStdString()); });
   connect(discount, &QLineEdit::textEdited, this, [this](const QString& t) { session_->setEntry(Entry::Discount, t.toStdString()); });
@@ -418,8 +517,11 @@ void TSaleScreen::build() {
   onClick(queueNo, [this] { setKeypadTarget(Entry::QueueNo); });
   onClick(customerId, [this] { guard([&] { customerIdClick(); }); });
 
-  // ---- right: mode panels and grids
-  menuPanel = new QWidget(this);
+  // ---- right: mode panels and grids, as wide as the four columns of the grids while the window
+  // has the room, narrower (the grids then scroll) only on a smaller screen.
+  buildGrids(this);
+  auto* rightPanel = new PreferredSizePanel(this);
+  menuPanel = rightPanel;
   menuPanel->setObjectName("menuPanel");
   menuPanel->setAutoFillBackground(true);
   {
@@ -427,16 +529,17 @@ void TSaleScreen::build() {
     p.setColor(QPalette::Window, QColor(0x80, 0xC0, 0x80));
     menuPanel->setPalette(p);
   }
-  top->addWidget(menuPanel, 1);
+  top->addWidget(menuPanel, 0);
   auto* right = new QVBoxLayout(menuPanel);
+  right->setContentsMargins(z.gap, z.gap, z.gap, z.gap);
+  right->setSpacing(z.gap);
+  const int gridWidth = 4 * z.colWidth + 2 * hotItem->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  rightPanel->setPreferredWidth(gridWidth + 2 * z.gap);
   actionPanel = new QWidget(menuPanel);
   actionPanel->setObjectName("actionPanel");
   auto* ap = new QHBoxLayout(actionPanel);
-  if (small) {
-    // Narrow enough for the 800 x 600 screen.
-    ap->setContentsMargins(0, 4, 0, 4);
-    ap->setSpacing(4);
-  }
+  ap->setContentsMargins(0, 0, 0, 0);
+  ap->setSpacing(z.gap);
   deleteItemButton = button("減", "deleteItemButton", this, [this] { guard([&] { deleteItemButtonClick(); }); });
   deleteItemButton->setToolTip("減貨品");
   deleteItemButton->setFixedSize(80, 40);
@@ -455,7 +558,6 @@ void TSaleScreen::build() {
   ap->addWidget(packagePanel);
   ap->addWidget(optionPanel);
   right->addWidget(actionPanel);
-  buildGrids(menuPanel);
   right->addWidget(category);
   right->addWidget(hotItem, 1);
   right->addWidget(coldItem);
@@ -479,40 +581,75 @@ void TSaleScreen::build() {
 
   auto* bar = new QWidget(this);
   bar->setObjectName("Panel1");
-  auto* bl = new QHBoxLayout(bar);
-  bl->addWidget(actionButton(helpAction, "helpButton", bar));
-  bl->addWidget(actionButton(reportAction, "reportButton", bar));
-  bl->addWidget(actionButton(drawerAction, "drawerButton", bar));
-  bl->addWidget(actionButton(historyAction, "historyButton", bar));
-  bl->addWidget(actionButton(printAction, "printButton", bar));
-  bl->addWidget(actionButton(cancelAction, "cancelButton", bar));
+  // Its width in one row does not bound the window's: a narrower window has it in two.
+  bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  barLayout_ = new QVBoxLayout(bar);
+  barLayout_->setContentsMargins(z.gap, z.gap, z.gap, z.gap);
+  barRow0_ = new QHBoxLayout;
+  barRow1_ = new QHBoxLayout;
+  for (QBoxLayout* l : {barRow0_, barRow1_}) {
+    l->setSpacing(z.gap);
+    barLayout_->addLayout(l);
+  }
+  barLeft_ = {actionButton(helpAction, "helpButton", bar), actionButton(reportAction, "reportButton", bar),
+              actionButton(drawerAction, "drawerButton", bar), actionButton(historyAction, "historyButton", bar),
+              actionButton(printAction, "printButton", bar), actionButton(cancelAction, "cancelButton", bar)};
   closeButton = button("關閉", "closeButton", bar, [this] { guard([&] { closeButtonClick(); }); });
-  bl->addWidget(closeButton);
-  bl->addStretch();
+  barLeft_.push_back(closeButton);
+  for (QWidget* b : barLeft_) fit(static_cast<TXiButton*>(b), 40, 60);
   if (!small) {
     noCashPanel = panel("非現金", "noCashPanel", bar);
     cashPanel = panel("現金", "cashPanel", bar);
     onClick(noCashPanel, [this] { guard([&] { paymentClick(false); }); });
     onClick(cashPanel, [this] { guard([&] { paymentClick(true); }); });
-    bl->addWidget(noCashPanel);
-    bl->addWidget(cashPanel);
+    barRight_ = {noCashPanel, cashPanel};
   }
   saveButton = actionButton(saveAction, "saveButton", bar);
   saveButton->setFixedSize(120, 40);
-  bl->addWidget(saveButton);
+  barRight_.push_back(saveButton);
   outer->addWidget(bar);
-  // Every caption shows whole: a button is at least as wide as its caption.
-  bl->setContentsMargins(small ? 4 : 8, 4, small ? 4 : 8, 4);
-  bl->setSpacing(small ? 4 : 6);
-  for (auto* b : bar->findChildren<TXiButton*>())
-    if (b != saveButton) b->setMinimumSize(std::max(60, b->fontMetrics().horizontalAdvance(b->caption()) + 10), 40);
+  arrangeBar(small ? 800 : 1024);
 
   resize(small ? QSize(800, 600) : QSize(1024, 740));
 }
 
+// The bar in one row when the window is wide enough for all of it, else in two: the actions on
+// the first row, the payment kind and checkout at the right of the second.
+void TSaleScreen::arrangeBar(int width) {
+  const QMargins m = barLayout_->contentsMargins();
+  int needed = m.left() + m.right();
+  for (QWidget* w : barLeft_) needed += w->minimumWidth() + barRow0_->spacing();
+  for (QWidget* w : barRight_) needed += w->minimumWidth() + barRow0_->spacing();
+  const int rows = needed <= width ? 1 : 2;
+  if (rows == barRows_) return;
+  barRows_ = rows;
+  for (QBoxLayout* l : {barRow0_, barRow1_})
+    while (QLayoutItem* item = l->takeAt(0)) delete item;  // the widgets stay
+  for (QWidget* w : barLeft_) barRow0_->addWidget(w);
+  QBoxLayout* last = rows == 1 ? barRow0_ : barRow1_;
+  last->addStretch();
+  for (QWidget* w : barRight_) last->addWidget(w);
+  barLayout_->setSpacing(rows == 1 ? 0 : m.top());
+}
+
+void TSaleScreen::resizeEvent(QResizeEvent* e) {
+  qb::Form::resizeEvent(e);
+  if (barLayout_ != nullptr) arrangeBar(width());
+}
+
+// The category grid shows all its rows up to three (more scroll), also above the scroll bar it
+// gets on a screen too narrow for its four columns.
+void TSaleScreen::fitCategoryHeight() {
+  if (category == nullptr) return;
+  const int rows = std::min(category->rowCount(), 3);
+  const int narrow = category->width() < category->totalColWidth() + 2 * category->frameWidth()
+                         ? style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                         : 0;
+  category->setFixedHeight(rows * 40 + 10 + narrow);
+}
+
 void TSaleScreen::buildGrids(QWidget* parent) {
-  const bool small = kind_ == ScreenKind::Small;
-  const int colWidth = small ? 80 : 130;
+  const Sizes z = sizes(kind_ == ScreenKind::Small);
   auto make = [&](const QString& name, int rowHeight, const QColor& colour) {
     auto* g = new qb::StringGrid(parent);
     g->setObjectName(name);
@@ -520,19 +657,21 @@ void TSaleScreen::buildGrids(QWidget* parent) {
     g->setRowCount(1);
     g->setFixedCols(0);
     g->setFixedRows(0);
-    g->setDefaultColWidth(colWidth);
+    g->setDefaultColWidth(z.colWidth);
     g->setDefaultRowHeight(rowHeight);
     g->setFixedColor(colour);
     QFont f = font();
-    if (small) f.setPixelSize(11);
+    f.setPixelSize(z.gridFont);
     g->setFont(f);
-    g->setMinimumWidth(2 * colWidth);
+    g->setMinimumWidth(2 * z.colWidth);
     return g;
   };
   category = make("category", 40, QColor(0xC0, 0xFF, 0xC0));
-  hotItem = make("hotItem", small ? 40 : 58, QColor(0xC0, 0xFF, 0xFF));
-  coldItem = make("coldItem", small ? 40 : 58, QColor(0xC0, 0xFF, 0xFF));
-  coldItem->setFixedHeight(small ? 130 : 192);
+  category->installEventFilter(new ResizeFilter(category, [this] { fitCategoryHeight(); }));
+  hotItem = make("hotItem", z.itemRowHeight, QColor(0xC0, 0xFF, 0xFF));
+  coldItem = make("coldItem", z.itemRowHeight, QColor(0xC0, 0xFF, 0xFF));
+  coldItem->setFixedHeight(z.coldHeight);
+  hotItem->setMinimumHeight(z.itemRowHeight + 2 * hotItem->frameWidth());
   connect(category, &qb::StringGrid::cellClicked, this, [this](int c, int r) { guard([&] { categoryTouched(c, r); }); });
   for (qb::StringGrid* g : {hotItem, coldItem}) {
     g->viewport()->installEventFilter(new EveryTapClicks(g));
@@ -582,7 +721,7 @@ void TSaleScreen::fillCategoryGrid() {
   for (int i = 0; i < rows * 4; ++i)
     category->setCell(i % 4, i / 4, i < static_cast<int>(cells.size()) ? q(cells[static_cast<size_t>(i)].name) : QString());
   category->selectCell(0, std::max(0, session_->selectedCategory()) / 4);
-  if (category->height() < rows * 40 + 10) category->setMinimumHeight(std::min(rows, 3) * 40 + 10);
+  fitCategoryHeight();
   fillItemGrid(hotItem, session_->hotItems());
   fillItemGrid(coldItem, session_->coldItems());
 }

@@ -5,6 +5,11 @@
 // category and item grids, and the bar of actions. TSOForm (1024 x 740) and TSO8x6Form
 // (800 x 600) are this window with the session's main or small kind.
 //
+// At the size it is made for, each screen shows every button, several sale lines and the four
+// columns of the category and item grids without scrolling; the left column takes what the
+// window has beyond that. On a smaller screen every button still shows: the grids scroll
+// sideways and the bar of actions takes two rows.
+//
 // Every handler runs inside a guard: an exception is shown by the error box, which rolls the
 // sale back; every rollback of the open transaction (a listener on platform/rollback_hook.h)
 // clears the screen and says so. Messages and questions go through the dialogs seam, the drawer
@@ -19,6 +24,8 @@
 #include "shell/shell_context.h"
 
 class QAction;
+class QBoxLayout;
+class QResizeEvent;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
@@ -80,7 +87,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   QFrame* productPanel;
   QFrame* packagePanel;
   QFrame* optionPanel;
-  qb::StringGrid* category;
+  qb::StringGrid* category = nullptr;
   qb::StringGrid* hotItem;
   qb::StringGrid* coldItem;
   QFrame* noCashPanel = nullptr;  // main screen only
@@ -135,12 +142,15 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
 
  protected:
   void done(int r) override;
+  void resizeEvent(QResizeEvent* e) override;
   // Runs a handler; an exception goes to the error box (which rolls back).
   void guard(const std::function<void()>& handler);
 
  private:
   void build();
   void buildGrids(QWidget* parent);
+  void arrangeBar(int width);
+  void fitCategoryHeight();
   void fillCategoryGrid();
   void fillItemGrid(qb::StringGrid* grid, const std::vector<qb::sale::Cell>& cells);
   void drawItemCell(qb::StringGrid* grid, QPainter& p, int col, int row, const QRect& r, int state);
@@ -162,6 +172,12 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   int rollbackListener_ = 0;
   bool closing_ = false;
   std::vector<std::vector<qb::sale::Cell>> itemCells_;  // per item grid: hot, cold
+  // The bottom bar: its actions, then the payment kind and checkout; in one row or two.
+  QBoxLayout* barLayout_ = nullptr;
+  QBoxLayout* barRow0_ = nullptr;
+  QBoxLayout* barRow1_ = nullptr;
+  std::vector<QWidget*> barLeft_, barRight_;
+  int barRows_ = 0;
 };
 
 // The receipt and tickets of a sale (mode 0 both, 1 the receipt, 2 the tickets), as the

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -459,27 +461,68 @@ TEST_F(SaleScreenTest, EveryTapOnAnItemCellIsALineHoweverFast) {
   }
 }
 
-// The bottom bar's captions show whole on both screens, and the bar fits the window.
-TEST_F(SaleScreenTest, BottomBarCaptionsFitTheirButtons) {
-  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
-    request.kind = kind;
+// Each screen at the size it is made for (the main one also as a maximized window on a 1024 x 768
+// screen), and the main screen on an 800 x 600 screen: every button inside the window, apart from
+// the others, with its caption whole; at the sizes made for, the item grids show their four
+// columns without scrolling sideways, and the line list shows several lines.
+TEST_F(SaleScreenTest, BothScreensFitTheScreensTheyAreMadeFor) {
+  for (int i = 0; i < 40; ++i)  // enough items for the item grids to scroll down
+    build.product("X" + std::to_string(i), "Item" + std::to_string(i), cat.food, cat.piece, [](Product& p) {
+      p.isHot = true;
+      p.salePrice = 5;
+    });
+  ctx.commit();
+  struct Case {
+    WorkWindow kind;
+    QSize size;
+    bool madeFor;
+  } cases[] = {{WorkWindow::SaleScreen800, {800, 600}, true},
+               {WorkWindow::SaleScreen, {1024, 740}, true},
+               {WorkWindow::SaleScreen, {1024, 710}, true},
+               {WorkWindow::SaleScreen, {800, 600}, false}};
+  for (const Case& c : cases) {
+    request.kind = c.kind;
     std::unique_ptr<TSaleScreen> form;
-    if (kind == WorkWindow::SaleScreen)
+    if (c.kind == WorkWindow::SaleScreen)
       form = std::make_unique<TSOForm>(ctx, request);
     else
       form = std::make_unique<TSO8x6Form>(ctx, request);
-    SCOPED_TRACE(form->objectName().toStdString());
-    const QSize designed = form->size();
+    SCOPED_TRACE(form->objectName().toStdString() + " " + std::to_string(c.size.width()));
+    form->resize(c.size);
     form->show();
-    EXPECT_EQ(form->size(), designed);
-    QWidget* bar = form->findChild<QWidget*>("Panel1");
-    ASSERT_NE(bar, nullptr);
-    const QList<TXiButton*> buttons = bar->findChildren<TXiButton*>();
-    ASSERT_GE(buttons.size(), 8);
-    for (TXiButton* b : buttons) {
-      SCOPED_TRACE(b->caption().toStdString());
-      EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->caption()) + 4);
-      EXPECT_LE(b->mapTo(form.get(), QPoint(b->width(), 0)).x(), form->width());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), c.size);
+
+    struct Shown {
+      QWidget* widget;
+      QString caption;
+    };
+    std::vector<Shown> buttons;
+    for (TXiButton* b : form->findChildren<TXiButton*>()) buttons.push_back({b, b->caption()});
+    for (QPushButton* b : form->findChildren<QPushButton*>()) buttons.push_back({b, b->text()});
+    for (QFrame* p : {form->productPanel, form->packagePanel, form->optionPanel, form->cashPanel, form->noCashPanel})
+      if (p != nullptr) buttons.push_back({p, p->findChild<QLabel*>()->text()});
+    EXPECT_GE(form->findChild<QWidget*>("Panel1")->findChildren<TXiButton*>().size(), 8);
+    std::vector<QRect> placed;
+    for (const Shown& b : buttons) {
+      if (!b.widget->isVisibleTo(form.get()) || b.widget->window() != form.get()) continue;
+      SCOPED_TRACE(b.caption.toStdString());
+      const QRect r(b.widget->mapTo(form.get(), QPoint(0, 0)), b.widget->size());
+      EXPECT_TRUE(form->rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+      if (b.widget != form->updateItemButton) {  // "改" is 3 pixels wide by design
+        EXPECT_GE(r.width(), b.widget->fontMetrics().horizontalAdvance(b.caption) + 4);
+      }
+      for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other));
+      placed.push_back(r);
+    }
+    if (c.madeFor) {
+      for (qb::StringGrid* g : {form->category, form->hotItem, form->coldItem}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+        EXPECT_GE(g->viewport()->width(), 4 * g->colWidth(0));
+      }
+      EXPECT_TRUE(form->hotItem->verticalScrollBar()->isVisible());
+      EXPECT_GE((form->itemList->viewport()->height() - 40) / 40, 3);  // header and lines are 40 high
     }
     form->grab();  // laid out and drawn as on screen
     form->hide();
