@@ -8,6 +8,7 @@
 #include "sale_catalogue.h"
 #include "test_database.h"
 #include "ui_script.h"
+#include "window_picture.h"
 
 namespace qbtest {
 namespace {
@@ -215,14 +216,31 @@ TEST_F(SaleItemFormTest, APreloadedProductKeepsTheQuantityAnotherChoiceResetsIt)
   EXPECT_EQ(pickerCalls, 3);
 }
 
-TEST_F(SaleItemFormTest, Screenshot) {
+// The picture of the dialog changing a line: the whole price history with every column inside its
+// grid, each price drawn, and every button and edit whole inside the window.
+TEST_F(SaleItemFormTest, ThePictureShowsTheWholeHistoryAndEveryControl) {
   for (int i = 0; i < 4; ++i) sale(10 + i, {{cat.burger, 1, 20.0f + static_cast<float>(i)}}, i % 2 ? cat.member : dbReference<Customer>());
   TSIForm f;
   f.customer->setText("Ann");
   f.fillPriceHistory(cat.burger);
   f.quantity->setText("1");
   f.show();
-  f.grab();  // laid out and drawn as on screen
+  const QImage shot = f.grab().toImage();
+  ASSERT_EQ(f.grid->rowCount(), 5);
+  const QRect view = rectIn(*f.grid->viewport(), f);
+  for (int r = 1; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    for (int c = 0; c < f.grid->colCount(); ++c) EXPECT_TRUE(view.contains(cellIn(*f.grid, c, r, f))) << c;
+    const QRect price = cellIn(*f.grid, f.grid->colCount() - 1, r, f);
+    const QColor back = shot.pixelColor(price.left() + 1, price.top() + 1);
+    EXPECT_TRUE(inkSpan(shot, price.adjusted(1, 1, -1, -1), back).any());
+  }
+  for (TXiButton* b : f.findChildren<TXiButton*>()) {
+    SCOPED_TRACE(b->caption().toStdString());
+    EXPECT_TRUE(f.rect().contains(rectIn(*b, f)));
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->caption()) + 4);
+  }
+  for (TALEdit* e : f.findChildren<TALEdit*>()) EXPECT_TRUE(f.rect().contains(rectIn(*e, f))) << e->objectName().toStdString();
 }
 
 }  // namespace

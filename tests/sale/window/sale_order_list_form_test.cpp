@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "controls/al_edit.h"
+#include "controls/xi_button.h"
 #include "engine286/query.h"
 #include "model/col_width.h"
 #include "platform/modal_result.h"
@@ -24,6 +25,7 @@
 #include "shell/print_preview_form.h"
 #include "temp_dir.h"
 #include "ui_script.h"
+#include "window_picture.h"
 
 namespace qbtest {
 namespace {
@@ -424,7 +426,10 @@ TEST_F(SaleOrderListTest, HelpOpensTheSalePageWhenItExists) {
   EXPECT_EQ(ui.shellOpens().size(), 1u);
 }
 
-TEST_F(SaleOrderListTest, Screenshot) {
+// The picture of the list: every column of every sale inside the grid, the chosen sale in the
+// highlight colour and the others on the grid's ground, amounts and the cancelled mark
+// right-aligned, the other columns left-aligned, and every button whole inside the window.
+TEST_F(SaleOrderListTest, ThePictureShowsEverySaleWholeAndTheChosenOneHighlighted) {
   sale(50, at(10, 9), {{cat.burger, 2, 25}}, cat.member);
   sale(51, at(10, 10), {{cat.tea, 1, 15}}, {}, true);
   sale(52, at(9, 18), {{cat.fries, 3, 12.5f}, {cat.tea, 1, 15}});
@@ -434,7 +439,34 @@ TEST_F(SaleOrderListTest, Screenshot) {
   f.showNormal();
   f.resize(1000, 500);
   f.show();
-  f.grab();  // laid out and drawn as on screen
+  const QImage shot = f.grab().toImage();
+  ASSERT_EQ(f.grid->rowCount(), 4);
+  const QColor highlight = f.grid->palette().color(QPalette::Highlight);
+  const QColor ground = f.grid->palette().color(QPalette::Base);
+  for (int r = 1; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    const QColor back = r == 1 ? highlight : ground;
+    for (int c = 0; c < f.grid->colCount(); ++c) {
+      SCOPED_TRACE(c);
+      const QRect cell = cellIn(*f.grid, c, r, f);
+      EXPECT_TRUE(rectIn(*f.grid->viewport(), f).contains(cell));
+      EXPECT_EQ(shot.pixelColor(cell.left() + 1, cell.top() + 1).rgb(), back.rgb());
+      const InkSpan ink = inkSpan(shot, cell.adjusted(1, 1, -1, -1), back);
+      if (f.grid->cell(c, r).isEmpty()) {
+        EXPECT_FALSE(ink.any());
+      } else if (c == qb::sale::colAmount || c == qb::sale::colCancelled) {
+        EXPECT_GE(ink.right, cell.right() - 4);
+      } else {
+        ASSERT_TRUE(ink.any());
+        EXPECT_LE(ink.left, cell.left() + 4);
+      }
+    }
+  }
+  for (TXiButton* b : f.findChildren<TXiButton*>()) {
+    SCOPED_TRACE(b->caption().toStdString());
+    EXPECT_TRUE(f.rect().contains(rectIn(*b, f)));
+    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->caption()) + 4);
+  }
 }
 
 }  // namespace
