@@ -78,16 +78,19 @@ void setLowered(QFrame* f, bool down, const QColor& downColour = QColor()) {
   f->setPalette(pal);
 }
 
-// A frame that reports a click.
-class ClickFilter : public QObject {
+// Runs a function after each event of one type on the watched object (a click released on a
+// frame, a resize); the event goes on as usual.
+class EventHook : public QObject {
  public:
-  ClickFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+  EventHook(QObject* parent, QEvent::Type type, std::function<void()> f)
+      : QObject(parent), type_(type), f_(std::move(f)) {}
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) f_();
+    if (e->type() == type_) f_();
     return false;
   }
 
  private:
+  QEvent::Type type_;
   std::function<void()> f_;
 };
 
@@ -105,19 +108,6 @@ class EveryTapClicks : public QObject {
     QCoreApplication::sendEvent(target, &press);
     return true;
   }
-};
-
-// Runs a function after each resize of the watched widget.
-class ResizeFilter : public QObject {
- public:
-  ResizeFilter(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Resize) f_();
-    return false;
-  }
-
- private:
-  std::function<void()> f_;
 };
 
 // A panel whose layout gives it a chosen width while the window has the room.
@@ -154,8 +144,9 @@ Sizes sizes(bool small) {
 }
 
 void onClick(QWidget* w, std::function<void()> f) {
-  w->installEventFilter(new ClickFilter(w, std::move(f)));
-  for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(new ClickFilter(child, [] {}));
+  w->installEventFilter(new EventHook(w, QEvent::MouseButtonRelease, std::move(f)));
+  for (QWidget* child : w->findChildren<QWidget*>())
+    child->installEventFilter(new EventHook(child, QEvent::MouseButtonRelease, [] {}));
 }
 
 TXiButton* button(const QString& caption, const QString& name, QWidget* parent, std::function<void()> f) {
@@ -667,7 +658,7 @@ void TSaleScreen::buildGrids(QWidget* parent) {
     return g;
   };
   category = make("category", 40, QColor(0xC0, 0xFF, 0xC0));
-  category->installEventFilter(new ResizeFilter(category, [this] { fitCategoryHeight(); }));
+  category->installEventFilter(new EventHook(category, QEvent::Resize, [this] { fitCategoryHeight(); }));
   hotItem = make("hotItem", z.itemRowHeight, QColor(0xC0, 0xFF, 0xFF));
   coldItem = make("coldItem", z.itemRowHeight, QColor(0xC0, 0xFF, 0xFF));
   coldItem->setFixedHeight(z.coldHeight);
