@@ -5,12 +5,14 @@
 
 #include "platform/cp950.h"
 #include "platform/fonts.h"
+#include "platform/language.h"
 #include "platform/rollback_hook.h"
 #include "platform/seam.h"
 
 namespace qb {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installFontSubstitutions();
+  installTraditionalChinese(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
@@ -31,9 +33,9 @@ QString Application::exceptionText(std::exception_ptr error) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (utf8.hasError()) text = fromCp950(std::string_view(bytes.constData(), bytes.size()));
-    return text.isEmpty() ? QStringLiteral("Exception") : text;
+    return text.isEmpty() ? QStringLiteral("發生錯誤.") : text;
   } catch (...) {
-    return QStringLiteral("Unknown exception");
+    return QStringLiteral("不明的錯誤.");
   }
 }
 

@@ -95,7 +95,7 @@ bool DesktopSeam::chooseFile(FileChoice& choice, QWidget* owner) {
 }
 
 void DesktopSeam::showException(const QString& text) {
-  QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
+  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("錯誤"), text);
 }
 
 int DesktopSeam::runModal(QDialog& window) { return window.exec(); }

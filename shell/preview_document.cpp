@@ -3,10 +3,10 @@
 #include "shell/rules/grid_table.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <cmath>
 
+#include "platform/language.h"
 #include "platform/string_grid.h"
 
 namespace {
@@ -234,7 +234,7 @@ void PreviewDocument::render(QPainter& p, int page, double scale, const QDateTim
     QString text = footerText_;
     text.replace(QLatin1String("{NUMPAGES}"), QString::number(pageCount()));
     text.replace(QLatin1String("{PAGE}"), QString::number(page));
-    text.replace(QLatin1String("{DATE}"), QLocale::system().toString(printTime.date(), QLocale::ShortFormat));
+    text.replace(QLatin1String("{DATE}"), printTime.date().toString(qb::shortDateFormat()));
     text.replace(QLatin1String("{TIME}"), printTime.time().toString(QStringLiteral("HH:mm")));
     QFont f = sized(canvasFont_, 9);
     p.setFont(f);

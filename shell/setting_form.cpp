@@ -4,11 +4,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "platform/dialogs.h"
+#include "platform/language.h"
 #include "platform/modal_result.h"
 #include "platform/seam.h"
 #include "shell/services.h"
@@ -104,8 +104,8 @@ TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
   fromDate = new QDateEdit(maint);
   toDate = new QDateEdit(maint);
   fromDate->setCalendarPopup(true);
-  fromDate->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
-  toDate->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+  qb::useShortDates(*fromDate);
+  qb::useShortDates(*toDate);
   toDate->setCalendarPopup(true);
   XiButton1 = new QPushButton("查詢", maint);
   dates->addWidget(new QLabel("清除由", maint));

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <vector>
 
+#include "platform/language.h"
 #include "shell/table_grid.h"
 
 namespace purchasing_ui {
@@ -88,7 +89,7 @@ void searchOnEnter(TALEdit* field, std::function<void()> search) {
 QDateEdit* datePicker(QWidget* parent) {
   auto* d = new QDateEdit(parent);
   d->setCalendarPopup(true);
-  d->setDisplayFormat("yyyy/MM/dd");
+  qb::useShortDates(*d);
   return d;
 }
 

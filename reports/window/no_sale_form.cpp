@@ -10,6 +10,7 @@
 #include "controls/xi_button.h"
 #include "platform/cp950.h"
 #include "platform/fonts.h"
+#include "platform/language.h"
 #include "platform/modal_result.h"
 
 TNoSaleForm::TNoSaleForm(QWidget* owner) : qb::Form(owner) {
@@ -25,7 +26,7 @@ TNoSaleForm::TNoSaleForm(QWidget* owner) : qb::Form(owner) {
   auto* dateRow = new QHBoxLayout;
   transDate = new QDateTimeEdit(this);
   transDate->setObjectName("transDate");
-  transDate->setDisplayFormat("yyyy/MM/dd");
+  qb::useShortDates(*transDate);
   transDate->setCalendarPopup(true);
   dateRow->addWidget(new QLabel(QStringLiteral("查詢日期"), this));
   dateRow->addWidget(transDate);

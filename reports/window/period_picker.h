@@ -6,6 +6,7 @@
 #include <QDateTimeEdit>
 
 #include "engine286/date_time.h"
+#include "platform/language.h"
 
 namespace reports::window {
 
@@ -20,7 +21,7 @@ inline dbDateTime stampOf(const QDateTime& t) {
 
 inline QDateTimeEdit* datePicker(QWidget* parent) {
   auto* e = new QDateTimeEdit(parent);
-  e->setDisplayFormat("yyyy/MM/dd");
+  qb::useShortDates(*e);
   e->setCalendarPopup(true);
   return e;
 }

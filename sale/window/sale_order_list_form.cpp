@@ -9,6 +9,7 @@
 #include "model/employee.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
+#include "platform/language.h"
 #include "platform/modal_result.h"
 #include "platform/seam.h"
 #include "sale/sale_orders.h"
@@ -38,7 +39,7 @@ QDateEdit* datePicker(QWidget* parent, const QString& name) {
   auto* d = new QDateEdit(parent);
   d->setObjectName(name);
   d->setCalendarPopup(true);
-  d->setDisplayFormat("yyyy/MM/dd");
+  qb::useShortDates(*d);
   return d;
 }
 

@@ -54,7 +54,7 @@ TEST(Application, LoopGoesOnAfterAnException) {
   QCoreApplication::exec();
   EXPECT_TRUE(later);
   EXPECT_EQ(hook.rollbacks, 1);
-  EXPECT_EQ(ui.transcript().value(0), "exception: Unknown exception");
+  EXPECT_EQ(ui.transcript().value(0), "exception: 不明的錯誤.");
 }
 
 TEST(Application, RollbackHookFailureStillShowsTheBox) {

@@ -389,7 +389,7 @@ TEST_F(PrintPreviewTest, FooterCountsPagesAndShowsThePrintTime) {
   form.printToFile("footer.pdf");
   form.printButtonClick();
   QString page2 = pdfText("footer.pdf", 2);
-  EXPECT_TRUE(QRegularExpression("總 3 頁\\s+第 2 頁\\s+列印日期: .*2024 14:07").match(page2).hasMatch())
+  EXPECT_TRUE(QRegularExpression("總 3 頁\\s+第 2 頁\\s+列印日期: 2024/03/05 14:07").match(page2).hasMatch())
       << page2.toStdString();
   form.printFooter->setChecked(false);
   form.printFooterClick();
