@@ -76,6 +76,10 @@ TEmployeeForm::TEmployeeForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner
     ++r;
   }
   fields->addWidget(removed, r, 1);
+  // Three lines for each memo; the rights lists below take the rest of the height.
+  for (QPlainTextEdit* memo : {address, remark})
+    memo->setFixedHeight(3 * memo->fontMetrics().lineSpacing() + 2 * memo->frameWidth() +
+                         static_cast<int>(2 * memo->document()->documentMargin()));
   outer->addLayout(fields);
   outer->addWidget(new QLabel("用戶權限:", this));
   auto* lists = new QGridLayout;
@@ -87,6 +91,8 @@ TEmployeeForm::TEmployeeForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner
       {"使用", permission}, {"加入", addPermission}, {"更新", updatePermission}, {"刪除/注銷", deletePermission}};
   int c = 0;
   for (auto& [label, list] : cols) {
+    // Every right in view, none behind a scroll bar.
+    list->setMinimumHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth());
     lists->addWidget(new QLabel(label, this), 0, c);
     lists->addWidget(list, 1, c);
     ++c;

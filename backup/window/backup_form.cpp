@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "backup/backup_rules.h"
 #include "backup/file_search.h"
@@ -33,7 +34,8 @@ QString uiPath(const std::string& s) { return QFile::decodeName(QByteArray::from
 TXiButton* makeButton(const QString& caption, QWidget* parent) {
   auto* b = new TXiButton(caption, parent);
   b->setColorScheme(csNeoDesert);
-  b->setMinimumSize(150, 40);
+  // 150 x 40 as designed, wider where the caption needs it.
+  b->setMinimumSize(std::max(150, b->fontMetrics().horizontalAdvance(caption) + 16), 40);
   return b;
 }
 

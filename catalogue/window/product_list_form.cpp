@@ -56,6 +56,8 @@ TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : qb::Form
   actionPanel = new QWidget(this);
   actionPanel->setObjectName("actionPanel");
   auto* ap = new QHBoxLayout(actionPanel);
+  ap->setContentsMargins(4, 4, 4, 4);  // eight buttons of 96 pixels side by side in 800
+  ap->setSpacing(2);
   insertButton = actionButton(insertAction, QStringLiteral("加入資料"), actionPanel);
   updateButton = actionButton(updateAction, QStringLiteral("更改資料"), actionPanel);
   deleteButton = actionButton(deleteAction, QStringLiteral("刪除資料"), actionPanel);

@@ -8,6 +8,7 @@
 #include "model/date_conversion.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/modal_result.h"
 #include "platform/seam.h"
 #include "purchasing/stock_corrections.h"
@@ -68,6 +69,12 @@ TStockListForm::TStockListForm(ShellContext& ctx, QWidget* owner) : qb::Form(own
   connect(searchButton, &QPushButton::clicked, this, [this] { searchButtonClick(); });
 
   grid = new qb::StringGrid(this);
+  {
+    // The design widths fit a date and a stock figure in the Ming face at 12 pixels.
+    QFont f(qb::mingFamily());
+    f.setPixelSize(12);
+    grid->setFont(f);
+  }
   outer->addWidget(grid, 1);
   purchasing_ui::setUpGrid(grid,
                            {{"ID", 1}, {"日期", 65}, {"員工", 50}, {idTitle, 100}, {"貨品名稱", 180}, {"備註", 140},

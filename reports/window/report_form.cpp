@@ -151,7 +151,7 @@ TReportForm::TReportForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
       }
       b->setCaption(QString::fromUtf8(s.caption));
       b->setToolTip(QString::fromUtf8(s.hint));
-      b->setGeometry(xs[c] + (s.name == QLatin1String("paymentButton") ? 2 : 0), ys[r], 110, 25);
+      b->setGeometry(xs[c], ys[r], 110, 25);
     }
   }
   outer->addWidget(reportPanel);

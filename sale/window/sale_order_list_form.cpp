@@ -93,16 +93,24 @@ TSOListForm::TSOListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
   searchButton->setMinimumSize(80, 30);
   closeButton = actionButton(closeAction, QString(), this);
   closeButton->setMinimumSize(80, 30);
-  const std::pair<const char*, QWidget*> fields[] = {{"日期由:", fromDate}, {"至", toDate},     {"銷售編號:", id},
-                                                     {"客戶編號:", customer}, {"備註:", remark}, {"顯示:", cancel}};
+  // Two rows: the period, the state and the buttons; then the number, customer and remark, each
+  // wide enough for what is typed there (all in one row would not fit 800 pixels).
+  auto* textFilters = new QHBoxLayout;
+  const std::pair<const char*, QWidget*> fields[] = {{"日期由:", fromDate}, {"至", toDate},     {"顯示:", cancel},
+                                                     {"銷售編號:", id},     {"客戶編號:", customer}, {"備註:", remark}};
+  int n = 0;
   for (const auto& [caption, w] : fields) {
-    filters->addWidget(new QLabel(QString::fromUtf8(caption), this));
-    filters->addWidget(w);
+    QHBoxLayout* row = n++ < 3 ? filters : textFilters;
+    row->addWidget(new QLabel(QString::fromUtf8(caption), this));
+    row->addWidget(w);
   }
   filters->addWidget(searchButton);
   filters->addWidget(closeButton);
   filters->addStretch();
+  textFilters->addStretch();
+  for (TALEdit* e : {id, customer, remark}) e->setMinimumWidth(120);
   outer->addLayout(filters);
+  outer->addLayout(textFilters);
 
   for (TALEdit* e : {id, customer, remark})
     e->setKeyPressHandler([this](QChar& key) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QListWidget>
 
 #include "platform/modal_result.h"
 #include "shell/employee_form.h"
@@ -129,6 +131,20 @@ TEST_F(EmployeeFormsTest, TheEditorNeverShowsAStoredPasswordAndAnEmptyFieldKeeps
   ui.expectMessage("加入員工時無法使用這功能, 請儲存, 然後 [更改] 貨品, 才可以使用這功能.");
   TEmployeeForm adding(ctx);
   adding.productButtonClick();
+}
+
+TEST_F(EmployeeFormsTest, TheEditorShowsEveryRightOfItsFourListsAt800By600) {
+  openDatabase();
+  TEmployeeForm editor(ctx);
+  editor.resize(800, 600);
+  editor.show();
+  QApplication::processEvents();
+  for (QListWidget* list : {editor.permission, editor.addPermission, editor.updatePermission, editor.deletePermission}) {
+    ASSERT_GE(list->count(), 9);
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    EXPECT_TRUE(list->viewport()->rect().contains(last)) << list->count() << " rights; the last at " << last.bottom()
+                                                         << " of " << list->viewport()->height() << " pixels";
+  }
 }
 
 TEST_F(EmployeeFormsTest, DeleteRefusalsIncludingCashBookAndTheLastKeyHolder) {
