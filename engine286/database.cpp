@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -188,19 +189,23 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   if (initialiser_) {
     ownGeneration_ = 1;
     mappingName_ = name_ + ".1";
-    // A provisional header written before the file is extended lets a later
-    // open tell an interrupted creation from a damaged file.
-    char prefix[kHeaderSize] = {};
-    put32(prefix, kHdrFileSize, newFileSize_);
-    put32(prefix, kHdrFormatMajor, kFormatMajor);
-    put32(prefix, kHdrFormatMinor, kFormatMinor);
-    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), readOnly, newFileSize_, prefix, sizeof prefix);
+    // Only a missing file is created. It starts as a provisional header
+    // alone, which lets a later open tell an interrupted creation from a
+    // damaged file; the open below extends and initialises it.
+    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), readOnly);
+    if (rc == ENOENT && !readOnly) {
+      char prefix[kHeaderSize] = {};
+      put32(prefix, kHdrFileSize, newFileSize_);
+      put32(prefix, kHdrFormatMajor, kFormatMajor);
+      put32(prefix, kHdrFormatMinor, kFormatMinor);
+      rc = dbMappedFile::create(fileName_.c_str(), prefix, sizeof prefix);
+      if (rc == 0 || rc == EEXIST) rc = file_.open(fileName_.c_str(), mappingName_.c_str(), readOnly);
+    }
     if (rc != 0) return failOpen("Failed to create database file");
     base_ = file_.base();
-    if (file_.size() < kHeaderSize) {
-      return failOpen(readOnly ? "Can not open uninitialized file in read only mode"
-                               : "Database file was corrupted: file size in header differs from actual file size");
-    }
+    // An empty or short file is nobody's creation: it is refused as it is.
+    std::string shortFile = dbFileCheck::checkLength(file_.size());
+    if (!shortFile.empty()) return failOpen(("Database file was corrupted: " + shortFile).c_str());
     if (header(kHdrCurrentRoot) > 1) return failOpen("Database file was corrupted: invalid root index");
     if (header(kHdrInitializedFlag) == 0 && readOnly) {
       return failOpen("Can not open uninitialized file in read only mode");
@@ -453,7 +458,7 @@ bool dbDatabaseInternal::remapIfGrown() {
     int rc = file_.resize(header(kHdrFileSize), mappingName_.c_str(), false);
     if (rc != 0) reportError(fileFault, "Failed to reopen database file", rc);
   } else {
-    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), isReadOnly(), 0);
+    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), isReadOnly());
     if (rc != 0) {
       reportError(openFailed, "Failed to open database file");
       if (dbDatabaseThreadContext* ctx = threadContext_.get()) releaseLocks(ctx);

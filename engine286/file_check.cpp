@@ -217,11 +217,21 @@ class Checker {
 
 namespace dbFileCheck {
 
+std::string checkLength(size_t size) {
+  if (size == 0) return "the file is empty";
+  if (size < kHeaderSize) return format("the file holds %zu bytes, fewer than its %u-byte header", size, kHeaderSize);
+  return std::string();
+}
+
 std::string checkHeader(const char* base, size_t size) {
   if (size < kPageSize) return "file size in header differs from actual file size";
   if (get32(base, kHdrCurrentRoot) > 1) return "invalid root index";
   const uint32_t initialized = get32(base, kHdrInitializedFlag);
   if (initialized != 1) return format("invalid initialization flag %u", initialized);
+  const uint32_t major = get32(base, kHdrFormatMajor), minor = get32(base, kHdrFormatMinor);
+  if (major != kFormatMajor || minor != kFormatMinor) {
+    return format("format version %u.%u is not this engine's %u.%u", major, minor, kFormatMajor, kFormatMinor);
+  }
   const uint32_t dirty = get32(base, kHdrDirtyFlag);
   if (dirty > 1) return format("invalid dirty flag %u", dirty);
   const uint32_t fileSize = get32(base, kHdrFileSize);
@@ -256,9 +266,13 @@ std::string dbCheckDatabaseFile(const std::string& fileName) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "Failed to open database file";
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || uint64_t(st.st_size) >= (uint64_t(1) << 32)) {
+  if (::fstat(fd, &st) != 0 || st.st_size < 0 || uint64_t(st.st_size) >= (uint64_t(1) << 32)) {
     ::close(fd);
     return "Database file was corrupted: file size in header differs from actual file size";
+  }
+  if (std::string shortFile = dbFileCheck::checkLength(size_t(st.st_size)); !shortFile.empty()) {
+    ::close(fd);
+    return "Database file was corrupted: " + shortFile;
   }
   const size_t size = size_t(st.st_size);
   void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);

@@ -15,9 +15,13 @@
 
 namespace dbFileCheck {
 
+// An existing file too short to hold a header (an empty one included): what
+// is wrong with it, or an empty string.
+std::string checkLength(size_t size);
+
 // The header fields an initialised image of `size` bytes must hold: the
-// current root, the flags, and a header file size that the file reaches
-// (equal to it when the file was closed cleanly).
+// current root, the flags, this engine's format version, and a header file
+// size that the file reaches (equal to it when the file was closed cleanly).
 std::string checkHeader(const char* base, size_t size);
 
 // The committed state: its root record, every entry of its object index

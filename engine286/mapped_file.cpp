@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine286/exception.h"
 
@@ -46,11 +47,10 @@ int dbMappedFile::extendTo(size_t oldSize, size_t newSize) {
   return 0;
 }
 
-int dbMappedFile::open(const char* fileName, const char* mappingName, bool readOnly, size_t initialSize,
-                       const void* newFilePrefix, size_t prefixSize) {
+int dbMappedFile::open(const char* fileName, const char* mappingName, bool readOnly) {
   close();
   readOnly_ = readOnly;
-  fd_ = ::open(fileName, readOnly ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(fileName, readOnly ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CLOEXEC);
   if (fd_ < 0) return errno;
   if (!readOnly) touch();
   struct stat st;
@@ -63,26 +63,7 @@ int dbMappedFile::open(const char* fileName, const char* mappingName, bool readO
     close();
     throw dbException(checkFailed);
   }
-  size_t fileSize = static_cast<size_t>(st.st_size);
-  wasEmpty_ = fileSize == 0;
-  size_t size = fileSize;
-  if (!readOnly && fileSize == 0) {
-    size = initialSize;
-    if (newFilePrefix != nullptr && prefixSize > 0) {
-      if (::pwrite(fd_, newFilePrefix, prefixSize, 0) != static_cast<ssize_t>(prefixSize) || ::fdatasync(fd_) != 0) {
-        int rc = errno != 0 ? errno : EIO;
-        close();
-        return rc;
-      }
-    }
-  }
-  if (size > fileSize) {
-    int rc = extendTo(fileSize, size);
-    if (rc != 0) {
-      close();
-      return rc;
-    }
-  }
+  const size_t size = static_cast<size_t>(st.st_size);
   void* reserved = ::mmap(nullptr, kReservedSpace, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (reserved == MAP_FAILED) {
     int rc = errno;
@@ -99,6 +80,40 @@ int dbMappedFile::open(const char* fileName, const char* mappingName, bool readO
   mappingName_ = mappingName != nullptr ? mappingName : "";
   if (size_ > 0) ::madvise(base_, size_, MADV_WILLNEED);
   return 0;
+}
+
+int dbMappedFile::create(const char* fileName, const void* prefix, size_t prefixSize) {
+  const std::string name(fileName);
+  const std::string temporary = name + ".new";
+  int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int rc = 0;
+  if (::pwrite(fd, prefix, prefixSize, 0) != static_cast<ssize_t>(prefixSize)) {
+    rc = errno != 0 ? errno : EIO;
+  } else if (::fdatasync(fd) != 0) {
+    rc = errno;
+  }
+  ::close(fd);
+  // A link never replaces a file that appeared meanwhile.
+  if (rc == 0 && ::link(temporary.c_str(), fileName) != 0) {
+    rc = errno;
+    // A folder that takes no hard links (some shared or removable drives):
+    // the creator holds the initialisation lock, nobody else creates the file.
+    if ((rc == EPERM || rc == EOPNOTSUPP || rc == ENOSYS) && ::access(fileName, F_OK) != 0 && errno == ENOENT) {
+      rc = ::rename(temporary.c_str(), fileName) == 0 ? 0 : errno;
+    }
+  }
+  ::unlink(temporary.c_str());
+  if (rc != 0) return rc;
+  // The new name reaches the disk with the folder.
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    if (::fsync(dir) != 0) rc = errno;
+    ::close(dir);
+  }
+  return rc;
 }
 
 // One call, one device flush: msync(MS_SYNC) writes the dirty pages of the

@@ -38,13 +38,14 @@ class dbMappedFile {
   dbMappedFile(const dbMappedFile&) = delete;
   dbMappedFile& operator=(const dbMappedFile&) = delete;
 
-  // Opens (creating when missing, unless read-only) and maps the file. The
-  // mapped size is the file size, or `initialSize` for a writable open of an
-  // empty file; in that case `newFilePrefix` (when given) is written and synced
-  // before the file is extended, so that an interrupted creation can be told
-  // from a damaged file. New bytes read as zero.
-  int open(const char* fileName, const char* mappingName, bool readOnly, size_t initialSize,
-           const void* newFilePrefix = nullptr, size_t prefixSize = 0);
+  // Opens and maps an existing file whole (ENOENT when there is none). An
+  // empty file maps nothing; the caller decides what it makes of it.
+  int open(const char* fileName, const char* mappingName, bool readOnly);
+  // Creates a missing file holding `prefix` alone: the bytes are written and
+  // synced under a name of their own and only then linked in under
+  // `fileName`, so that a creation cut short leaves no file or a file that
+  // starts with the prefix, never an empty one. EEXIST when the file exists.
+  static int create(const char* fileName, const void* prefix, size_t prefixSize);
   // Writes the changed pages of the image and flushes the disk's cache: one
   // device flush.
   int flush();
@@ -66,7 +67,6 @@ class dbMappedFile {
   char* base() const { return base_; }
   size_t size() const { return size_; }
   bool isOpen() const { return fd_ >= 0; }
-  bool wasEmpty() const { return wasEmpty_; }
   int fd() const { return fd_; }
   const std::string& mappingName() const { return mappingName_; }
 
@@ -81,6 +81,5 @@ class dbMappedFile {
   char* base_ = nullptr;  // start of the reserved region
   size_t size_ = 0;
   bool readOnly_ = false;
-  bool wasEmpty_ = false;
   std::string mappingName_;
 };

@@ -5,6 +5,7 @@
 
 #include "engine286/database.h"
 #include "engine286/error_report.h"
+#include "engine286/file_check.h"
 #include "storage_support.h"
 #include "temp_dir.h"
 #include "error_lines.h"
@@ -169,6 +170,15 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
       {"zeroed first page", dbDatabase::dbAllAccess,
        [](std::vector<char>& f) { std::fill(f.begin(), f.begin() + 4096, 0); },
        "Database file was corrupted: invalid initialization flag 0\n"},
+      {"another major format version", dbDatabase::dbAllAccess,
+       [](std::vector<char>& f) { put32(f.data(), kHdrFormatMajor, 0xdeadbeef); },
+       "Database file was corrupted: format version 3735928559.86 is not this engine's 2.86\n"},
+      {"another minor format version, dirty", dbDatabase::dbAllAccess,
+       [](std::vector<char>& f) {
+         put32(f.data(), kHdrFormatMinor, 87);
+         put32(f.data(), kHdrDirtyFlag, 1);
+       },
+       "Database file was corrupted: format version 2.87 is not this engine's 2.86\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,30 +202,62 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
   }
 }
 
-TEST(OpenErrors, ReadOnlyOpenOfAnEmptyFileIsRefused) {
-  qbtest::TempDir dir;
-  storagetest::writeFile("t.vxl", {});
-  storagetest::BareDatabase db(dbDatabase::dbReadOnly);
-  qbtest::ErrorLines errorLines;
-  EXPECT_FALSE(db.openFile("t", "t.vxl"));
-  EXPECT_EQ(errorLines.take(), "Can not open uninitialized file in read only mode\n");
-  EXPECT_EQ(std::filesystem::file_size("t.vxl"), 0u);
+// Only a missing file is created: an existing file too short for a header
+// (an empty one too) is refused as it is, whatever the access.
+TEST(OpenErrors, AnEmptyOrShortFileIsRefusedAndLeftAsItIs) {
+  std::vector<char> header;
+  {
+    qbtest::TempDir dir;
+    storagetest::BareDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    db.close();
+    header = readFile("t.vxl");
+    header.resize(kHeaderSize);
+  }
+  struct Case {
+    const char* what;
+    dbDatabase::dbAccessType access;
+    size_t length;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", dbDatabase::dbAllAccess, 0, "Database file was corrupted: the file is empty\n"},
+      {"empty, read-only", dbDatabase::dbReadOnly, 0, "Database file was corrupted: the file is empty\n"},
+      {"a header cut short", dbDatabase::dbAllAccess, 40,
+       "Database file was corrupted: the file holds 40 bytes, fewer than its 72-byte header\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qbtest::TempDir dir;
+    const std::vector<char> f(header.begin(), header.begin() + std::ptrdiff_t(c.length));
+    storagetest::writeFile("t.vxl", f);
+    storagetest::BareDatabase db(c.access);
+    qbtest::ErrorLines errorLines;
+    EXPECT_FALSE(db.openFile("t", "t.vxl"));
+    EXPECT_EQ(errorLines.take(), c.message);
+    EXPECT_EQ(readFile("t.vxl"), f);
+    EXPECT_EQ(dbCheckDatabaseFile("t.vxl"), std::string(c.message, std::strlen(c.message) - 1));
+  }
 }
 
 TEST(OpenErrors, InterruptedCreationIsInitialisedAgain) {
-  qbtest::TempDir dir;
-  // What a creation leaves when it stops after extending the file: the
-  // provisional header and zeros.
-  std::vector<char> f(1048576, 0);
-  put32(f.data(), 0, 1048576);
-  put32(f.data(), 64, 2);
-  put32(f.data(), 68, 86);
-  storagetest::writeFile("t.vxl", f);
-  storagetest::BareDatabase db;
-  ASSERT_TRUE(db.openFile("t", "t.vxl"));
-  EXPECT_EQ(dbInternal(db).header(kHdrInitializedFlag), 1u);
-  EXPECT_EQ(storagetest::auditSpace(db), "");
-  db.close();
+  // What a creation leaves when it stops before or after extending the file:
+  // the provisional header alone, or followed by zeros.
+  for (size_t length : {size_t(kHeaderSize), size_t(1048576)}) {
+    SCOPED_TRACE(length);
+    qbtest::TempDir dir;
+    std::vector<char> f(length, 0);
+    put32(f.data(), 0, 1048576);
+    put32(f.data(), 64, 2);
+    put32(f.data(), 68, 86);
+    storagetest::writeFile("t.vxl", f);
+    storagetest::BareDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    EXPECT_EQ(dbInternal(db).header(kHdrInitializedFlag), 1u);
+    EXPECT_EQ(db.fileSize(), 1048576u);
+    EXPECT_EQ(storagetest::auditSpace(db), "");
+    db.close();
+  }
 }
 
 // One damaged word in the header of a database that holds data: the open
