@@ -3,6 +3,9 @@
 // failed syncs and a full disk, with the caller going on after each error.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -249,36 +252,45 @@ struct Cut {
 // Watches the syncs of the database under test (the seam sees every mapped
 // file): keeps the synced image, takes cuts on request, and can fail a chosen
 // sync or extension.
+//
+// The seam only announces a sync; what makes pages durable is the system call
+// that follows it, which the functions below intercept. So the synced image
+// takes only what that call covers: with its flags asking for a synchronous
+// write, the pages of its range. Every page written since the last barrier
+// that a call leaves out, and a call that does not wait for the disk, is also
+// noted in `syncFaults`.
 struct DiskModel : dbMappedFileSeam {
   const char* base = nullptr;
+  const dbMappedFile* file = nullptr;  // the watched file, known from its first sync
   std::shared_ptr<const std::vector<char>> synced;
-  int syncs = 0, extensions = 0;
+  int syncs = 0, extensions = 0, barriers = 0;
   int failSync = -1, failExtension = -1;  // 0-based number of the call to fail
   int syncError = EIO;
   std::vector<Cut> cuts;
+  std::vector<std::string> syncFaults;
   int commit = 0;
   bool failed = false;
 
-  DiskModel() { dbMappedFile::seam = this; }
-  ~DiskModel() override { dbMappedFile::seam = nullptr; }
+  DiskModel();
+  ~DiskModel() override;
 
   void watch(dbDatabase& db) {
     base = dbInternal(db).baseAddress();
     synced = std::make_shared<std::vector<char>>(base, base + db.fileSize());
   }
 
-  int beforeSync(const dbMappedFile& file) override {
-    if (base == nullptr || file.base() != base) return 0;
+  int beforeSync(const dbMappedFile& f) override {
+    if (base == nullptr || f.base() != base) return 0;
+    file = &f;
     if (syncs++ == failSync) {
       failed = true;
-      take(file, -1);
+      take(f, -1);
       return syncError;
     }
-    synced = std::make_shared<std::vector<char>>(file.base(), file.base() + file.size());
     return 0;
   }
-  int beforeExtend(const dbMappedFile& file, size_t) override {
-    if (base == nullptr || file.base() != base) return 0;
+  int beforeExtend(const dbMappedFile& f, size_t) override {
+    if (base == nullptr || f.base() != base) return 0;
     if (extensions++ == failExtension) {
       failed = true;
       return ENOSPC;
@@ -286,13 +298,39 @@ struct DiskModel : dbMappedFileSeam {
     return 0;
   }
 
-  void take(const dbMappedFile& file, int step) {
+  // A sync call on [from, from + length) of the watched image (the whole
+  // file for a file sync): the pages it covers become durable.
+  void barrier(const char* from, size_t length, bool waits) {
+    if (base == nullptr || file == nullptr || from < base || from >= base + dbMappedFile::kReservedSpace) return;
+    barriers++;
+    if (!waits) {
+      syncFaults.push_back("sync " + std::to_string(barriers) + " does not wait for the disk");
+      return;
+    }
+    const size_t size = file->size();
+    const size_t first = size_t(from - base) / kPageSize;
+    const size_t end = (size_t(from - base) + length + kPageSize - 1) / kPageSize;
+    auto next = std::make_shared<std::vector<char>>(*synced);
+    next->resize(size, 0);
+    for (size_t page = 0; page * kPageSize < size; page++) {
+      const char* now = base + page * kPageSize;
+      if (std::memcmp(now, next->data() + page * kPageSize, kPageSize) == 0) continue;
+      if (page < first || page >= end) {
+        syncFaults.push_back("sync " + std::to_string(barriers) + " leaves out page " + std::to_string(page));
+        continue;
+      }
+      std::memcpy(next->data() + page * kPageSize, now, kPageSize);
+    }
+    synced = std::move(next);
+  }
+
+  void take(const dbMappedFile& f, int step) {
     Cut cut;
     cut.synced = synced;
-    cut.size = file.size();
+    cut.size = f.size();
     cut.commit = commit;
     cut.step = step;
-    const char* now = file.base();
+    const char* now = f.base();
     static const std::vector<char> zero(kPageSize, 0);
     for (size_t page = 0; page * kPageSize < cut.size; page++) {
       const char* was = (page + 1) * kPageSize <= synced->size() ? synced->data() + page * kPageSize : zero.data();
@@ -303,6 +341,17 @@ struct DiskModel : dbMappedFileSeam {
     cuts.push_back(std::move(cut));
   }
 };
+
+// The model whose file the intercepted sync calls below report to.
+DiskModel* syncWatcher = nullptr;
+DiskModel::DiskModel() {
+  dbMappedFile::seam = this;
+  syncWatcher = this;
+}
+DiskModel::~DiskModel() {
+  dbMappedFile::seam = nullptr;
+  syncWatcher = nullptr;
+}
 
 DiskModel* model = nullptr;
 const dbMappedFile* watchedFile = nullptr;
@@ -403,23 +452,31 @@ TEST(PowerCut, EveryStepOfEveryCommitReopensToTheLastCommitOrTheOneInFlight) {
     }
   }
   EXPECT_EQ(stepsSeen.size(), static_cast<size_t>(CommitStep::LocksReleased)) << "a cut at every step";
+  EXPECT_EQ(disk.syncFaults, std::vector<std::string>());
 }
 
 // ---------------------------------------------------------------- syncs
 
-TEST(Syncs, ADurableCommitSyncsTwice) {
+// Each sync the engine announces is a real call that waits for the disk and
+// covers every page written since the one before: sales, sales that grow the
+// file, and removals.
+TEST(Syncs, ADurableCommitSyncsTwiceAndEachSyncCoversEveryPageWrittenSinceTheLast) {
   qbtest::TempDir dir;
   Shop shop("shop.vxl");
   DiskModel disk;
   ASSERT_TRUE(openStocked(shop, disk));
   for (int n = 0; n < 20; n++) {
-    shop.sale(n);
+    shop.sale(n, n % 5 == 4 ? 400000 : 0);
+    if (n % 7 == 6) shop.removeSale(n - 3);
     shop.db.commit();
   }
   EXPECT_EQ(disk.syncs, 40);
+  EXPECT_EQ(disk.barriers, 40);
+  EXPECT_EQ(disk.syncFaults, std::vector<std::string>());
   // A commit with nothing to write syncs nothing.
   shop.db.commit();
   EXPECT_EQ(disk.syncs, 40);
+  EXPECT_GT(shop.db.fileSize(), 1u << 20) << "sales grew the file";
 }
 
 // The caller of a failing database goes on as the program's exception box
@@ -607,3 +664,22 @@ TEST(FullDisk, AFailedExtensionInsideTheCommitLeavesLaterCommitsDurable) {
 }
 
 }  // namespace
+
+// The system's sync calls, intercepted for the whole test program: each goes
+// on to the real call, and a call on the watched image is reported to its model
+// first with the range and flags it was given.
+extern "C" int msync(void* address, size_t length, int flags) {
+  static const auto real = reinterpret_cast<int (*)(void*, size_t, int)>(::dlsym(RTLD_NEXT, "msync"));
+  if (syncWatcher != nullptr) {
+    syncWatcher->barrier(static_cast<const char*>(address), length, (flags & MS_SYNC) != 0 && (flags & MS_ASYNC) == 0);
+  }
+  return real(address, length, flags);
+}
+
+extern "C" int fdatasync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+  if (syncWatcher != nullptr && syncWatcher->file != nullptr && syncWatcher->file->fd() == fd) {
+    syncWatcher->barrier(syncWatcher->base, syncWatcher->file->size(), true);
+  }
+  return real(fd);
+}
