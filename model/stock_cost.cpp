@@ -30,8 +30,11 @@ double movedStock(double before, double delta) {
 }  // namespace
 
 bool isZeroStock(double x, double before, double q) {
-  const double scale = std::max(std::fabs(before), std::fabs(q));
-  return std::fabs(x) < std::max(0.0001, 0.000001 * scale);
+  // One unit in the last place of the larger operand as a 4-byte real (24 significant bits):
+  // for a magnitude m in [2^(e-1), 2^e) that is 2^(e-24).
+  int e = 0;
+  std::frexp(std::max(std::fabs(before), std::fabs(q)), &e);
+  return std::fabs(x) < std::max(0.0001, 4 * std::ldexp(1.0, e - 24));
 }
 
 StockCost receive(StockCost s, double q, double price, double zeroCasePrice) {

@@ -7,10 +7,12 @@
 // the product, applies one rule to `stockOf(product)`, writes the result back with `setStock` and
 // stores the product (and, for a sale line or a correction, the cost the rule hands back).
 //
-// Zero. A stock counts as zero when |x| < max(0.0001, 0.000001 x the larger of |stock before| and
-// |q|). So the residue that single-precision line quantities leave behind (selling 1.6 and 0.5 and
-// receiving 2.1 ends near -1.2e-7) is zero and never becomes a divisor; a stock that ends at zero
-// is stored as exactly 0. Every other resulting stock is rounded to millionths, so the noise of
+// Zero. A stock counts as zero when |x| < max(0.0001, 4 units in the last place of the larger of
+// |stock before| and |q| held as a 4-byte real). So the residue that single-precision line
+// quantities leave behind (selling 1.6 and 0.5 and receiving 2.1 ends near -1.2e-7; 123456.7 in
+// and 100000.1 and 23456.6 out leaves 0.002) is zero and never becomes a divisor, while a real
+// remainder stays, however large the stock (selling 1,999,998.5 of 2,000,000 leaves 1.5); a stock
+// that ends at zero is stored as exactly 0. Every other resulting stock is rounded to millionths, so the noise of
 // single-precision quantities does not pile up and taking out what was received (a sale line
 // cancelled and restored) gives the stock back exactly.
 //

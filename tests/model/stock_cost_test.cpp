@@ -76,14 +76,38 @@ TEST(StockCost, SingleResiduesOfLineQuantitiesCountAsZero) {
   EXPECT_EQ(s.quantity, 0);
   EXPECT_EQ(s.average, 5);
 
-  // The comparison is two-sided and scales with the amounts moved.
+  // Larger single-precision quantities leave larger residues: 123456.7 in, 100000.1 and 23456.6
+  // out ends near 0.002, a unit in the last place of 23456.6.
+  s = st::receive({0, 4}, static_cast<float>(123456.7), 5);
+  s = st::sell(s, static_cast<float>(100000.1)).stock;
+  s = st::sell(s, static_cast<float>(23456.6)).stock;
+  EXPECT_EQ(s.quantity, 0);
+
+  // The comparison is two-sided and scales with the last place of the larger operand as a 4-byte
+  // real (4 units: 0.00024 next to 1000, 0.5 next to 2,000,000), never below 0.0001.
   struct Case { double x, before, q; bool zero; };
   for (const auto& c : std::vector<Case>{{-1.2e-7, -2.1, 2.1, true}, {1.2e-7, 2.1, 2.1, true},
                                          {0.00009, 1, 1, true}, {-0.00011, 1, 1, false},
-                                         {0.0009, 1000, 1, true}, {0.0009, 1, -1000, true},
-                                         {0.0011, 1000, 1, false}}) {
+                                         {0.0002, 1000, 1, true}, {0.0002, 1, -1000, true},
+                                         {0.0003, 1000, 1, false}, {0.0009, 1000, 1, false},
+                                         {0.25, 2e6, -1999999.75, true}, {-0.25, -2e6, 1999999.75, true},
+                                         {1.5, 2e6, -1999998.5, false}, {0.5, 2e6, -1999999.5, false}}) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(st::isZeroStock(c.x, c.before, c.q), c.zero);
+  }
+}
+
+TEST(StockCost, ARealRemainderOfALargeStockStays) {
+  // Both quantities are exact in a 4-byte real: what is left is stock, not noise.
+  struct Case { StockCost before; float q; double left; };
+  for (const auto& c : std::vector<Case>{{{2000000, 3}, 1999998.5f, 1.5}, {{2000000, 3}, 1999999.f, 1},
+                                         {{150000, 3}, 149999.75f, 0.25}}) {
+    SCOPED_TRACE(c.q);
+    EXPECT_EQ(st::sell(c.before, c.q).stock.quantity, c.left);
+    const StockCost out = st::takeOut(c.before, c.q, 3);
+    EXPECT_EQ(out.quantity, c.left);
+    EXPECT_EQ(out.average, 3);
+    EXPECT_EQ(st::correct(c.before, -c.q).quantity, c.left);
   }
 }
 
