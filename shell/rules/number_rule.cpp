@@ -165,7 +165,7 @@ std::string groupNumberText(std::string_view t) {
 
 std::string formatNumberGrouped(double x, int n) {
   if (x > -0.0001 && x < 0.0001) return "0";
-  if (x > 1e14 || x < -1e14 || std::isnan(x)) return "NAN";
+  if (!std::isfinite(x)) return "NAN";
   if (x < 0) return "-" + formatNumberGrouped(-x, n);
   return groupNumberText(formatNumber(x, n));
 }

@@ -49,7 +49,7 @@ std::string reformatNumberText(std::string_view text);
 // The number reformatted (priceDecimals) and grouped: "-1234" -> "-1,234.00".
 std::string groupNumberText(std::string_view text);
 
-// formatNumber grouped; beyond +-1e14 or not a number gives "NAN".
+// formatNumber grouped, for every finite value; not a number (or infinite) gives "NAN".
 std::string formatNumberGrouped(double value, int decimals = -1);
 
 // Equal as amounts: a above b by less than 0.000001, or below it by less than 0.0000001.

@@ -79,8 +79,11 @@ TEST_F(NumberRule, Grouping) {
   EXPECT_EQ(qb::groupThousands("1234"), "1,234");
   EXPECT_EQ(qb::groupThousands("1234567"), "1,234,567");
   priceDecimals = 2;
-  EXPECT_EQ(qb::formatNumberGrouped(1e15), "NAN");
-  EXPECT_EQ(qb::formatNumberGrouped(std::nan("")), "NAN");
+  // Every finite value is written out, however large (a real4 holding 99999999999999 is above 1e14).
+  EXPECT_EQ(qb::formatNumberGrouped(static_cast<float>(99999999999999.0)), "100,000,000,376,832.00");
+  EXPECT_EQ(qb::formatNumberGrouped(-1e20), "-100,000,000,000,000,000,000.00");
+  EXPECT_EQ(qb::formatNumberGrouped(1e300).size(), 301u + 100u + 3u);
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(qb::formatNumberGrouped(bad), "NAN") << bad;
   EXPECT_EQ(qb::formatNumberGrouped(0.00005), "0");
   EXPECT_EQ(qb::formatNumberGrouped(-1234.5, 2), "-1,234.50");
   priceDecimals = 0;
