@@ -32,6 +32,15 @@ std::optional<long> readWhole(std::string_view text) {
 
 double shownAmount(double value, int decimals) { return readAmount(amountText(value, decimals)).value_or(value); }
 
-std::int64_t hundredths(double value) { return std::llround(value * 100.0); }
+std::int64_t hundredths(double value) {
+  // Saturates at half an int64's range instead of wrapping, so that the difference of two still
+  // fits; not a number gives 0.
+  constexpr double kSaturated = 4e18;
+  const double h = value * 100.0;
+  if (std::isnan(h)) return 0;
+  if (h <= -kSaturated) return -static_cast<std::int64_t>(kSaturated);
+  if (h >= kSaturated) return static_cast<std::int64_t>(kSaturated);
+  return std::llround(h);
+}
 
 }  // namespace qb::sale

@@ -25,7 +25,9 @@ std::optional<long> readWhole(std::string_view text);
 // The amount as shown with `decimals` decimals, read back: every amount of a sale is kept so.
 double shownAmount(double value, int decimals);
 
-// Whole hundredths of an amount, for comparisons of amounts as the screen shows them.
+// Whole hundredths of an amount, for comparisons of amounts as the screen shows them; saturated
+// at +-4e18 (never wrapping, and the difference of two still fits), 0 for a value that is not a
+// number.
 std::int64_t hundredths(double value);
 
 }  // namespace qb::sale

@@ -24,6 +24,7 @@
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "sale/amount_text.h"
+#include "shell/rules/typed_number.h"
 
 namespace qb::sale {
 
@@ -45,6 +46,8 @@ constexpr const char* kBadDiscount = "折扣比例必須是 0 至 100 的整數.
 constexpr const char* kBadCoupon = "贈卷金額必須是 -128 至 127 之間的數目.";
 constexpr const char* kBadQueueNo = "輪侯編號必須是 1 至 999 的整數.";
 constexpr const char* kPrintFailed = "列印失敗: ";
+// The received amount, as the sale order stores it (real4).
+constexpr qb::NumberField kReceiveField{qb::NumberKind::Amount, "收取", "", qb::Separators::Thousands};
 
 template <class T>
 struct Writable : vexalCursor<T> {
@@ -601,8 +604,19 @@ void SaleSession::setCash(bool cash) {
 
 void SaleSession::openDrawer() { events_.openDrawer(cashierPort_); }
 
+bool SaleSession::receivedWithinLimit() {
+  const qb::CheckedNumber typed = qb::checkNumber(receive_, kReceiveField, decimals_);
+  if (typed.fault != qb::TypedNumber::Fault::TooLarge) return true;
+  events_.message(typed.refusal);
+  receive_ = totalText();
+  change_ = 0;
+  selectReceive();
+  return false;
+}
+
 void SaleSession::enterPayment() {
   if (view_) return;
+  if (!receivedWithinLimit()) return;
   const auto r = readAmount(receive_);
   const double received = r.value_or(0);
   if (r) receive_ = amountText(received);
@@ -648,6 +662,7 @@ void SaleSession::keypad(const std::string& key, std::optional<TextSelection> sh
   if (key == "C") {
     if (target_ == Entry::Receive) {
       t = total;
+      change_ = 0;  // received as much as is due: no change
       if (kind_ == ScreenKind::Main) receiveSelected_ = true;
     } else {
       t = "0";
@@ -712,7 +727,8 @@ CheckoutResult SaleSession::checkout() {
   }
   int percent = 0, queue = 0;
   double coupon = 0;
-  if (!readDiscount(percent) || !readCoupon(coupon) || !readQueueNo(queue)) return CheckoutResult::Refused;
+  if (!readDiscount(percent) || !readCoupon(coupon) || !readQueueNo(queue) || !receivedWithinLimit())
+    return CheckoutResult::Refused;
   if (numberTaken(number_)) {
     events_.message(kNumberTaken);
     int next = number_ + 1;

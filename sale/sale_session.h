@@ -19,7 +19,8 @@
 // keypad has its own rules, and "改" changes a line's price and quantity.
 //
 // Entries refuse bad numbers with a message before anything changes: discount 0-100, coupon
-// -128..127, queue number 1-999. A sale shown in view mode (a stored order) changes no stored
+// -128..127, queue number 1-999, a received amount within the amounts' limit (99,999.99 with two
+// decimals; also at checkout, which then stores nothing). A sale shown in view mode (a stored order) changes no stored
 // line, stock or price: only its customer and remark are corrected.
 
 #include <functional>
@@ -228,6 +229,9 @@ class SaleSession {
   bool readDiscount(int& percent);
   bool readCoupon(double& amount);
   bool readQueueNo(int& n);
+  // False after saying so (the received amount back to the total, no change) when the received
+  // amount is a number beyond the amounts' limit (shell/rules/typed_number.h).
+  bool receivedWithinLimit();
   void fillCategories();
   void applyPayment();
   void showCustomer(oid_t id, const Customer& record);

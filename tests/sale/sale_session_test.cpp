@@ -386,6 +386,48 @@ TEST_F(SaleSessionTest, PaymentGivesChangeOrRefusesAmountsShortByMoreThanOneCent
   }
 }
 
+TEST_F(SaleSessionTest, AReceivedAmountBeyondTheLimitIsRefusedAndCClearsTheChange) {
+  auto p = extra("BIG", 35);
+  auto& s = open();
+  s.touchItem(cell(p));
+  // A change shown, then "C": the received amount is the total again, and so no change.
+  s.setEntry(Entry::Receive, "50");
+  s.enterPayment();
+  EXPECT_EQ(s.changeText(), "15.00");
+  s.keypad("C");
+  EXPECT_EQ(s.entry(Entry::Receive), "35.00");
+  EXPECT_EQ(s.changeText(), "0");
+
+  // Beyond what the received amount's real4 holds: said, back to the total, no change, no
+  // drawer, no display.
+  for (const char* typed : {"99999999999999999999", "1E99", "100000", "-1e30"}) {
+    s.setEntry(Entry::Receive, "50");
+    s.enterPayment();
+    ui.messages.clear();
+    ui.devices.clear();
+    s.setEntry(Entry::Receive, typed);
+    s.enterPayment();
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"收取必須在 -99,999.99 至 99,999.99 之間."}) << typed;
+    EXPECT_EQ(s.entry(Entry::Receive), s.totalText()) << typed;
+    EXPECT_EQ(s.changeText(), "0") << typed;
+    EXPECT_TRUE(ui.devices.empty()) << typed;
+  }
+  s.setEntry(Entry::Receive, "99999.99");
+  s.enterPayment();
+  EXPECT_EQ(s.changeText(), "99964.99");
+
+  // Typed without Enter, checkout refuses it too and stores nothing.
+  s.setEntry(Entry::Receive, "1e20");
+  ui.messages.clear();
+  EXPECT_EQ(s.checkout(), CheckoutResult::Refused);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"收取必須在 -99,999.99 至 99,999.99 之間."});
+  EXPECT_EQ(order(120).id, 0);
+  EXPECT_EQ(s.lines().size(), 1u);
+  s.setEntry(Entry::Receive, "50");
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_FLOAT_EQ(order(120).receive, 50);
+}
+
 TEST_F(SaleSessionTest, KeypadOnTheSelectedTotalTypesAFreshAmountAndTwentiesAddUp) {
   auto p = extra("K35", 35);
   auto& s = open();
