@@ -2,14 +2,18 @@
 
 #include <charconv>
 
-#include "catalogue/product_rules.h"
 #include "catalogue/record_position.h"
 #include "model/cp950_text.h"
 #include "model/option.h"
 #include "model/option_category.h"
 #include "model/vexal_cursor.h"
+#include "shell/rules/typed_number.h"
 
 namespace catalogue {
+
+namespace {
+constexpr qb::NumberField kChargeField{qb::NumberKind::Amount, "額外收費", "額外收費錯誤."};
+}  // namespace
 
 std::string shortestFloatText(real4 value) {
   char text[64];
@@ -47,15 +51,18 @@ OptionFault checkOption(const OptionInput& input) {
   if (first == input.name.size()) return OptionFault::Name;
   if (input.categoryIndex < 0 || atPosition<OptionCategory>(input.categoryIndex).getOid() == 0)
     return OptionFault::Category;
-  if (!parseReal4(input.charge)) return OptionFault::Charge;
+  const qb::CheckedNumber charge = qb::checkNumber(input.charge, kChargeField);
+  if (charge.fault == qb::TypedNumber::Fault::TooLarge) return OptionFault::ChargeOutOfRange;
+  if (!charge.ok()) return OptionFault::Charge;
   return OptionFault::None;
 }
 
-const char* optionFaultMessage(OptionFault fault) {
+std::string optionFaultMessage(OptionFault fault) {
   switch (fault) {
     case OptionFault::Name: return "名稱錯誤";
     case OptionFault::Category: return "類別錯誤";
-    case OptionFault::Charge: return "額外收費錯誤.";
+    case OptionFault::Charge: return std::string(kChargeField.badMessage);
+    case OptionFault::ChargeOutOfRange: return qb::outOfRangeMessage(kChargeField);
     case OptionFault::None: break;
   }
   return "";
@@ -64,7 +71,7 @@ const char* optionFaultMessage(OptionFault fault) {
 bool storeOption(const OptionInput& input, const char* keptName, Option& record) {
   if (checkOption(input) != OptionFault::None) return false;
   record.name = keptName;
-  record.price = *parseReal4(input.charge);
+  record.price = static_cast<real4>(qb::checkNumber(input.charge, kChargeField).value);
   record.isHot = input.isHot;
   record.category = atPosition<OptionCategory>(input.categoryIndex);
   return true;

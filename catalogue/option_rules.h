@@ -34,12 +34,13 @@ struct OptionInput {
   std::string charge;      // the extra charge as typed
   bool isHot = true;
 };
-enum class OptionFault { None, Name, Category, Charge };
+enum class OptionFault { None, Name, Category, Charge, ChargeOutOfRange };
 // The first fault in the order name (empty once leading blanks are removed), category (none
-// chosen, or no such category any more), extra charge (not a number a real4 holds: finite and
-// within its range). The messages: "名稱錯誤", "類別錯誤", "額外收費錯誤.".
+// chosen, or no such category any more), extra charge (not a number, or beyond the amounts'
+// limit of shell/rules/typed_number.h). The messages: "名稱錯誤", "類別錯誤", "額外收費錯誤.",
+// "額外收費必須在 -99,999.99 至 99,999.99 之間." (by the amounts' decimals).
 OptionFault checkOption(const OptionInput& input);
-const char* optionFaultMessage(OptionFault fault);  // UTF-8; "" for None
+std::string optionFaultMessage(OptionFault fault);  // UTF-8; "" for None
 
 // Writes a checked input into the record; the name's bytes must outlive the record's use (the
 // caller passes a copy it keeps, e.g. from its vexalBuffer). False when the input does not pass

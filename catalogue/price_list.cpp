@@ -10,6 +10,7 @@
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "shell/rules/number_rule.h"
+#include "shell/rules/typed_number.h"
 
 namespace catalogue {
 
@@ -121,7 +122,7 @@ PriceChange changeSalePrices(const std::vector<oid_t>& products, std::string_vie
     if (!c.moveToExisting(dbReference<Product>(id))) continue;
     double price = static_cast<double>(c.record.salePrice) + *amount;
     if (qb::amountsEqual(price, 0)) price = 0;
-    if (price < 0 || price > std::numeric_limits<real4>::max()) {
+    if (price < 0 || !qb::withinNumberLimit(price, qb::NumberKind::Amount)) {
       out.fault = price < 0 ? PriceChangeFault::BelowZero : PriceChangeFault::TooLarge;
       out.product = c.record.name ? c.record.name : "";
       return out;
@@ -142,7 +143,9 @@ std::string priceChangeMessage(const PriceChange& change) {
     case PriceChangeFault::NotANumber: return "更改銷售金額必須是數值.";
     case PriceChangeFault::Zero: return "請輸入更改銷售金額, 正數代表加價, 負數代表減價.";
     case PriceChangeFault::BelowZero: return "更改後銷售金額不能少於零: " + qb::utf8FromCp950(change.product);
-    case PriceChangeFault::TooLarge: return "更改後銷售金額超出範圍: " + qb::utf8FromCp950(change.product);
+    case PriceChangeFault::TooLarge:
+      return "更改後銷售金額不能超過 " + qb::numberLimitText(qb::NumberKind::Amount) + ": " +
+             qb::utf8FromCp950(change.product);
     case PriceChangeFault::None: break;
   }
   return "";

@@ -60,7 +60,7 @@ enum class PriceChangeFault {
   NotANumber,  // "更改銷售金額必須是數值."
   Zero,        // "請輸入更改銷售金額, 正數代表加價, 負數代表減價."
   BelowZero,   // "更改後銷售金額不能少於零: " + product
-  TooLarge,    // "更改後銷售金額超出範圍: " + product
+  TooLarge,    // "更改後銷售金額不能超過 99,999.99: " + product (the amounts' limit)
 };
 struct PriceChange {
   PriceChangeFault fault = PriceChangeFault::None;
@@ -69,7 +69,7 @@ struct PriceChange {
 };
 // Adds the typed amount to the sale price of each product, or changes nothing at all when the
 // amount is no number, zero as an amount, or would take any product's price below zero or beyond
-// a real4. A product that no longer exists is passed over.
+// the amounts' limit (shell/rules/typed_number.h). A product that no longer exists is passed over.
 PriceChange changeSalePrices(const std::vector<oid_t>& products, std::string_view amountText);
 // The message of a fault (UTF-8), the product's name appended where it names one; "" for None.
 std::string priceChangeMessage(const PriceChange& change);

@@ -8,6 +8,7 @@
 #include "model/vexal_buffer.h"
 #include "model/vexal_cursor.h"
 #include "shell/rules/number_rule.h"
+#include "shell/rules/typed_number.h"
 
 namespace catalogue {
 
@@ -18,6 +19,11 @@ const std::string kCashier = "\xA6\xAC\xBB\xC8";
 const std::string kKitchen = "\xBC\x70\xA9\xD0";
 
 bool blank(std::string_view s) { return trimmed(s).empty(); }
+
+// Fields 3, 4 and 5: purchase price, sale price, opening stock (plain numbers).
+constexpr qb::NumberField kNumberFields[3] = {{qb::NumberKind::Amount, "採購價格", ""},
+                                               {qb::NumberKind::Amount, "銷售價格", ""},
+                                               {qb::NumberKind::Quantity, "期初存量", ""}};
 }  // namespace
 
 CsvImport splitImportCsv(std::string_view bytes) {
@@ -57,8 +63,11 @@ std::optional<ImportFault> checkImportRows(const std::vector<ImportRow>& rows) {
     if (blank(r.fields[0])) return ImportFault{r.row, 1};
     if (blank(r.fields[1])) return ImportFault{r.row, 2};
     if (!numbers.insert(r.fields[0]).second || productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1};
-    for (int f = 2; f <= 4; ++f)
-      if (!parseReal4(r.fields[f])) return ImportFault{r.row, f + 1};
+    for (int f = 2; f <= 4; ++f) {
+      const qb::CheckedNumber n = qb::checkNumber(r.fields[f], kNumberFields[f - 2]);
+      if (!n.ok())
+        return ImportFault{r.row, f + 1, n.fault == qb::TypedNumber::Fault::TooLarge ? n.refusal : ""};
+    }
   }
   return std::nullopt;
 }
@@ -83,11 +92,15 @@ int storeImportRows(const std::vector<ImportRow>& rows, ImportSource source, con
     p.canSale = true;
     p.id = texts.put(r.fields[0].c_str());
     p.name = texts.put(r.fields[1].c_str());
-    p.purchasePrice = parseReal4(r.fields[2]).value_or(0);
+    const auto number = [&r](int f) {
+      const qb::CheckedNumber n = qb::checkNumber(r.fields[f], kNumberFields[f - 2]);
+      return n.ok() ? static_cast<real4>(n.value) : 0.0f;
+    };
+    p.purchasePrice = number(2);
     p.averagePrice = p.purchasePrice;
     p.noStock = qb::amountsEqual(p.purchasePrice, 0);
-    p.salePrice = parseReal4(r.fields[3]).value_or(0);
-    p.initStock = parseReal4(r.fields[4]).value_or(0);
+    p.salePrice = number(3);
+    p.initStock = number(4);
     p.totalQuantity = p.initStock;
     const std::string& place = r.fields[5];
     p.isHot = place == kUpper || (source == ImportSource::Workbook && place == "Y");

@@ -7,8 +7,9 @@
 // An import is all or nothing: every row is checked before the first product is stored, and
 // the first fault names its row (the sheet row or the file line, titles being 1) and field:
 // a blank number or name; a number already stored or repeated in the file; a purchase price,
-// sale price or opening stock that is no finite number a real4 holds (blank included); a
-// non-empty line short of six commas (the first missing field).
+// sale price or opening stock that is no number (blank included) or beyond its field's limit
+// (shell/rules/typed_number.h; the fault then says so); a non-empty line short of six commas
+// (the first missing field).
 
 #include <array>
 #include <optional>
@@ -30,7 +31,8 @@ struct ImportRow {
 
 struct ImportFault {
   int row = 0;
-  int field = 0;  // 1..7
+  int field = 0;       // 1..7
+  std::string reason = {};  // UTF-8; for a number beyond its limit, the limit ("" otherwise)
 };
 
 enum class ImportSource { Workbook, Csv };

@@ -1,8 +1,6 @@
 #include "catalogue/product_rules.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "engine286/query.h"
 #include "model/package.h"
@@ -23,29 +21,6 @@ namespace catalogue {
 
 namespace {
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// True when the whole of `t` is one decimal number: sign, digits with an optional point (at
-// least one digit), optional exponent.
-bool isDecimal(std::string_view t) {
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < t.size() && isDigit(t[i])) ++i, ++digits;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t exp = 0;
-    while (i < t.size() && isDigit(t[i])) ++i, ++exp;
-    if (exp == 0) return false;
-  }
-  return i == t.size();
-}
 
 template <class T>
 bool anyWith(const char* condition, dbReference<Product>& product) {
@@ -86,14 +61,6 @@ void removeEach(const std::vector<oid_t>& ids) {
   }
 }
 }  // namespace
-
-std::optional<real4> parseReal4(std::string_view text) {
-  std::string t = trimmed(text);
-  if (!isDecimal(t)) return std::nullopt;
-  const double v = std::strtod(t.c_str(), nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<real4>::max()) return std::nullopt;
-  return static_cast<real4>(v);
-}
 
 std::string trimmed(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);

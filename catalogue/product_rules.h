@@ -22,11 +22,6 @@ class dbQuery;
 
 namespace catalogue {
 
-// A decimal number ("12", "-1.5", ".5", "1e3"; blanks around it allowed, no thousands
-// separators) that a real4 field can hold: finite and within the float range. Nothing otherwise
-// (an empty text too).
-std::optional<real4> parseReal4(std::string_view text);
-
 // ---- the product list's search
 
 struct ProductFilter {

@@ -1,20 +1,10 @@
 #include "reports/cash_drawer.h"
 
-#include <cfloat>
-#include <cmath>
-
 #include "engine286/insert_record.h"
 #include "model/config.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
 
 namespace reports {
-
-std::optional<float> parseStoredAmount(std::string_view text) {
-  const std::optional<double> v = qb::readNumber(text);
-  if (!v || !std::isfinite(*v) || std::fabs(*v) > FLT_MAX) return std::nullopt;
-  return static_cast<float>(*v);
-}
 
 double drawerCash() {
   vexalCursor<Config> c;

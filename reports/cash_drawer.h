@@ -3,14 +3,7 @@
 // inserted by the first move). Expenses paid from the drawer and cash-book entries move it in
 // their own transaction. Nothing here commits.
 
-#include <optional>
-#include <string_view>
-
 namespace reports {
-
-// A typed amount of an expense or a cash-book entry as their real4 field holds it: a number
-// (commas ignored, an empty text is 0), finite and within real4's range.
-std::optional<float> parseStoredAmount(std::string_view text);
 
 double drawerCash();
 // Adds `delta` to the cash in the drawer; gives the new cash.

@@ -1,7 +1,5 @@
 #include "reports/expenses.h"
 
-#include <cctype>
-#include <limits>
 
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
@@ -11,6 +9,7 @@
 #include "model/vexal_cursor.h"
 #include "reports/cash_drawer.h"
 #include "shell/rules/number_rule.h"
+#include "shell/rules/typed_number.h"
 
 namespace reports {
 
@@ -86,23 +85,9 @@ CategoryChange removeExpenseCategory(const dbReference<ExpenseCategory>& categor
 // ---- typed values
 
 std::optional<std::int32_t> parseExpenseNumber(std::string_view text) {
-  text = trimmed(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  for (char ch : text) {
-    if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
-    value = value * 10 + (ch - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  const qb::TypedNumber n = qb::readTypedNumber(text, qb::NumberKind::Whole);
+  if (!n) return std::nullopt;
+  return static_cast<std::int32_t>(n.value);
 }
 
 // ---- expenses

@@ -54,7 +54,8 @@ CategoryChange removeExpenseCategory(const dbReference<ExpenseCategory>& categor
 
 // ---- typed values
 
-// An expense number: optional blanks, an optional sign and decimal digits, within int4.
+// An expense number: optional blanks, an optional sign and decimal digits, within the whole
+// numbers' limit (shell/rules/typed_number.h: 999,999,999).
 std::optional<std::int32_t> parseExpenseNumber(std::string_view text);
 
 // ---- expenses

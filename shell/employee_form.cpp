@@ -6,12 +6,12 @@
 #include <QScreen>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "shell/rules/password_hash.h"
+#include "shell/rules/typed_number.h"
 #include "shell/services.h"
 
 const QStringList& TEmployeeForm::permissionItems() {
@@ -43,6 +43,8 @@ QListWidget* checkList(const QStringList& items, QWidget* parent) {
 }
 QString text(const std::string& bytes) { return qb::fromCp950(bytes); }
 std::string bytes(const QString& s) { return qb::toCp950(s); }
+// The employee number: a whole number that an int4 holds with room for the next one.
+constexpr qb::NumberField kNumberField{qb::NumberKind::Whole, "員工編號", "員工編號必須是整數."};
 QString withoutLeadingSpaces(const QString& s) {
   int i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -169,10 +171,9 @@ bool TEmployeeForm::storeEmployee(EmployeeData& e) {
     showMessageBox("登入ID錯誤", this);
     return false;
   }
-  bool ok = false;
-  int number = id->text().trimmed().toInt(&ok);
-  if (!ok) throw std::invalid_argument(("'" + id->text() + "' is not a valid integer value").toStdString());
-  e.id = number;
+  const std::optional<int> number = typedNumber();
+  if (!number) return false;
+  e.id = *number;
   e.name = bytes(name->text());
   e.telephone = bytes(telephone->text());
   e.address = bytes(address->toPlainText());
@@ -187,12 +188,22 @@ bool TEmployeeForm::storeEmployee(EmployeeData& e) {
   return true;
 }
 
+std::optional<int> TEmployeeForm::typedNumber() {
+  const qb::CheckedNumber n = qb::checkNumber(id->text().toStdString(), kNumberField);
+  if (n.ok()) return static_cast<int>(n.value);
+  showMessageBox(QString::fromStdString(n.refusal), this);
+  id->selectAll();
+  id->setFocus();
+  return std::nullopt;
+}
+
 void TEmployeeForm::saveActionExecute() {
   if (withoutLeadingSpaces(id->text()).isEmpty()) {
     showMessageBox("登入ID錯誤", this);
     id->setFocus();
     return;
   }
+  if (!typedNumber()) return;
   // A new employee needs a password; a changed one keeps the stored password when the field is empty.
   if (editedEmployee == 0 && withoutLeadingSpaces(barcode->text()).isEmpty()) {
     showMessageBox("必須輸入登入密碼", this);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <array>
+#include <optional>
 
 #include "controls/al_edit.h"
 #include "platform/form.h"
@@ -27,13 +28,15 @@ class TEmployeeForm : public qb::Form {
   static const QStringList& updateItems();
 
   void showEmployee(const EmployeeData& e);
-  // Fills `e` from the window; false (with "登入ID錯誤") when the number is empty. A number that is
-  // not a whole number throws std::invalid_argument.
+  // Fills `e` from the window; false, with its message and nothing filled, when the number is
+  // empty ("登入ID錯誤"), not a whole number or beyond 999,999,999 (shell/rules/typed_number.h).
   bool storeEmployee(EmployeeData& e);
   void tickAll();
   static std::int32_t bitsOf(const QListWidget* list);
   static void showBits(QListWidget* list, std::int32_t bits);
 
+  // Save refuses a missing password of a new employee and a wrong number, with a message, before
+  // the window closes: it stays open with what was typed.
   void saveActionExecute();
   void cancelActionExecute();
   void helpActionExecute();
@@ -63,5 +66,8 @@ class TEmployeeForm : public qb::Form {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The typed number, or nothing after saying why.
+  std::optional<int> typedNumber();
+
   ShellContext& ctx_;
 };

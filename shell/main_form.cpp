@@ -205,14 +205,13 @@ void TMainForm::systemActionExecute() {
   TSettingForm form(ctx_, this);
   form.load(ctx_.records.setting());
   form.showModal();
-  // Stored whatever way the window was closed; a bad number throws before anything is stored.
-  SettingNumbers numbers = parseSettingNumbers(form.poID->text().toStdString(), form.soID->text().toStdString(),
-                                               form.queueNo->text().toStdString(), form.printCount->text().toStdString());
-  if (auto refusal = settingRangeError(numbers)) {
-    showMessageBox(QString::fromStdString(*refusal), this);
+  // Stored whatever way the window was closed; it closes only with numbers that may be stored
+  // (checked again here: nothing is stored otherwise).
+  if (const std::optional<QString> refusal = form.numbersRefusal()) {
+    showMessageBox(*refusal, this);
     return;
   }
-  SettingValues v = form.values(numbers);
+  SettingValues v = form.values(parseSettingNumbers(form.typedNumbers()));
   ctx_.records.storeSetting(v);
   priceDecimals = v.dec_len;
   ctx_.commit();

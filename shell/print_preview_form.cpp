@@ -372,7 +372,7 @@ void TPrintPreviewForm::printButtonClick() {
   const int to = toPage->text().trimmed().toInt(&okTo);
   if (!okFrom || !okTo) {
     const QString bad = okFrom ? toPage->text() : fromPage->text();
-    showMessageBox(QStringLiteral("'") + bad + QStringLiteral("' is not a valid integer value"), this);
+    showMessageBox(QStringLiteral("頁數必須是整數: ") + bad, this);
     return;
   }
   printPages(from, std::min(to, document_.pageCount()));

@@ -227,6 +227,41 @@ void TSettingForm::load(const SettingValues& v) {
   priceDisplay->setCurrentIndex(v.priceDisplay);
 }
 
+TypedSettingNumbers TSettingForm::typedNumbers() const {
+  return {poID->text().toStdString(), soID->text().toStdString(), queueNo->text().toStdString(),
+          printCount->text().toStdString()};
+}
+
+std::optional<QString> TSettingForm::numbersRefusal() {
+  const TypedSettingNumbers typed = typedNumbers();
+  TALEdit* wrong = nullptr;
+  std::string message;
+  if (const auto fault = settingNumberFault(typed)) {
+    TALEdit* const fields[] = {poID, soID, queueNo, printCount};
+    wrong = fields[static_cast<int>(fault->field)];
+    message = fault->message;
+  } else if (const auto range = settingRangeError(parseSettingNumbers(typed))) {
+    const SettingNumbers n = parseSettingNumbers(typed);
+    wrong = n.queueNo < 1 || n.queueNo > kMaxQueueNo ? queueNo : printCount;
+    message = *range;
+  } else {
+    return std::nullopt;
+  }
+  for (QWidget* w = wrong->parentWidget(); w != nullptr && w != this; w = w->parentWidget())
+    if (pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
+  wrong->selectAll();
+  wrong->setFocus();
+  return QString::fromStdString(message);
+}
+
+void TSettingForm::done(int r) {
+  if (const std::optional<QString> refusal = numbersRefusal()) {
+    showMessageBox(*refusal, this);
+    return;
+  }
+  qb::Form::done(r);
+}
+
 SettingValues TSettingForm::values(const SettingNumbers& n) const {
   SettingValues v;
   v.cashier_port = cashier_port->itemIndex();

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <optional>
 #include <vector>
 
 #include "controls/al_edit.h"
@@ -47,6 +48,11 @@ class TSettingForm : public qb::Form {
   TSettingForm(ShellContext& ctx, QWidget* owner = nullptr);
 
   void load(const SettingValues& v);
+  // The texts of the four number fields.
+  TypedSettingNumbers typedNumbers() const;
+  // The message refusing the four numbers (settingNumberFault, then settingRangeError) after
+  // putting the focus on the first wrong one; nothing when they may be stored.
+  std::optional<QString> numbersRefusal();
   // The window's values with the already checked numbers.
   SettingValues values(const SettingNumbers& numbers) const;
 
@@ -91,6 +97,10 @@ class TSettingForm : public qb::Form {
   QPushButton* displayButton;
   QPushButton* helpButton;
   QPushButton* NoButton;
+
+  // The window is stored however it closes: it closes only with numbers that may be stored;
+  // otherwise it says why and stays open with what was typed.
+  void done(int r) override;
 
  private:
   // False when the clean-up stopped without removing anything.

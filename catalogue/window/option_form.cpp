@@ -100,12 +100,12 @@ bool TOptionForm::storeOption(Option& record) {
 void TOptionForm::YesActionExecute() {
   const catalogue::OptionFault fault = catalogue::checkOption(input());
   if (fault != catalogue::OptionFault::None) {
-    showMessageBox(QString::fromUtf8(catalogue::optionFaultMessage(fault)), this);
+    showMessageBox(QString::fromStdString(catalogue::optionFaultMessage(fault)), this);
     QWidget* at = fault == catalogue::OptionFault::Name       ? static_cast<QWidget*>(name)
                   : fault == catalogue::OptionFault::Category ? static_cast<QWidget*>(category)
                                                               : static_cast<QWidget*>(price);
     at->setFocus();
-    if (fault == catalogue::OptionFault::Charge) price->selectAll();
+    if (at == price) price->selectAll();
     return;
   }
   setModalResult(qb::mrOk);

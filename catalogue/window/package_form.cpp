@@ -191,18 +191,19 @@ bool TPackageForm::storePackage(Package& record) {
 }
 
 bool TPackageForm::readItem(const PackageItemDialog& dialog, float& quantity, float& price) {
-  const auto q = catalogue::parseReal4(bytes(dialog.quantity->text()));
-  if (!q || *q < 0) {
-    showMessageBox(QStringLiteral("數量錯誤"), this);
+  // The dialog let only these through; read by the same rule.
+  const qb::CheckedNumber q = qb::checkNumber(dialog.quantity->text().toStdString(), TSIForm::kQuantityField);
+  if (!q.ok() || q.value < 0) {
+    showMessageBox(q.ok() ? QStringLiteral("數量錯誤") : QString::fromStdString(q.refusal), this);
     return false;
   }
-  const auto p = catalogue::parseReal4(bytes(dialog.price->text()));
-  if (!p) {
-    showMessageBox(QStringLiteral("單價錯誤"), this);
+  const qb::CheckedNumber p = qb::checkNumber(dialog.price->text().toStdString(), TSIForm::kPriceField);
+  if (!p.ok()) {
+    showMessageBox(QString::fromStdString(p.refusal), this);
     return false;
   }
-  quantity = *q;
-  price = *p;
+  quantity = static_cast<float>(q.value);
+  price = static_cast<float>(p.value);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "shell/number_format.h"
+#include "shell/rules/typed_number.h"
 #include "shell/services.h"
 
 namespace {
@@ -201,6 +202,33 @@ void TProductForm::showProduct(const Product& p) {
   printer->setCurrentIndex(p.printer >= 0 && p.printer <= 2 ? p.printer : 2);
 }
 
+std::optional<TProductForm::TypedNumbers> TProductForm::typedNumbers() {
+  TypedNumbers out;
+  const struct {
+    TALEdit* edit;
+    qb::NumberField field;
+    std::optional<real4> TypedNumbers::*value;
+  } fields[] = {{purchasePrice, {qb::NumberKind::Amount, "採購成本", "採購成本錯誤."}, &TypedNumbers::purchasePrice},
+                {salePrice, {qb::NumberKind::Amount, "銷售價格", "銷售價格錯誤."}, &TypedNumbers::salePrice},
+                {bound, {qb::NumberKind::Quantity, "最低存量", "最低存量錯誤."}, &TypedNumbers::bound},
+                {initStock, {qb::NumberKind::Quantity, "期初存量", "期初存量錯誤."}, &TypedNumbers::initStock},
+                {totalQuantity, {qb::NumberKind::Quantity, "現存量", "現存量錯誤."}, &TypedNumbers::totalQuantity}};
+  for (const auto& f : fields) {
+    if (!f.edit->isEnabled()) continue;  // shown, not typed: the record keeps its value
+    const qb::CheckedNumber n = qb::checkNumber(f.edit->text().toStdString(), f.field);
+    if (!n.ok()) {
+      showMessageBox(QString::fromStdString(n.refusal), this);
+      if (f.edit->isVisible()) {
+        f.edit->selectAll();
+        f.edit->setFocus();
+      }
+      return std::nullopt;
+    }
+    out.*f.value = static_cast<real4>(n.value);
+  }
+  return out;
+}
+
 bool TProductForm::storeProduct(Product& p) {
   const int categories = recordCount<ProductCategory>();
   if (category->currentIndex() < 0 || category->currentIndex() >= categories) {
@@ -211,23 +239,8 @@ bool TProductForm::storeProduct(Product& p) {
     showMessageBox(QStringLiteral("單位錯誤."), this);
     return false;
   }
-  struct Field {
-    TALEdit* edit;
-    const char* message;
-    std::optional<real4> value;
-  } fields[] = {{purchasePrice, "採購成本錯誤.", {}},
-                {salePrice, "銷售價格錯誤.", {}},
-                {bound, "最低存量錯誤.", {}},
-                {initStock, "期初存量錯誤.", {}},
-                {totalQuantity, "現存量錯誤.", {}}};
-  for (Field& f : fields) {
-    if (!f.edit->isEnabled()) continue;  // shown, not typed: the record keeps its value
-    f.value = catalogue::parseReal4(f.edit->text().toStdString());
-    if (!f.value) {
-      showMessageBox(QString::fromUtf8(f.message), this);
-      return false;
-    }
-  }
+  const std::optional<TypedNumbers> fields = typedNumbers();
+  if (!fields) return false;
   p.category = chosenCategory();
   p.id = textBuffer.put(bytes(id->text()).c_str());
   p.name = textBuffer.put(bytes(name->text()).c_str());
@@ -237,12 +250,12 @@ bool TProductForm::storeProduct(Product& p) {
   if (!description->toPlainText().isEmpty())
     for (const QString& line : description->toPlainText().split('\n')) memo += line + "\r\n";
   p.description = textBuffer.put(bytes(memo).c_str());
-  p.purchasePrice = *fields[0].value;
+  p.purchasePrice = *fields->purchasePrice;
   if (p.noStock) p.averagePrice = p.purchasePrice;
-  p.salePrice = *fields[1].value;
-  if (fields[2].value) p.bound = *fields[2].value;
-  if (fields[4].value) p.totalQuantity = *fields[4].value;
-  if (fields[3].value) p.initStock = *fields[3].value;
+  p.salePrice = *fields->salePrice;
+  if (fields->bound) p.bound = *fields->bound;
+  if (fields->totalQuantity) p.totalQuantity = *fields->totalQuantity;
+  if (fields->initStock) p.initStock = *fields->initStock;
   p.canSale = canSale->isChecked();
   p.isHot = isHot->currentIndex() == 0;
   p.printer = static_cast<int1>(printer->currentIndex() < 0 ? 2 : printer->currentIndex());
@@ -276,6 +289,7 @@ void TProductForm::saveActionExecute() {
     showMessageBox(QStringLiteral("單位錯誤."), this);
     return;
   }
+  if (!typedNumbers()) return;
   setModalResult(qb::mrOk);
 }
 

@@ -23,9 +23,10 @@
 //   then commit after a save and roll back otherwise: categories and units the editor added,
 //   changed or removed are written at once into the open transaction.
 //
-// storeProduct refuses (message, false, nothing copied) a purchase cost, sale price, minimum or
-// opening stock that is not a finite number a real4 holds. A disabled stock field is not read:
-// the record keeps what it holds (a change of a product with stock 2.345 keeps 2.345).
+// Save and storeProduct refuse (message, false, nothing copied; save keeps the window open) a
+// purchase cost, sale price, minimum, opening or current stock that is not a number or beyond its
+// field's limit (shell/rules/typed_number.h). A disabled stock field is not read: the record keeps
+// what it holds (a change of a product with stock 2.345 keeps 2.345).
 //
 // The category and unit buttons: a "no", a refused deletion or a cancelled dialog leave the
 // chosen category (and the automatic number) as they were; only a removal moves the choice to
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <optional>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
@@ -114,6 +116,11 @@ class TProductForm : public qb::Form {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The typed numbers of the enabled fields, or nothing after saying which is wrong and why.
+  struct TypedNumbers {
+    std::optional<real4> purchasePrice, salePrice, bound, initStock, totalQuantity;
+  };
+  std::optional<TypedNumbers> typedNumbers();
   void fillCategories();
   void fillUnits();
 

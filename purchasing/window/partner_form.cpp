@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <cmath>
-#include <stdexcept>
 
 #include "catalogue/category_rules.h"
 #include "catalogue/window/category_form.h"
@@ -19,6 +17,7 @@
 #include "purchasing/partners.h"
 #include "purchasing/window/list_parts.h"
 #include "shell/number_format.h"
+#include "shell/rules/typed_number.h"
 #include "shell/services.h"
 
 namespace {
@@ -264,7 +263,20 @@ void TPartnerForm::helpActionExecute() {
   openHelpPage(ctx_, kind_ == Kind::Customer ? "\\help\\member.htm" : "\\help\\supplier.htm", this);
 }
 
-void TPartnerForm::saveActionExecute() { setModalResult(qb::mrOk); }
+std::optional<double> TPartnerForm::typedSpending() {
+  const qb::CheckedNumber spent = qb::checkNumber(
+      mark->text().toStdString(), {qb::NumberKind::Balance, "總值分", "總值分錯誤.", qb::Separators::Thousands});
+  if (spent.ok()) return spent.value;
+  showMessageBox(QString::fromStdString(spent.refusal), this);
+  mark->selectAll();
+  mark->setFocus();
+  return std::nullopt;
+}
+
+void TPartnerForm::saveActionExecute() {
+  if (mark != nullptr && !typedSpending()) return;
+  setModalResult(qb::mrOk);
+}
 
 void TPartnerForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
 
@@ -410,22 +422,11 @@ void TCustomerForm::showCustomer(const dbReference<Customer>& ref) {
 
 bool TCustomerForm::storeCustomer(Customer& c) {
   if (!checkCommon(static_cast<int>(purchasing::categoryRows<CustomerCategory>().size()), "客戶錯誤")) return false;
-  double spent = 0;
-  bool number = true;
-  try {
-    spent = static_cast<double>(parseNumber(mark->text()));
-    number = !mark->text().trimmed().isEmpty() && std::isfinite(spent);
-  } catch (const std::invalid_argument&) {
-    number = false;
-  }
-  if (!number) {
-    showMessageBox("總值分錯誤.", this);
-    mark->setFocus();
-    return false;
-  }
+  const std::optional<double> spent = typedSpending();
+  if (!spent) return false;
   c.category = chosenCategory();
   storeTexts(c);
-  c.mark = spent;
+  c.mark = *spent;
   c.expireDate = dbDateTime(static_cast<int4>(expiry().toSecsSinceEpoch()));
   return true;
 }

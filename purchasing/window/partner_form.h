@@ -13,8 +13,9 @@
 // Save (F4) gives modal result 1, cancel (Esc) 2; the opener checks and stores (the adding and
 // editing sequences below). storeCustomer/storeSupplier check, in this order, the category
 // ("類別錯誤"), the name ("名稱錯誤"), the number ("客戶錯誤"/"供應商錯誤") and a customer's spending
-// value ("總值分錯誤."), show the first fault and give false; the editor then shows again with
-// everything typed kept.
+// value ("總值分錯誤.", or beyond the balances' limit of shell/rules/typed_number.h), show the
+// first fault and give false; the editor then shows again with everything typed kept. A wrong
+// spending value is refused by the save already, before the editor closes.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "controls/al_edit.h"
@@ -94,6 +96,8 @@ class TPartnerForm : public qb::Form {
   const char* keep(const QString& text);
   // The common checks and texts of both stores; false after showing the first fault.
   bool checkCommon(int categoryCount, const QString& numberMessage);
+  // A customer's typed spending value, or nothing after saying why.
+  std::optional<double> typedSpending();
   // The text fields and the removed flag of a customer or supplier record, into the controls and
   // back (texts kept by the editor).
   template <class T>

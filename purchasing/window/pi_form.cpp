@@ -201,29 +201,30 @@ void TPIForm::YesActionExecute() {
     showMessageBox("貨號錯誤", this);
     return;
   }
-  if (!catalogue::parseReal4(qb::toCp950(price->text()))) {
-    fail("單價必須是數值.", price);
+  const qb::CheckedNumber unitPrice = qb::checkNumber(price->text().toStdString(), kPriceField);
+  if (!unitPrice.ok()) {
+    fail(QString::fromStdString(unitPrice.refusal), price);
     return;
   }
-  const std::optional<double> received = catalogue::parseReal4(qb::toCp950(quantity->text()));
-  if (!received) {
-    fail("數量必須是數值.", quantity);
+  const qb::CheckedNumber received = qb::checkNumber(quantity->text().toStdString(), kReceivedField);
+  if (!received.ok()) {
+    fail(QString::fromStdString(received.refusal), quantity);
     return;
   }
-  if (*received < 0) {
+  if (received.value < 0) {
     fail("存入數量必須是正數.", quantity);
     return;
   }
-  const std::optional<double> orderedQty = catalogue::parseReal4(qb::toCp950(ordered->text()));
-  if (!orderedQty) {
-    fail("數量必須是數值.", ordered);
+  const qb::CheckedNumber orderedQty = qb::checkNumber(ordered->text().toStdString(), kOrderedField);
+  if (!orderedQty.ok()) {
+    fail(QString::fromStdString(orderedQty.refusal), ordered);
     return;
   }
-  if (*orderedQty < 0) {
+  if (orderedQty.value < 0) {
     fail("採購數量必須是正數.", ordered);
     return;
   }
-  if (*received > *orderedQty) {
+  if (static_cast<float>(received.value) > static_cast<float>(orderedQty.value)) {
     fail("存入數量不能大過採購數量.", quantity);
     return;
   }

@@ -2,15 +2,17 @@
 // TPIForm ("採購貨品"): the dialog of one purchase line: the product (from the product picker or
 // by its number), the unit price, the ordered quantity and the quantity received into stock. It
 // writes nothing: F4 checks the fields and gives modal result 1, Esc gives 2; the purchase-order
-// editor reads chosenProduct and the three number fields (catalogue::parseReal4 reads them).
+// editor reads chosenProduct and the three number fields (by kPriceField, kReceivedField and
+// kOrderedField).
 //
 // Opener's contract: set the captions of productID and productUnit and hand over productPicker
 // (the dialog shows it, never builds or deletes it). To change a line: showProduct(), hide
 // selectProductButton, disable id and ordered, fill price, ordered and quantity.
 //
 // The product chosen is always the one the number field names: a number entered (or typed and
-// confirmed by F4) that finds no product clears the choice and its fields. Numbers are finite
-// values a real4 holds; an empty text or one with a thousands separator is no number.
+// confirmed by F4) that finds no product clears the choice and its fields. Numbers lie within
+// the limits of their fields (shell/rules/typed_number.h); an empty text or one with a thousands
+// separator is no number.
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "engine286/reference.h"
 #include "model/product.h"
 #include "platform/form.h"
+#include "shell/rules/typed_number.h"
 #include "shell/shell_context.h"
 
 class QAction;
@@ -27,6 +30,11 @@ class TProductListForm;
 class TPIForm : public qb::Form {
   Q_OBJECT
  public:
+  // The three numbers, as a purchase line stores them (real4).
+  static constexpr qb::NumberField kPriceField{qb::NumberKind::Amount, "單價", "單價必須是數值."};
+  static constexpr qb::NumberField kReceivedField{qb::NumberKind::Quantity, "存入數量", "數量必須是數值."};
+  static constexpr qb::NumberField kOrderedField{qb::NumberKind::Quantity, "採購數量", "數量必須是數值."};
+
   explicit TPIForm(ShellContext& ctx, QWidget* owner = nullptr);
 
   void showProduct(const dbReference<Product>& product);

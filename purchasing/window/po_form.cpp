@@ -30,9 +30,13 @@
 #include "purchasing/window/pi_form.h"
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"
+#include "shell/rules/typed_number.h"
 #include "shell/table_grid.h"
 
 namespace {
+
+// The quantity of the quick entry (a whole number there; any number on Enter).
+constexpr qb::NumberField kQuickQuantity{qb::NumberKind::Quantity, "數量", "數量錯誤."};
 
 // A big read-only total: white bold 32-pixel digits on `colour`, right-aligned.
 TALEdit* totalField(QWidget* parent, const QColor& colour) {
@@ -312,10 +316,13 @@ void TPOForm::barcodeKeyPress() {
         showMessageBox("此貨品為非存貨類, 不能更改數量.", this);
         return;
       }
-      // A quantity that is not a whole number adds nothing.
+      // A quantity that is not a whole number within the quantities' limit adds nothing.
+      const qb::CheckedNumber typed = qb::checkNumber(quantity->text().toStdString(), kQuickQuantity);
       const std::optional<std::int32_t> n = purchasing::parseWholeQuantity(qb::toCp950(quantity->text()));
-      if (!n) {
-        showMessageBox("數量錯誤.", this);
+      if (!typed.ok() || !n) {
+        showMessageBox(typed.fault == qb::TypedNumber::Fault::TooLarge ? QString::fromStdString(typed.refusal)
+                                                                       : QStringLiteral("數量錯誤."),
+                       this);
         quantity->selectAll();
         quantity->setFocus();
         return;
@@ -361,8 +368,9 @@ bool TPOForm::createProduct(const QString& code) {
 }
 
 void TPOForm::quantityKeyPress() {
-  if (!catalogue::parseReal4(qb::toCp950(quantity->text()))) {
-    showMessageBox("數量錯誤.", this);
+  const qb::CheckedNumber typed = qb::checkNumber(quantity->text().toStdString(), kQuickQuantity);
+  if (!typed.ok()) {
+    showMessageBox(QString::fromStdString(typed.refusal), this);
     quantity->selectAll();
     quantity->setFocus();
     return;
@@ -389,11 +397,13 @@ void TPOForm::insertItemButtonClick() {
     showMessageBox("此貨品為非存貨類, 不能更改數量.", this);
     return;
   }
-  const auto ordered = catalogue::parseReal4(qb::toCp950(dialog.ordered->text()));
-  const auto received = catalogue::parseReal4(qb::toCp950(dialog.quantity->text()));
-  const auto price = catalogue::parseReal4(qb::toCp950(dialog.price->text()));
-  if (!ordered || !received || !price) return;
-  addPurchaseLine(*ordered, *received, *price, dialog.chosenProduct);
+  // The dialog let only these through; read by the same rule.
+  const qb::CheckedNumber ordered = qb::checkNumber(dialog.ordered->text().toStdString(), TPIForm::kOrderedField);
+  const qb::CheckedNumber received = qb::checkNumber(dialog.quantity->text().toStdString(), TPIForm::kReceivedField);
+  const qb::CheckedNumber price = qb::checkNumber(dialog.price->text().toStdString(), TPIForm::kPriceField);
+  if (!ordered.ok() || !received.ok() || !price.ok()) return;
+  addPurchaseLine(static_cast<real4>(ordered.value), static_cast<real4>(received.value), static_cast<real4>(price.value),
+                  dialog.chosenProduct);
 }
 
 void TPOForm::updateItemButtonClick() {
@@ -413,10 +423,11 @@ void TPOForm::updateItemButtonClick() {
   dialog.quantity->setText(formatQuantity(line.received));
   dialog.setFirstFocus(dialog.quantity);
   if (dialog.showModal() != qb::mrOk) return;
-  const auto received = catalogue::parseReal4(qb::toCp950(dialog.quantity->text()));
-  const auto price = catalogue::parseReal4(qb::toCp950(dialog.price->text()));
-  if (!received || !price) return;
-  showRemain(lines_.change(static_cast<std::size_t>(row), *price, *received));
+  const qb::CheckedNumber received = qb::checkNumber(dialog.quantity->text().toStdString(), TPIForm::kReceivedField);
+  const qb::CheckedNumber price = qb::checkNumber(dialog.price->text().toStdString(), TPIForm::kPriceField);
+  if (!received.ok() || !price.ok()) return;
+  showRemain(lines_.change(static_cast<std::size_t>(row), static_cast<real4>(price.value),
+                           static_cast<real4>(received.value)));
   showLines();
   selectRecord(*itemList, table_, line.ref.getOid());
 }

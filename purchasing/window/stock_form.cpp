@@ -3,8 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cmath>
-#include <stdexcept>
 
 #include "model/employee.h"
 #include "model/unit.h"
@@ -17,6 +15,7 @@
 #include "purchasing/window/list_parts.h"
 #include "purchasing/window/product_choice.h"
 #include "shell/number_format.h"
+#include "shell/rules/typed_number.h"
 
 QString currentEmployeeName() {
   vexalCursor<Employee> e;
@@ -166,6 +165,11 @@ void TStockForm::selectProductButtonClick() {
   if (picked.getOid() != 0) choose(picked);
 }
 
+namespace {
+// The signed change of the stock, as a correction stores it (real4).
+constexpr qb::NumberField kChangeField{qb::NumberKind::Quantity, "加減數量", "加減數量錯誤.", qb::Separators::Thousands};
+}  // namespace
+
 void TStockForm::saveActionExecute() {
   if (idTextChanged()) idKeyPress();
   if (chosenProduct.getOid() == 0) {
@@ -173,16 +177,9 @@ void TStockForm::saveActionExecute() {
     selectProductButton->setFocus();
     return;
   }
-  bool number = !change->text().trimmed().isEmpty();
-  if (number) {
-    try {
-      number = std::isfinite(static_cast<double>(parseNumber(change->text())));
-    } catch (const std::invalid_argument&) {
-      number = false;
-    }
-  }
-  if (!number) {
-    showMessageBox("加減數量錯誤.", this);
+  const qb::CheckedNumber typed = qb::checkNumber(change->text().toStdString(), kChangeField);
+  if (!typed.ok()) {
+    showMessageBox(QString::fromStdString(typed.refusal), this);
     change->selectAll();
     change->setFocus();
     return;
@@ -197,7 +194,12 @@ void TStockForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\stock.htm", t
 bool TStockForm::storeStock(Stock& s) {
   s.product = chosenProduct;
   s.transDate = dbDateTime(static_cast<int4>(QDateTime(transDate->date(), createdAt_).toSecsSinceEpoch()));
-  s.quantity = static_cast<real4>(parseNumber(change->text()));
+  const qb::CheckedNumber typed = qb::checkNumber(change->text().toStdString(), kChangeField);
+  if (!typed.ok()) {
+    showMessageBox(QString::fromStdString(typed.refusal), this);
+    return false;
+  }
+  s.quantity = static_cast<real4>(typed.value);
   s.employee = currentEmployee;
   textBuffer_ = qb::toCp950(remark->toPlainText());
   s.remark = textBuffer_.c_str();

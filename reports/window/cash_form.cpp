@@ -11,10 +11,10 @@
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "platform/seam.h"
-#include "reports/cash_drawer.h"
 #include "reports/window/ledger_parts.h"
 #include "reports/window/period_picker.h"
 #include "shell/number_format.h"
+#include "shell/rules/typed_number.h"
 
 using reports::window::stampOf;
 using reports::window::toQDateTime;
@@ -100,18 +100,27 @@ void TCashForm::showCash(const reports::CashValues& v) {
   remark->setText(qb::fromCp950(v.remark));
 }
 
+namespace {
+constexpr qb::NumberField kAmountField{qb::NumberKind::Amount, "金額", "金額必須是數字.", qb::Separators::Thousands};
+}  // namespace
+
 void TCashForm::storeCash(reports::CashValues& v) const {
   v.employee = currentEmployee;
   v.transDate = stampOf(transDate->dateTime());
-  v.amount = reports::parseStoredAmount(amount->text().toStdString()).value_or(0);
+  const qb::CheckedNumber typed = qb::checkNumber(amount->text().toStdString(), kAmountField);
+  v.amount = typed.ok() ? static_cast<float>(typed.value) : 0.0f;
   v.remark = qb::toCp950(remark->text());
 }
 
 void TCashForm::saveActionExecute() {
-  const std::optional<float> typed = reports::parseStoredAmount(amount->text().toStdString());
-  if (!typed) return;
-  if (*typed == 0) {
-    showMessageBox("請輸入金額.", this);
+  const qb::CheckedNumber typed = qb::checkNumber(amount->text().toStdString(), kAmountField);
+  QString refusal = QString::fromStdString(typed.refusal);
+  if (typed.fault == qb::TypedNumber::Fault::Blank || (typed.ok() && static_cast<float>(typed.value) == 0))
+    refusal = "請輸入金額.";
+  if (!refusal.isEmpty()) {
+    showMessageBox(refusal, this);
+    amount->selectAll();
+    amount->setFocus();
     return;
   }
   setModalResult(qb::mrOk);

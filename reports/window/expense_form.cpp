@@ -16,6 +16,7 @@
 #include "reports/window/ledger_parts.h"
 #include "reports/window/period_picker.h"
 #include "shell/number_format.h"
+#include "shell/rules/typed_number.h"
 
 using reports::CategoryChange;
 using reports::window::stampOf;
@@ -153,26 +154,33 @@ bool TExpenseForm::storeExpense(reports::ExpenseValues& v) {
     showMessageBox("類別錯誤", this);
     return false;
   }
-  const std::optional<std::int32_t> number = reports::parseExpenseNumber(id->text().toStdString());
-  if (!number) {
-    showMessageBox("編號錯誤", this);
+  const qb::CheckedNumber number =
+      qb::checkNumber(id->text().toStdString(), {qb::NumberKind::Whole, "編號", "編號錯誤"});
+  if (!number.ok()) {
+    showMessageBox(QString::fromStdString(number.refusal), this);
+    id->setFocus();
     return false;
   }
-  const std::optional<float> amount = reports::parseStoredAmount(cost->text().toStdString());
-  if (!amount) {
-    showMessageBox("支出錯誤", this);
+  // A blank cost is 0.
+  const qb::CheckedNumber amount = qb::checkNumber(cost->text().toStdString(), {qb::NumberKind::Amount, "支出", "支出錯誤", qb::Separators::Thousands});
+  if (!amount.ok() && amount.fault != qb::TypedNumber::Fault::Blank) {
+    showMessageBox(QString::fromStdString(amount.refusal), this);
+    cost->setFocus();
     return false;
   }
   v.category = chosen;
-  v.id = *number;
+  v.id = static_cast<std::int32_t>(number.value);
   v.name = qb::toCp950(name->text());
-  v.cost = *amount;
+  v.cost = static_cast<float>(amount.value);
   v.transDate = stampOf(transDate->dateTime());
   v.cash = cash->isChecked();
   return true;
 }
 
-void TExpenseForm::saveActionExecute() { setModalResult(qb::mrOk); }
+void TExpenseForm::saveActionExecute() {
+  reports::ExpenseValues checked;
+  if (storeExpense(checked)) setModalResult(qb::mrOk);
+}
 
 void TExpenseForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
 

@@ -27,7 +27,8 @@ class TExpenseForm : public qb::Form {
 
   void showExpense(const reports::ExpenseValues& v);
   // Checks the fields and fills `v` (category, number, remark, amount, date, drawer flag); shows
-  // the first fault ("類別錯誤", "編號錯誤", "支出錯誤") and gives false.
+  // the first fault ("類別錯誤", "編號錯誤", "支出錯誤", or a number beyond its limit of
+  // shell/rules/typed_number.h) and gives false. A blank amount is 0.
   bool storeExpense(reports::ExpenseValues& v);
 
   // The chosen category (null when none), and choosing one by its record (none when it is not
@@ -35,6 +36,7 @@ class TExpenseForm : public qb::Form {
   dbReference<ExpenseCategory> selectedCategory() const;
   void selectCategory(const dbReference<ExpenseCategory>& category);
 
+  // Modal result 1 once storeExpense's checks pass; otherwise the window stays open.
   void saveActionExecute();
   void cancelActionExecute();
   void helpActionExecute();

@@ -34,11 +34,6 @@ QLabel* label(const QString& caption, const QString& objectName, QWidget* parent
   return l;
 }
 
-// The number an entry holds; an empty entry holds none.
-std::optional<double> numberIn(const TALEdit* e) {
-  if (e->text().isEmpty()) return std::nullopt;
-  return qb::readNumber(e->text().toStdString());
-}
 
 }  // namespace
 
@@ -186,17 +181,19 @@ void TSIForm::YesActionExecute() {
     showMessageBox("未選擇貨品", this);
     return;
   }
-  if (!numberIn(price)) {
-    showMessageBox("單價錯誤", this);
+  const qb::CheckedNumber p = qb::checkNumber(price->text().toStdString(), kPriceField);
+  if (!p.ok()) {
+    showMessageBox(QString::fromStdString(p.refusal), this);
+    if (p.fault == qb::TypedNumber::Fault::TooLarge) price->setFocus();
     return;
   }
-  const std::optional<double> q = numberIn(quantity);
-  if (!q) {
-    showMessageBox("數量錯誤", this);
+  const qb::CheckedNumber q = qb::checkNumber(quantity->text().toStdString(), kQuantityField);
+  if (!q.ok()) {
+    showMessageBox(QString::fromStdString(q.refusal), this);
     quantity->setFocus();
     return;
   }
-  if (*q < 0) {
+  if (q.value < 0) {
     showMessageBox("數量必須是正數.", this);
     quantity->setFocus();
     return;

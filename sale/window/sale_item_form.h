@@ -3,7 +3,9 @@
 // price for one line, showing beside them the prices at which the product was sold before (to
 // `customerRef` when the opener names one, newest first; sale/price_history.h). It stores
 // nothing: on modal result 1 the opener reads `productRef`, the texts of `id`, `name` and `unit`,
-// and `quantity` and `price` (both numbers, the quantity not below 0) and writes its own records.
+// and `quantity` and `price` (numbers within the limits of kQuantityField and kPriceField, the
+// quantity not below 0) and writes its own records. Anything else is refused with a message
+// before the dialog closes.
 //
 // The product picker is the opener's: a callback that shows a product list modally and gives the
 // chosen product, or a null reference when the list was closed without a choice. An opener that
@@ -36,6 +38,7 @@
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "shell/rules/grid_table.h"
+#include "shell/rules/typed_number.h"
 
 class QAction;
 class QFrame;
@@ -46,6 +49,11 @@ class TSIForm : public qb::Form {
   Q_OBJECT
  public:
   using ProductPicker = std::function<dbReference<Product>(QWidget* owner)>;
+
+  // The two numbers of the dialog, as the sale line and the package line store them (real4).
+  static constexpr qb::NumberField kPriceField{qb::NumberKind::Amount, "單價", "單價錯誤", qb::Separators::Thousands};
+  static constexpr qb::NumberField kQuantityField{qb::NumberKind::Quantity, "數量", "數量錯誤",
+                                                    qb::Separators::Thousands};
 
   explicit TSIForm(QWidget* owner = nullptr);
 

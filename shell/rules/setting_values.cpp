@@ -1,11 +1,8 @@
 #include "shell/rules/setting_values.h"
 
-#include <charconv>
-
-#include <stdexcept>
-
 #include "model/first_start_settings.h"
 #include "model/setting.h"
+#include "shell/rules/typed_number.h"
 
 SettingValues settingValuesOf(const Setting& s) {
   SettingValues v;
@@ -50,22 +47,36 @@ SettingValues firstStartSettingValues(int year) {
 }
 
 namespace {
-int wholeNumber(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  std::size_t last = text.find_last_not_of(" \t\r\n");
-  const std::string t = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-  const char* begin = t.data() + (t.size() > 1 && t[0] == '+' && t[1] != '-' ? 1 : 0);
-  int n = 0;
-  auto [end, ec] = std::from_chars(begin, t.data() + t.size(), n);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
-  return n;
-}
+struct TypedField {
+  SettingField field;
+  std::string TypedSettingNumbers::*text;
+  int SettingNumbers::*number;
+  qb::NumberField rule;
+};
+constexpr TypedField kTypedFields[] = {
+    {SettingField::PoID, &TypedSettingNumbers::poID, &SettingNumbers::poID, {qb::NumberKind::Whole, "採購編號", ""}},
+    {SettingField::SoID, &TypedSettingNumbers::soID, &SettingNumbers::soID, {qb::NumberKind::Whole, "銷售編號", ""}},
+    {SettingField::QueueNo, &TypedSettingNumbers::queueNo, &SettingNumbers::queueNo,
+     {qb::NumberKind::Whole, "輪侯編號", ""}},
+    {SettingField::PrintCount, &TypedSettingNumbers::printCount, &SettingNumbers::printCount,
+     {qb::NumberKind::Whole, "列印張數", ""}}};
 }  // namespace
 
-SettingNumbers parseSettingNumbers(const std::string& poID, const std::string& soID, const std::string& queueNo,
-                                   const std::string& printCount) {
-  return {wholeNumber(poID), wholeNumber(soID), wholeNumber(queueNo), wholeNumber(printCount)};
+std::optional<SettingNumberFault> settingNumberFault(const TypedSettingNumbers& typed) {
+  for (const TypedField& f : kTypedFields) {
+    const qb::CheckedNumber n = qb::checkNumber(typed.*f.text, f.rule);
+    if (!n.ok()) return SettingNumberFault{f.field, n.refusal};
+  }
+  return std::nullopt;
+}
+
+SettingNumbers parseSettingNumbers(const TypedSettingNumbers& typed) {
+  SettingNumbers out{0, 0, 0, 0};
+  for (const TypedField& f : kTypedFields) {
+    const qb::CheckedNumber n = qb::checkNumber(typed.*f.text, f.rule);
+    out.*f.number = n.ok() ? static_cast<int>(n.value) : 0;
+  }
+  return out;
 }
 
 std::optional<std::string> settingRangeError(const SettingNumbers& n) {

@@ -41,13 +41,24 @@ void applySettingValues(Setting& s, const SettingValues& v);
 inline constexpr int kMaxQueueNo = 999;
 inline constexpr int kMaxPrintCount = 127;
 
-// The texts of the four number fields read as whole numbers. Throws std::invalid_argument (the
-// error for a bad number) when one is not a whole number.
+// The texts of the four number fields read as whole numbers.
 struct SettingNumbers {
   int poID, soID, queueNo, printCount;
 };
-SettingNumbers parseSettingNumbers(const std::string& poID, const std::string& soID, const std::string& queueNo,
-                                   const std::string& printCount);
+struct TypedSettingNumbers {
+  std::string poID, soID, queueNo, printCount;
+};
+// The first of the four texts that is no whole number within the whole numbers' limit
+// (shell/rules/typed_number.h: 999,999,999, so that the next number still fits), in the window's
+// order, with the message saying why; nothing when all four are such numbers.
+enum class SettingField { PoID, SoID, QueueNo, PrintCount };
+struct SettingNumberFault {
+  SettingField field;
+  std::string message;  // UTF-8
+};
+std::optional<SettingNumberFault> settingNumberFault(const TypedSettingNumbers& typed);
+// The numbers of texts that settingNumberFault accepts (a text it refuses reads as 0).
+SettingNumbers parseSettingNumbers(const TypedSettingNumbers& typed);
 
 // The message refusing the values (UTF-8), or nothing when they may be stored.
 std::optional<std::string> settingRangeError(const SettingNumbers& n);

@@ -46,9 +46,9 @@ TEST_F(OptionRules, TheEditorsChecksInTheirOrderBeforeAnythingIsStored) {
   } cases[] = {
       {"", 0, "1", F::Name},          {" \t ", 0, "abc", F::Name},  // name before category and charge
       {"X", -1, "abc", F::Category},  {"X", 1, "1", F::Category},   // no category / no such position
-      {"X", 0, "abc", F::Charge},     {"X", 0, "", F::Charge},      {"X", 0, "1e39", F::Charge},
+      {"X", 0, "abc", F::Charge},     {"X", 0, "", F::Charge},      {"X", 0, "1e39", F::ChargeOutOfRange},
       {"X", 0, "nan", F::Charge},     {"X", 0, "1,5", F::Charge},   {" X ", 0, " 2.5 ", F::None},
-      {"X", 0, "-3", F::None},
+      {"X", 0, "-3", F::None},        {"X", 0, "99999.99", F::None}, {"X", 0, "-100000", F::ChargeOutOfRange},
   };
   for (const auto& c : cases) {
     catalogue::OptionInput in;
@@ -57,7 +57,8 @@ TEST_F(OptionRules, TheEditorsChecksInTheirOrderBeforeAnythingIsStored) {
     in.charge = c.charge;
     EXPECT_EQ(catalogue::checkOption(in), c.fault) << "'" << c.name << "' " << c.category << " '" << c.charge << "'";
   }
-  EXPECT_STREQ(catalogue::optionFaultMessage(F::Charge), "額外收費錯誤.");
+  EXPECT_EQ(catalogue::optionFaultMessage(F::Charge), "額外收費錯誤.");
+  EXPECT_EQ(catalogue::optionFaultMessage(F::ChargeOutOfRange), "額外收費必須在 -99,999.99 至 99,999.99 之間.");
 
   Option kept;
   kept.price = 7;

@@ -107,6 +107,7 @@ TEST_F(PriceListRules, TheBulkChangeAddsTheAmountOrChangesNothing) {
       {"-15", both, F::BelowZero, "TEN", 10, 20},
       {"-15", {twenty.getOid(), ten.getOid()}, F::BelowZero, "TEN", 10, 20},
       {"3.5e38", both, F::TooLarge, "TEN", 10, 20},
+      {"99980", both, F::TooLarge, "TWENTY", 10, 20},  // 99,990 for TEN, 100,000 for TWENTY
       {"-2.5", both, F::None, "", 7.5f, 17.5f},
       {"2.5", {twenty.getOid()}, F::None, "", 7.5f, 20},
       {"-7.5", {ten.getOid(), 999999}, F::None, "", 0, 20},
@@ -121,8 +122,11 @@ TEST_F(PriceListRules, TheBulkChangeAddsTheAmountOrChangesNothing) {
   const catalogue::PriceChange seventy = catalogue::changeSalePrices({seven.getOid()}, "-0.7");
   EXPECT_EQ(seventy.fault, F::None) << "0.7 held as a real4 less 0.7 is zero as an amount";
   EXPECT_EQ(salePrice(seven), 0.0f);
+  EXPECT_EQ(catalogue::changeSalePrices({seven.getOid()}, "99999.99").fault, F::None) << "the limit itself";
+  EXPECT_EQ(salePrice(seven), 99999.99f);
   EXPECT_EQ(catalogue::priceChangeMessage({F::BelowZero, "TEN", 0}), "更改後銷售金額不能少於零: TEN");
   EXPECT_EQ(catalogue::priceChangeMessage({F::NotANumber, "", 0}), "更改銷售金額必須是數值.");
+  EXPECT_EQ(catalogue::priceChangeMessage({F::TooLarge, "TEN", 0}), "更改後銷售金額不能超過 99,999.99: TEN");
 }
 
 }  // namespace

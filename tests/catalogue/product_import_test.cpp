@@ -59,6 +59,7 @@ TEST_F(ProductImportDb, EveryRowIsCheckedBeforeAnythingIsStored) {
     const char* what;
     ImportRow bad;
     int field;
+    std::string reason = "";
   } cases[] = {
       {"blank number", row(3, fields(" ", "Tea", "1", "2", "3", "", "")), 1},
       {"blank name", row(3, fields("A2", "", "1", "2", "3", "", "")), 2},
@@ -67,15 +68,22 @@ TEST_F(ProductImportDb, EveryRowIsCheckedBeforeAnythingIsStored) {
       {"cost not a number", row(3, fields("A2", "Tea", "x", "2", "3", "", "")), 3},
       {"blank price", row(3, fields("A2", "Tea", "1", "", "3", "", "")), 4},
       {"grouped stock", row(3, fields("A2", "Tea", "1", "2", "1,234.00", "", "")), 5},
-      {"stock beyond a real4", row(3, fields("A2", "Tea", "1", "2", "1e40", "", "")), 5},
+      {"stock beyond a real4", row(3, fields("A2", "Tea", "1", "2", "1e40", "", "")), 5,
+       "期初存量必須在 -99,999.99 至 99,999.99 之間."},
+      {"stock beyond what a real4 holds exactly", row(3, fields("A2", "Tea", "1", "2", "1e20", "", "")), 5,
+       "期初存量必須在 -99,999.99 至 99,999.99 之間."},
+      {"price beyond the amounts' limit", row(3, fields("A2", "Tea", "1", "100000", "3", "", "")), 4,
+       "銷售價格必須在 -99,999.99 至 99,999.99 之間."},
   };
   for (const Case& c : cases) {
     auto fault = checkImportRows({good, c.bad});
     ASSERT_TRUE(fault) << c.what;
     EXPECT_EQ(fault->row, 3) << c.what;
     EXPECT_EQ(fault->field, c.field) << c.what;
+    EXPECT_EQ(fault->reason, c.reason) << c.what;
   }
   EXPECT_FALSE(checkImportRows({good, row(3, fields("A2", "Cake", " 0 ", "2.5", "-1", "", ""))}));
+  EXPECT_FALSE(checkImportRows({good, row(3, fields("A2", "Cake", "99999.99", "99999.99", "99999.99", "", ""))}));
 }
 
 TEST_F(ProductImportDb, RowsBecomeProductsOfTheTemplate) {

@@ -11,19 +11,6 @@
 
 using namespace catalogue;
 
-TEST(ProductRules, Real4NumbersMustBeFiniteAndFitTheField) {
-  struct Case {
-    const char* text;
-    std::optional<real4> expected;
-  } cases[] = {
-      {"12", 12.0f}, {" -1.5 ", -1.5f}, {".5", 0.5f}, {"2.", 2.0f}, {"1e3", 1000.0f},
-      {"", std::nullopt}, {" ", std::nullopt}, {"x", std::nullopt}, {"1,234", std::nullopt},
-      {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e39", std::nullopt}, {"-1e39", std::nullopt},
-      {"1e", std::nullopt}, {"0x10", std::nullopt}, {"1 2", std::nullopt}, {".", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parseReal4(c.text), c.expected) << c.text;
-}
-
 using namespace qbtest;
 
 namespace {

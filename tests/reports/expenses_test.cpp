@@ -44,7 +44,7 @@ TEST_F(ExpenseRules, NextNumberFollowsTheHighestNotTheCount) {
   EXPECT_FALSE(reports::parseExpenseNumber(std::to_string(reports::nextExpenseNumber())));
 }
 
-TEST_F(ExpenseRules, TypedNumbersAndAmountsConvertOnlyWhenTheyFitTheStoredField) {
+TEST_F(ExpenseRules, TypedNumbersConvertOnlyWithinTheWholeNumbersLimit) {
   struct NumberCase {
     const char* text;
     std::optional<std::int32_t> want;
@@ -53,8 +53,9 @@ TEST_F(ExpenseRules, TypedNumbersAndAmountsConvertOnlyWhenTheyFitTheStoredField)
                                                                 {" 7 ", 7},
                                                                 {"-3", -3},
                                                                 {"007", 7},
-                                                                {"2147483647", 2147483647},
-                                                                {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+                                                                {"999999999", 999999999},
+                                                                {"-999999999", -999999999},
+                                                                {"1000000000", std::nullopt},
                                                                 {"2147483648", std::nullopt},
                                                                 {"99999999999999999999", std::nullopt},
                                                                 {"abc", std::nullopt},
@@ -63,21 +64,6 @@ TEST_F(ExpenseRules, TypedNumbersAndAmountsConvertOnlyWhenTheyFitTheStoredField)
                                                                 {"", std::nullopt},
                                                                 {"-", std::nullopt}})
     EXPECT_EQ(reports::parseExpenseNumber(c.text), c.want) << c.text;
-
-  struct AmountCase {
-    const char* text;
-    std::optional<float> want;
-  };
-  for (const AmountCase& c : std::initializer_list<AmountCase>{{"12.5", 12.5f},
-                                                                {"1,000", 1000.0f},
-                                                                {"-20", -20.0f},
-                                                                {"", 0.0f},
-                                                                {"abc", std::nullopt},
-                                                                {"1e39", std::nullopt},
-                                                                {"-1e39", std::nullopt},
-                                                                {"inf", std::nullopt},
-                                                                {"nan", std::nullopt}})
-    EXPECT_EQ(reports::parseStoredAmount(c.text), c.want) << c.text;
 }
 
 TEST_F(ExpenseRules, DrawerExpensesMoveTheCashAndSayWhenToKick) {

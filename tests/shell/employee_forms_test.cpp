@@ -92,6 +92,38 @@ TEST_F(EmployeeFormsTest, InsertNumbersTicksEveryRightHashesThePasswordAndRefuse
   EXPECT_EQ(committed().employees().size(), 2u);
 }
 
+TEST_F(EmployeeFormsTest, AWrongNumberIsRefusedWithTheEditorOpenKeepingWhatWasTyped) {
+  TEmployeeListForm list(ctx);
+  ui.expectModal<TEmployeeForm>(qb::mrCancel, [&](TEmployeeForm& f) {
+    f.barcode->setText("1357");
+    f.name->setText("陳大文");
+    struct Case {
+      const char* id;
+      const char* message;
+    } cases[] = {{"abc", "員工編號必須是整數."},
+                 {"1.5", "員工編號必須是整數."},
+                 {"99999999999", "員工編號必須在 -999,999,999 至 999,999,999 之間."}};
+    for (const Case& c : cases) {
+      f.id->setText(c.id);
+      ui.expectMessage(c.message);
+      f.saveActionExecute();  // F4
+      EXPECT_EQ(f.modalResult(), qb::mrNone) << c.id;
+      EXPECT_EQ(f.id->text(), c.id);
+      EXPECT_EQ(f.name->text(), "陳大文");
+      EXPECT_EQ(f.barcode->text(), "1357");
+    }
+    // The store refuses it too, copying nothing.
+    EmployeeData e;
+    e.name = "kept";
+    ui.expectMessage("員工編號必須是整數.");
+    f.id->setText("x1");
+    EXPECT_FALSE(f.storeEmployee(e));
+    EXPECT_EQ(e.name, "kept");
+  });
+  list.insertActionExecute();
+  EXPECT_TRUE(committed().employees().empty());
+}
+
 TEST_F(EmployeeFormsTest, TheEditorNeverShowsAStoredPasswordAndAnEmptyFieldKeepsIt) {
   RecordId oid = addEmployee(1, "1111", 32767);
   addEmployee(2, "2222", 1);

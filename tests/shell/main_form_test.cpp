@@ -177,7 +177,7 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
   EXPECT_EQ(v.priceDisplay, 0);
   EXPECT_EQ(priceDecimals, 2);
 
-  // Out of range: refused, nothing stored; a bad number throws before anything is stored.
+  // Out of range or no whole number: refused with the message, nothing stored.
   const QString texts[][2] = {{"0", "1"}, {"1000", "1"}, {"1", "0"}, {"1", "128"}};
   for (const auto& t : texts) {
     ui.expectModal<TSettingForm>(qb::mrCancel, [&](TSettingForm& f) {
@@ -190,8 +190,39 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
     EXPECT_EQ(records.setting().printCount, 3);
   }
   ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) { f.soID->setText("12a"); });
-  EXPECT_THROW(main.systemActionExecute(), std::invalid_argument);
+  ui.expectMessage("銷售編號錯誤.");
+  main.systemActionExecute();
   EXPECT_EQ(records.setting().soID, 6);
+}
+
+TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBeStored) {
+  TSettingForm f(ctx);
+  f.load(records.setting());
+  f.show();
+  struct Case {
+    TALEdit* field;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {f.soID, "12a", "銷售編號錯誤."},
+      {f.poID, "99999999999", "採購編號必須在 -999,999,999 至 999,999,999 之間."},
+      {f.queueNo, "1000", "輪侯編號必須在 1 至 999 之間."},
+  };
+  for (const Case& c : cases) {
+    const QString kept = c.field->text();
+    c.field->setText(c.typed);
+    ui.expectMessage(c.message);
+    f.NoActionExecute();  // Esc
+    EXPECT_EQ(f.modalResult(), 0) << c.typed;
+    EXPECT_TRUE(f.isVisible()) << c.typed;
+    EXPECT_EQ(c.field->text(), c.typed);
+    ui.expectMessage(c.message);
+    f.close();  // the close box
+    EXPECT_TRUE(f.isVisible()) << c.typed;
+    c.field->setText(kept);
+  }
+  f.NoActionExecute();
+  EXPECT_EQ(f.modalResult(), qb::mrCancel);
 }
 
 TEST_F(MainFormTest, DeviceTestButtonsGoThroughTheDeviceOutput) {
@@ -283,6 +314,7 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   RecordId later = add(HistoryKind::SaleOrders, at(2023, 6, 1));
   session.commit();
   TSettingForm f(ctx);
+  f.load(records.setting());
   EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "10"}));
   f.grid->selectCell(0, 2);
 

@@ -223,7 +223,7 @@ TEST_F(PrintPreviewTest, PageRangeAndCustomPaper) {
   // A page field that is not a number prints nothing and says why.
   form.fromPage->setText("x");
   form.printToFile("none.pdf");
-  ui.expectMessage("'x' is not a valid integer value");
+  ui.expectMessage("頁數必須是整數: x");
   form.printButtonClick();
   EXPECT_FALSE(QFile::exists("none.pdf"));
 }

@@ -133,7 +133,8 @@ TEST_F(OptionWindowsTest, TheEditorRefusesItsFaultsWithTheDialogOpen) {
   } cases[] = {{0, "  ", "1", "名稱錯誤"},
                {-1, "ICE", "1", "類別錯誤"},
                {0, "ICE", "abc", "額外收費錯誤."},
-               {0, "ICE", "1e40", "額外收費錯誤."}};
+               {0, "ICE", "1e40", "額外收費必須在 -99,999.99 至 99,999.99 之間."},
+               {0, "ICE", "100000", "額外收費必須在 -99,999.99 至 99,999.99 之間."}};
   for (const auto& c : cases) {
     fill(f, c.category, c.name, c.charge);
     ui.expectMessage(c.message);

@@ -175,7 +175,7 @@ TEST_F(PackageWindowTest, ChangingAnItemShowsItsProductFixedAndADialogNumberOutO
     EXPECT_EQ(d.quantity->text(), "2");
     d.quantity->setText("1e39");
   });
-  ui.expectMessage("數量錯誤");
+  ui.expectMessage("數量必須在 -99,999.99 至 99,999.99 之間.");
   f.updateItemButtonClick();
   EXPECT_EQ(fetch(dbReference<PackageItem>(f.table().recordId(1))).quantity, 2.0f);
   EXPECT_EQ(f.totalAmount->text(), "3.00");

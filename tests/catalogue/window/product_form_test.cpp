@@ -92,7 +92,7 @@ TEST_F(ProductFormTest, SaveChecksTheRequiredFieldsInOrder) {
   ui.reportUnused();
 }
 
-TEST_F(ProductFormTest, StoreRefusesNumbersThatAreNotFiniteReal4sBeforeCopyingAnything) {
+TEST_F(ProductFormTest, StoreRefusesNumbersThatAreNoNumberOrBeyondTheirLimitBeforeCopyingAnything) {
   someCatalogue();
   struct Case {
     const char *purchase, *sale, *bound, *init;
@@ -100,9 +100,11 @@ TEST_F(ProductFormTest, StoreRefusesNumbersThatAreNotFiniteReal4sBeforeCopyingAn
   } cases[] = {
       {"x", "x", "0", "0", "採購成本錯誤."},
       {"", "1", "0", "0", "採購成本錯誤."},
-      {"1", "1e39", "0", "0", "銷售價格錯誤."},
+      {"1", "1e39", "0", "0", "銷售價格必須在 -99,999.99 至 99,999.99 之間."},
+      {"100000", "1", "0", "0", "採購成本必須在 -99,999.99 至 99,999.99 之間."},
       {"1", "2", "x", "0", "最低存量錯誤."},
       {"1", "2", "0", "inf", "期初存量錯誤."},
+      {"1", "2", "0", "1e20", "期初存量必須在 -99,999.99 至 99,999.99 之間."},
       {"1", "2", "1,000", "0", "最低存量錯誤."},
   };
   for (const Case& c : cases) {
@@ -119,6 +121,29 @@ TEST_F(ProductFormTest, StoreRefusesNumbersThatAreNotFiniteReal4sBeforeCopyingAn
     EXPECT_STREQ(p.name, "untouched");
     EXPECT_EQ(p.category.getOid(), 0u);
   }
+  ui.reportUnused();
+}
+
+TEST_F(ProductFormTest, SaveRefusesAnOpeningStockBeyondTheLimitWithTheWindowOpen) {
+  someCatalogue();
+  TProductForm form(ctx);
+  form.show();
+  form.category->setCurrentIndex(0);
+  form.categoryChange();
+  form.noStock->setChecked(false);
+  form.noStockClick();
+  form.initStock->setText("1e20");
+  ui.expectMessage("期初存量必須在 -99,999.99 至 99,999.99 之間.");
+  form.saveActionExecute();
+  EXPECT_EQ(form.modalResult(), qb::mrNone);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.initStock->text(), "1e20") << "what was typed stays";
+  form.initStock->setText("99999.99");
+  form.saveActionExecute();
+  EXPECT_EQ(form.modalResult(), qb::mrOk);
+  Product p;
+  ASSERT_TRUE(form.storeProduct(p));
+  EXPECT_EQ(p.initStock, 99999.99f);
   ui.reportUnused();
 }
 

@@ -106,6 +106,13 @@ TEST_F(ProductImportTest, ACommaSeparatedFileIsReadAsStoredBytesAndABadRowStores
   list.importActionExecute();
   session.rollback();
   EXPECT_EQ(countOf<Product>(), 2);
+  // A number beyond its field's limit: the message says which limit.
+  ASSERT_TRUE(qbtest::writeFileBytes("big.csv", "titles\nB1,Tea,1,2,3,,\nB2,Cake,1,2,1e20,,\n"));
+  ui.expectFile(qb::FileChoice::Open, path("big.csv"));
+  ui.expectMessage("第3行第5欄錯誤, 沒有輸入貨品. 期初存量必須在 -99,999.99 至 99,999.99 之間.");
+  list.importActionExecute();
+  session.rollback();
+  EXPECT_EQ(countOf<Product>(), 2);
 
   ui.expectFile(qb::FileChoice::Open, path("list.CSV"));
   ui.expectMessage("2資料已成功由" + path("list.CSV") + "輸入.");

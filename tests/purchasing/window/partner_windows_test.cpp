@@ -114,6 +114,25 @@ TEST_F(PartnerWindows, SpendingValueIsCheckedAndKeptAsTyped) {
   EXPECT_EQ(after.mark, 1000);
   EXPECT_STREQ(after.telephone, "555");
   EXPECT_EQ(after.expireDate.stamp, dbDateTime(2024, 1, 1, 8, 0, 0).stamp);  // no category chosen: kept
+
+  // The editor's save refuses a value that is no number or beyond the balances' limit before it
+  // closes.
+  TCustomerForm f(ctx);
+  f.showCustomer(ann);
+  struct Case {
+    const char* typed;
+    const char* message;
+  } cases[] = {{"abc", "總值分錯誤."}, {"1e20", "總值分必須在 -9,999,999,999.99 至 9,999,999,999.99 之間."}};
+  for (const Case& c : cases) {
+    f.mark->setText(c.typed);
+    ui.expectMessage(c.message);
+    f.saveActionExecute();
+    EXPECT_EQ(f.modalResult(), qb::mrNone) << c.typed;
+    EXPECT_EQ(f.mark->text(), c.typed);
+  }
+  f.mark->setText("9,999,999,999.99");
+  f.saveActionExecute();
+  EXPECT_EQ(f.modalResult(), qb::mrOk);
 }
 
 TEST_F(PartnerWindows, OnlyAChosenCategoryRenewsTheExpiry) {

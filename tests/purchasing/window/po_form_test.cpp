@@ -130,6 +130,11 @@ TEST_F(POFormTest, QuickEntryRefusesNonStockProductsAndQuantitiesThatAreNotWhole
     enter(f, "A1", bad);
     EXPECT_EQ(f.focusWidget(), f.quantity);
   }
+  for (const char* big : {"100000", "99999999999999999999"}) {
+    ui.expectMessage("數量必須在 -99,999.99 至 99,999.99 之間.");
+    enter(f, "A1", big);
+    EXPECT_EQ(f.focusWidget(), f.quantity);
+  }
   EXPECT_EQ(f.itemList->rowCount(), 2);
   EXPECT_EQ(stockOf(tea).quantity, 2);
   EXPECT_EQ(qbtest::count<PurchaseItem>(), 1);
@@ -140,6 +145,10 @@ TEST_F(POFormTest, QuickEntryRefusesNonStockProductsAndQuantitiesThatAreNotWhole
   EXPECT_EQ(f.focusWidget(), f.barcode);
   f.quantity->setText("2,5");
   ui.expectMessage("數量錯誤.");
+  f.quantityKeyPress();
+  EXPECT_EQ(f.focusWidget(), f.quantity);
+  f.quantity->setText("1e20");
+  ui.expectMessage("數量必須在 -99,999.99 至 99,999.99 之間.");
   f.quantityKeyPress();
   EXPECT_EQ(f.focusWidget(), f.quantity);
 }
@@ -510,7 +519,9 @@ TEST_F(POFormTest, TheLineDialogChecksItsNumbersInOrder) {
       {"2", "6", "", "數量必須是數值.", &TPIForm::quantity},
       {"2", "6", "-1", "存入數量必須是正數.", &TPIForm::quantity},
       {"2", "abc", "1", "數量必須是數值.", &TPIForm::ordered},
-      {"2", "1e39", "1", "數量必須是數值.", &TPIForm::ordered},
+      {"2", "1e39", "1", "採購數量必須在 -99,999.99 至 99,999.99 之間.", &TPIForm::ordered},
+      {"100000", "6", "6", "單價必須在 -99,999.99 至 99,999.99 之間.", &TPIForm::price},
+      {"2", "6", "100000", "存入數量必須在 -99,999.99 至 99,999.99 之間.", &TPIForm::quantity},
       {"2", "-2", "0", "採購數量必須是正數.", &TPIForm::ordered},
       {"2", "6", "6.5", "存入數量不能大過採購數量.", &TPIForm::quantity},
       {"2", "6", "6", nullptr, nullptr},

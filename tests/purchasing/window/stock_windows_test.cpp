@@ -88,11 +88,14 @@ TEST_F(StockWindows, TypedNumberWithoutStockProductClearsTheChoice) {
   f.saveActionExecute();
   EXPECT_EQ(f.modalResult(), 0);
 
-  // The change must be a number.
+  // The change must be a number a correction's real4 holds.
   enterNumber(f, "A1");
-  for (const char* bad : {"", "abc", "1,2x"}) {
-    f.change->setText(bad);
-    ui.expectMessage("加減數量錯誤.");
+  const char* const range = "加減數量必須在 -99,999.99 至 99,999.99 之間.";
+  const std::pair<const char*, const char*> bad[] = {
+      {"", "加減數量錯誤."}, {"abc", "加減數量錯誤."}, {"1,2x", "加減數量錯誤."}, {"1e20", range}, {"-100000", range}};
+  for (const auto& [typed, message] : bad) {
+    f.change->setText(typed);
+    ui.expectMessage(message);
     f.saveActionExecute();
     EXPECT_EQ(f.modalResult(), 0);
   }

@@ -87,19 +87,25 @@ TEST_F(CashWindows, EntriesMoveTheCashAndKickTheDrawerEveryTime) {
   EXPECT_EQ(entryCount(), 1);
 }
 
-TEST_F(CashWindows, DialogRefusesZeroAndAmountsThatAreNoStoredNumber) {
+TEST_F(CashWindows, DialogRefusesZeroAndAmountsThatAreNoStoredNumberSayingWhy) {
   TCashForm f(ctx);
+  f.show();
   EXPECT_EQ(f.employee_id->text(), "");
+  const char* const range = "金額必須在 -99,999.99 至 99,999.99 之間.";
   struct Case {
     const char* amount;
-    const char* message;  // null: nothing said
+    const char* message;
   };
-  for (const Case& c : {Case{"0", "請輸入金額."}, Case{"", "請輸入金額."}, Case{"abc", nullptr}, Case{"1e39", nullptr},
-                        Case{"inf", nullptr}}) {
+  for (const Case& c : {Case{"0", "請輸入金額."}, Case{"", "請輸入金額."},
+                        Case{"abc", "金額必須是數字."}, Case{"1,5", "金額必須是數字."}, Case{"inf", "金額必須是數字."},
+                        Case{"1E99", range}, Case{"1e39", range}, Case{"99999999999999", range},
+                        Case{"-100,000", range}}) {
     f.amount->setText(c.amount);
-    if (c.message) ui.expectMessage(c.message);
+    ui.expectMessage(c.message);
     f.saveActionExecute();
     EXPECT_EQ(f.modalResult(), 0) << c.amount;
+    EXPECT_TRUE(f.isVisible()) << c.amount;
+    EXPECT_EQ(f.amount->text(), QString(c.amount).toUpper()) << "what was typed stays";
   }
   f.amount->setText("-1,000.5");
   f.saveActionExecute();

@@ -140,9 +140,10 @@ TEST_F(ExpenseWindows, RefusedValuesShowTheirMessageAndTheEditorAgainStoringNoth
   const Case cases[] = {
       {"abc", "10", true, "編號錯誤"},
       {"", "10", true, "編號錯誤"},
-      {"2147483648", "10", true, "編號錯誤"},
+      {"2147483648", "10", true, "編號必須在 -999,999,999 至 999,999,999 之間."},
       {"5", "abc", true, "支出錯誤"},
-      {"5", "1e39", true, "支出錯誤"},
+      {"5", "1e39", true, "支出必須在 -99,999.99 至 99,999.99 之間."},
+      {"5", "100000", true, "支出必須在 -99,999.99 至 99,999.99 之間."},
       {"5", "10", false, "類別錯誤"},
       {"4", "10", true, "編號已存在"},
   };
@@ -163,6 +164,19 @@ TEST_F(ExpenseWindows, RefusedValuesShowTheirMessageAndTheEditorAgainStoringNoth
   }
   EXPECT_DOUBLE_EQ(cash(), 100);
   EXPECT_TRUE(kicks.empty());
+
+  // The editor's own save refuses them before it closes, keeping what was typed.
+  TExpenseForm editor(ctx);
+  editor.selectCategory(food);
+  editor.id->setText("6");
+  editor.cost->setText("1E99");
+  ui.expectMessage("支出必須在 -99,999.99 至 99,999.99 之間.");
+  editor.saveActionExecute();
+  EXPECT_EQ(editor.modalResult(), qb::mrNone);
+  EXPECT_EQ(editor.cost->text(), "1E99");
+  editor.cost->setText("99999.99");
+  editor.saveActionExecute();
+  EXPECT_EQ(editor.modalResult(), qb::mrOk);
 
   // Changing an expense to its own number in another spelling is no clash.
   list.grid->selectCell(0, 1);

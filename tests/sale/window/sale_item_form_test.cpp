@@ -159,6 +159,9 @@ TEST_F(SaleItemFormTest, F4ChecksPriceThenQuantity) {
       {"0", "25", nullptr},   {"2.5", "-3", nullptr},          {"1", "abc", "單價錯誤"},
       {"1", "", "單價錯誤"},  {"x", "25", "數量錯誤"},          {"", "25", "數量錯誤"},
       {"-1", "25", "數量必須是正數."}, {"x", "y", "單價錯誤"},
+      {"1", "1E99", "單價必須在 -99,999.99 至 99,999.99 之間."},
+      {"1e20", "25", "數量必須在 -99,999.99 至 99,999.99 之間."},
+      {"99999.99", "99,999.99", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.quantity) + " / " + c.price);

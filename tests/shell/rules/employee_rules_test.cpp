@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 #include "shell/rules/password_hash.h"
 #include "shell/rules/setting_values.h"
@@ -95,10 +94,23 @@ TEST_F(PasswordHash, LoginFindsTheFirstEmployeeOfThePasswordAmongTaggedAndOldHas
   EXPECT_FALSE(employees::passwordTaken(all, "1111", 1));
 }
 
-TEST(SettingValues, NumbersAreWholeNumbers) {
-  EXPECT_EQ(parseSettingNumbers(" 10001", "+30001", "1 ", "-2").soID, 30001);
-  for (const char* bad : {"x", "1.5", "", "1 2", "+-1"})
-    EXPECT_THROW(parseSettingNumbers("1", "2", bad, "1"), std::invalid_argument) << bad;
+TEST(SettingValues, NumbersAreWholeNumbersWithinTheLimit) {
+  const TypedSettingNumbers good{" 10001", "+30001", "1 ", "-2"};
+  EXPECT_FALSE(settingNumberFault(good));
+  EXPECT_EQ(parseSettingNumbers(good).soID, 30001);
+  EXPECT_EQ(parseSettingNumbers(good).printCount, -2);
+  for (const char* bad : {"x", "1.5", "", "1 2", "+-1"}) {
+    const auto fault = settingNumberFault({"1", "2", bad, "1"});
+    ASSERT_TRUE(fault) << bad;
+    EXPECT_EQ(fault->field, SettingField::QueueNo) << bad;
+    EXPECT_EQ(fault->message, "輪侯編號錯誤.") << bad;
+  }
+  // The first wrong field in the window's order; a next number that would not fit an int4.
+  const auto fault = settingNumberFault({"1", "2147483647", "x", "1"});
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->field, SettingField::SoID);
+  EXPECT_EQ(fault->message, "銷售編號必須在 -999,999,999 至 999,999,999 之間.");
+  EXPECT_FALSE(settingNumberFault({"999999999", "999999999", "1", "1"}));
 }
 
 TEST(SettingValues, QueueAndPrintCountInRange) {
