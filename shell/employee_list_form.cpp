@@ -10,48 +10,29 @@
 #include "platform/modal_result.h"
 #include "shell/employee_form.h"
 #include "shell/rules/employee_rules.h"
-#include "shell/grid_export.h"
-#include "shell/table_grid.h"
-#include "shell/print_preview_form.h"
 
 namespace {
-QPushButton* actionButton(QAction* a, const QString& hint, QWidget* parent) {
-  auto* b = new QPushButton(a->text(), parent);
-  b->setToolTip(hint);
-  b->setEnabled(a->isEnabled());
-  QObject::connect(b, &QPushButton::clicked, a, &QAction::trigger);
-  QObject::connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-  return b;
+
+qb::kit::ListDesign design() {
+  using qb::kit::ListAct;
+  return {.objectName = "EmployeeListForm",
+          .title = "員工列表",
+          .size = {799, 572},
+          .look = qb::kit::ButtonLook::PlainFocus,
+          .panel = {{ListAct::Insert, "加入資料"},
+                    {ListAct::Update, "更改資料"},
+                    {ListAct::Delete, "刪除資料"},
+                    {ListAct::Print, "列印資料"},
+                    {ListAct::Export, "輸出資料"},
+                    {ListAct::Close},
+                    {ListAct::Help}},
+          .helpPage = "\\help\\employee.htm",
+          .gridCode = TEmployeeListForm::kGridCode};
 }
+
 }  // namespace
 
-TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
-  setObjectName("EmployeeListForm");
-  setWindowTitle("員工列表");
-  resize(799, 572);
-  auto* outer = new QVBoxLayout(this);
-
-  insertAction = addKeyAction("加入 F2", QKeySequence(Qt::Key_F2), [this] { insertActionExecute(); });
-  updateAction = addKeyAction("更改 F3", QKeySequence(Qt::Key_F3), [this] { updateActionExecute(); });
-  deleteAction = addKeyAction("刪除 F4", QKeySequence(Qt::Key_F4), [this] { deleteActionExecute(); });
-  printAction = addKeyAction("列印 F11", QKeySequence(Qt::Key_F11), [this] { printActionExecute(); });
-  exportAction = addKeyAction("輸出 F5", QKeySequence(Qt::Key_F5), [this] { exportActionExecute(); });
-  closeAction = addKeyAction("關閉 Esc", QKeySequence(Qt::Key_Escape), [this] { closeActionExecute(); });
-  helpAction = addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
-
-  actionPanel = new QWidget(this);
-  actionPanel->setObjectName("actionPanel");
-  auto* ap = new QHBoxLayout(actionPanel);
-  ap->addWidget(actionButton(insertAction, "加入資料", actionPanel));
-  ap->addWidget(actionButton(updateAction, "更改資料", actionPanel));
-  ap->addWidget(actionButton(deleteAction, "刪除資料", actionPanel));
-  ap->addWidget(actionButton(printAction, "列印資料", actionPanel));
-  ap->addWidget(actionButton(exportAction, "輸出資料", actionPanel));
-  ap->addWidget(actionButton(closeAction, QString(), actionPanel));
-  ap->addWidget(actionButton(helpAction, QString(), actionPanel));
-  ap->addStretch();
-  outer->addWidget(actionPanel);
-
+TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : ListForm(ctx, design(), table, owner) {
   auto* search = new QHBoxLayout;
   id = new TALEdit(this);
   id->setCharCase(TALEdit::ecUpperCase);
@@ -64,58 +45,23 @@ TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : qb::Fo
   search->addWidget(searchButton);
   search->addStretch();
   outer->addLayout(search);
-  auto enterSearches = [this](QChar& key) {
-    if (key == QChar('\r')) {
-      key = QChar(0);
-      loadGrid();
-    }
-  };
-  id->setKeyPressHandler(enterSearches);
-  name->setKeyPressHandler(enterSearches);
+  qb::kit::searchOnEnter(id, [this] { loadGrid(); });
+  qb::kit::searchOnEnter(name, [this] { loadGrid(); });
   connect(searchButton, &QPushButton::clicked, this, [this] { searchButtonClick(); });
 
-  grid = new qb::StringGrid(this);
-  grid->setColCount(4);
-  grid->setRowCount(1);
-  grid->setFixedRows(1);
-  grid->setFixedCols(0);
-  grid->setRowSelect(true);
-  grid->setColSizing(true);
-  grid->setDefaultRowHeight(21);
-  outer->addWidget(grid, 1);
   table = employees::employeeListTable(ctx_.records, "", "");
   table.clearRows();
-  restoreListWidths(table, ctx_.records, kGridCode);
-  showTable(*grid, table);
-  sortTableOnTitleClick(*grid, table);
-  connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
-  grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    gridKeyPress();
-    return true;
-  });
+  addGrid(false);
   drawListCells(*grid);
-  setWindowState(windowState() | Qt::WindowMaximized);
   loadGrid();
 }
 
-void TEmployeeListForm::applyRights(const rights::ListRights& r) {
-  insertAction->setEnabled(r.insert);
-  if (r.updateGiven) updateAction->setEnabled(r.update);
-  deleteAction->setEnabled(r.remove);
-}
-
 void TEmployeeListForm::loadGrid() {
-  takeColumnWidths(table, *grid);
-  qb::GridTable found =
-      employees::employeeListTable(ctx_.records, id->text().toStdString(), qb::toCp950(name->text().trimmed()));
-  for (int c = 0; c < table.columnCount(); ++c) found.setColumnWidth(c, table.columnWidth(c));
-  table = std::move(found);
   // The selection stays on the same row number, or on the last row when the list got shorter.
-  showTable(*grid, table);
+  showFound(employees::employeeListTable(ctx_.records, id->text().toStdString(), qb::toCp950(name->text().trimmed())));
 }
 
-RecordId TEmployeeListForm::selectedEmployee() const { return selectedRecord(*grid, table); }
+RecordId TEmployeeListForm::selectedEmployee() const { return selectedId(); }
 
 std::optional<QString> TEmployeeListForm::duplicateRefusal(const TEmployeeForm& editor, RecordId self,
                                                           int storedId) {
@@ -128,7 +74,7 @@ std::optional<QString> TEmployeeListForm::duplicateRefusal(const TEmployeeForm& 
 }
 
 void TEmployeeListForm::insertActionExecute() {
-  if (actionPanel->isHidden() || !insertAction->isEnabled()) return;
+  if (!may(insertAction)) return;
   TEmployeeForm editor(ctx_, this);
   editor.id->setText(QString::number(employees::nextEmployeeId(ctx_.records.employees())));
   editor.tickAll();
@@ -148,12 +94,9 @@ void TEmployeeListForm::insertActionExecute() {
 }
 
 void TEmployeeListForm::updateActionExecute() {
-  if (actionPanel->isHidden() || !updateAction->isEnabled()) return;
-  RecordId oid = selectedEmployee();
-  if (oid == 0) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
+  if (!may(updateAction)) return;
+  const RecordId oid = chosenId();
+  if (oid == 0) return;
   std::optional<EmployeeData> stored = ctx_.records.employee(oid);
   if (!stored) return;
   TEmployeeForm editor(ctx_, this);
@@ -182,12 +125,9 @@ void TEmployeeListForm::updateActionExecute() {
 }
 
 void TEmployeeListForm::deleteActionExecute() {
-  if (actionPanel->isHidden() || !deleteAction->isEnabled()) return;
-  RecordId oid = selectedEmployee();
-  if (oid == 0) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
+  if (!may(deleteAction)) return;
+  const RecordId oid = chosenId();
+  if (oid == 0) return;
   std::optional<EmployeeData> e = ctx_.records.employee(oid);
   if (!e) return;
   if (!askYesNo(QString("刪除員工編號 '%1' 嗎?").arg(e->id), this)) return;
@@ -201,38 +141,4 @@ void TEmployeeListForm::deleteActionExecute() {
   ctx_.commit();
 }
 
-void TEmployeeListForm::printActionExecute() {
-  if (actionPanel->isHidden()) return;
-  takeColumnWidths(table, *grid);
-  runPrintPreview(this, table, shopName, windowTitle(), QString(), 130, -1, 700,
-                  [this](TPrintPreviewForm&) { ctx_.commit(); });
-}
-
-void TEmployeeListForm::exportActionExecute() {
-  takeColumnWidths(table, *grid);
-  exportGridToExcel(this, table, actionPanel);
-}
-
-void TEmployeeListForm::closeActionExecute() {
-  if (!actionPanel->isHidden()) {
-    storeListWidths(*grid, ctx_.records, kGridCode);
-  }
-  setModalResult(qb::mrCancel);
-}
-
-void TEmployeeListForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\employee.htm", this); }
-
 void TEmployeeListForm::searchButtonClick() { loadGrid(); }
-
-void TEmployeeListForm::gridDblClick(int col, int row) {
-  if (col < 0 || row < table.titleRows()) return;
-  gridKeyPress();
-}
-
-void TEmployeeListForm::gridKeyPress() {
-  if (!actionPanel->isHidden()) {
-    updateActionExecute();
-  } else if (selectedEmployee() != 0) {
-    setModalResult(qb::mrOk);
-  }
-}

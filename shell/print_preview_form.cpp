@@ -222,10 +222,12 @@ void TPrintPreviewForm::setTitles(const QString& title, const QString& caption, 
   view_->refresh();
 }
 
-void TPrintPreviewForm::printTable(int x, int y, const qb::GridTable& table, int lastTextCol) {
+void TPrintPreviewForm::printTable(int x, int y, const qb::GridTable& table, int lastTextCol,
+                                   const std::optional<QFont>& tableFont) {
   printed_ = table;
   lastTextColumn = lastTextCol == -1 ? table.columnCount() - 1 : lastTextCol;
-  gridBottom = document_.placeTable(x, y, table, lastTextColumn, extraTextColumns, table.rowHeight(), font());
+  gridBottom = document_.placeTable(x, y, table, lastTextColumn, extraTextColumns, table.rowHeight(),
+                                    tableFont.value_or(font()));
   view_->refresh();
 }
 
@@ -467,11 +469,11 @@ void TPrintPreviewForm::done(int r) {
 
 void runPrintPreview(QWidget* owner, const qb::GridTable& table, const QString& title, const QString& caption,
                      const QString& subtitle, int y, int lastTextColumn, int landscapeAbove,
-                     const std::function<void(TPrintPreviewForm&)>& beforeShow) {
+                     const std::function<void(TPrintPreviewForm&)>& beforeShow, const std::optional<QFont>& font) {
   TPrintPreviewForm form(owner);
   if (table.totalWidth() > landscapeAbove) form.setLandscape(true);
   form.setTitles(title, caption, subtitle);
-  form.printTable(50, y, table, lastTextColumn);
+  form.printTable(50, y, table, lastTextColumn, font);
   if (beforeShow) beforeShow(form);
   form.showModal();
 }

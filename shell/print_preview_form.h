@@ -14,6 +14,7 @@
 // when the window is built and is stored back when it closes (paper_settings.h).
 // Printing goes to the chosen system printer, or to a PDF file when printToFile() names
 // one. Questions and file choices go through the platform seam.
+#include <QFont>
 #include <QPageSize>
 #include <QString>
 #include <functional>
@@ -40,9 +41,10 @@ class TPrintPreviewForm : public qb::Form {
   ~TPrintPreviewForm() override;
 
   void setTitles(const QString& title, const QString& caption, const QString& subtitle);
-  // Lays the table out from (x, y): rows of the table's row height in the window's font. lastTextColumn -1
-  // means every column is text.
-  void printTable(int x, int y, const qb::GridTable& table, int lastTextColumn);
+  // Lays the table out from (x, y): rows of the table's row height in the window's font (or in
+  // `font`). lastTextColumn -1 means every column is text.
+  void printTable(int x, int y, const qb::GridTable& table, int lastTextColumn,
+                  const std::optional<QFont>& font = std::nullopt);
   // The same for a grid's texts, with the grid's row heights and font (its column 0, when
   // narrower than 5 pixels, is the hidden id column and is left out).
   void printGrid(int x, int y, const qb::StringGrid& grid, int lastTextColumn);
@@ -136,10 +138,11 @@ class TPrintPreviewForm : public qb::Form {
 // turns it to landscape when the table's column widths add up to more than
 // `landscapeAbove` pixels, gives the three title lines, lays the table out at (50, y),
 // runs `beforeShow` (more text below gridBottom, the caller's commit), shows the preview
-// modally and deletes it.
+// modally and deletes it. `font`: the table's font on paper (the preview's own when not given).
 void runPrintPreview(QWidget* owner, const qb::GridTable& table, const QString& title, const QString& caption,
                      const QString& subtitle, int y, int lastTextColumn, int landscapeAbove = 700,
-                     const std::function<void(TPrintPreviewForm&)>& beforeShow = {});
+                     const std::function<void(TPrintPreviewForm&)>& beforeShow = {},
+                     const std::optional<QFont>& font = std::nullopt);
 // The same for a grid not yet filled from a table (printGrid).
 void runPrintPreview(QWidget* owner, const qb::StringGrid& grid, const QString& title, const QString& caption,
                      const QString& subtitle, int y, int lastTextColumn, int landscapeAbove = 700,

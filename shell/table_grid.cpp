@@ -5,17 +5,26 @@
 
 #include "shell/rules/shell_records.h"
 
-void showTable(qb::StringGrid& grid, const qb::GridTable& table) {
+namespace {
+int firstTableColumn(IdColumn id) { return id == IdColumn::Shown ? 1 : 0; }
+}  // namespace
+
+void showTable(qb::StringGrid& grid, const qb::GridTable& table, IdColumn id) {
   const qb::StringGrid::Selection before = grid.selection();
   const int currentCol = grid.col();
-  grid.setColCount(std::max(table.columnCount(), 1));
+  const int first = firstTableColumn(id);
+  grid.setColCount(std::max(table.columnCount() + first, 1));
   grid.setRowCount(std::max(table.rowCount(), 1));
   grid.setFixedRows(std::min(table.titleRows(), std::max(table.rowCount() - 1, 0)));
   grid.setFixedCols(0);
   grid.setDefaultRowHeight(table.rowHeight());
-  for (int c = 0; c < table.columnCount(); ++c) grid.setColWidth(c, table.columnWidth(c));
-  for (int r = 0; r < table.rowCount(); ++r)
-    for (int c = 0; c < table.columnCount(); ++c) grid.setCell(c, r, QString::fromStdString(table.cell(c, r)));
+  if (first > 0) grid.setColWidth(0, table.hiddenColumnWidth());
+  for (int c = 0; c < table.columnCount(); ++c) grid.setColWidth(c + first, table.columnWidth(c));
+  for (int r = 0; r < table.rowCount(); ++r) {
+    if (first > 0) grid.setCell(0, r, r == 0 ? QStringLiteral("ID") : QString());
+    for (int c = 0; c < table.columnCount(); ++c)
+      grid.setCell(c + first, r, QString::fromStdString(table.cell(c, r)));
+  }
   if (table.rowCount() == 0)
     for (int c = 0; c < grid.colCount(); ++c) grid.setCell(c, 0, QString());
   if (table.dataRowCount() == 0) return;
@@ -23,12 +32,13 @@ void showTable(qb::StringGrid& grid, const qb::GridTable& table) {
   if (before.top >= 0) grid.selectCell(std::max(currentCol, 0), row);
 }
 
-void sortTableOnTitleClick(qb::StringGrid& grid, qb::GridTable& table) {
-  grid.setClickSortHook([&grid, &table](int col) {
-    if (col >= table.columnCount()) return;
+void sortTableOnTitleClick(qb::StringGrid& grid, qb::GridTable& table, IdColumn id) {
+  grid.setClickSortHook([&grid, &table, id](int gridCol) {
+    const int col = gridCol - firstTableColumn(id);
+    if (col < 0 || col >= table.columnCount()) return;
     const qb::GridTable::RecordId selected = selectedRecord(grid, table);
     table.sortBy(col, grid.sortAscending());
-    showTable(grid, table);
+    showTable(grid, table, id);
     if (selected != 0) selectRecord(grid, table, selected);
   });
 }
@@ -73,31 +83,33 @@ qb::GridTable tableOfGrid(const qb::StringGrid& grid) {
   return table;
 }
 
-void takeColumnWidths(qb::GridTable& table, const qb::StringGrid& grid) {
-  for (int c = 0; c < table.columnCount() && c < grid.colCount(); ++c) table.setColumnWidth(c, grid.colWidth(c));
+void takeColumnWidths(qb::GridTable& table, const qb::StringGrid& grid, IdColumn id) {
+  const int first = firstTableColumn(id);
+  if (first > 0 && grid.colCount() > 0) table.setHiddenColumnWidth(grid.colWidth(0));
+  for (int c = 0; c < table.columnCount() && c + first < grid.colCount(); ++c)
+    table.setColumnWidth(c, grid.colWidth(c + first));
 }
 
 void restoreListWidths(qb::GridTable& table, ShellRecords& records, int gridCode) {
   const std::vector<int> saved = records.colWidths(gridCode);
   if (saved.empty()) {
-    std::vector<int> design{1};
-    for (int c = 0; c < table.columnCount(); ++c) design.push_back(table.columnWidth(c));
-    records.storeColWidths(gridCode, design);
+    storeListWidths(table, records, gridCode);
     return;
   }
+  if (saved[0] >= 0) table.setHiddenColumnWidth(saved[0]);
   for (int c = 0; c < table.columnCount() && c + 1 < static_cast<int>(saved.size()); ++c)
     if (saved[c + 1] >= 0) table.setColumnWidth(c, saved[c + 1]);
 }
 
-void storeListWidths(const qb::StringGrid& grid, ShellRecords& records, int gridCode) {
-  std::vector<int> widths{1};
-  for (int c = 0; c < grid.colCount(); ++c) widths.push_back(grid.colWidth(c));
+void storeListWidths(const qb::GridTable& table, ShellRecords& records, int gridCode) {
+  std::vector<int> widths{table.hiddenColumnWidth()};
+  for (int c = 0; c < table.columnCount(); ++c) widths.push_back(table.columnWidth(c));
   records.storeColWidths(gridCode, widths);
 }
 
-void drawListCells(qb::StringGrid& grid, std::set<int> rightAligned) {
-  grid.setDrawCellHook([&grid, rightAligned = std::move(rightAligned)](QPainter& p, int col, int row, const QRect& rect,
-                                                                       int state) {
+void drawListCells(qb::StringGrid& grid, std::set<int> rightAligned, int rightSpare) {
+  grid.setDrawCellHook([&grid, rightAligned = std::move(rightAligned), rightSpare](QPainter& p, int col, int row,
+                                                                                   const QRect& rect, int state) {
     QColor back = grid.palette().color(QPalette::Base);
     QColor ink = Qt::black;
     if (row == 0 || row < grid.fixedRows()) {
@@ -108,7 +120,8 @@ void drawListCells(qb::StringGrid& grid, std::set<int> rightAligned) {
     }
     p.fillRect(rect, back);
     p.setPen(ink);
-    const Qt::Alignment side = rightAligned.count(col) > 0 ? Qt::AlignRight : Qt::AlignLeft;
-    p.drawText(rect.adjusted(1, 0, -1, 0), side | Qt::AlignVCenter, grid.cell(col, row));
+    const bool right = rightAligned.count(col) > 0;
+    p.drawText(rect.adjusted(1, 0, right ? -rightSpare : -1, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+               grid.cell(col, row));
   });
 }

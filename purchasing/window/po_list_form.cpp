@@ -12,43 +12,37 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
-#include "platform/seam.h"
 #include "purchasing/purchase_order_list.h"
-#include "purchasing/window/list_parts.h"
 #include "purchasing/window/po_form.h"
-#include "shell/grid_export.h"
 #include "shell/history_cleanup.h"
-#include "shell/print_preview_form.h"
 #include "shell/table_grid.h"
 
-TPOListForm::TPOListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
-  setObjectName("POListForm");
-  setWindowTitle("採購貨品列表");
-  resize(900, 600);
-  auto* outer = new QVBoxLayout(this);
+namespace {
 
-  insertAction = addKeyAction("加入 F2", QKeySequence(Qt::Key_F2), [this] { insertActionExecute(); });
-  updateAction = addKeyAction("更改 F3", QKeySequence(Qt::Key_F3), [this] { updateActionExecute(); });
-  deleteAction = addKeyAction("注銷 F4", QKeySequence(Qt::Key_F4), [this] { deleteActionExecute(); });
-  exportAction = addKeyAction("輸出 F5", QKeySequence(Qt::Key_F5), [this] { exportActionExecute(); });
-  printAction = addKeyAction("列印 F11", QKeySequence(Qt::Key_F11), [this] { printActionExecute(); });
-  helpAction = addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
-  closeAction = addKeyAction("關閉 Esc", QKeySequence(Qt::Key_Escape), [this] { closeActionExecute(); });
-  actionPanel = purchasing_ui::actionPanel(this, {{insertAction, "加入資料"},
-                                                 {updateAction, "更改資料"},
-                                                 {deleteAction, "注銷採購記錄"},
-                                                 {exportAction, "輸出資料"},
-                                                 {printAction, "列印輸出"},
-                                                 {helpAction, QString()},
-                                                 {closeAction, QString()}});
-  outer->addWidget(actionPanel);
+qb::kit::ListDesign design() {
+  using qb::kit::ListAct;
+  return {.objectName = "POListForm",
+          .title = "採購貨品列表",
+          .size = {900, 600},
+          .panel = {{ListAct::Insert, "加入資料"},
+                    {ListAct::Update, "更改資料"},
+                    {ListAct::Cancel, "注銷採購記錄"},
+                    {ListAct::Export, "輸出資料"},
+                    {ListAct::Print, "列印輸出"},
+                    {ListAct::Help},
+                    {ListAct::Close}},
+          .helpPage = "\\help\\purchase.htm",
+          .gridCode = TPOListForm::kGridCode,
+          .print = {.y = 150, .lastTextColumn = 3}};
+}
 
+}  // namespace
+
+TPOListForm::TPOListForm(ShellContext& ctx, QWidget* owner) : ListForm(ctx, design(), table, owner) {
   auto* filters = new QHBoxLayout;
-  fromDate = purchasing_ui::datePicker(this);
-  toDate = purchasing_ui::datePicker(this);
-  const QDate today = qb::seam().now().date();
-  toDate->setDate(today);
-  fromDate->setDate(today.addDays(-30));
+  period_ = qb::kit::addDateRange(this, filters, 30);
+  fromDate = period_.from;
+  toDate = period_.to;
   id = new TALEdit(this);
   id->setCharCase(TALEdit::ecUpperCase);
   remark = new TALEdit(this);
@@ -57,10 +51,6 @@ TPOListForm::TPOListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
   cancel->addItems({"所有", "未注銷", "已注銷", "未存入"});
   cancel->setCurrentIndex(0);
   searchButton = new QPushButton("尋找", this);
-  filters->addWidget(new QLabel("日期由:", this));
-  filters->addWidget(fromDate);
-  filters->addWidget(new QLabel("至", this));
-  filters->addWidget(toDate);
   filters->addWidget(new QLabel("採購單編號:", this));
   filters->addWidget(id);
   filters->addWidget(new QLabel("採購單備註:", this));
@@ -70,52 +60,30 @@ TPOListForm::TPOListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
   filters->addWidget(searchButton);
   filters->addStretch();
   outer->addLayout(filters);
-  purchasing_ui::searchOnEnter(id, [this] { loadGrid(); });
-  purchasing_ui::searchOnEnter(remark, [this] { loadGrid(); });
+  qb::kit::searchOnEnter(id, [this] { loadGrid(); });
+  qb::kit::searchOnEnter(remark, [this] { loadGrid(); });
   connect(searchButton, &QPushButton::clicked, this, [this] { searchButtonClick(); });
   connect(cancel, &QComboBox::currentIndexChanged, this, [this] { searchButtonClick(); });
 
-  grid = new qb::StringGrid(this);
-  grid->setRowSelect(true);
-  grid->setColSizing(true);
-  grid->setTitleSort(true);
-  grid->setDefaultRowHeight(21);
-  outer->addWidget(grid, 1);
+  table = purchasing::orderListTable();
+  addGrid(true);
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setSizeGripEnabled(false);
   outer->addWidget(StatusBar1);
-
-  table = purchasing::orderListTable();
-  restoreListWidths(table, ctx_.records, kGridCode);
-  showTable(*grid, table);
-  sortTableOnTitleClick(*grid, table);
-  connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
-  grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    gridKeyPress();
-    return true;
-  });
   // Date, number, supplier and ordered quantity from the left; the rest from the right.
   drawListCells(*grid, {4, 5, 6});
-  setWindowState(windowState() | Qt::WindowMaximized);
   loadGrid();
 }
 
-void TPOListForm::applyRights(const rights::ListRights& r) {
-  insertAction->setEnabled(r.insert);
-  if (r.updateGiven) updateAction->setEnabled(r.update);
-  deleteAction->setEnabled(r.remove);
-}
-
 void TPOListForm::showGrid() {
-  showTable(*grid, table);
+  showList();
   if (grid->row() < table.titleRows() && table.dataRowCount() > 0) grid->selectCell(0, table.titleRows());
   StatusBar1->showMessage(QString("顯示貨品數量: %1").arg(table.dataRowCount()));
 }
 
 void TPOListForm::loadGrid() {
-  takeColumnWidths(table, *grid);
-  const history::StampRange period = history::stamps({fromDate->date(), toDate->date()});
+  takeWidths();
+  const history::StampRange period = period_.stamps();
   purchasing::OrderFilter f;
   f.from = static_cast<std::int32_t>(period.from);
   f.to = static_cast<std::int32_t>(period.to);
@@ -126,12 +94,10 @@ void TPOListForm::loadGrid() {
   showGrid();
 }
 
-dbReference<PurchaseOrder> TPOListForm::selectedOrder() const {
-  return dbReference<PurchaseOrder>(selectedRecord(*grid, table));
-}
+dbReference<PurchaseOrder> TPOListForm::selectedOrder() const { return dbReference<PurchaseOrder>(selectedId()); }
 
 void TPOListForm::insertActionExecute() {
-  if (!insertAction->isEnabled()) return;
+  if (!may(insertAction)) return;
   bool stored = false;
   {
     TPOForm editor(ctx_, this);
@@ -161,7 +127,7 @@ void TPOListForm::insertActionExecute() {
 }
 
 void TPOListForm::updateActionExecute() {
-  if (!updateAction->isEnabled()) return;
+  if (!may(updateAction)) return;
   const dbReference<PurchaseOrder> order = selectedOrder();
   if (order.isNull()) {
     showMessageBox("沒有選擇資料.", this);
@@ -213,7 +179,7 @@ void TPOListForm::updateActionExecute() {
 }
 
 void TPOListForm::deleteActionExecute() {
-  if (!deleteAction->isEnabled()) return;
+  if (!may(deleteAction)) return;
   const dbReference<PurchaseOrder> order = selectedOrder();
   if (order.isNull()) {
     showMessageBox("沒有選擇資料.", this);
@@ -240,36 +206,11 @@ void TPOListForm::deleteActionExecute() {
   ctx_.commit();
 }
 
-void TPOListForm::printActionExecute() {
-  takeColumnWidths(table, *grid);
+QString TPOListForm::printSubtitle() const {
   const std::string subtitle =
       purchasing::printSubtitle(fromDate->date().toString("yyyy/MM/dd").toStdString(),
                                 toDate->date().toString("yyyy/MM/dd").toStdString(), purchasing::listedTotals(table));
-  // Date, number, supplier and ordered quantity print as text.
-  runPrintPreview(this, table, shopName, windowTitle(), QString::fromStdString(subtitle), 150, 3, 700,
-                  [this](TPrintPreviewForm&) { ctx_.commit(); });
-}
-
-void TPOListForm::exportActionExecute() {
-  takeColumnWidths(table, *grid);
-  exportGridToExcel(this, table, actionPanel);
-}
-
-void TPOListForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\purchase.htm", this); }
-
-void TPOListForm::closeActionExecute() {
-  if (!ctx_.records.colWidths(kGridCode).empty()) {
-    storeListWidths(*grid, ctx_.records, kGridCode);
-    ctx_.commit();
-  }
-  setModalResult(qb::mrCancel);
+  return QString::fromStdString(subtitle);
 }
 
 void TPOListForm::searchButtonClick() { loadGrid(); }
-
-void TPOListForm::gridDblClick(int col, int row) {
-  if (col < 0 || row < table.titleRows()) return;
-  updateActionExecute();
-}
-
-void TPOListForm::gridKeyPress() { updateActionExecute(); }

@@ -9,65 +9,48 @@
 // first: table column c is stored column c + 1.
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
 
 #include "controls/al_edit.h"
 #include "engine286/reference.h"
-#include "platform/form.h"
-#include "platform/string_grid.h"
-#include "shell/rules/grid_table.h"
-#include "shell/rules/rights.h"
-#include "shell/shell_context.h"
+#include "shell/kit/filters.h"
+#include "shell/kit/list_form.h"
 
-class QAction;
+class QDateEdit;
 class QStatusBar;
 struct PurchaseOrder;
 
-class TPOListForm : public qb::Form {
+class TPOListForm : public qb::kit::ListForm {
   Q_OBJECT
  public:
   static constexpr int kGridCode = 3;
 
   explicit TPOListForm(ShellContext& ctx, QWidget* owner = nullptr);
 
-  void applyRights(const rights::ListRights& r);
   void loadGrid();
   // The order of the top row of the grid's selection, or a null reference.
   dbReference<PurchaseOrder> selectedOrder() const;
 
-  void insertActionExecute();
-  void updateActionExecute();
-  void deleteActionExecute();
-  void exportActionExecute();
-  void printActionExecute();
-  void helpActionExecute();
-  void closeActionExecute();
+  void insertActionExecute() override;
+  void updateActionExecute() override;
+  void deleteActionExecute() override;
   void searchButtonClick();
-  void gridDblClick(int col, int row);
-  void gridKeyPress();  // Enter in the grid
 
-  QWidget* actionPanel;
-  QAction* insertAction;
-  QAction* updateAction;
-  QAction* deleteAction;
-  QAction* exportAction;
-  QAction* printAction;
-  QAction* helpAction;
-  QAction* closeAction;
   QDateEdit* fromDate;
   QDateEdit* toDate;
   TALEdit* id;
   TALEdit* remark;
   QComboBox* cancel;  // 所有, 未注銷, 已注銷, 未存入
   QPushButton* searchButton;
-  qb::StringGrid* grid;
   QStatusBar* StatusBar1;
   // What the grid shows; its rows map to the orders.
   qb::GridTable table;
 
+ protected:
+  QString printSubtitle() const override;
+
  private:
   void showGrid();
 
-  ShellContext& ctx_;
+  qb::kit::DateRange period_;
 };

@@ -1,0 +1,23 @@
+#pragma once
+// Buttons that run a window's action: a button shows the action's caption, follows its enabled
+// state and triggers it when clicked (a click on a disabled action's button does nothing). The
+// program's own button binds itself to the action (TXiButton::setAction); a plain push button is
+// wired the same way here.
+
+#include <QString>
+
+class QAction;
+class QPushButton;
+class QWidget;
+class TXiButton;
+
+namespace qb::kit {
+
+// A TXiButton on `action`, with `name` as its object name and `hint` as its tool tip when given.
+TXiButton* actionButton(QAction* action, QWidget* parent, const QString& name = {}, const QString& hint = {});
+
+// A plain push button on `action` with `hint` as its tool tip. Unless `takesFocus`, it stays out of
+// the focus chain (the action panels of the lists, whose keys work anywhere in the window).
+QPushButton* actionPushButton(QAction* action, QWidget* parent, const QString& hint = {}, bool takesFocus = false);
+
+}  // namespace qb::kit
