@@ -1,7 +1,9 @@
 #include "catalogue/product_rules.h"
 
 #include <cstdlib>
+#include <limits>
 
+#include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "model/package.h"
 #include "model/package_item.h"
@@ -182,6 +184,36 @@ bool categoryInUse(dbReference<ProductCategory> category) {
   q.appendText("category=").addReference(&category);
   vexalCursor<Product> c;
   return c.selectByQuery(q) > 0;
+}
+
+bool productNumberTaken(std::string_view number, std::optional<std::string_view> current) {
+  if (current && number == *current) return false;
+  return productById(number).getOid() != 0;
+}
+
+dbReference<Product> insertProduct(Product product, dbReference<ProductCategory> category) {
+  product.totalQuantity = product.initStock;
+  product.averagePrice = product.purchasePrice;
+  const dbReference<Product> ref = insertRecord(product);
+  vexalCursor<ProductCategory> c(cursorWritable);
+  if (c.moveToExisting(category) && c.record.count < std::numeric_limits<int4>::max()) {
+    c.record.count += 1;
+    c.storeCurrent();
+  }
+  return ref;
+}
+
+void resetAverageCost(Product& changed, dbReference<Product> product) {
+  if (changed.totalQuantity == 0 || !hasStockHistory(product)) changed.averagePrice = changed.purchasePrice;
+}
+
+bool updateProduct(dbReference<Product> product, Product changed) {
+  resetAverageCost(changed, product);
+  vexalCursor<Product> c(cursorWritable);
+  if (product.getOid() == 0 || !c.moveToExisting(product)) return false;
+  c.record = changed;
+  c.storeCurrent();
+  return true;
 }
 
 ProductUse productUse(dbReference<Product> product) {

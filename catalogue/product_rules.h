@@ -1,6 +1,7 @@
 #pragma once
-// The rules of the product editor and the product list, without a window: reading typed
-// numbers, the list's search, the average-cost reset of a change, and what a deletion removes.
+// The rules of the product editor and the product list, without a window: the list's search,
+// storing a new or changed product (its number's uniqueness, its category's next number, the
+// average-cost reset of a change), and what a deletion removes.
 //
 // Typed and stored texts (a filter, a number, a name) are bound as query values, never joined
 // into condition text; records are found by reference.
@@ -66,6 +67,28 @@ bool hasStockHistory(dbReference<Product> product);
 // True when any product uses the unit / the category.
 bool unitInUse(dbReference<Unit> unit);
 bool categoryInUse(dbReference<ProductCategory> category);
+
+// ---- storing (nothing here commits: the editor's opener commits or rolls back)
+
+// True when `number` is held by a product and is not `current`, the number the changed product
+// holds already (none for a new product): a product may keep its own number, even one another
+// product holds too.
+bool productNumberTaken(std::string_view number, std::optional<std::string_view> current = std::nullopt);
+
+// Inserts a new product as the editor left it: its stock starts at its opening stock and its
+// average cost at its purchase price; the category's next number grows by 1 (not beyond the
+// int4 limit; a null or removed category changes nothing). Used by the product list and by the
+// purchase-order editor for a product created from an unknown code.
+dbReference<Product> insertProduct(Product product, dbReference<ProductCategory> category);
+
+// The average-cost reset of a change: a product without stock, or one no sale line, purchase line
+// or stock correction has ever moved, takes its purchase price as average cost; otherwise the
+// cost its stock moves made stays.
+void resetAverageCost(Product& changed, dbReference<Product> product);
+
+// Stores the changed values into the product after the average-cost reset. False (nothing
+// written) when the product no longer exists.
+bool updateProduct(dbReference<Product> product, Product changed);
 
 // ---- deletion
 

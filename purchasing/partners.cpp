@@ -1,6 +1,9 @@
 #include "purchasing/partners.h"
 
+#include <limits>
+
 #include "engine286/date_time.h"
+#include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "model/date_conversion.h"
 #include "model/purchase_order.h"
@@ -65,7 +68,8 @@ std::vector<CategoryRow<C>> categoryRows() {
 }
 
 template <class T>
-bool numberTaken(const std::string& number) {
+bool numberTaken(const std::string& number, std::optional<std::string_view> current) {
+  if (current && number == *current) return false;
   vexalCursor<T> c;
   return selectByNumber(c, number) > 0;
 }
@@ -80,10 +84,26 @@ dbReference<T> partnerByNumber(const std::string& number) {
 template <class C>
 void raiseCount(const dbReference<C>& category) {
   vexalCursor<C> c(cursorWritable);
-  if (C* r = c.moveToExisting(category)) {
+  if (C* r = c.moveToExisting(category); r != nullptr && r->count < std::numeric_limits<int4>::max()) {
     r->count += 1;
     c.storeCurrent();
   }
+}
+
+template <class T>
+dbReference<T> insertPartner(const T& partner) {
+  const dbReference<T> ref = insertRecord(partner);
+  raiseCount(partner.category);
+  return ref;
+}
+
+template <class T>
+bool updatePartner(const dbReference<T>& partner, const T& changed) {
+  vexalCursor<T> c(cursorWritable);
+  if (partner.getOid() == 0 || c.moveToExisting(partner) == nullptr) return false;
+  c.record = changed;
+  c.storeCurrent();
+  return true;
 }
 
 template <class T, class C>
@@ -178,8 +198,12 @@ CustomerExtras customerExtras(const dbReference<Customer>& customer) {
 
 template std::vector<CategoryRow<CustomerCategory>> categoryRows<CustomerCategory>();
 template std::vector<CategoryRow<SupplierCategory>> categoryRows<SupplierCategory>();
-template bool numberTaken<Customer>(const std::string&);
-template bool numberTaken<Supplier>(const std::string&);
+template bool numberTaken<Customer>(const std::string&, std::optional<std::string_view>);
+template bool numberTaken<Supplier>(const std::string&, std::optional<std::string_view>);
+template dbReference<Customer> insertPartner<Customer>(const Customer&);
+template dbReference<Supplier> insertPartner<Supplier>(const Supplier&);
+template bool updatePartner<Customer>(const dbReference<Customer>&, const Customer&);
+template bool updatePartner<Supplier>(const dbReference<Supplier>&, const Supplier&);
 template dbReference<Customer> partnerByNumber<Customer>(const std::string&);
 template dbReference<Supplier> partnerByNumber<Supplier>(const std::string&);
 template void raiseCount<CustomerCategory>(const dbReference<CustomerCategory>&);

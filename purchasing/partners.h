@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine286/reference.h"
@@ -38,17 +39,27 @@ struct CategoryRow {
 template <class C>
 std::vector<CategoryRow<C>> categoryRows();
 
-// A partner of T has exactly this number.
+// A partner of T has exactly this number, and it is not `current`, the number the changed partner
+// holds already (none for a new partner): a partner may keep its own number, even one another
+// partner holds too.
 template <class T>
-bool numberTaken(const std::string& number);
+bool numberTaken(const std::string& number, std::optional<std::string_view> current = std::nullopt);
 
 // The partner with exactly this number, or a null reference.
 template <class T>
 dbReference<T> partnerByNumber(const std::string& number);
 
-// Adds 1 to the category's next number.
+// Adds 1 to the category's next number (not beyond the int4 limit).
 template <class C>
 void raiseCount(const dbReference<C>& category);
+
+// Inserts a new partner as its editor left it; its category's next number grows by 1.
+template <class T>
+dbReference<T> insertPartner(const T& partner);
+
+// Stores the changed values into the partner. False (nothing written) when it no longer exists.
+template <class T>
+bool updatePartner(const dbReference<T>& partner, const T& changed);
 
 // Any partner of T refers to the category.
 template <class T, class C>

@@ -101,18 +101,6 @@ double takeOutOfStock(const dbReference<Product>& product, double q, double pric
   return moveStock(product, Move::Out, q, price, zeroCasePrice, false);
 }
 
-dbReference<Product> insertEnteredProduct(Product product, const dbReference<ProductCategory>& category) {
-  product.averagePrice = product.purchasePrice;
-  product.totalQuantity = product.initStock;
-  const dbReference<Product> ref = insertRecord(product);
-  vexalCursor<ProductCategory> c(cursorWritable);
-  if (ProductCategory* r = c.moveToExisting(category); r != nullptr && r->count < std::numeric_limits<int4>::max()) {
-    r->count += 1;
-    c.storeCurrent();
-  }
-  return ref;
-}
-
 namespace {
 
 PurchaseLines::Line describe(const dbReference<PurchaseItem>& ref, const PurchaseItem& item) {

@@ -28,7 +28,6 @@
 
 #include "engine286/reference.h"
 #include "model/product.h"
-#include "model/product_category.h"
 #include "model/purchase_item.h"
 #include "model/purchase_order.h"
 #include "shell/rules/grid_table.h"
@@ -49,10 +48,6 @@ bool receiveOnEntry();
 // longer exists).
 double receiveIntoStock(const dbReference<Product>& product, double q, double price, double zeroCasePrice);
 double takeOutOfStock(const dbReference<Product>& product, double q, double price, double zeroCasePrice);
-
-// Inserts a product created from a code the editor did not know: its average cost is its purchase
-// price and its stock its opening stock; the category's next number grows by 1.
-dbReference<Product> insertEnteredProduct(Product product, const dbReference<ProductCategory>& category);
 
 // The columns of the editor's line table, in order. The line's object id is the row's record id;
 // the stored column widths of grid code 2 keep a column 0 for it before these.

@@ -4,14 +4,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "catalogue/product_rules.h"
 #include "catalogue/record_position.h"
 #include "catalogue/window/action_button.h"
 #include "catalogue/window/name_lists.h"
 #include "catalogue/window/product_form.h"
-#include "engine286/insert_record.h"
 #include "model/product.h"
 #include "model/product_category.h"
 #include "model/unit.h"
@@ -270,20 +268,13 @@ void TProductListForm::insertActionExecute() {
   showCaptionsIn(editor);
   bool saved = false;
   while (editor.showModal() == qb::mrOk) {
-    if (catalogue::productById(bytes(editor.id->text())).getOid() != 0) {
+    if (catalogue::productNumberTaken(bytes(editor.id->text()))) {
       showMessageBox(QStringLiteral("貨品編號已存在."), this);
       continue;
     }
     Product p;
     if (!editor.storeProduct(p)) continue;
-    p.totalQuantity = p.initStock;
-    p.averagePrice = p.purchasePrice;
-    insertRecord(p);
-    vexalCursor<ProductCategory> c(cursorWritable);
-    if (c.moveToExisting(editor.chosenCategory()) && c.record.count < std::numeric_limits<int4>::max()) {
-      c.record.count += 1;
-      c.storeCurrent();
-    }
+    catalogue::insertProduct(p, editor.chosenCategory());
     followCategories(editor);
     loadGrid();
     if (grid->rowCount() > 1) grid->selectCell(0, grid->rowCount() - 1);
@@ -311,16 +302,15 @@ void TProductListForm::updateActionExecute() {
   showCaptionsIn(editor);
   bool saved = false;
   while (editor.showModal() == qb::mrOk) {
-    vexalCursor<Product> c(cursorWritable);
+    vexalCursor<Product> c;
     if (!c.moveToExisting(ref)) break;
-    const std::string typed = bytes(editor.id->text());
-    if (typed != c.record.id && catalogue::productById(typed).getOid() != 0) {
+    if (catalogue::productNumberTaken(bytes(editor.id->text()), c.record.id)) {
       showMessageBox(QStringLiteral("貨品編號已存在."), this);
       continue;
     }
-    if (!editor.storeProduct(c.record)) continue;
-    if (c.record.totalQuantity == 0 || !catalogue::hasStockHistory(ref)) c.record.averagePrice = c.record.purchasePrice;
-    c.storeCurrent();
+    Product changed = c.record;
+    if (!editor.storeProduct(changed)) continue;
+    if (!catalogue::updateProduct(ref, changed)) break;
     followCategories(editor);
     storeCaptions(editor);
     loadGrid();

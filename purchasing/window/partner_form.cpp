@@ -541,7 +541,7 @@ void TSupplierForm::productButtonClick() {
 
 namespace {
 
-template <class T, class C, class Form, class Store>
+template <class T, class Form, class Store>
 dbReference<T> addPartner(Form& editor, const QString& takenMessage, Store store) {
   while (editor.showModal() == qb::mrOk) {
     if (purchasing::numberTaken<T>(qb::toCp950(editor.id->text()))) {
@@ -550,9 +550,7 @@ dbReference<T> addPartner(Form& editor, const QString& takenMessage, Store store
     }
     T record;
     if (!store(record)) continue;
-    const dbReference<T> ref = insertRecord(record);
-    purchasing::raiseCount(editor.chosenCategory());
-    return ref;
+    return purchasing::insertPartner(record);
   }
   return {};
 }
@@ -560,19 +558,16 @@ dbReference<T> addPartner(Form& editor, const QString& takenMessage, Store store
 template <class T, class Form, class Store>
 bool editPartner(Form& editor, const dbReference<T>& ref, const QString& takenMessage, Store store) {
   while (editor.showModal() == qb::mrOk) {
-    vexalCursor<T> c(cursorWritable);
-    T* record = c.moveToExisting(ref);
-    if (record == nullptr) return false;
-    const std::string typed = qb::toCp950(editor.id->text());
-    if (typed != record->id && purchasing::numberTaken<T>(typed)) {
+    vexalCursor<T> c;
+    const T* stored = c.moveToExisting(ref);
+    if (stored == nullptr) return false;
+    if (purchasing::numberTaken<T>(qb::toCp950(editor.id->text()), stored->id)) {
       showMessageBox(takenMessage, &editor);
       continue;
     }
-    T changed = *record;
+    T changed = *stored;
     if (!store(changed)) continue;
-    *record = changed;
-    c.storeCurrent();
-    return true;
+    return purchasing::updatePartner(ref, changed);
   }
   return false;
 }
@@ -580,13 +575,11 @@ bool editPartner(Form& editor, const dbReference<T>& ref, const QString& takenMe
 }  // namespace
 
 dbReference<Customer> addCustomer(TCustomerForm& editor) {
-  return addPartner<Customer, CustomerCategory>(editor, "客戶編號已存在",
-                                                [&](Customer& c) { return editor.storeCustomer(c); });
+  return addPartner<Customer>(editor, "客戶編號已存在", [&](Customer& c) { return editor.storeCustomer(c); });
 }
 
 dbReference<Supplier> addSupplier(TSupplierForm& editor) {
-  return addPartner<Supplier, SupplierCategory>(editor, "供應商編號已存在",
-                                                [&](Supplier& s) { return editor.storeSupplier(s); });
+  return addPartner<Supplier>(editor, "供應商編號已存在", [&](Supplier& s) { return editor.storeSupplier(s); });
 }
 
 bool editCustomer(TCustomerForm& editor, const dbReference<Customer>& ref) {

@@ -7,12 +7,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "catalogue/product_rules.h"
 #include "catalogue/window/product_form.h"
 #include "catalogue/window/product_list_form.h"
-#include "engine286/insert_record.h"
 #include "model/cp950_text.h"
 #include "model/date_conversion.h"
 #include "model/product_category.h"
@@ -355,13 +353,13 @@ bool TPOForm::createProduct(const QString& code) {
   editor.id->setText(code);
   editor.initStock->setEnabled(false);
   while (editor.showModal() == qb::mrOk) {
-    if (purchasing::productByNumber(qb::toCp950(editor.id->text())).getOid() != 0) {
+    if (catalogue::productNumberTaken(qb::toCp950(editor.id->text()))) {
       showMessageBox("貨品編號已存在.", this);
       continue;
     }
     Product p;
     if (!editor.storeProduct(p)) continue;
-    purchasing::insertEnteredProduct(p, editor.chosenCategory());
+    catalogue::insertProduct(p, editor.chosenCategory());
     return true;
   }
   return false;

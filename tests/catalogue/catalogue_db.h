@@ -16,6 +16,13 @@ int countOf() {
   return c.selectAll();
 }
 
+// The stored record (default values when it does not exist).
+template <class T>
+T fetch(dbReference<T> ref) {
+  vexalCursor<T> c;
+  return c.moveToExisting(ref) ? c.record : T{};
+}
+
 class CatalogueDb : public ::testing::Test {
  protected:
   TestDatabase data;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "catalogue_db.h"
 #include "model/vexal_cursor.h"
@@ -162,6 +165,75 @@ TEST_F(ProductRulesDb, UseOfAProductFindsWholeOrdersAndRemovalTakesTheirLines) {
   c.moveToExisting(cake);
   EXPECT_EQ(c.record.totalQuantity, 5) << "nothing is given back";
   EXPECT_TRUE(hasStockHistory(cake));
+}
+
+TEST_F(ProductRulesDb, ANewProductStartsAtItsOpeningStockAndPurchasePriceAndRaisesTheCategory) {
+  const auto cat = addProductCategory("Drinks", "D", 4);
+  const auto full = addProductCategory("Full", "F", std::numeric_limits<int4>::max());
+  Product p;
+  p.id = "NEW";
+  p.name = "New";
+  p.purchasePrice = 6;
+  p.initStock = 3;
+  p.averagePrice = 99;
+  p.totalQuantity = 42;
+  const auto ref = insertProduct(p, cat);
+  EXPECT_DOUBLE_EQ(fetch(ref).totalQuantity, 3);
+  EXPECT_DOUBLE_EQ(fetch(ref).averagePrice, 6);
+  EXPECT_EQ(fetch(cat).count, 5);
+  insertProduct(p, {});  // no category: nothing else changes
+  EXPECT_EQ(fetch(cat).count, 5);
+  insertProduct(p, full);  // the next number stays within its field
+  EXPECT_EQ(fetch(full).count, std::numeric_limits<int4>::max());
+  EXPECT_EQ(countOf<Product>(), 3);
+}
+
+TEST_F(ProductRulesDb, ANumberIsTakenByAnotherProductNeverByTheProductsOwn) {
+  addProduct({.id = "T'1", .name = "Tea", .category = a, .unit = cup});
+  addProduct({.id = "C", .name = "Cake", .category = a, .unit = cup});
+  addProduct({.id = "C", .name = "Cake again", .category = a, .unit = cup});
+  struct Case {
+    const char* number;
+    std::optional<std::string_view> current;
+    bool taken;
+  } cases[] = {
+      {"T'1", std::nullopt, true}, {"t'1", std::nullopt, false}, {"' or ''='", std::nullopt, false},
+      {"T'1", "C", true},          {"C", "C", false},            {"N", "C", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(productNumberTaken(c.number, c.current), c.taken) << c.number << " for " << c.current.value_or("new");
+}
+
+TEST_F(ProductRulesDb, AChangeResetsTheAverageCostOnlyWithoutStockOrStockHistory) {
+  struct Case {
+    const char* what;
+    double stock;
+    bool history;
+    double averageAfter;
+  } cases[] = {
+      {"no history", 5, false, 4},
+      {"history and stock", 5, true, 9},
+      {"history, no stock", 0, true, 4},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string id = "P" + std::to_string(++n);
+    const auto p = addProduct({.id = id.c_str(), .name = c.what, .averagePrice = 9, .totalQuantity = c.stock,
+                               .purchasePrice = 3, .category = a, .unit = cup});
+    if (c.history) addStockCorrection(p, dbDateTime(1704153600), 1);
+    Product changed = fetch(p);
+    changed.purchasePrice = 4;
+    changed.name = "Changed";
+    ASSERT_TRUE(updateProduct(p, changed)) << c.what;
+    EXPECT_DOUBLE_EQ(fetch(p).averagePrice, c.averageAfter) << c.what;
+    EXPECT_STREQ(fetch(p).name, "Changed");
+    EXPECT_DOUBLE_EQ(fetch(p).totalQuantity, c.stock);
+  }
+  const auto gone = addProduct({.id = "G", .name = "Gone", .category = a, .unit = cup});
+  const Product stored = fetch(gone);
+  removeProduct(gone);
+  EXPECT_FALSE(updateProduct(gone, stored));
+  EXPECT_EQ(countOf<Product>(), 3);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <string_view>
+
 #include "purchasing/partners.h"
 #include "purchasing_fixture.h"
 
@@ -61,6 +65,46 @@ TEST_F(Partners, NumbersAreExactBoundLookupsAndCountsGrowByOne) {
   EXPECT_FALSE(purchasing::numberTaken<Customer>("A"));
   EXPECT_FALSE(purchasing::numberTaken<Supplier>("A'1"));
   EXPECT_FALSE(purchasing::numberTaken<Customer>("' or ''='"));
+}
+
+TEST_F(Partners, ANewPartnerRaisesItsCategoryAChangeMayKeepItsOwnNumber) {
+  const auto members = customerCategory("Members", "M", 7);
+  SupplierCategory fullCategory;
+  fullCategory.name = "Full";
+  fullCategory.count = std::numeric_limits<int4>::max();
+  const dbReference<SupplierCategory> full = insertRecord(fullCategory);
+  Customer ann;
+  ann.id = "M7";
+  ann.name = "Ann";
+  ann.category = members;
+  const auto annRef = purchasing::insertPartner(ann);
+  EXPECT_EQ(qbtest::fetch(annRef).category, members);
+  EXPECT_EQ(qbtest::fetch(members).count, 8);
+  Supplier farm;
+  farm.id = "F1";
+  farm.category = full;
+  purchasing::insertPartner(farm);
+  EXPECT_EQ(qbtest::fetch(full).count, std::numeric_limits<int4>::max()) << "the next number stays an int4";
+
+  customer("M8", "Bob");
+  customer("M8", "Bob again");
+  struct Case {
+    const char* number;
+    std::optional<std::string_view> current;
+    bool taken;
+  } cases[] = {{"M8", std::nullopt, true}, {"M8", "M7", true}, {"M8", "M8", false}, {"M9", "M7", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(purchasing::numberTaken<Customer>(c.number, c.current), c.taken)
+        << c.number << " for " << c.current.value_or("new");
+
+  Customer changed = qbtest::fetch(annRef);
+  changed.name = "Ann Lee";
+  ASSERT_TRUE(purchasing::updatePartner(annRef, changed));
+  EXPECT_STREQ(qbtest::fetch(annRef).name, "Ann Lee");
+  EXPECT_EQ(qbtest::fetch(members).count, 8) << "a change counts nothing";
+  purchasing::removeRecord(annRef);
+  EXPECT_FALSE(purchasing::updatePartner(annRef, changed));
+  EXPECT_EQ(qbtest::count<Customer>(), 2);
 }
 
 TEST_F(Partners, OrdersBlockDeletionCancelledOnesToo) {

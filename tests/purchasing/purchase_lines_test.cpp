@@ -201,22 +201,6 @@ TEST_F(PurchaseLinesTest, AnOrderLoadsItsLinesAndHandsThemBackInOrder) {
   EXPECT_EQ(again.lines()[0].ref, out.purchaseItems[1]);
 }
 
-TEST_F(PurchaseLinesTest, AProductEnteredByItsCodeStartsAtItsPurchasePriceAndRaisesTheCategory) {
-  const auto cat = qbtest::addProductCategory("Drinks", "D", 4);
-  Product p;
-  p.id = "NEW";
-  p.name = "New";
-  p.purchasePrice = 6;
-  p.initStock = 3;
-  p.averagePrice = 99;
-  const auto ref = purchasing::insertEnteredProduct(p, cat);
-  EXPECT_DOUBLE_EQ(stockOf(ref).quantity, 3);
-  EXPECT_DOUBLE_EQ(stockOf(ref).average, 6);
-  EXPECT_EQ(qbtest::fetch(cat).count, 5);
-  purchasing::insertEnteredProduct(p, {});  // no category: nothing else changes
-  EXPECT_EQ(qbtest::fetch(cat).count, 5);
-}
-
 TEST(PurchaseNumbers, OrderNumbersAreWholeInt4BelowTheLargest) {
   struct Case {
     const char* text;
