@@ -105,7 +105,7 @@ char* dbDatabaseInternal::objectAddress(oid_t id) const {
   // An id that names no record may be the caller's; a record entry that
   // leads outside the file is damage.
   if (fault == EntryFault::outsideFile) return linkedObject(id, kRowObject);
-  throw dbException(checkFailed);
+  dbCheckFailed("Object %u is no record", id);
 }
 
 char* dbDatabaseInternal::internalObjectAddress(oid_t id) const {
@@ -139,7 +139,7 @@ void dbDatabaseInternal::writeTogether(std::initializer_list<ImagePiece> pieces)
   // In the order of their places, each run of pieces that fits in a page's
   // length goes in one write.
   const ImagePiece* sorted[kMaxImagePieces];
-  assertOrThrow(pieces.size() <= kMaxImagePieces);
+  assertOrThrow(pieces.size() <= kMaxImagePieces, "Too many pieces written together");
   size_t n = 0;
   for (const ImagePiece& piece : pieces) {
     size_t k = n++;
@@ -188,7 +188,7 @@ oid_t dbDatabaseInternal::allocateInternalObject(ObjectKind kind) {
 
 void dbDatabaseInternal::freeInternalObject(oid_t id) {
   uint32_t entry = currIndex()[id];
-  assertOrThrow((entry & kFreeEntry) == 0 && (entry & kInternalBits) != 0);
+  if ((entry & kFreeEntry) != 0 || (entry & kInternalBits) == 0) dbCheckFailed("Object %u freed as an internal object is none", id);
   releaseObjectSpace(id, entry & ~kInternalBits, kKindSize[entry & kInternalBits]);
   releaseObjectIds(id, 1);
 }
@@ -286,7 +286,7 @@ offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, b
 
 offs_t dbDatabaseInternal::allocateSpace(uint32_t requested, oid_t id) {
   markFileDirty();
-  assertOrThrow(requested > 0);
+  assertOrThrow(requested > 0, "Allocation of zero bytes");
   const uint32_t size = align(requested, kQuantum);
   const uint32_t q = size / kQuantum;
   const bool small = size % kPageSize != 0;
@@ -429,7 +429,7 @@ offs_t dbDatabaseInternal::extendBitmap(uint32_t size, uint32_t carried, oid_t i
 }
 
 void dbDatabaseInternal::freeSpace(offs_t offset, uint32_t size) {
-  assertOrThrow(offset != 0 && offset % kQuantum == 0);
+  if (offset == 0 || offset % kQuantum != 0) dbCheckFailed("Space freed at offset %u is no allocation", unsigned(offset));
   const uint32_t page = offset / kBitmapPageCoverage + kFirstBitmapPageId;
   writableObject(page);
   freeSpaceHint_[page] = INT32_MAX;

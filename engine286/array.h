@@ -65,13 +65,13 @@ class dbArray : public dbAnyArray {
 
   // Read access to element i.
   const T* at(size_t i) const {
-    assertOrThrow(i < len_);
+    if (i >= len_) dbCheckFailed("Array index %zu is out of range (%zu elements)", i, size_t(len_));
     return data() + i;
   }
   // Write access to element i: an array that does not own its elements first
   // copies them into a buffer of its own.
   T* at(size_t i) {
-    assertOrThrow(i < len_);
+    if (i >= len_) dbCheckFailed("Array index %zu is out of range (%zu elements)", i, size_t(len_));
     own();
     return data() + i;
   }

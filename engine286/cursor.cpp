@@ -111,6 +111,10 @@ bool dbAnyCursor::rowInBounds(oid_t oid) const {
   return levelInBounds(tableDescriptor->fieldList, reinterpret_cast<const byte*>(row), size, 0);
 }
 
+void dbAnyCursor::checkInTable(oid_t oid) const {
+  if (!belongsToTable(oid)) dbCheckFailed("Object %u is no record of table %s", oid, tableDescriptor->name);
+}
+
 bool dbAnyCursor::belongsToTable(oid_t oid) const {
   if (!isLive(oid) || tableDescriptor->tableOid == 0 || oid == tableDescriptor->tableOid) return false;
   const char* table = database->objectAddress(tableDescriptor->tableOid);
@@ -151,7 +155,7 @@ bool dbAnyCursor::walkFindsTable(oid_t oid, oid_t first, oid_t last, uint32_t st
 }
 
 void dbAnyCursor::fetchCurrent() {
-  assertOrThrow(rowInBounds(currentOid));
+  if (!rowInBounds(currentOid)) dbCheckFailed("Object %u is no record of table %s", currentOid, tableDescriptor->name);
   tableDescriptor->fieldList->copyStoredFields(recordBuffer,
                                                reinterpret_cast<const byte*>(database->objectAddress(currentOid)));
 }
@@ -161,8 +165,9 @@ void dbAnyCursor::fetchIfPrefetch() {
 }
 
 void dbAnyCursor::storeCurrent() {
-  assertOrThrow(cursorType == cursorWritable && currentOid != 0);
-  assertOrThrow(belongsToTable(currentOid));
+  assertOrThrow(cursorType == cursorWritable, "Update through a read-only cursor");
+  assertOrThrow(currentOid != 0, "Cursor has no current record");
+  checkInTable(currentOid);
   updateInProgress = true;
   struct Clear {
     bool& flag;
@@ -262,11 +267,11 @@ bool dbAnyCursor::last() {
 }
 
 void dbAnyCursor::moveToReference(oid_t oid) {
-  assertOrThrow(oid != 0);
+  assertOrThrow(oid != 0, "Null object reference is accessed");
   reset();
-  assertOrThrow(database != nullptr && database->isOpened());
+  assertOrThrow(database != nullptr && database->isOpened(), "Cursor on a database that is not open");
   database->acquireLock(cursorType == cursorWritable ? dbDatabase::writeLock : dbDatabase::readLock);
-  assertOrThrow(belongsToTable(oid));
+  checkInTable(oid);
   linkToThread();
   currentOid = oid;
   addToSelection(oid);
@@ -307,8 +312,9 @@ void dbAnyCursor::enableDuplicateCheck() {
 }
 
 void dbAnyCursor::removeCurrent() {
-  assertOrThrow(cursorType == cursorWritable && currentOid != 0);
-  assertOrThrow(belongsToTable(currentOid));
+  assertOrThrow(cursorType == cursorWritable, "Remove through a read-only cursor");
+  assertOrThrow(currentOid != 0, "Cursor has no current record");
+  checkInTable(currentOid);
   oid_t removed = currentOid;
   updateInProgress = true;
   struct Clear {
@@ -342,7 +348,7 @@ void dbAnyCursor::forgetTableRows() {
 }
 
 void dbAnyCursor::removeSelected() {
-  assertOrThrow(cursorType == cursorWritable);
+  assertOrThrow(cursorType == cursorWritable, "Remove through a read-only cursor");
   if (wholeTable) {
     forgetTableRows();
     database->removeAllRecords(tableDescriptor);
@@ -356,14 +362,15 @@ void dbAnyCursor::removeSelected() {
       if (belongsToTable(oid)) database->removeRecord(tableDescriptor, oid);
     reset();
   } else if (currentOid != 0) {
-    assertOrThrow(belongsToTable(currentOid));
+    checkInTable(currentOid);
     database->removeRecord(tableDescriptor, currentOid);
     currentOid = 0;
   }
 }
 
 void dbAnyCursor::removeAll() {
-  assertOrThrow(cursorType == cursorWritable && database != nullptr);
+  assertOrThrow(cursorType == cursorWritable, "Remove through a read-only cursor");
+  assertOrThrow(database != nullptr, "Cursor on a table that is bound to no open database");
   forgetTableRows();
   database->removeAllRecords(tableDescriptor);
   reset();
@@ -372,7 +379,7 @@ void dbAnyCursor::removeAll() {
 int dbAnyCursor::selectAllAs(int type) {
   cursorType = static_cast<uint8_t>(type);
   reset();
-  assertOrThrow(database != nullptr);  // the table was never bound to an open database
+  assertOrThrow(database != nullptr, "Cursor on a table that is bound to no open database");
   dbSearch::selectAll(*database, *this);
   if (first() && prefetch) fetchCurrent();
   return selectedCount();
@@ -381,7 +388,7 @@ int dbAnyCursor::selectAllAs(int type) {
 int dbAnyCursor::selectByQueryAs(dbQuery& query, int type, void* paramBase) {
   cursorType = static_cast<uint8_t>(type);
   reset();
-  assertOrThrow(database != nullptr);
+  assertOrThrow(database != nullptr, "Cursor on a table that is bound to no open database");
   parameterBase = paramBase;
   struct Clear {
     void*& base;

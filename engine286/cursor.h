@@ -96,6 +96,8 @@ class dbAnyCursor : public dbCursorLink {
   bool isLive(oid_t oid) const;           // a live record (any table)
   bool belongsToTable(oid_t oid) const;   // a live record of this cursor's table
   bool rowInBounds(oid_t oid) const;      // row large enough, strings and arrays inside it
+  // Throws dbException(checkFailed) naming the id and the table unless belongsToTable(oid).
+  void checkInTable(oid_t oid) const;
 
   dbDatabase* database = nullptr;
   dbTableDescriptor* tableDescriptor;

@@ -467,7 +467,7 @@ bool dbDatabaseInternal::remapIfGrown() {
   }
   ownGeneration_ = generation;
   base_ = file_.base();
-  assertOrThrow(file_.size() == header(kHdrFileSize));
+  assertOrThrow(file_.size() == header(kHdrFileSize), "Database file size differs from the size in its header");
   return true;
 }
 

@@ -2,10 +2,22 @@
 // dbException: what the engine throws for a failed operation, and the error
 // kinds it carries.
 //
-// A plain value class: kind, an owned copy of the message (null when none) and
-// an integer argument (position, index, size or system error code). Internal
-// consistency checks go through assertOrThrow, which throws kind checkFailed
-// with no message and argument 0.
+// A standard exception: what() is the line the engine writes to the standard
+// error stream for the error (engine286/error_report.h), without its line
+// feed, so that whoever catches it (the program's exception box, a log) can
+// say what went wrong. Every error has a text; a kind that writes no line of
+// its own gets a plain description. The three values the engine reports stay
+// readable: the kind (getErrCode), the message (getMsg, null when none) and
+// the integer argument (getArg: a position, index, size or system error code).
+// Copies share the texts and never throw.
+//
+// Internal consistency checks go through assertOrThrow or dbCheckFailed: the
+// check's text is written to the error stream and thrown as the message of
+// kind checkFailed.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 enum dbErrorKind : signed char {
   checkFailed = 0,
@@ -23,25 +35,26 @@ enum dbErrorKind : signed char {
   readOnlyDatabase = 12,
 };
 
-class dbException {
+class dbException : public std::runtime_error {
  public:
-  dbException(int kind, const char* message = nullptr, int argument = 0);
-  dbException(const dbException& other);
-  dbException& operator=(const dbException& other);
-  ~dbException();
+  explicit dbException(int kind, const char* message = nullptr, int argument = 0);
 
-  int getErrCode() const { return kind_; }
-  const char* getMsg() const { return message_; }
-  int getArg() const { return argument_; }
+  int getErrCode() const noexcept { return kind_; }
+  const char* getMsg() const noexcept { return message_ != nullptr ? message_->c_str() : nullptr; }
+  int getArg() const noexcept { return argument_; }
 
  private:
   int kind_;
-  char* message_;
+  std::shared_ptr<const std::string> message_;
   int argument_;
 };
 
-// Throws dbException(checkFailed) when the condition does not hold. Always
+// Writes the text (printf format) and a line feed to the error stream, then
+// throws dbException(checkFailed, text).
+[[noreturn]] void dbCheckFailed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Throws as dbCheckFailed(message) when the condition does not hold. Always
 // active, also in release builds.
-inline void assertOrThrow(bool condition) {
-  if (!condition) throw dbException(checkFailed);
+inline void assertOrThrow(bool condition, const char* message) {
+  if (!condition) dbCheckFailed("%s", message);
 }

@@ -25,7 +25,10 @@ struct NullKey {};
 
 using Value = dbSynthesizedAttribute;
 
-[[noreturn]] void corrupt() { throw dbException(checkFailed); }
+// A stored value that a condition reads lies outside its row: damage.
+[[noreturn]] void corrupt() { dbCheckFailed("Database file was corrupted: a stored value lies outside its row"); }
+// What a compiled condition holds is not one of the engine's own forms.
+[[noreturn]] void unknownForm(const char* what, int code) { dbCheckFailed("Unknown %s %d in a compiled condition", what, code); }
 
 // Whether [p, p + n) lies inside [lo, hi); no bounds (hi null) means unchecked.
 bool inside(const byte* p, std::size_t n, const Value& where) {
@@ -83,7 +86,7 @@ void readField(const Value& base, int type, std::size_t offset, const dbFieldDes
       out.arr.count = count;
       break;
     }
-    default: corrupt();
+    default: unknownForm("field type", type);
   }
 }
 
@@ -111,7 +114,7 @@ void callMethod(const Value& base, const dbFieldDescriptor* field, dbInheritedAt
       out.str.size = size;
       break;
     }
-    default: corrupt();
+    default: unknownForm("method type", field->storedType);
   }
 }
 
@@ -671,7 +674,7 @@ void dbExecute(const dbExprNode* n, dbInheritedAttribute& ctx, Value& r) {
       r.ivalue = 1;
       return;
     default:
-      corrupt();
+      unknownForm("instruction", int(n->cop));
   }
 }
 

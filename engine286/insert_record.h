@@ -13,7 +13,7 @@ template <class T>
 dbReference<T> insertRecord(const T& record) {
   dbTableDescriptor& table = T::dbDescriptor;
   dbDatabase* db = table.boundDatabase();
-  assertOrThrow(db != nullptr);
+  assertOrThrow(db != nullptr, "Insert into a table that is bound to no open database");
   oid_t id = 0;
   db->insertRecord(&table, &id, &record);
   return dbReference<T>(id);

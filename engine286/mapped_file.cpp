@@ -61,7 +61,7 @@ int dbMappedFile::open(const char* fileName, const char* mappingName, bool readO
   }
   if (static_cast<uint64_t>(st.st_size) >= kReservedSpace) {
     close();
-    throw dbException(checkFailed);
+    dbCheckFailed("Database file %s is 4 GiB or larger", fileName);
   }
   const size_t size = static_cast<size_t>(st.st_size);
   void* reserved = ::mmap(nullptr, kReservedSpace, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

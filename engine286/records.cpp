@@ -250,7 +250,7 @@ void dbDatabase::removeFromIndexes(dbTableDescriptor* table, oid_t id, bool upda
 }
 
 void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* record) {
-  assertOrThrow(opened_ && table->tableOid != 0);
+  assertOrThrow(opened_ && table->tableOid != 0, "Insert into a table of a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
     modified_ = true;
@@ -273,7 +273,7 @@ void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* 
 }
 
 void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* record) {
-  assertOrThrow(opened_);
+  assertOrThrow(opened_, "Update in a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
     const size_t size = storedSizeOf(table, record);
@@ -320,7 +320,7 @@ void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* r
 }
 
 void dbDatabase::removeRecord(dbTableDescriptor* table, oid_t oid) {
-  assertOrThrow(opened_);
+  assertOrThrow(opened_, "Remove in a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
     modified_ = true;
@@ -333,7 +333,7 @@ void dbDatabase::removeRecord(dbTableDescriptor* table, oid_t oid) {
 }
 
 void dbDatabase::removeAllRecords(dbTableDescriptor* table) {
-  assertOrThrow(opened_);
+  assertOrThrow(opened_, "Remove in a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
     modified_ = true;

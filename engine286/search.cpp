@@ -611,7 +611,7 @@ int compareRecordsByOrder(dbDatabase& db, oid_t a, oid_t b, const dbOrderByNode*
 }
 
 void selectAll(dbDatabase& db, dbAnyCursor& cursor) {
-  assertOrThrow(db.isOpened());
+  assertOrThrow(db.isOpened(), "Select on a database that is not open");
   db.acquireLock(cursor.cursorType == cursorWritable ? dbDatabase::writeLock : dbDatabase::readLock);
   const char* table = db.objectAddress(cursor.tableDescriptor->tableOid);
   cursor.wholeTable = true;
@@ -622,7 +622,7 @@ void selectAll(dbDatabase& db, dbAnyCursor& cursor) {
 }
 
 void select(dbDatabase& db, dbAnyCursor& cursor, dbQuery& q) {
-  assertOrThrow(db.isOpened());
+  assertOrThrow(db.isOpened(), "Select on a database that is not open");
   dbInternal(db).threadContext();
   const dbTableDescriptor* table = cursor.tableDescriptor;
   // Compiled on demand (and again for another table or schema) under the

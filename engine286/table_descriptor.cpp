@@ -92,7 +92,7 @@ void dbTableDescriptor::layoutList(dbFieldDescriptor* list, Level& lv) {
     if (fd->inverseFieldName != nullptr) {
       bool isRef = fd->storedType == dbField_reference ||
                    (fd->storedType == dbField_array && fd->parts->storedType == dbField_reference);
-      assertOrThrow(isRef && !lv.inArray);
+      if (!isRef || lv.inArray) dbCheckFailed("Inverse field %s is not a reference field of its record", fd->pathName.c_str());
       fd->nextInverseLink = inverseFields;
       inverseFields = fd;
     }

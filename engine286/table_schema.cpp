@@ -394,7 +394,9 @@ bool dbTableDescriptor::prepareConversion(byte* stored, bool dropsAllowed) {
                       (oldType > dbField_reference && oldType == newType) ||
                       (oldType == dbField_reference && newType == dbField_reference &&
                        sameName(targetName(fd), entryString(entry, kFieldTableName)));
-    assertOrThrow(compatible);
+    if (!compatible) {
+      dbCheckFailed("Stored field %s of table %s cannot take its new type", fd->pathName.c_str(), name);
+    }
     fd->oldType = oldType;
     fd->oldOffset = get32(entry, kFieldOffset);
     fd->oldSize = get32(entry, kFieldSize);
@@ -407,7 +409,12 @@ bool dbTableDescriptor::prepareConversion(byte* stored, bool dropsAllowed) {
     }
   }
   if (!dropsAllowed) {
-    for (uint32_t k = 0; k < n; k++) assertOrThrow(matched[k]);
+    for (uint32_t k = 0, at = 0; k < n; k++, at += kFieldEntrySize) {
+      if (!matched[k]) {
+        dbCheckFailed("Stored field %s of table %s is no longer declared",
+                      entryString(entries + at, kFieldName).c_str(), name);
+      }
+    }
   }
   return sameLayout;
 }

@@ -288,7 +288,7 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   dbDatabaseThreadContext* ctx = threadContext();
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
-  assertOrThrow(slot >= 0);
+  assertOrThrow(slot >= 0, "Lock of a database that is not open");
   dbMonitorSlot& own = sync->slotLocks[slot];
   // Within its own write transaction the writer keeps its roots as they are:
   // the working root's count of used entries is written only by the commit
@@ -297,7 +297,7 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   if (mode != readLock) {
     refuseIfStopped();
     if (!ctx->writeLocked) {
-      assertOrThrow(!isReadOnly());
+      assertOrThrow(!isReadOnly(), "Write lock of a database opened read-only");
       monitor_.enter();
       if (ctx->readLocked) {
         if (monitor_->readerCount == 1) {

@@ -22,7 +22,7 @@ class dbCursor : public dbAnyCursor {
       : dbAnyCursor(T::dbDescriptor, type, reinterpret_cast<byte*>(&record)) {}
 
   T* current() {
-    assertOrThrow(currentOid != 0);
+    assertOrThrow(currentOid != 0, "Cursor has no current record");
     return &record;
   }
   T* currentOrNull() { return currentOid != 0 ? &record : nullptr; }

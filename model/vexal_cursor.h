@@ -58,7 +58,7 @@ class vexalCursor : public vexalAnyCursor {
       : vexalAnyCursor(T::dbDescriptor, type, reinterpret_cast<byte*>(&record)) {}
 
   T* current() {
-    assertOrThrow(currentOid != 0);
+    assertOrThrow(currentOid != 0, "Cursor has no current record");
     return &record;
   }
   T* currentOrNull() { return currentOid != 0 ? &record : nullptr; }

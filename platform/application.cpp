@@ -10,6 +10,13 @@
 #include "platform/seam.h"
 
 namespace qb {
+namespace {
+Application::ExceptionLead& exceptionLead() {
+  static Application::ExceptionLead lead;
+  return lead;
+}
+}  // namespace
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installFontSubstitutions();
   installTraditionalChinese(*this);
@@ -33,11 +40,15 @@ QString Application::exceptionText(std::exception_ptr error) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (utf8.hasError()) text = fromCp950(std::string_view(bytes.constData(), bytes.size()));
-    return text.isEmpty() ? QStringLiteral("發生錯誤.") : text;
+    const QString lead = exceptionLead() ? exceptionLead()(e) : QString();
+    if (lead.isEmpty()) return text.isEmpty() ? QStringLiteral("發生錯誤.") : text;
+    return text.isEmpty() ? lead : lead + QLatin1Char('\n') + text;
   } catch (...) {
     return QStringLiteral("不明的錯誤.");
   }
 }
+
+void Application::setExceptionLead(ExceptionLead lead) { exceptionLead() = std::move(lead); }
 
 void Application::handleEscapedException(std::exception_ptr error) {
   try {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 namespace qb {
 
@@ -22,8 +23,15 @@ class Application : public QApplication {
   // exception that escapes the start-up. A ProcessExit passes silently (its exit was recorded).
   static void handleEscapedException(std::exception_ptr error);
 
-  // The text the exception box shows for `error`.
+  // The text the exception box shows for `error`: the lead line that describes it in the
+  // program's language (when one is installed and has one for it), then its own text.
   static QString exceptionText(std::exception_ptr error);
+
+  // Installs the describer of exceptions whose own text is not in the program's language (the
+  // database's errors); it gives the lead line, or an empty text for none. An empty function
+  // removes it.
+  using ExceptionLead = std::function<QString(const std::exception&)>;
+  static void setExceptionLead(ExceptionLead lead);
 };
 
 }  // namespace qb

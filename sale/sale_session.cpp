@@ -108,7 +108,7 @@ const char* SaleSession::rolledBackMessage() { return "資料已還原, 此單�
 SaleItem SaleSession::lineRecord(oid_t id) {
   vexalCursor<SaleItem> probe;
   db_.acquireLock(dbDatabase::readLock);
-  assertOrThrow(probe.rowInBounds(id));
+  if (!probe.rowInBounds(id)) dbCheckFailed("Sale line %u is no stored row", id);
   SaleItem item;
   db_.fetchRecord(&SaleItem::dbDescriptor, id, &item);
   return item;
@@ -116,7 +116,7 @@ SaleItem SaleSession::lineRecord(oid_t id) {
 
 void SaleSession::storeLine(oid_t id, const SaleItem& item) {
   vexalCursor<SaleItem> probe;
-  assertOrThrow(probe.rowInBounds(id));
+  if (!probe.rowInBounds(id)) dbCheckFailed("Sale line %u is no stored row", id);
   db_.updateRecord(id, &SaleItem::dbDescriptor, &item);
 }
 

@@ -15,6 +15,7 @@
 #include "sale/window/sale_screen.h"
 #include "shell/rules/database_paper_settings.h"
 #include "shell/database_session.h"
+#include "shell/engine_error_text.h"
 #include "shell/login_form.h"
 #include "shell/rules/database_records.h"
 #include "shell/shell_seam.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(true);
   static ShellSeam seam;
   qb::installSeam(&seam);
+  installEngineErrorLead();  // the database's errors in the exception box
   // The database's clock (dbDateTime::now, startOfToday) is the seam's.
   dbDateTime::setClock([] { return static_cast<std::time_t>(qb::seam().nowStamp()); });
   static DatabaseSession session(mainDatabase);

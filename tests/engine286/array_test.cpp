@@ -8,6 +8,7 @@
 #include "engine286/array.h"
 #include "engine286/exception.h"
 #include "engine286/reference.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -127,18 +128,22 @@ TEST(Array, RecordsHoldingArraysCopyAndMoveSafely) {
   EXPECT_NE(b.lines.elements(), a.lines.elements());
 }
 
-TEST(Array, AtOutOfRangeThrowsCheckFailed) {
+TEST(Array, AtOutOfRangeThrowsCheckFailedWithItsText) {
   dbArray<int> a;
   a.append(1);
   const dbArray<int>& ca = a;
   for (size_t i : {size_t(1), size_t(2), size_t(1000000)}) {
+    qbtest::ErrorLines errors;
+    const std::string text = "Array index " + std::to_string(i) + " is out of range (1 elements)";
     try {
       ca.at(i);
       FAIL() << i;
     } catch (const dbException& e) {
       EXPECT_EQ(e.getErrCode(), checkFailed);
-      EXPECT_EQ(e.getMsg(), nullptr);
+      EXPECT_STREQ(e.getMsg(), text.c_str());
+      EXPECT_EQ(e.what(), text);
     }
+    EXPECT_EQ(errors.take(), text + "\n");  // also written to the error stream
     EXPECT_THROW(a.at(i), dbException);
   }
 }

@@ -310,6 +310,8 @@ TEST(OpenErrors, ACreationStoppedBeforeItsFlagIsInitialisedAgain) {
   db.close();
 }
 
+// The line written for each kind, whether it throws, and the text a catcher reads: what() is the
+// line without its line feed, and a kind that writes nothing still says what happened.
 TEST(ErrorKinds, LinesAndWhetherTheyThrow) {
   struct Case {
     int kind;
@@ -317,23 +319,30 @@ TEST(ErrorKinds, LinesAndWhetherTheyThrow) {
     int argument;
     const char* line;
     bool throws;
+    const char* what;
   };
   const Case cases[] = {
-      {checkFailed, nullptr, 0, "", true},
+      {checkFailed, nullptr, 0, "", true, "Database consistency check failed"},
       {checkFailed, "Database file was corrupted: row 9 lies outside the file", 0,
-       "Database file was corrupted: row 9 lies outside the file\n", true},
-      {badQuery, "Unexpected token", 7, "Unexpected token in position 7\n", false},
-      {arithmeticFault, "Division by zero", 0, "Division by zero\n", true},
-      {indexOutOfBounds, nullptr, 5, "Index 5 is out of range\n", true},
-      {openFailed, "Failed to open database monitor", 0, "Failed to open database monitor\n", false},
-      {noMemory, nullptr, 4096, "Not enough memory: failed to allocate 4096 bytes\n", true},
-      {upgradeDeadlock, nullptr, 0, "Deadlock is caused by upgrading shared locks to exclusive", true},
-      {nullReference, nullptr, 0, "Null object reference is accessed\n", true},
-      {lockLost, nullptr, 0, "Lock is revoked by some other client", true},
-      {fileSizeLimit, nullptr, 0, "", false},
-      {inverseMismatch, "x", 0, "x\n", false},
-      {readOnlyDatabase, nullptr, 0, "Attempt to modify readonly database", true},
-      {42, "ignored", 0, "", false},
+       "Database file was corrupted: row 9 lies outside the file\n", true,
+       "Database file was corrupted: row 9 lies outside the file"},
+      {badQuery, "Unexpected token", 7, "Unexpected token in position 7\n", false, "Unexpected token in position 7"},
+      {arithmeticFault, "Division by zero", 0, "Division by zero\n", true, "Division by zero"},
+      {indexOutOfBounds, nullptr, 5, "Index 5 is out of range\n", true, "Index 5 is out of range"},
+      {openFailed, "Failed to open database monitor", 0, "Failed to open database monitor\n", false,
+       "Failed to open database monitor"},
+      {fileFault, "Failed to extend file", 28, "Failed to extend file: No space left on device\n", true,
+       "Failed to extend file: No space left on device"},
+      {noMemory, nullptr, 4096, "Not enough memory: failed to allocate 4096 bytes\n", true,
+       "Not enough memory: failed to allocate 4096 bytes"},
+      {upgradeDeadlock, nullptr, 0, "Deadlock is caused by upgrading shared locks to exclusive", true,
+       "Deadlock is caused by upgrading shared locks to exclusive"},
+      {nullReference, nullptr, 0, "Null object reference is accessed\n", true, "Null object reference is accessed"},
+      {lockLost, nullptr, 0, "Lock is revoked by some other client", true, "Lock is revoked by some other client"},
+      {fileSizeLimit, nullptr, 0, "", false, "Database file size limit is reached"},
+      {inverseMismatch, "x", 0, "x\n", false, "x"},
+      {readOnlyDatabase, nullptr, 0, "Attempt to modify readonly database", true, "Attempt to modify readonly database"},
+      {42, "ignored", 0, "", false, "Database error 42"},
   };
   dbDatabase db;
   for (const Case& c : cases) {
@@ -342,13 +351,17 @@ TEST(ErrorKinds, LinesAndWhetherTheyThrow) {
     bool threw = false;
     try {
       db.reportError(c.kind, c.message, c.argument);
-    } catch (const dbException& e) {
+    } catch (const std::exception& caught) {
       threw = true;
-      EXPECT_EQ(e.getErrCode(), c.kind);
-      EXPECT_EQ(e.getArg(), c.argument);
+      const auto* e = dynamic_cast<const dbException*>(&caught);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->getErrCode(), c.kind);
+      EXPECT_EQ(e->getArg(), c.argument);
+      EXPECT_STREQ(e->getMsg(), c.message);
     }
     EXPECT_EQ(errorLines.take(), c.line);
     EXPECT_EQ(threw, c.throws);
+    EXPECT_STREQ(dbException(c.kind, c.message, c.argument).what(), c.what);
   }
   EXPECT_EQ(dbFormatError(fileFault, "Failed to extend file", 28, "No space left on device"),
             "Failed to extend file: No space left on device\n");

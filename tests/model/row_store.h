@@ -30,7 +30,7 @@ class RowStore : public dbRowReader {
   }
   const byte* row(oid_t oid, std::size_t& size) const override {
     auto it = rows_.find(oid);
-    assertOrThrow(it != rows_.end());
+    assertOrThrow(it != rows_.end(), "No such row");
     size = it->second.size();
     return it->second.data();
   }
