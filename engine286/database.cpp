@@ -142,8 +142,17 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   bool readOnly = isReadOnly();
 
   // Initialisation lock: the first process to attach initialises; the lock is
-  // released on every path out of this function.
-  if (processLocks_.open(fileName_ + ".lock") != 0 || processLocks_.lockInit() != 0) {
+  // released on every path out of this function. An open alone asks for it
+  // with a bounded wait and counts the others before it takes a slot.
+  refusedInUse_ = false;
+  int initRc = processLocks_.open(fileName_ + ".lock");
+  if (initRc == 0) initRc = processLocks_.lockInit(openAlone_ ? dbOpenAloneWaitMs : -1);
+  if (openAlone_ && (initRc == ETIMEDOUT || (initRc == 0 && processLocks_.othersAttached() > 0))) {
+    processLocks_.close();
+    refusedInUse_ = true;
+    return fail("Database is opened by another process");
+  }
+  if (initRc != 0) {
     processLocks_.close();
     return fail("Failed to start database initialization");
   }

@@ -85,6 +85,15 @@ class dbDatabase : protected dbDatabaseInternal {
   // --- configuration
   using dbDatabaseInternal::setAllowDroppedFields;
   using dbDatabaseInternal::allowDroppedFields;
+  // For a process that must have the file to itself: openFile then refuses a
+  // file that another process has open ("Database is opened by another
+  // process"), and openRefusedInUse() tells the refusal from other failures.
+  // Such an open never waits for a lock that a running transaction holds;
+  // it waits only for another process that is opening or closing the file at
+  // that moment, at most dbOpenAloneWaitMs, and refuses after that.
+  using dbDatabaseInternal::setOpenAlone;
+  using dbDatabaseInternal::openRefusedInUse;
+  static constexpr int dbOpenAloneWaitMs = 500;
   using dbDatabaseInternal::accessType;
   using dbDatabaseInternal::isReadOnly;
   using dbDatabaseInternal::databaseFileName;

@@ -160,6 +160,8 @@ class dbDatabaseInternal {
   // --- configuration
   void setAllowDroppedFields(bool allow) { allowDroppedFields_ = allow; }
   bool allowDroppedFields() const { return allowDroppedFields_; }
+  void setOpenAlone(bool alone) { openAlone_ = alone; }
+  bool openRefusedInUse() const { return refusedInUse_; }
   dbAccessType accessType() const { return accessType_; }
   bool isReadOnly() const { return accessType_ == dbReadOnly || accessType_ == dbConcurrentRead; }
   int scanThreads() const { return nThreads_; }
@@ -334,6 +336,8 @@ class dbDatabaseInternal {
   uint64_t rollbacks_ = 0;  // rollbacks that undid changes
   uint64_t removals_ = 0;   // rows removed
   bool allowDroppedFields_ = false;
+  bool openAlone_ = false;     // see dbDatabase::setOpenAlone
+  bool refusedInUse_ = false;  // the last open found the file open elsewhere
   bool initialiser_ = false;
   uint32_t attachId_ = 0;
   int flushError_ = 0;              // this process's failed flush (see flushError)

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 size_t alignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
@@ -186,8 +188,16 @@ void dbProcessLocks::close() {
   initLocked_ = false;
 }
 
-int dbProcessLocks::lockInit() {
-  int rc = byteLock(fd_, F_WRLCK, 0, true);
+int dbProcessLocks::lockInit(int timeoutMs) {
+  int rc = byteLock(fd_, F_WRLCK, 0, timeoutMs < 0);
+  if (timeoutMs >= 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while ((rc == EAGAIN || rc == EACCES) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      rc = byteLock(fd_, F_WRLCK, 0, false);
+    }
+    if (rc == EAGAIN || rc == EACCES) rc = ETIMEDOUT;
+  }
   if (rc == 0) initLocked_ = true;
   return rc;
 }

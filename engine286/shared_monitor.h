@@ -148,7 +148,9 @@ class dbProcessLocks {
 
   int open(const std::string& lockFileName);  // 0 or errno
   void close();
-  int lockInit();    // blocks; 0 or errno
+  // Takes the initialisation lock, waiting at most `timeoutMs` (< 0: without
+  // time-out); 0, ETIMEDOUT or another errno value.
+  int lockInit(int timeoutMs = -1);
   void unlockInit();
   // Number of slots held by other open file descriptions (other processes, or
   // other databases of this process on the same file).

@@ -16,9 +16,11 @@ DatabaseSession::~DatabaseSession() = default;
 OpenOutcome DatabaseSession::open() {
   registerRecordTypes();
   db_->setAllowDroppedFields(true);
+  // Another program on the file is found before waiting for any lock it holds.
+  db_->setOpenAlone(true);
   const bool opened = db_->open("Quillbay", nullptr, -1, 0);
   rootPath_ = QString::fromLocal8Bit(db_->rootPath);
-  if (!opened) return OpenOutcome::Failed;
+  if (!opened) return db_->openRefusedInUse() ? OpenOutcome::SecondProcess : OpenOutcome::Failed;
   if (db_->attachedProcessCount() >= 2) {
     db_->close();
     return OpenOutcome::SecondProcess;

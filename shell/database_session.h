@@ -4,8 +4,9 @@
 // open() accepts stored fields the record types no longer declare, opens "Quillbay"
 // (Quillbay.vxl under the root path, the current folder) with lock waits without time-out and
 // commits written at once, and enforces the single-process rule: when another live process has
-// the file open, the file is closed again and the open is refused. A process that died with the
-// file open is not counted (the count comes from locks the kernel drops with the process).
+// the file open, the open is refused at once (SecondProcess), without waiting for a lock that the
+// other program's open transaction holds (dbDatabase::setOpenAlone). A process that died with
+// the file open is not counted (the count comes from locks the kernel drops with the process).
 
 #include <QString>
 #include <memory>

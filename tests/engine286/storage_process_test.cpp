@@ -1,12 +1,15 @@
 // Crashes and several processes on one database file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <thread>
 
 #include "engine286/database.h"
+#include "error_lines.h"
 #include "storage_support.h"
 #include "temp_dir.h"
 
@@ -219,6 +222,57 @@ TEST(TwoProcesses, AWriterBlocksTheOtherOpenUntilItCommits) {
   db.commit();
   done.send(1);
   EXPECT_EQ(waitChild(child), 0);
+  db.close();
+}
+
+// An open alone is refused while another process has the file: one holding a write transaction
+// (whose lock a plain open waits for, above) or one in the middle of its own open. It waits for
+// neither: each holds on for 30 s (the watchdog), and the writer still holds its transaction
+// when the refusal comes.
+// Once the other process is gone the file opens alone.
+TEST(TwoProcesses, AnOpenAloneRefusesAnotherProcessWithoutWaitingForItsLocks) {
+  qbtest::TempDir dir;
+  makeBase();
+  SlowWriter writer;
+  Pipe opening;
+  auto holdWriting = [&] {
+    const pid_t pid = writer.start('w', 30000);
+    writer.ready.receive();
+    return pid;
+  };
+  auto holdOpening = [&] {
+    const pid_t pid = runChild([&] {
+      // Holds the initialisation lock as an open in progress does, for 30 s at most.
+      const int fd = ::open("t.vxl.lock", O_RDWR);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_len = 1;
+      if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0) return 1;
+      opening.send(1);
+      std::this_thread::sleep_for(std::chrono::seconds(30));
+      return 0;
+    });
+    opening.receive();
+    return pid;
+  };
+  for (const auto& hold : {std::function<pid_t()>(holdWriting), std::function<pid_t()>(holdOpening)}) {
+    const pid_t holder = hold();
+    qbtest::ErrorLines errors;
+    storagetest::BareDatabase db;
+    db.setOpenAlone(true);
+    EXPECT_FALSE(db.openFile("t", "t.vxl"));
+    EXPECT_TRUE(db.openRefusedInUse());
+    EXPECT_EQ(errors.take(), "Database is opened by another process\n");
+    EXPECT_FALSE(readable(writer.committing.fd[0])) << "the open waited for the writer's commit";
+    ::kill(holder, SIGKILL);
+    waitChild(holder);
+  }
+  storagetest::BareDatabase db;
+  db.setOpenAlone(true);
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_FALSE(db.openRefusedInUse());
+  EXPECT_EQ(db.attachedProcessCount(), 1);
   db.close();
 }
 

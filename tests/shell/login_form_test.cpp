@@ -3,6 +3,7 @@
 #include "shell/login_form.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,26 +93,42 @@ TEST_F(LoginTest, AnOlderDatabaseRunsOnlyTheMissingStepsAndHashesItsClearPasswor
   EXPECT_EQ(ui.shellOpens().size(), 0u) << "the first-start help page belongs to step 2 only";
 }
 
-// Runs `child` in a forked process (before any Qt object exists) and gives its pid; the child
-// reports through `ready` that the database is open.
-pid_t holdDatabaseInChild(int readyFd, int releaseFd, bool crash) {
+// Opens the database in a forked process (before any Qt object exists) and gives its pid. The
+// child holds a write transaction open, as a running program in a window does, and reports
+// through `ready` that it holds it. It keeps it until told on `release`, or for 30 s at most
+// (the watchdog): then it says 't' on `watchdog`, commits and waits to be released.
+pid_t holdDatabaseInChild(int readyFd, int releaseFd, int watchdogFd, bool crash) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   DatabaseSession s;
   char ok = s.open() == OpenOutcome::Opened ? 'y' : 'n';
+  if (ok == 'y') s.database().lockForWriting();
   if (write(readyFd, &ok, 1) != 1) _exit(2);
   if (crash) _exit(0);  // ends without closing anything
+  pollfd p{releaseFd, POLLIN, 0};
+  if (poll(&p, 1, 30000) != 1) {
+    if (write(watchdogFd, "t", 1) != 1) _exit(4);
+    s.commit();
+  }
   char c;
   if (read(releaseFd, &c, 1) != 1) _exit(3);
   _exit(0);
 }
 
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
+
+// The second program on a database that another one holds in an open transaction is refused at
+// once: its open does not wait for the other's lock (the holder's watchdog has not fired).
 TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
   qbtest::TempDir dir;
-  int ready[2], release[2];
+  int ready[2], release[2], watchdog[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(release), 0);
-  pid_t holder = holdDatabaseInChild(ready[1], release[0], false);
+  ASSERT_EQ(pipe(watchdog), 0);
+  pid_t holder = holdDatabaseInChild(ready[1], release[0], watchdog[1], false);
   char ok = 0;
   ASSERT_EQ(read(ready[0], &ok, 1), 1);
   ASSERT_EQ(ok, 'y');
@@ -127,6 +144,7 @@ TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
     ui.expectMessage("資料庫不能同時開啟.");
     TLoginForm login(ctx);
     EXPECT_EQ(login.openOutcome(), OpenOutcome::SecondProcess);
+    EXPECT_FALSE(readable(watchdog[0])) << "the open waited for the other program's transaction";
     EXPECT_FALSE(session.isOpened());
     EXPECT_FALSE(login.loginAction->isEnabled());
     EXPECT_FALSE(login.reportAction->isEnabled());
@@ -145,7 +163,7 @@ TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   // A process that dies with the file open leaves it to the next start.
-  pid_t crashed = holdDatabaseInChild(ready[1], release[0], true);
+  pid_t crashed = holdDatabaseInChild(ready[1], release[0], watchdog[1], true);
   ASSERT_EQ(read(ready[0], &ok, 1), 1);
   ASSERT_EQ(ok, 'y');
   waitpid(crashed, &status, 0);
