@@ -1,6 +1,11 @@
 #include "sale/receipt_layout.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "engine286/insert_record.h"
 #include "model/pos_receipt_setup.h"
@@ -188,17 +193,114 @@ void ReceiptLayout::store() const {
   }
 }
 
-const std::vector<ReceiptShortField>& receiptShortFields() {
+namespace {
+
+// The length of the space character (as Unicode counts spaces: ASCII blanks, no-break, wide and
+// other space separators) that `s` starts or, with `atEnd`, ends with; 0 for none.
+std::size_t spaceLength(std::string_view s, bool atEnd) {
+  static constexpr std::string_view kSpaces[] = {
+      " ",  "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8",
+      "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  for (std::string_view space : kSpaces)
+    if (atEnd ? s.ends_with(space) : s.starts_with(space)) return space.size();
+  // U+2000..U+200A
+  if (s.size() >= 3) {
+    const std::string_view c = atEnd ? s.substr(s.size() - 3) : s.substr(0, 3);
+    if (c[0] == '\xE2' && c[1] == '\x80' && static_cast<unsigned char>(c[2]) >= 0x80 &&
+        static_cast<unsigned char>(c[2]) <= 0x8A)
+      return 3;
+  }
+  return 0;
+}
+
+std::string_view withoutSpaces(std::string_view s) {
+  while (std::size_t n = spaceLength(s, false)) s.remove_prefix(n);
+  while (std::size_t n = spaceLength(s, true)) s.remove_suffix(n);
+  return s;
+}
+
+// The text without a leading '+' (from_chars takes only '-'); empty when a second sign follows.
+std::string_view withoutPlus(std::string_view t) {
+  if (t.empty() || t.front() != '+') return t;
+  t.remove_prefix(1);
+  return !t.empty() && (t.front() == '+' || t.front() == '-') ? std::string_view() : t;
+}
+
+std::optional<long long> wholeNumber(std::string_view t) {
+  t = withoutPlus(t);
+  long long v = 0;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (error != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> decimalNumber(std::string_view t) {
+  t = withoutPlus(t);
+  double v = 0;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+const std::vector<ReceiptNumberField>& receiptNumberFields() {
   using L = ReceiptLayout;
-  static const std::vector<ReceiptShortField> fields = {
-      {"chineseLeft", &L::chineseLeft}, {"chineseTop", &L::chineseTop},   {"englishLeft", &L::englishLeft},
-      {"englishTop", &L::englishTop},   {"titleLeft", &L::titleLeft},     {"titleTop", &L::titleTop},
-      {"footLeft", &L::footLeft},       {"tableTop", &L::tableTop},       {"tableHeight", &L::tableHeight},
-      {"idWidth", &L::idWidth},         {"productWidth", &L::productWidth}, {"unitPriceWidth", &L::unitPriceWidth},
-      {"imageTop", &L::imageTop},       {"imageLeft", &L::imageLeft},     {"bImageTop", &L::bImageTop},
-      {"bImageLeft", &L::bImageLeft},   {"waitLeft", &L::waitLeft},       {"waitTop", &L::waitTop},
-      {"nameLeft", &L::nameLeft},       {"nameTop", &L::nameTop},         {"optionLeft", &L::optionLeft},
-      {"optionTop", &L::optionTop},
+  using K = ReceiptNumberKind;
+  static const std::vector<ReceiptNumberField> fields = {
+      {"pageWidth", K::Millimetres, &L::pageWidth, nullptr},
+      {"kPrinterWidth", K::Millimetres, &L::kPrinterWidth, nullptr},
+      {"bPrinterWidth", K::Millimetres, &L::bPrinterWidth, nullptr},
+      {"bPrinterHeight", K::Millimetres, &L::bPrinterHeight, nullptr},
+      {"chineseLeft", K::Short, nullptr, &L::chineseLeft},
+      {"chineseTop", K::Short, nullptr, &L::chineseTop},
+      {"englishLeft", K::Short, nullptr, &L::englishLeft},
+      {"englishTop", K::Short, nullptr, &L::englishTop},
+      {"titleLeft", K::Short, nullptr, &L::titleLeft},
+      {"titleTop", K::Short, nullptr, &L::titleTop},
+      {"footLeft", K::Short, nullptr, &L::footLeft},
+      {"tableTop", K::Short, nullptr, &L::tableTop},
+      {"tableHeight", K::Short, nullptr, &L::tableHeight},
+      {"idWidth", K::Short, nullptr, &L::idWidth},
+      {"productWidth", K::Short, nullptr, &L::productWidth},
+      {"unitPriceWidth", K::Short, nullptr, &L::unitPriceWidth},
+      {"imageTop", K::Short, nullptr, &L::imageTop},
+      {"imageLeft", K::Short, nullptr, &L::imageLeft},
+      {"bImageTop", K::Short, nullptr, &L::bImageTop},
+      {"bImageLeft", K::Short, nullptr, &L::bImageLeft},
+      {"waitLeft", K::Short, nullptr, &L::waitLeft},
+      {"waitTop", K::Short, nullptr, &L::waitTop},
+      {"nameLeft", K::Short, nullptr, &L::nameLeft},
+      {"nameTop", K::Short, nullptr, &L::nameTop},
+      {"optionLeft", K::Short, nullptr, &L::optionLeft},
+      {"optionTop", K::Short, nullptr, &L::optionTop},
+      {"tableLeft", K::Int, nullptr, &L::tableLeft},
+      {"charCount", K::CharCount, nullptr, &L::charCount},
   };
   return fields;
+}
+
+std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view typed, ReceiptLayout& layout) {
+  const std::string notANumber = "請輸入數字: " + std::string(typed);
+  const std::string_view t = withoutSpaces(typed);
+  if (field.kind == ReceiptNumberKind::Millimetres) {
+    const std::optional<double> v = decimalNumber(t);
+    if (!v || std::fabs(*v) > 1e6) return notANumber;
+    layout.*field.real = *v;
+    return {};
+  }
+  const std::optional<long long> v = wholeNumber(t);
+  if (!v) return notANumber;
+  if (field.kind == ReceiptNumberKind::CharCount) {
+    layout.*field.whole = ReceiptLayout::clampCharCount(*v);
+    return {};
+  }
+  const long long low = field.kind == ReceiptNumberKind::Short ? std::numeric_limits<std::int16_t>::min()
+                                                               : std::numeric_limits<int>::min();
+  const long long high = field.kind == ReceiptNumberKind::Short ? std::numeric_limits<std::int16_t>::max()
+                                                                : std::numeric_limits<int>::max();
+  if (*v < low || *v > high)
+    return "數值超出範圍 (" + std::to_string(low) + " 至 " + std::to_string(high) + "): " + std::to_string(*v);
+  layout.*field.whole = static_cast<int>(*v);
+  return {};
 }

@@ -17,6 +17,7 @@
 //   there is none); store() updates it, or inserts one when there is none. Neither commits.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/log_font.h"
@@ -65,10 +66,27 @@ struct ReceiptLayout {
   bool operator==(const ReceiptLayout&) const = default;
 };
 
-// The 16-bit positions and sizes of the layout, for the window's checks: each entry names the
-// box by its caption and gives the member.
-struct ReceiptShortField {
-  const char* name;
-  int ReceiptLayout::*member;
+// ---- the numbers of the set-up window
+//
+// Each number box of the set-up window, read into the layout: the paper widths and the ticket
+// height are millimetres, decimal numbers within -1,000,000..1,000,000 ("1e3" and "+5" read too);
+// tableLeft is a whole number of an int; charCount a whole number of any size, stored within
+// kMinCharCount..kMaxCharCount; every other position and size a whole number of its 16-bit field.
+// Blanks around a number are ignored (also the wide and other Unicode spaces an input method
+// types); a whole number takes an optional sign and decimal digits only.
+enum class ReceiptNumberKind { Millimetres, Short, Int, CharCount };
+struct ReceiptNumberField {
+  const char* name;  // the member's name
+  ReceiptNumberKind kind;
+  double ReceiptLayout::*real;  // Millimetres
+  int ReceiptLayout::*whole;    // the others
 };
-const std::vector<ReceiptShortField>& receiptShortFields();
+// In the order the window checks them: the four paper sizes, the 22 positions and sizes of 16
+// bits, tableLeft, charCount.
+const std::vector<ReceiptNumberField>& receiptNumberFields();
+
+// Reads the typed text (UTF-8) into the field of `layout`. Gives the refusal, empty when read:
+// "請輸入數字: " and the text as typed for one that is no number (or a size beyond its limit),
+// "數值超出範圍 (-32768 至 32767): 40000" for a whole number outside its field. A refused text
+// leaves `layout` as it was.
+std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view typed, ReceiptLayout& layout);

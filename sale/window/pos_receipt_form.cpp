@@ -14,8 +14,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <climits>
-#include <cmath>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
@@ -353,21 +351,12 @@ void TPOSReceiptForm::loadSetup(const ReceiptLayout& l) {
   title->setText(text(l.title));
   foot->setPlainText(text(l.foot));
   bFoot->setText(text(l.bFoot));
-  pageWidth->setText(realText(l.pageWidth));
-  kPrinterWidth->setText(realText(l.kPrinterWidth));
-  bPrinterWidth->setText(realText(l.bPrinterWidth));
-  bPrinterHeight->setText(realText(l.bPrinterHeight));
-  const std::pair<TALEdit*, int> numbers[] = {
-      {chineseLeft, l.chineseLeft}, {chineseTop, l.chineseTop}, {englishLeft, l.englishLeft},
-      {englishTop, l.englishTop},   {titleLeft, l.titleLeft},   {titleTop, l.titleTop},
-      {footLeft, l.footLeft},       {tableTop, l.tableTop},     {tableLeft, l.tableLeft},
-      {tableHeight, l.tableHeight}, {idWidth, l.idWidth},       {productWidth, l.productWidth},
-      {unitPriceWidth, l.unitPriceWidth}, {charCount, ReceiptLayout::clampCharCount(l.charCount)},
-      {imageTop, l.imageTop},       {imageLeft, l.imageLeft},   {bImageTop, l.bImageTop},
-      {bImageLeft, l.bImageLeft},   {waitLeft, l.waitLeft},     {waitTop, l.waitTop},
-      {nameLeft, l.nameLeft},       {nameTop, l.nameTop},       {optionLeft, l.optionLeft},
-      {optionTop, l.optionTop}};
-  for (const auto& [box, value] : numbers) box->setText(QString::number(value));
+  for (const ReceiptNumberField& f : receiptNumberFields()) {
+    const int whole = f.kind == ReceiptNumberKind::CharCount ? ReceiptLayout::clampCharCount(l.*f.whole)
+                      : f.whole != nullptr                    ? l.*f.whole
+                                                              : 0;
+    numberBox(f.name)->setText(f.kind == ReceiptNumberKind::Millimetres ? realText(l.*f.real) : QString::number(whole));
+  }
   const std::pair<QComboBox*, int> lists[] = {{printer, l.printer}, {kPrinter, l.kPrinter}, {bPrinter, l.bPrinter}};
   for (const auto& [list, index] : lists) list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
   printLine->setChecked(l.printLine);
@@ -391,6 +380,23 @@ void TPOSReceiptForm::loadSetup(const ReceiptLayout& l) {
   showPicture(true);
 }
 
+TALEdit* TPOSReceiptForm::numberBox(std::string_view name) const {
+  const std::pair<std::string_view, TALEdit*> boxes[] = {
+      {"pageWidth", pageWidth},     {"kPrinterWidth", kPrinterWidth}, {"bPrinterWidth", bPrinterWidth},
+      {"bPrinterHeight", bPrinterHeight}, {"chineseLeft", chineseLeft}, {"chineseTop", chineseTop},
+      {"englishLeft", englishLeft}, {"englishTop", englishTop},     {"titleLeft", titleLeft},
+      {"titleTop", titleTop},       {"footLeft", footLeft},         {"tableTop", tableTop},
+      {"tableLeft", tableLeft},     {"tableHeight", tableHeight},   {"idWidth", idWidth},
+      {"productWidth", productWidth}, {"unitPriceWidth", unitPriceWidth}, {"charCount", charCount},
+      {"imageTop", imageTop},       {"imageLeft", imageLeft},       {"bImageTop", bImageTop},
+      {"bImageLeft", bImageLeft},   {"waitLeft", waitLeft},         {"waitTop", waitTop},
+      {"nameLeft", nameLeft},       {"nameTop", nameTop},           {"optionLeft", optionLeft},
+      {"optionTop", optionTop}};
+  for (const auto& [n, box] : boxes)
+    if (n == name) return box;
+  return nullptr;  // never: every field of receiptNumberFields() has its box
+}
+
 std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
   ReceiptLayout l = fonts_;
   auto refuse = [this](TALEdit* box, const QString& what) {
@@ -399,47 +405,10 @@ std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
     box->selectAll();
     return std::nullopt;
   };
-  const std::pair<TALEdit*, double ReceiptLayout::*> reals[] = {{pageWidth, &ReceiptLayout::pageWidth},
-                                                                 {kPrinterWidth, &ReceiptLayout::kPrinterWidth},
-                                                                 {bPrinterWidth, &ReceiptLayout::bPrinterWidth},
-                                                                 {bPrinterHeight, &ReceiptLayout::bPrinterHeight}};
-  for (const auto& [box, member] : reals) {
-    bool ok = false;
-    const double v = box->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e6) return refuse(box, QStringLiteral("請輸入數字: ") + box->text());
-    l.*member = v;
-  }
-  using L = ReceiptLayout;
-  const std::pair<TALEdit*, int L::*> shorts[] = {
-      {chineseLeft, &L::chineseLeft}, {chineseTop, &L::chineseTop},   {englishLeft, &L::englishLeft},
-      {englishTop, &L::englishTop},   {titleLeft, &L::titleLeft},     {titleTop, &L::titleTop},
-      {footLeft, &L::footLeft},       {tableTop, &L::tableTop},       {tableHeight, &L::tableHeight},
-      {idWidth, &L::idWidth},         {productWidth, &L::productWidth}, {unitPriceWidth, &L::unitPriceWidth},
-      {imageTop, &L::imageTop},       {imageLeft, &L::imageLeft},     {bImageTop, &L::bImageTop},
-      {bImageLeft, &L::bImageLeft},   {waitLeft, &L::waitLeft},       {waitTop, &L::waitTop},
-      {nameLeft, &L::nameLeft},       {nameTop, &L::nameTop},         {optionLeft, &L::optionLeft},
-      {optionTop, &L::optionTop}};
-  for (const auto& [box, member] : shorts) {
-    bool ok = false;
-    const qlonglong v = box->text().trimmed().toLongLong(&ok);
-    if (!ok) return refuse(box, QStringLiteral("請輸入數字: ") + box->text());
-    if (v < SHRT_MIN || v > SHRT_MAX)
-      return refuse(box, QStringLiteral("數值超出範圍 (%1 至 %2): %3").arg(SHRT_MIN).arg(SHRT_MAX).arg(v));
-    l.*member = static_cast<int>(v);
-  }
-  {
-    bool ok = false;
-    const qlonglong v = tableLeft->text().trimmed().toLongLong(&ok);
-    if (!ok) return refuse(tableLeft, QStringLiteral("請輸入數字: ") + tableLeft->text());
-    if (v < INT_MIN || v > INT_MAX)
-      return refuse(tableLeft, QStringLiteral("數值超出範圍 (%1 至 %2): %3").arg(INT_MIN).arg(INT_MAX).arg(v));
-    l.tableLeft = static_cast<int>(v);
-  }
-  {
-    bool ok = false;
-    const qlonglong v = charCount->text().trimmed().toLongLong(&ok);
-    if (!ok) return refuse(charCount, QStringLiteral("請輸入數字: ") + charCount->text());
-    l.charCount = ReceiptLayout::clampCharCount(v);
+  for (const ReceiptNumberField& f : receiptNumberFields()) {
+    TALEdit* box = numberBox(f.name);
+    const std::string refusal = readReceiptNumber(f, box->text().toStdString(), l);
+    if (!refusal.empty()) return refuse(box, QString::fromStdString(refusal));
   }
   l.chinese = qb::toCp950(chinese->text());
   l.english = qb::toCp950(english->text());

@@ -10,6 +10,7 @@
 // from the font-and-colour seam question, pictures from the seam's file choice.
 #include <QImage>
 #include <optional>
+#include <string_view>
 
 #include "platform/form.h"
 #include "platform/mm_page.h"
@@ -79,6 +80,8 @@ class TPOSReceiptForm : public qb::Form {
  private:
   class PageView;
   void showFont(ReceiptFont ReceiptLayout::*font);
+  // The box of a number field of receiptNumberFields().
+  TALEdit* numberBox(std::string_view name) const;
   void showPicture(bool ticket);
   void previewChanged();
   void printSample(int printerIndex);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 #include "model/pos_receipt_setup.h"
 #include "model/receipt_design_values.h"
 #include "model/vexal_buffer.h"
@@ -48,6 +52,56 @@ TEST(ReceiptLayoutTest, RecordValuesReadAsTheWindowHoldsThem) {
 
   for (auto [typed, stored] : {std::pair{5LL, 10}, {300LL, 127}, {127LL, 127}, {10LL, 10}, {-56LL, 10}})
     EXPECT_EQ(ReceiptLayout::clampCharCount(typed), stored) << typed;
+}
+
+const ReceiptNumberField& numberField(std::string_view name) {
+  for (const ReceiptNumberField& f : receiptNumberFields())
+    if (f.name == name) return f;
+  throw std::logic_error("no field " + std::string(name));
+}
+
+TEST(ReceiptLayoutTest, TypedNumbersReadIntoTheirFieldsOrAreRefusedSayingWhy) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    const char* refusal;  // empty: read
+    double value;
+  } cases[] = {
+      {"pageWidth", " 57.5 ", "", 57.5},
+      {"pageWidth", "+1e3", "", 1000},
+      {"bPrinterHeight", "-1000000", "", -1000000},
+      {"kPrinterWidth", "1000000.5", "請輸入數字: 1000000.5", 0},
+      {"pageWidth", "inf", "請輸入數字: inf", 0},
+      {"pageWidth", "1,000", "請輸入數字: 1,000", 0},
+      {"pageWidth", "+-5", "請輸入數字: +-5", 0},
+      {"pageWidth", "", "請輸入數字: ", 0},
+      {"chineseTop", "\xE3\x80\x80" "12\t", "", 12},  // a wide space around it
+      {"chineseTop", "32767", "", 32767},
+      {"chineseTop", "-32768", "", -32768},
+      {"chineseTop", "40000", "數值超出範圍 (-32768 至 32767): 40000", 0},
+      {"optionLeft", "-40000", "數值超出範圍 (-32768 至 32767): -40000", 0},
+      {"chineseTop", "1.5", "請輸入數字: 1.5", 0},
+      {"chineseTop", "abc", "請輸入數字: abc", 0},
+      {"tableLeft", "40000", "", 40000},
+      {"tableLeft", "2147483648", "數值超出範圍 (-2147483648 至 2147483647): 2147483648", 0},
+      {"tableLeft", "99999999999999999999", "請輸入數字: 99999999999999999999", 0},
+      {"charCount", "300", "", 127},
+      {"charCount", "-56", "", 10},
+      {"charCount", "x", "請輸入數字: x", 0},
+  };
+  for (const Case& c : cases) {
+    const ReceiptNumberField& f = numberField(c.field);
+    ReceiptLayout l = ReceiptLayout::design(0);
+    const ReceiptLayout before = l;
+    EXPECT_EQ(readReceiptNumber(f, c.typed, l), c.refusal) << c.field << " " << c.typed;
+    if (*c.refusal != 0) {
+      EXPECT_TRUE(l == before) << c.field << " " << c.typed;
+      continue;
+    }
+    const double read = f.kind == ReceiptNumberKind::Millimetres ? l.*f.real : l.*f.whole;
+    EXPECT_EQ(read, c.value) << c.field << " " << c.typed;
+  }
+  EXPECT_EQ(receiptNumberFields().size(), 28u);
 }
 
 }  // namespace
