@@ -14,6 +14,4 @@ QDayRange defaultRange(const QDate& today) {
 
 StampRange stamps(const QDayRange& days) { return stamps(DayRange{dayOf(days.from), dayOf(days.to)}); }
 
-long long parseCount(const QString& text) { return parseCount(std::string_view(text.toStdString())); }
-
 }  // namespace history

@@ -18,6 +18,5 @@ struct QDayRange {
 QDayRange defaultRange(const QDate& today);
 // From 00:00:00 of the first day to 23:59:59 of the last.
 StampRange stamps(const QDayRange& days);
-long long parseCount(const QString& text);
 
 }  // namespace history

@@ -297,23 +297,21 @@ void TSettingForm::countHistory() {
 void TSettingForm::fromDateChange() { countHistory(); }
 
 bool TSettingForm::removeSales(const history::StampRange& range) {
-  std::vector<RecordId> oids = ctx_.records.historyInRange(HistoryKind::SaleOrders, range.from, range.to);
-  const long long total = static_cast<long long>(oids.size());
-  long long k = total;
-  if (total >= 10) {
-    QString typed = QString::number(total);
+  history::SalesCleanUp sales(ctx_.records, range);
+  std::size_t k = sales.total();
+  if (sales.asksCount()) {
+    QString typed = QString::number(sales.total());
     if (!askText("請輸入要清除數量: ", typed, this)) return false;
-    k = history::parseCount(typed);
-    if (k < 0) return false;
-    if (k > total) {
+    const history::SalesCleanUp::Count n = sales.readCount(typed.toStdString());
+    if (n.fault == history::SalesCleanUp::Count::Fault::NotANumber) return false;
+    if (n.fault == history::SalesCleanUp::Count::Fault::TooMany) {
       showMessageBox("輸入數量太大.", this);
       return false;
     }
+    k = n.count;
   }
-  // The oldest go first; the remaining sales keep their numbers.
-  oids.resize(static_cast<std::size_t>(k));
-  ctx_.records.removeHistory(HistoryKind::SaleOrders, oids);
-  if (k < total) {
+  sales.remove(k);
+  if (k < sales.total()) {
     showMessageBox(QString::number(k) + "銷售記錄己被刪除.", this);
     setModalResult(qb::mrOk);
   }

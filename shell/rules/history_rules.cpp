@@ -49,4 +49,19 @@ long long parseCount(std::string_view text) {
   return n >= 1 ? n : -1;
 }
 
+SalesCleanUp::SalesCleanUp(ShellRecords& records, const StampRange& range)
+    : records_(records), sales_(records.historyInRange(HistoryKind::SaleOrders, range.from, range.to)) {}
+
+SalesCleanUp::Count SalesCleanUp::readCount(std::string_view typed) const {
+  const long long n = parseCount(typed);
+  if (n < 0) return {Count::Fault::NotANumber, 0};
+  if (static_cast<unsigned long long>(n) > total()) return {Count::Fault::TooMany, 0};
+  return {Count::Fault::None, static_cast<std::size_t>(n)};
+}
+
+void SalesCleanUp::remove(std::size_t count) {
+  std::vector<RecordId> oldest(sales_.begin(), sales_.begin() + static_cast<std::ptrdiff_t>(std::min(count, total())));
+  records_.removeHistory(HistoryKind::SaleOrders, oldest);
+}
+
 }  // namespace history

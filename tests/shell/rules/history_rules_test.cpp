@@ -1,8 +1,14 @@
-// The date rules of the history clean-up.
+// The rules of the history clean-up: its dates, and which sales go.
 
 #include "shell/rules/history_rules.h"
 
 #include <gtest/gtest.h>
+
+#include "model/sale_order.h"
+#include "model/vexal_cursor.h"
+#include "shell/rules/database_records.h"
+#include "test_database.h"
+#include "trade_records.h"
 
 namespace {
 
@@ -46,6 +52,52 @@ TEST(HistoryDates, TheCountTypedIsAWholeNumberFromOne) {
   } cases[] = {{" 3 ", 3}, {"3", 3}, {"+4", 4}, {"3.5", -1}, {"abc", -1}, {"0", -1},
                {"-2", -1}, {"", -1}, {"3x", -1}, {"99999999999999999999", -1}};
   for (const auto& c : cases) EXPECT_EQ(history::parseCount(c.typed), c.count) << c.typed;
+}
+
+class SalesCleanUpTest : public ::testing::Test {
+ protected:
+  qbtest::TestDatabase data;
+  DatabaseRecords records{data.db};
+  // The sale numbers stored, in stored order.
+  std::vector<int> numbers() {
+    std::vector<int> out;
+    vexalCursor<SaleOrder> c;
+    for (bool more = c.selectAll() > 0; more; more = c.next()) {
+      c.fetchCurrent();
+      out.push_back(c.record.id);
+    }
+    return out;
+  }
+};
+
+TEST_F(SalesCleanUpTest, AsksFromTenSalesAndRemovesTheOldestKeepingTheOthersNumbers) {
+  const int days[] = {5, 1, 9, 3, 7, 2, 10, 4, 8, 6, 11};  // scrambled stored order; sale n on day n
+  for (int d : days) qbtest::addSale({.id = d, .date = dbDateTime(2022, 6, d, 12, 0)});
+  qbtest::addSale({.id = 50, .date = dbDateTime(2023, 6, 1)});  // after the range
+  const history::StampRange range = history::stamps({dbDateTime(2022, 6, 1), dbDateTime(2022, 6, 30)});
+
+  EXPECT_FALSE(history::SalesCleanUp(records, history::stamps({dbDateTime(2022, 6, 1), dbDateTime(2022, 6, 9)}))
+                   .asksCount());
+  history::SalesCleanUp sales(records, range);
+  EXPECT_EQ(sales.total(), 11u);
+  EXPECT_TRUE(sales.asksCount());
+  using Fault = history::SalesCleanUp::Count::Fault;
+  const struct {
+    const char* typed;
+    Fault fault;
+    std::size_t count;
+  } answers[] = {{"3", Fault::None, 3},        {" 11 ", Fault::None, 11}, {"12", Fault::TooMany, 0},
+                 {"0", Fault::NotANumber, 0}, {"x", Fault::NotANumber, 0}};
+  for (const auto& a : answers) {
+    const history::SalesCleanUp::Count n = sales.readCount(a.typed);
+    EXPECT_EQ(n.fault, a.fault) << a.typed;
+    EXPECT_EQ(n.count, a.count) << a.typed;
+  }
+
+  sales.remove(3);
+  EXPECT_EQ(numbers(), (std::vector<int>{5, 9, 7, 10, 4, 8, 6, 11, 50}));
+  history::SalesCleanUp(records, range).remove(99);  // more than there are: all of them
+  EXPECT_EQ(numbers(), (std::vector<int>{50}));
 }
 
 }  // namespace
