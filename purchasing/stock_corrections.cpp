@@ -3,9 +3,12 @@
 #include "engine286/date_time.h"
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
+#include "model/cp950_text.h"
+#include "model/date_conversion.h"
 #include "model/employee.h"
 #include "model/stock_cost.h"
 #include "model/vexal_cursor.h"
+#include "shell/rules/number_rule.h"
 
 namespace purchasing {
 
@@ -87,6 +90,32 @@ dbReference<Product> productByNumber(const std::string& number) {
 #include "model/setting.h"
 
 namespace purchasing {
+
+qb::GridTable correctionTable() {
+  using qb::SortKind;
+  const std::string caption = productCaptions().productID;
+  qb::GridTable t({{"日期", 65},
+                   {"員工", 50, SortKind::Number},
+                   {caption.empty() ? "編號" : qb::utf8FromCp950(caption), 100},
+                   {"貨品名稱", 180},
+                   {"備註", 140},
+                   {"加減", 50, SortKind::Number},
+                   {"價格", 50, SortKind::Number},
+                   {"現存", 50, SortKind::Number}});
+  t.setRowHeight(21);
+  t.setHiddenColumnWidth(qb::GridTable::kIdColumnWidth);
+  return t;
+}
+
+void fillCorrectionTable(const std::vector<CorrectionRow>& rows, qb::GridTable& table) {
+  table.clearRows();
+  for (const CorrectionRow& r : rows)
+    table.addRow(r.ref.getOid(), {qb::utf8FromCp950(formatDbDate(dbDateTime(r.stamp))),
+                                  r.hasEmployee ? std::to_string(r.employeeId) : std::string(),
+                                  qb::utf8FromCp950(r.productId), qb::utf8FromCp950(r.productName),
+                                  qb::utf8FromCp950(r.remark), qb::formatQuantity(r.quantity),
+                                  qb::formatQuantity(r.averagePrice), qb::formatQuantity(r.stock)});
+}
 
 ProductCaptions productCaptions() {
   vexalCursor<Setting> s;

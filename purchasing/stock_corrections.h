@@ -17,6 +17,7 @@
 #include "engine286/reference.h"
 #include "model/product.h"
 #include "model/stock.h"
+#include "shell/rules/grid_table.h"
 
 namespace purchasing {
 
@@ -48,6 +49,14 @@ struct CorrectionRow {
 // `idFilter` selects products whose number contains it.
 std::vector<CorrectionRow> corrections(std::int32_t from, std::int32_t to, const std::string& idFilter,
                                        const std::string& nameFilter);
+
+// The table of the correction list: 日期, 員工, the product number (the settings' caption,
+// "編號" without one), 貨品名稱, 備註, 加減, 價格, 現存; row height 21, the hidden id column 1
+// pixel. fillCorrectionTable replaces its rows by one per correction (the record id the
+// correction's): the date yyyy/MM/dd, the employee's number (empty without one), the texts, the
+// quantity, the recorded average cost and the product's stock as quantities.
+qb::GridTable correctionTable();
+void fillCorrectionTable(const std::vector<CorrectionRow>& rows, qb::GridTable& table);
 
 // The product with exactly this number (the first one when several share it), or a null reference.
 dbReference<Product> productByNumber(const std::string& number);

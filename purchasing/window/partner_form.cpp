@@ -15,7 +15,8 @@
 #include "platform/seam.h"
 #include "platform/shell_open.h"
 #include "purchasing/partners.h"
-#include "purchasing/window/list_parts.h"
+#include "shell/kit/action_button.h"
+#include "shell/kit/filters.h"
 #include "shell/number_format.h"
 #include "shell/rules/typed_number.h"
 #include "shell/services.h"
@@ -146,7 +147,7 @@ TPartnerForm::TPartnerForm(ShellContext& ctx, Kind kind, QWidget* owner) : qb::F
     expire = new QWidget(this);
     auto* ex = new QHBoxLayout(expire);
     ex->setContentsMargins(0, 0, 0, 0);
-    expireDate = purchasing_ui::datePicker(expire);
+    expireDate = qb::kit::datePicker(expire);
     ex->addWidget(new QLabel("到期日期:", expire));
     ex->addWidget(expireDate);
     form->addWidget(new QLabel("總值分:", this), row, 0);
@@ -165,10 +166,10 @@ TPartnerForm::TPartnerForm(ShellContext& ctx, Kind kind, QWidget* owner) : qb::F
   QAction* saveAction = addKeyAction("儲存 F4", QKeySequence(Qt::Key_F4), [this] { saveActionExecute(); });
   QAction* cancelAction = addKeyAction("取消 Esc", QKeySequence(Qt::Key_Escape), [this] { cancelActionExecute(); });
   auto* bottom = new QHBoxLayout;
-  helpButton = purchasing_ui::actionButton(helpAction, QString(), this);
+  helpButton = qb::kit::actionPushButton(helpAction, this);
   productButton = new QPushButton(customer ? "客戶貨品報表" : "供應商貨品報表", this);
-  uSave = purchasing_ui::actionButton(saveAction, "儲存資料", this);
-  uCancel = purchasing_ui::actionButton(cancelAction, QString(), this);
+  uSave = qb::kit::actionPushButton(saveAction, this, "儲存資料");
+  uCancel = qb::kit::actionPushButton(cancelAction, this);
   bottom->addWidget(helpButton);
   bottom->addWidget(productButton);
   bottom->addStretch();

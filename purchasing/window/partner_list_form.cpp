@@ -8,12 +8,9 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
+#include "purchasing/partner_list.h"
 #include "purchasing/partners.h"
-#include "purchasing/window/list_parts.h"
 #include "purchasing/window/partner_form.h"
-#include "shell/grid_export.h"
-#include "shell/number_format.h"
-#include "shell/print_preview_form.h"
 
 namespace {
 
@@ -33,39 +30,35 @@ dbReference<C> filterCategory(const QComboBox* filter) {
   return rows[index].ref;
 }
 
+qb::kit::ListDesign design(TPartnerListForm::Kind kind) {
+  using qb::kit::ListAct;
+  const bool customer = kind == TPartnerListForm::Kind::Customer;
+  // The supplier list's export shares the delete action's key, which the delete action keeps:
+  // its export runs from the button alone.
+  const qb::kit::ListAction exportAction =
+      customer ? qb::kit::ListAction{ListAct::Export, "輸出資料"} : qb::kit::ListAction{ListAct::Export, "輸出 資料", "輸出 F4"};
+  return {.objectName = customer ? "CustomerListForm" : "SupplierListForm",
+          .title = customer ? "客戶列表" : "供應商列表",
+          .size = {900, 600},
+          .panel = {{ListAct::Insert, "加入資料"},
+                    {ListAct::Update, "更改資料"},
+                    {ListAct::Delete, "刪除資料"},
+                    exportAction,
+                    {ListAct::Print, "列印資料"},
+                    {ListAct::Help},
+                    {ListAct::Close}},
+          .helpPage = customer ? "\\help\\member.htm" : "\\help\\supplier.htm",
+          .gridCode = customer ? TCustomerListForm::kGridCode : TSupplierListForm::kGridCode,
+          .idColumn = IdColumn::Shown,
+          .print = {.lastTextColumn = customer ? 4 : -1}};
+}
+
 }  // namespace
 
 TPartnerListForm::TPartnerListForm(ShellContext& ctx, Kind kind, QWidget* owner)
-    : qb::Form(owner), ctx_(ctx), kind_(kind) {
+    : ListForm(ctx, design(kind), table, owner), kind_(kind) {
   const bool customer = kind == Kind::Customer;
-  gridCode_ = customer ? TCustomerListForm::kGridCode : TSupplierListForm::kGridCode;
-  setObjectName(customer ? "CustomerListForm" : "SupplierListForm");
-  setWindowTitle(customer ? "客戶列表" : "供應商列表");
-  resize(900, 600);
-  auto* outer = new QVBoxLayout(this);
-
-  insertAction = addKeyAction("加入 F2", QKeySequence(Qt::Key_F2), [this] { insertActionExecute(); });
-  updateAction = addKeyAction("更改 F3", QKeySequence(Qt::Key_F3), [this] { updateActionExecute(); });
-  deleteAction = addKeyAction("刪除 F4", QKeySequence(Qt::Key_F4), [this] { deleteActionExecute(); });
-  // The supplier list's export shares the delete action's key, which the delete action keeps:
-  // its export runs from the button alone.
-  exportAction = customer ? addKeyAction("輸出 F5", QKeySequence(Qt::Key_F5), [this] { exportActionExecute(); })
-                          : addKeyAction("輸出 F4", QKeySequence(), [this] { exportActionExecute(); });
-  printAction = addKeyAction("列印 F11", QKeySequence(Qt::Key_F11), [this] { printActionExecute(); });
-  helpAction = addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
-  closeAction = addKeyAction("關閉 Esc", QKeySequence(Qt::Key_Escape), [this] { closeActionExecute(); });
-
-  std::vector<QPushButton*> buttons;
-  actionPanel = purchasing_ui::actionPanel(this, {{insertAction, "加入資料"},
-                                                 {updateAction, "更改資料"},
-                                                 {deleteAction, "刪除資料"},
-                                                 {exportAction, customer ? "輸出資料" : "輸出 資料"},
-                                                 {printAction, "列印資料"},
-                                                 {helpAction, QString()},
-                                                 {closeAction, QString()}},
-                                           &buttons);
-  exportButton = buttons[3];
-  outer->addWidget(actionPanel);
+  exportButton = static_cast<QPushButton*>(panelButton(qb::kit::ListAct::Export));
 
   auto* filters = new QHBoxLayout;
   category = new QComboBox(this);
@@ -83,38 +76,16 @@ TPartnerListForm::TPartnerListForm(ShellContext& ctx, Kind kind, QWidget* owner)
   filters->addWidget(searchButton);
   filters->addStretch();
   outer->addLayout(filters);
-  purchasing_ui::searchOnEnter(id, [this] { loadGrid(); });
-  purchasing_ui::searchOnEnter(name, [this] { loadGrid(); });
+  qb::kit::searchOnEnter(id, [this] { loadGrid(); });
+  qb::kit::searchOnEnter(name, [this] { loadGrid(); });
   connect(searchButton, &QPushButton::clicked, this, [this] { searchButtonClick(); });
   connect(category, qOverload<int>(&QComboBox::activated), this, [this] { categoryChange(); });
 
-  grid = new qb::StringGrid(this);
-  outer->addWidget(grid, 1);
-  if (customer) {
-    purchasing_ui::setUpGrid(grid,
-                             {{"ID", 1}, {"類別", 60}, {"編號", 60}, {"名稱", 200}, {"電話", 80}, {"電郵", 200},
-                              {"總值分", 80}},
-                             ctx_, gridCode_, {6});
-  } else {
-    purchasing_ui::setUpGrid(grid,
-                             {{"ID", 1}, {"類別", 60}, {"編號", 60}, {"名稱", 250}, {"聯絡人", 80}, {"電話", 80},
-                              {"電郵", 150}},
-                             ctx_, gridCode_);
-  }
-  connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
-  grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    gridKeyPress();
-    return true;
-  });
+  table = customer ? purchasing::customerTable() : purchasing::supplierTable();
+  addGrid(true);
+  // The spending of a customer (grid column 6) ends at the right.
+  drawListCells(*grid, customer ? std::set<int>{6} : std::set<int>{});
   setFirstFocus(grid);
-  setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TPartnerListForm::applyRights(const rights::ListRights& r) {
-  insertAction->setEnabled(r.insert);
-  if (r.updateGiven) updateAction->setEnabled(r.update);
-  deleteAction->setEnabled(r.remove);
 }
 
 void TPartnerListForm::fillFilter(const std::vector<std::string>& names, int index) {
@@ -124,46 +95,14 @@ void TPartnerListForm::fillFilter(const std::vector<std::string>& names, int ind
   category->setCurrentIndex(index >= 0 && index < category->count() ? index : 0);
 }
 
-void TPartnerListForm::showRows(const std::vector<QStringList>& rows) {
-  grid->setRowCount(1);
-  grid->setFixedRows(0);
-  for (const QStringList& r : rows) grid->appendRow(r);
-  if (grid->rowCount() > 1) {
-    grid->setFixedRows(1);
-    grid->selectCell(1, 1);
-  }
-}
-
-std::uint32_t TPartnerListForm::selectedOid() const { return purchasing_ui::selectedId(grid); }
-
-void TPartnerListForm::closeActionExecute() {
-  if (!pickerMode()) {
-    purchasing_ui::storeWidths(grid, ctx_, gridCode_);
-    ctx_.commit();
-  }
-  setModalResult(qb::mrCancel);
-}
-
-void TPartnerListForm::helpActionExecute() {
-  openHelpPage(ctx_, kind_ == Kind::Customer ? "\\help\\member.htm" : "\\help\\supplier.htm", this);
-}
-
-void TPartnerListForm::gridDblClick(int col, int row) {
-  if (col < 1 || row < 1) return;
-  gridKeyPress();
-}
-
-void TPartnerListForm::gridKeyPress() {
-  if (!pickerMode()) {
-    updateActionExecute();
-  } else if (selectedOid() != 0) {
-    setModalResult(qb::mrOk);
-  }
+void TPartnerListForm::showRows() {
+  showList();
+  if (table.dataRowCount() > 0) grid->selectCell(1, table.titleRows());
 }
 
 template <class E, class C>
 void TPartnerListForm::insertWith(dbReference<typename E::Record> (*add)(E&)) {
-  if (pickerMode() || !insertAction->isEnabled()) return;
+  if (!may(insertAction)) return;
   E editor(ctx_, this);
   if (category->currentIndex() > 0) {
     editor.category->setCurrentIndex(category->currentIndex() - 1);
@@ -181,12 +120,9 @@ void TPartnerListForm::insertWith(dbReference<typename E::Record> (*add)(E&)) {
 template <class E, class C>
 void TPartnerListForm::updateWith(void (E::*show)(const dbReference<typename E::Record>&),
                                   bool (*edit)(E&, const dbReference<typename E::Record>&)) {
-  if (pickerMode() || !updateAction->isEnabled()) return;
-  const dbReference<typename E::Record> ref(selectedOid());
-  if (ref.getOid() == 0) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
+  if (!may(updateAction)) return;
+  const dbReference<typename E::Record> ref(chosenId());
+  if (ref.getOid() == 0) return;
   E editor(ctx_, this);
   (editor.*show)(ref);
   ctx_.commit();
@@ -195,6 +131,22 @@ void TPartnerListForm::updateWith(void (E::*show)(const dbReference<typename E::
     return;
   }
   if (editor.categoriesChanged) fillFilter(categoryNames<C>(), editor.category->currentIndex() + 1);
+  loadGrid();
+  ctx_.commit();
+}
+
+template <class T>
+void TPartnerListForm::deleteWith(const QString& what, bool (*inUse)(const dbReference<T>&), const QString& refusal) {
+  if (!may(deleteAction)) return;
+  const dbReference<T> ref(chosenId());
+  if (ref.getOid() == 0) return;
+  const QString number = QString::fromStdString(table.cell(1, table.rowOf(ref.getOid())));
+  if (!askYesNo("刪除" + what + "編號 '" + number + "' 嗎?", this)) return;
+  if (inUse(ref)) {
+    showMessageBox(refusal, this);
+    return;
+  }
+  purchasing::removeRecord(ref);
   loadGrid();
   ctx_.commit();
 }
@@ -208,13 +160,10 @@ TCustomerListForm::TCustomerListForm(ShellContext& ctx, QWidget* owner)
 }
 
 void TCustomerListForm::loadGrid() {
-  std::vector<QStringList> rows;
-  for (const auto& r : purchasing::partnerRows<Customer, CustomerCategory>(
-           filterCategory<CustomerCategory>(category), qb::toCp950(id->text().trimmed()),
-           qb::toCp950(name->text().trimmed())))
-    rows.push_back({QString::number(r.oid), qb::fromCp950(r.category), qb::fromCp950(r.id), qb::fromCp950(r.name),
-                    qb::fromCp950(r.telephone), qb::fromCp950(r.email), formatNumber(r.mark, -1)});
-  showRows(rows);
+  takeWidths();
+  purchasing::fillCustomerTable(filterCategory<CustomerCategory>(category), qb::toCp950(id->text().trimmed()),
+                                qb::toCp950(name->text().trimmed()), table);
+  showRows();
 }
 
 void TCustomerListForm::insertActionExecute() { insertWith<TCustomerForm, CustomerCategory>(&addCustomer); }
@@ -224,36 +173,17 @@ void TCustomerListForm::updateActionExecute() {
 }
 
 void TCustomerListForm::deleteActionExecute() {
-  if (pickerMode() || !deleteAction->isEnabled()) return;
-  const dbReference<Customer> ref = selectedCustomer();
-  if (ref.getOid() == 0) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
-  if (!askYesNo("刪除客戶編號 '" + grid->cell(2, grid->row()) + "' 嗎?", this)) return;
-  if (purchasing::customerHasSales(ref)) {
-    showMessageBox("客戶有銷售記錄, 不能刪除.", this);
-    return;
-  }
-  purchasing::removeRecord(ref);
-  loadGrid();
-  ctx_.commit();
+  deleteWith<Customer>("客戶", &purchasing::customerHasSales, "客戶有銷售記錄, 不能刪除.");
 }
 
-void TCustomerListForm::printActionExecute() {
-  if (pickerMode()) return;
-  runPrintPreview(this, *grid, shopName, windowTitle(), QString(), 130, 5, 700,
-                  [this](TPrintPreviewForm&) { ctx_.commit(); });
-}
-
-void TCustomerListForm::exportActionExecute() {
+GridExportVariant TCustomerListForm::exportVariant() const {
   GridExportVariant v;
   v.extraTitles = {"到期日期", "地址", "備註"};
   v.extraCells = [this](int row) {
-    const auto x = purchasing::customerExtras(dbReference<Customer>(grid->cell(0, row).toUInt()));
+    const auto x = purchasing::customerExtras(dbReference<Customer>(table.recordId(row)));
     return QStringList{qb::fromCp950(x.expiry), qb::fromCp950(x.address), qb::fromCp950(x.remark)};
   };
-  exportGridToExcel(this, *grid, actionPanel, v);
+  return v;
 }
 
 // ---- suppliers -------------------------------------------------------------------------------
@@ -265,13 +195,10 @@ TSupplierListForm::TSupplierListForm(ShellContext& ctx, QWidget* owner)
 }
 
 void TSupplierListForm::loadGrid() {
-  std::vector<QStringList> rows;
-  for (const auto& r : purchasing::partnerRows<Supplier, SupplierCategory>(
-           filterCategory<SupplierCategory>(category), qb::toCp950(id->text().trimmed()),
-           qb::toCp950(name->text().trimmed())))
-    rows.push_back({QString::number(r.oid), qb::fromCp950(r.category), qb::fromCp950(r.id), qb::fromCp950(r.name),
-                    qb::fromCp950(r.person), qb::fromCp950(r.telephone), qb::fromCp950(r.email)});
-  showRows(rows);
+  takeWidths();
+  purchasing::fillSupplierTable(filterCategory<SupplierCategory>(category), qb::toCp950(id->text().trimmed()),
+                                qb::toCp950(name->text().trimmed()), table);
+  showRows();
 }
 
 void TSupplierListForm::insertActionExecute() { insertWith<TSupplierForm, SupplierCategory>(&addSupplier); }
@@ -281,29 +208,8 @@ void TSupplierListForm::updateActionExecute() {
 }
 
 void TSupplierListForm::deleteActionExecute() {
-  if (pickerMode() || !deleteAction->isEnabled()) return;
-  const dbReference<Supplier> ref = selectedSupplier();
-  if (ref.getOid() == 0) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
-  if (askYesNo("刪除供應商編號 '" + grid->cell(2, grid->row()) + "' 嗎?", this)) {
-    if (purchasing::supplierHasOrders(ref)) {
-      showMessageBox("有這供應商採購記錄, 不能刪除.", this);
-      return;
-    }
-    purchasing::removeRecord(ref);
-    loadGrid();
-  }
-  ctx_.commit();
+  deleteWith<Supplier>("供應商", &purchasing::supplierHasOrders, "有這供應商採購記錄, 不能刪除.");
 }
-
-void TSupplierListForm::printActionExecute() {
-  if (pickerMode()) return;
-  runPrintPreview(this, *grid, shopName, windowTitle(), QString(), 130, -1);
-}
-
-void TSupplierListForm::exportActionExecute() { exportGridToExcel(this, *grid, actionPanel); }
 
 // ---- pickers and adding for other windows ----------------------------------------------------
 

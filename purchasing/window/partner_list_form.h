@@ -5,8 +5,11 @@
 //
 // Picker use: the opener hides `actionPanel`; insert, update, delete, print and export then do
 // nothing, even by their keys, and closing stores no column widths. A double click on a data cell
-// (column 1 or more) or Enter with a data row selected closes the list with modal result 1;
-// selectedOid() then names the chosen record. Esc closes it with modal result 2.
+// (not the hidden id column) or Enter with a data row selected closes the list with modal result
+// 1; selectedOid() then names the chosen record. Esc closes it with modal result 2.
+//
+// The grid shows the plain table of the rules (purchasing/partner_list.h) after the hidden
+// record-id column it has always had; print and export read the table.
 //
 // A partner referred to by any order (cancelled ones included) is not deleted. The supplier list
 // binds F4 to its delete action only; its export runs from its button.
@@ -18,58 +21,35 @@
 #include "engine286/reference.h"
 #include "model/customer.h"
 #include "model/supplier.h"
-#include "platform/form.h"
-#include "platform/string_grid.h"
-#include "shell/rights.h"
-#include "shell/shell_context.h"
+#include "shell/kit/list_form.h"
 
-class QAction;
-
-class TPartnerListForm : public qb::Form {
+class TPartnerListForm : public qb::kit::ListForm {
   Q_OBJECT
  public:
   enum class Kind { Customer, Supplier };
 
   TPartnerListForm(ShellContext& ctx, Kind kind, QWidget* owner);
 
-  void applyRights(const rights::ListRights& r);
   virtual void loadGrid() = 0;
-  virtual void insertActionExecute() = 0;
-  virtual void updateActionExecute() = 0;
-  virtual void deleteActionExecute() = 0;
-  virtual void printActionExecute() = 0;
-  virtual void exportActionExecute() = 0;
-  void closeActionExecute();
-  void helpActionExecute();
   void searchButtonClick() { loadGrid(); }
   void categoryChange() { loadGrid(); }
-  void gridDblClick(int col, int row);
-  void gridKeyPress();  // Enter in the grid
 
-  bool pickerMode() const { return actionPanel->isHidden(); }
   // The record of the top row of the selection, or 0.
-  std::uint32_t selectedOid() const;
+  std::uint32_t selectedOid() const { return selectedId(); }
 
-  QWidget* actionPanel;
-  QAction* insertAction;
-  QAction* updateAction;
-  QAction* deleteAction;
-  QAction* exportAction;
-  QAction* printAction;
-  QAction* helpAction;
-  QAction* closeAction;
   QPushButton* exportButton;
   QComboBox* category;
   TALEdit* id;
   TALEdit* name;
   QPushButton* searchButton;
-  qb::StringGrid* grid;
+  // What the grid shows after its hidden record-id column; its rows map to the partners.
+  qb::GridTable table;
 
  protected:
   // Refills the category filter ("所有" and the names) and chooses `index`.
   void fillFilter(const std::vector<std::string>& names, int index);
-  // Replaces the grid's rows; the title row becomes fixed when any was found.
-  void showRows(const std::vector<QStringList>& rows);
+  // The rules filled the table: shows it with its first row selected.
+  void showRows();
   // The insert and update actions of both lists, with the editor type E (categories C) and its
   // adding or editing sequence.
   template <class E, class C>
@@ -77,10 +57,12 @@ class TPartnerListForm : public qb::Form {
   template <class E, class C>
   void updateWith(void (E::*show)(const dbReference<typename E::Record>&),
                   bool (*edit)(E&, const dbReference<typename E::Record>&));
+  // Deletes the selected partner after "刪除<what>編號 '...' 嗎?" unless `inUse` refuses with
+  // `refusal`.
+  template <class T>
+  void deleteWith(const QString& what, bool (*inUse)(const dbReference<T>&), const QString& refusal);
 
-  ShellContext& ctx_;
   Kind kind_;
-  int gridCode_;
 };
 
 class TCustomerListForm : public TPartnerListForm {
@@ -91,9 +73,11 @@ class TCustomerListForm : public TPartnerListForm {
   void insertActionExecute() override;
   void updateActionExecute() override;
   void deleteActionExecute() override;
-  void printActionExecute() override;
-  void exportActionExecute() override;
   dbReference<Customer> selectedCustomer() const { return dbReference<Customer>(selectedOid()); }
+
+ protected:
+  // The export adds the expiry date, the address and the remark after the table's columns.
+  GridExportVariant exportVariant() const override;
 };
 
 class TSupplierListForm : public TPartnerListForm {
@@ -104,8 +88,6 @@ class TSupplierListForm : public TPartnerListForm {
   void insertActionExecute() override;
   void updateActionExecute() override;
   void deleteActionExecute() override;
-  void printActionExecute() override;
-  void exportActionExecute() override;
   dbReference<Supplier> selectedSupplier() const { return dbReference<Supplier>(selectedOid()); }
 };
 

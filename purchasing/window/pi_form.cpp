@@ -13,7 +13,8 @@
 #include "catalogue/product_rules.h"
 #include "purchasing/purchase_lines.h"
 #include "purchasing/stock_corrections.h"
-#include "purchasing/window/list_parts.h"
+#include "purchasing/window/editor_parts.h"
+#include "shell/kit/action_button.h"
 #include "shell/number_format.h"
 
 namespace {
@@ -63,8 +64,8 @@ TPIForm::TPIForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx)
 
   YesAction = addKeyAction("確定 F4", QKeySequence(Qt::Key_F4), [this] { YesActionExecute(); });
   NoAction = addKeyAction("取消 Esc", QKeySequence(Qt::Key_Escape), [this] { NoActionExecute(); });
-  BitBtn2 = purchasing_ui::actionButton(YesAction, QString(), this);
-  BitBtn3 = purchasing_ui::actionButton(NoAction, QString(), this);
+  BitBtn2 = qb::kit::actionPushButton(YesAction, this);
+  BitBtn3 = qb::kit::actionPushButton(NoAction, this);
   BitBtn2->setFocusPolicy(Qt::StrongFocus);
   BitBtn3->setFocusPolicy(Qt::StrongFocus);
   auto* buttons = new QHBoxLayout;

@@ -23,7 +23,9 @@
 #include "purchasing/order_numbers.h"
 #include "purchasing/partners.h"
 #include "purchasing/stock_corrections.h"
-#include "purchasing/window/list_parts.h"
+#include "purchasing/window/editor_parts.h"
+#include "shell/kit/action_button.h"
+#include "shell/kit/filters.h"
 #include "purchasing/window/partner_list_form.h"
 #include "purchasing/window/pi_form.h"
 #include "shell/number_format.h"
@@ -114,7 +116,7 @@ TPOForm::TPOForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx)
   auto* orderGrid = new QGridLayout(orderPage);
   id = new TALEdit(orderPage);
   id->setCharCase(TALEdit::ecUpperCase);
-  transDate = purchasing_ui::datePicker(orderPage);
+  transDate = qb::kit::datePicker(orderPage);
   transDate->setDate(now.date());
   orderGrid->addWidget(new QLabel("採購編號:", orderPage), 0, 0);
   orderGrid->addWidget(id, 0, 1);
@@ -176,11 +178,11 @@ TPOForm::TPOForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx)
   saveAction = addKeyAction("儲存 F4", QKeySequence(Qt::Key_F4), [this] { saveActionExecute(); });
   cancelAction = addKeyAction("取消 Esc", QKeySequence(Qt::Key_Escape), [this] { cancelActionExecute(); });
   auto* bottom = new QHBoxLayout;
-  helpButton = purchasing_ui::actionButton(helpAction, QString(), this);
-  poPrint = purchasing_ui::actionButton(printAction, "列印資料", this);
-  saveButton = purchasing_ui::actionButton(saveAction, "儲存資料", this);
+  helpButton = qb::kit::actionPushButton(helpAction, this);
+  poPrint = qb::kit::actionPushButton(printAction, this, "列印資料");
+  saveButton = qb::kit::actionPushButton(saveAction, this, "儲存資料");
   saveButton->setFocusPolicy(Qt::StrongFocus);
-  cancelButton = purchasing_ui::actionButton(cancelAction, QString(), this);
+  cancelButton = qb::kit::actionPushButton(cancelAction, this);
   bottom->addWidget(helpButton);
   bottom->addWidget(poPrint);
   bottom->addStretch();

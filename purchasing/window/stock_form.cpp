@@ -12,7 +12,9 @@
 #include "platform/modal_result.h"
 #include "platform/seam.h"
 #include "purchasing/stock_corrections.h"
-#include "purchasing/window/list_parts.h"
+#include "purchasing/window/editor_parts.h"
+#include "shell/kit/action_button.h"
+#include "shell/kit/filters.h"
 #include "purchasing/window/product_choice.h"
 #include "shell/number_format.h"
 #include "shell/rules/typed_number.h"
@@ -38,7 +40,7 @@ TStockForm::TStockForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx
   id = new TALEdit(this);
   id->setCharCase(TALEdit::ecUpperCase);
   selectProductButton = new QPushButton("選擇貨品", this);
-  transDate = purchasing_ui::datePicker(this);
+  transDate = qb::kit::datePicker(this);
   transDate->setDate(now.date());
   name = purchasing_ui::greyField(this);
   productUnit = new QLabel("單位:", this);
@@ -79,9 +81,9 @@ TStockForm::TStockForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx
   QAction* cancelAction = addKeyAction("取消 Esc", QKeySequence(Qt::Key_Escape), [this] { cancelActionExecute(); });
   QAction* helpAction = addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
   auto* buttons = new QHBoxLayout;
-  helpButton = purchasing_ui::actionButton(helpAction, QString(), this);
-  uSave = purchasing_ui::actionButton(saveAction, "儲存資料", this);
-  uCancel = purchasing_ui::actionButton(cancelAction, QString(), this);
+  helpButton = qb::kit::actionPushButton(helpAction, this);
+  uSave = qb::kit::actionPushButton(saveAction, this, "儲存資料");
+  uCancel = qb::kit::actionPushButton(cancelAction, this);
   buttons->addWidget(helpButton);
   buttons->addStretch();
   buttons->addWidget(uSave);

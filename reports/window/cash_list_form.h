@@ -5,65 +5,50 @@
 // prints the list. Ctrl+R sets the cash to zero (with the update right only), leaving an entry of
 // minus the cash it held and without a kick. F5 does nothing: the cash book has no export.
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 
 #include "controls/al_edit.h"
-#include "platform/form.h"
-#include "platform/string_grid.h"
 #include "reports/cash_book.h"
-#include "shell/rules/grid_table.h"
-#include "shell/rules/rights.h"
-#include "shell/shell_context.h"
+#include "shell/kit/list_form.h"
 
-class QAction;
+class QDateEdit;
 
-class TCashListForm : public qb::Form {
+class TCashListForm : public qb::kit::ListForm {
   Q_OBJECT
  public:
   static constexpr int kGridCode = 11;
 
   explicit TCashListForm(ShellContext& ctx, QWidget* owner = nullptr);
 
-  void applyRights(const rights::ListRights& r);
+  void applyRights(const rights::ListRights& r) override;
   // The search; shows the rows and the cash in the drawer, then commits.
   void loadGrid();
   // The entry of the selected data row, or null.
   dbReference<Cash> selectedEntry() const;
 
-  void insertActionExecute();
-  void updateActionExecute();
-  void deleteActionExecute();
-  void printActionExecute();
-  void helpActionExecute();
-  void closeActionExecute();
+  void insertActionExecute() override;
+  void updateActionExecute() override;
+  void deleteActionExecute() override;
+  void exportActionExecute() override {}  // the cash book has no export
   void resetActionExecute();
   void searchButtonClick();
-  void gridDblClick(int col, int row);
+  void gridDblClick(int col, int row) override;
+  void gridKeyPress() override {}
 
-  QWidget* actionPanel;
-  QAction* insertAction;
-  QAction* updateAction;
-  QAction* deleteAction;
-  QAction* printAction;
-  QAction* helpAction;
-  QAction* closeAction;
-  QAction* exportAction;  // F5, without work
-  QAction* resetAction;   // Ctrl+R, no button
+  QAction* resetAction;  // Ctrl+R, no button
   QDateEdit* fromDate;
   QDateEdit* toDate;
   TALEdit* remark;
   QPushButton* searchButton;
   QLabel* balance;
-  qb::StringGrid* grid;
   // What the grid shows and prints.
   qb::GridTable table;
 
  private:
   void showBalance();
 
-  ShellContext& ctx_;
+  qb::kit::DateRange period_;
 };
 
 // Registers WorkWindow::CashBook.

@@ -7,54 +7,42 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
-#include "platform/seam.h"
-#include "purchasing/window/list_parts.h"
 #include "reports/window/expense_form.h"
 #include "reports/window/ledger_parts.h"
-#include "shell/grid_export.h"
-#include "shell/history_cleanup.h"
 #include "shell/number_format.h"
-#include "shell/print_preview_form.h"
 #include "shell/services.h"
-#include "shell/table_grid.h"
 
-TExpenseListForm::TExpenseListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
-  setObjectName("ExpenseListForm");
-  setWindowTitle("雜項支出列表");
-  resize(795, 568);
-  auto* outer = new QVBoxLayout(this);
+namespace {
 
-  insertAction = addKeyAction("加入 F2", QKeySequence(Qt::Key_F2), [this] { insertActionExecute(); });
-  updateAction = addKeyAction("更改 F3", QKeySequence(Qt::Key_F3), [this] { updateActionExecute(); });
-  deleteAction = addKeyAction("刪除 F4", QKeySequence(Qt::Key_F4), [this] { deleteActionExecute(); });
-  exportAction = addKeyAction("輸出 F5", QKeySequence(Qt::Key_F5), [this] { exportActionExecute(); });
-  printAction = addKeyAction("列印 F11", QKeySequence(Qt::Key_F11), [this] { printActionExecute(); });
-  helpAction = addKeyAction("說明 F1", QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
-  closeAction = addKeyAction("關閉 Esc", QKeySequence(Qt::Key_Escape), [this] { closeActionExecute(); });
-  actionPanel = purchasing_ui::actionPanel(this, {{insertAction, "加入資料"},
-                                                 {updateAction, "更改資料"},
-                                                 {deleteAction, "刪除資料"},
-                                                 {exportAction, "輸出資料"},
-                                                 {printAction, "列印資料"},
-                                                 {helpAction, QString()},
-                                                 {closeAction, QString()}});
-  outer->addWidget(actionPanel);
+qb::kit::ListDesign design() {
+  using qb::kit::ListAct;
+  return {.objectName = "ExpenseListForm",
+          .title = "雜項支出列表",
+          .size = {795, 568},
+          .panel = {{ListAct::Insert, "加入資料"},
+                    {ListAct::Update, "更改資料"},
+                    {ListAct::Delete, "刪除資料"},
+                    {ListAct::Export, "輸出資料"},
+                    {ListAct::Print, "列印資料"},
+                    {ListAct::Help},
+                    {ListAct::Close}},
+          .helpPage = "\\help\\expense.htm",
+          .gridCode = TExpenseListForm::kGridCode,
+          .print = {.y = 150, .lastTextColumn = 3}};
+}
 
+}  // namespace
+
+TExpenseListForm::TExpenseListForm(ShellContext& ctx, QWidget* owner) : ListForm(ctx, design(), table, owner) {
   auto* filters = new QHBoxLayout;
-  fromDate = purchasing_ui::datePicker(this);
-  toDate = purchasing_ui::datePicker(this);
-  const QDate today = qb::seam().now().date();
-  toDate->setDate(today);
-  fromDate->setDate(today.addDays(-30));
+  period_ = qb::kit::addDateRange(this, filters, 30);
+  fromDate = period_.from;
+  toDate = period_.to;
   category = new QComboBox(this);
   category->setEditable(false);
   category->setMinimumWidth(140);
   name = new TALEdit(this);
   searchButton = new QPushButton("尋找", this);
-  filters->addWidget(new QLabel("日期由:", this));
-  filters->addWidget(fromDate);
-  filters->addWidget(new QLabel("至", this));
-  filters->addWidget(toDate);
   filters->addWidget(new QLabel("類別:", this));
   filters->addWidget(category);
   filters->addWidget(new QLabel("備註:", this));
@@ -63,34 +51,16 @@ TExpenseListForm::TExpenseListForm(ShellContext& ctx, QWidget* owner) : qb::Form
   outer->addLayout(filters);
   totalAmount = new QLabel("總金額: 0", this);
   outer->addWidget(totalAmount);
-  purchasing_ui::searchOnEnter(name, [this] { loadGrid(); });
+  qb::kit::searchOnEnter(name, [this] { loadGrid(); });
   connect(searchButton, &QPushButton::clicked, this, [this] { searchButtonClick(); });
   fillFilter({});
   connect(category, &QComboBox::currentIndexChanged, this, [this] { searchButtonClick(); });
 
-  grid = new qb::StringGrid(this);
-  outer->addWidget(grid, 1);
-  reports::window::setUpLedgerGrid(grid, 4, 1);
-  grid->setTitleSort(true);
   table = reports::expenseListColumns();
   table.setRowHeight(21);
-  reports::window::applyStoredWidths(table, ctx_.records, kGridCode);
-  showTable(*grid, table);
-  sortTableOnTitleClick(*grid, table);
-  connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
-  grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    gridKeyPress();
-    return true;
-  });
-  setWindowState(windowState() | Qt::WindowMaximized);
+  addGrid(true);
+  drawListCells(*grid, {4});
   loadGrid();
-}
-
-void TExpenseListForm::applyRights(const rights::ListRights& r) {
-  insertAction->setEnabled(r.insert);
-  if (r.updateGiven) updateAction->setEnabled(r.update);
-  deleteAction->setEnabled(r.remove);
 }
 
 void TExpenseListForm::fillFilter(const dbReference<ExpenseCategory>& select) {
@@ -118,17 +88,15 @@ void TExpenseListForm::selectFilterCategory(const dbReference<ExpenseCategory>& 
 }
 
 void TExpenseListForm::loadGrid() {
-  const history::StampRange period = history::stamps({fromDate->date(), toDate->date()});
+  const history::StampRange period = period_.stamps();
   reports::ExpenseList found =
       reports::expenseList(dbDateTime(static_cast<int4>(period.from)), dbDateTime(static_cast<int4>(period.to)),
                            filterCategory(), qb::toCp950(name->text()));
-  reports::window::showFound(*grid, table, std::move(found.table));
+  showFound(std::move(found.table));
   totalAmount->setText("總金額: " + formatNumber(found.total));
 }
 
-dbReference<Expense> TExpenseListForm::selectedExpense() const {
-  return dbReference<Expense>(selectedRecord(*grid, table));
-}
+dbReference<Expense> TExpenseListForm::selectedExpense() const { return dbReference<Expense>(selectedId()); }
 
 void TExpenseListForm::afterEditor(const TExpenseForm& editor, const dbReference<ExpenseCategory>& select) {
   if (editor.categoryChanged) fillFilter(select);
@@ -136,7 +104,7 @@ void TExpenseListForm::afterEditor(const TExpenseForm& editor, const dbReference
 }
 
 void TExpenseListForm::insertActionExecute() {
-  if (!insertAction->isEnabled()) return;
+  if (!may(insertAction)) return;
   TExpenseForm editor(ctx_, this);
   editor.selectCategory(filterCategory());
   editor.id->setText(QString::number(reports::nextExpenseNumber()));
@@ -160,12 +128,9 @@ void TExpenseListForm::insertActionExecute() {
 }
 
 void TExpenseListForm::updateActionExecute() {
-  if (!updateAction->isEnabled()) return;
-  const dbReference<Expense> expense = selectedExpense();
-  if (expense.getOid() == 0) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
+  if (!may(updateAction)) return;
+  const dbReference<Expense> expense(chosenId());
+  if (expense.getOid() == 0) return;
   std::optional<reports::ExpenseValues> stored = reports::expenseValues(expense);
   if (!stored) return;
   TExpenseForm editor(ctx_, this);
@@ -191,12 +156,9 @@ void TExpenseListForm::updateActionExecute() {
 }
 
 void TExpenseListForm::deleteActionExecute() {
-  if (!deleteAction->isEnabled()) return;
-  const dbReference<Expense> expense = selectedExpense();
-  if (expense.getOid() == 0) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
+  if (!may(deleteAction)) return;
+  const dbReference<Expense> expense(chosenId());
+  if (expense.getOid() == 0) return;
   const std::optional<reports::ExpenseValues> stored = reports::expenseValues(expense);
   if (!stored) return;
   if (!askYesNo(QString("刪除雜項支出編號 '%1' 嗎?").arg(stored->id), this)) return;
@@ -205,34 +167,9 @@ void TExpenseListForm::deleteActionExecute() {
   ctx_.commit();
 }
 
-void TExpenseListForm::exportActionExecute() {
-  takeColumnWidths(table, *grid);
-  exportGridToExcel(this, table, actionPanel);
-}
-
-void TExpenseListForm::printActionExecute() {
-  takeColumnWidths(table, *grid);
-  const QString period = "由" + fromDate->date().toString("yyyy/MM/dd") + "至" + toDate->date().toString("yyyy/MM/dd");
-  runPrintPreview(this, table, shopName, windowTitle() + " " + totalAmount->text(), period, 150, 3, 700,
-                  [this](TPrintPreviewForm&) { ctx_.commit(); });
-}
-
-void TExpenseListForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\expense.htm", this); }
-
-void TExpenseListForm::closeActionExecute() {
-  reports::window::storeGridWidths(*grid, ctx_.records, kGridCode);
-  ctx_.commit();
-  setModalResult(qb::mrCancel);
-}
+QString TExpenseListForm::printCaption() const { return windowTitle() + " " + totalAmount->text(); }
 
 void TExpenseListForm::searchButtonClick() { loadGrid(); }
-
-void TExpenseListForm::gridDblClick(int col, int row) {
-  if (col < 0 || row < table.titleRows()) return;
-  updateActionExecute();
-}
-
-void TExpenseListForm::gridKeyPress() { updateActionExecute(); }
 
 void registerExpenseWindow(ShellContext& ctx) {
   registerWorkWindow(WorkWindow::Expenses, [&ctx](const WorkWindowRequest& request, QWidget* owner) {

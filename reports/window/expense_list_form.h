@@ -9,30 +9,24 @@
 // that changed categories, saved or cancelled, and keeps its choice by record.
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <vector>
 
 #include "controls/al_edit.h"
-#include "platform/form.h"
-#include "platform/string_grid.h"
 #include "reports/expenses.h"
-#include "shell/rules/grid_table.h"
-#include "shell/rules/rights.h"
-#include "shell/shell_context.h"
+#include "shell/kit/list_form.h"
 
-class QAction;
+class QDateEdit;
 class TExpenseForm;
 
-class TExpenseListForm : public qb::Form {
+class TExpenseListForm : public qb::kit::ListForm {
   Q_OBJECT
  public:
   static constexpr int kGridCode = 9;
 
   explicit TExpenseListForm(ShellContext& ctx, QWidget* owner = nullptr);
 
-  void applyRights(const rights::ListRights& r);
   void loadGrid();
   // The category the filter shows (null for "所有").
   dbReference<ExpenseCategory> filterCategory() const;
@@ -40,34 +34,23 @@ class TExpenseListForm : public qb::Form {
   // The expense of the selected data row, or null.
   dbReference<Expense> selectedExpense() const;
 
-  void insertActionExecute();
-  void updateActionExecute();
-  void deleteActionExecute();
-  void exportActionExecute();
-  void printActionExecute();
-  void helpActionExecute();
-  void closeActionExecute();
+  void insertActionExecute() override;
+  void updateActionExecute() override;
+  void deleteActionExecute() override;
   void searchButtonClick();
-  void gridDblClick(int col, int row);
-  void gridKeyPress();
 
-  QWidget* actionPanel;
-  QAction* insertAction;
-  QAction* updateAction;
-  QAction* deleteAction;
-  QAction* exportAction;
-  QAction* printAction;
-  QAction* helpAction;
-  QAction* closeAction;
   QDateEdit* fromDate;
   QDateEdit* toDate;
   QComboBox* category;
   TALEdit* name;
   QPushButton* searchButton;
   QLabel* totalAmount;
-  qb::StringGrid* grid;
   // What the grid shows, prints and exports.
   qb::GridTable table;
+
+ protected:
+  QString printCaption() const override;
+  QString printSubtitle() const override { return period_.text(); }
 
  private:
   // Fills the filter again ("所有" and every category) and selects `select` ("所有" when null or gone).
@@ -75,7 +58,7 @@ class TExpenseListForm : public qb::Form {
   // After an editor: the filter again when it changed categories, then the rows; the commit.
   void afterEditor(const TExpenseForm& editor, const dbReference<ExpenseCategory>& select);
 
-  ShellContext& ctx_;
+  qb::kit::DateRange period_;
   std::vector<reports::ExpenseCategoryItem> categories_;
 };
 
