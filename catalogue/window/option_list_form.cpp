@@ -12,67 +12,40 @@
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "shell/shell_context.h"
-#include "shell/table_grid.h"
 
-TOptionListForm::TOptionListForm(ShellContext& ctx, QWidget* owner)
-    : qb::Form(owner), ctx_(ctx), table_(catalogue::optionListTable()) {
-  setObjectName("OptionListForm");
-  setWindowTitle(QStringLiteral("選項列表"));
-  resize(800, 600);
-  auto* outer = new QVBoxLayout(this);
+namespace {
 
-  QAction* closeAction = addKeyAction(QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { closeActionExecute(); });
-  addKeyAction(QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
+qb::kit::ListDesign design() {
+  using qb::kit::ListAct;
+  return {.objectName = "OptionListForm",
+          .title = "選項列表",
+          .size = {800, 600},
+          .look = qb::kit::ButtonLook::Xi,
+          .panel = {{ListAct::Insert, "", "加入"}, {ListAct::Update, "", "更改"}, {ListAct::Delete, "", "刪除"}, {ListAct::Close}},
+          .keysOnly = {{ListAct::Help}},
+          .helpPage = "\\help\\option.htm"};
+}
 
-  auto* panel = new QWidget(this);
-  panel->setObjectName("actionPanel");
-  auto* ap = new QHBoxLayout(panel);
-  insertButton = new TXiButton(QStringLiteral("加入"), panel);
-  updateButton = new TXiButton(QStringLiteral("更改"), panel);
-  deleteButton = new TXiButton(QStringLiteral("刪除"), panel);
-  closeButton = new TXiButton(panel);
-  closeButton->setAction(closeAction);
-  for (TXiButton* b : {insertButton, updateButton, deleteButton, closeButton}) {
-    b->setMinimumSize(96, 40);
-    ap->addWidget(b);
-  }
-  ap->addStretch();
-  outer->addWidget(panel);
-  connect(insertButton, &TXiButton::clicked, this, [this] { insertButtonClick(); });
-  connect(updateButton, &TXiButton::clicked, this, [this] { updateButtonClick(); });
-  connect(deleteButton, &TXiButton::clicked, this, [this] { deleteButtonClick(); });
+}  // namespace
 
-  grid = new qb::StringGrid(this);
-  grid->setRowSelect(true);
-  grid->setColSizing(true);
+TOptionListForm::TOptionListForm(ShellContext& ctx, QWidget* owner) : ListForm(ctx, design(), table_, owner) {
+  using qb::kit::ListAct;
+  insertButton = static_cast<TXiButton*>(panelButton(ListAct::Insert));
+  updateButton = static_cast<TXiButton*>(panelButton(ListAct::Update));
+  deleteButton = static_cast<TXiButton*>(panelButton(ListAct::Delete));
+  closeButton = static_cast<TXiButton*>(panelButton(ListAct::Close));
+  table_ = catalogue::optionListTable();
   table_.setRowHeight(28);
-  outer->addWidget(grid, 1);
-  connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
-  grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    gridKeyPress();
-    return true;
-  });
-
-  setWindowState(windowState() | Qt::WindowMaximized);
-  showTable(*grid, table_);  // the design widths, before a fill keeps the user's
+  addGrid(false);  // the design widths, before a fill keeps the user's
   loadGrid();
 }
 
-void TOptionListForm::applyRights(const rights::ListRights& r) {
-  insertButton->setEnabled(r.insert);
-  if (r.updateGiven) updateButton->setEnabled(r.update);
-  deleteButton->setEnabled(r.remove);
-}
-
 void TOptionListForm::loadGrid() {
-  takeColumnWidths(table_, *grid);
+  takeWidths();
   catalogue::fillOptionTable(table_);
-  showTable(*grid, table_);
+  showList();
   if (grid->rowCount() > 1 && grid->row() < 1) grid->selectCell(0, 1);
 }
-
-std::uint32_t TOptionListForm::selectedOption() const { return selectedRecord(*grid, table_); }
 
 void TOptionListForm::finishEdit(bool saved) {
   if (saved)
@@ -82,8 +55,8 @@ void TOptionListForm::finishEdit(bool saved) {
   loadGrid();
 }
 
-void TOptionListForm::insertButtonClick() {
-  if (!insertButton->isEnabled()) return;
+void TOptionListForm::insertActionExecute() {
+  if (!may(insertAction)) return;
   bool saved = false;
   {
     TOptionForm editor(ctx_, this);
@@ -103,9 +76,9 @@ void TOptionListForm::insertButtonClick() {
   if (saved && grid->rowCount() > 1) grid->selectCell(0, grid->rowCount() - 1);
 }
 
-void TOptionListForm::updateButtonClick() {
-  if (!updateButton->isEnabled()) return;
-  const dbReference<Option> ref(selectedOption());
+void TOptionListForm::updateActionExecute() {
+  if (!may(updateAction)) return;
+  const dbReference<Option> ref(selectedId());
   vexalCursor<Option> stored;
   if (ref.getOid() == 0 || !stored.moveToExisting(ref)) {
     showMessageBox(QStringLiteral("沒有選擇資料."), this);
@@ -133,10 +106,10 @@ void TOptionListForm::updateButtonClick() {
   finishEdit(saved);
 }
 
-void TOptionListForm::deleteButtonClick() {
-  if (!deleteButton->isEnabled()) return;
+void TOptionListForm::deleteActionExecute() {
+  if (!may(deleteAction)) return;
   const int row = grid->row();
-  const dbReference<Option> ref(selectedOption());
+  const dbReference<Option> ref(selectedId());
   vexalCursor<Option> c(cursorWritable);
   if (ref.getOid() == 0 || !c.moveToExisting(ref)) {
     showMessageBox(QStringLiteral("沒有選擇資料."), this);
@@ -147,21 +120,12 @@ void TOptionListForm::deleteButtonClick() {
                 this))
     return;
   c.removeCurrent();
-  takeColumnWidths(table_, *grid);
+  takeWidths();
   table_.removeRow(row);
-  showTable(*grid, table_);
+  showList();
   ctx_.commit();
 }
 
-void TOptionListForm::gridDblClick(int col, int row) {
-  if (col < 0 || row < 1 || row >= grid->rowCount()) return;
-  if (updateButton->isEnabled()) updateButtonClick();
-}
-
 void TOptionListForm::gridKeyPress() {
-  if (selectedOption() != 0) setModalResult(qb::mrOk);
+  if (selectedId() != 0) setModalResult(qb::mrOk);
 }
-
-void TOptionListForm::closeActionExecute() { setModalResult(qb::mrCancel); }
-
-void TOptionListForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\option.htm"), this); }

@@ -12,42 +12,32 @@
 
 #include "catalogue/option_rules.h"
 #include "controls/xi_button.h"
-#include "platform/form.h"
-#include "platform/string_grid.h"
-#include "shell/rules/grid_table.h"
-#include "shell/rules/rights.h"
+#include "shell/kit/list_form.h"
 
-struct ShellContext;
-
-class TOptionListForm : public qb::Form {
+class TOptionListForm : public qb::kit::ListForm {
   Q_OBJECT
  public:
   explicit TOptionListForm(ShellContext& ctx, QWidget* owner = nullptr);
 
-  void applyRights(const rights::ListRights& r);
   void loadGrid();
   const qb::GridTable& table() const { return table_; }
 
-  void insertButtonClick();
-  void updateButtonClick();
-  void deleteButtonClick();
-  void gridDblClick(int col, int row);
-  void gridKeyPress();  // Enter in the grid
-  void closeActionExecute();
-  void helpActionExecute();
+  void insertActionExecute() override;
+  void updateActionExecute() override;
+  void deleteActionExecute() override;
+  void insertButtonClick() { insertActionExecute(); }
+  void updateButtonClick() { updateActionExecute(); }
+  void deleteButtonClick() { deleteActionExecute(); }
+  void gridKeyPress() override;  // Enter in the grid
 
   TXiButton* insertButton;
   TXiButton* updateButton;
   TXiButton* deleteButton;
   TXiButton* closeButton;
-  qb::StringGrid* grid;
 
  private:
-  // The selected data row's option id, or 0.
-  std::uint32_t selectedOption() const;
   // After an editor: commit a save or roll back a cancel, then refill from what stays.
   void finishEdit(bool saved);
 
-  ShellContext& ctx_;
   qb::GridTable table_;
 };

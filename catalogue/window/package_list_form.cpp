@@ -14,37 +14,29 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
-#include "shell/table_grid.h"
 
 namespace {
 std::string bytes(const QString& s) { return qb::toCp950(s); }
 
-TXiButton* plainButton(const QString& caption, QWidget* parent) {
-  auto* b = new TXiButton(caption, parent);
-  b->setMinimumSize(96, 40);
-  return b;
+qb::kit::ListDesign design() {
+  using qb::kit::ListAct;
+  return {.objectName = "PackageListForm",
+          .title = "套餐列表",
+          .size = {800, 600},
+          .look = qb::kit::ButtonLook::Xi,
+          .panel = {{ListAct::Insert, "", "加入"}, {ListAct::Update, "", "更改"}, {ListAct::Delete, "", "刪除"}, {ListAct::Close}},
+          .keysOnly = {{ListAct::Help}},
+          .helpPage = "\\help\\package.htm"};
 }
 }  // namespace
 
-TPackageListForm::TPackageListForm(ShellContext& ctx, QWidget* owner)
-    : qb::Form(owner), ctx_(ctx), table_(catalogue::packageListTable()) {
-  setObjectName("PackageListForm");
-  setWindowTitle(QStringLiteral("套餐列表"));
-  resize(800, 600);
-  auto* outer = new QVBoxLayout(this);
-
-  closeAction = addKeyAction(QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { closeActionExecute(); });
-  helpAction = addKeyAction(QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
-
-  auto* actions = new QHBoxLayout;
-  insertButton = plainButton(QStringLiteral("加入"), this);
-  updateButton = plainButton(QStringLiteral("更改"), this);
-  deleteButton = plainButton(QStringLiteral("刪除"), this);
-  closeButton = plainButton(QString(), this);
-  closeButton->setAction(closeAction);
-  for (QWidget* b : {insertButton, updateButton, deleteButton, closeButton}) actions->addWidget(b);
-  actions->addStretch();
-  outer->addLayout(actions);
+TPackageListForm::TPackageListForm(ShellContext& ctx, QWidget* owner) : ListForm(ctx, design(), table_, owner) {
+  using qb::kit::ListAct;
+  insertButton = static_cast<TXiButton*>(panelButton(ListAct::Insert));
+  updateButton = static_cast<TXiButton*>(panelButton(ListAct::Update));
+  deleteButton = static_cast<TXiButton*>(panelButton(ListAct::Delete));
+  closeButton = static_cast<TXiButton*>(panelButton(ListAct::Close));
+  panelRow()->setContentsMargins(0, 0, 0, 0);
 
   outer->addWidget(new QLabel(QStringLiteral("輸入套裝名稱, 然後按 [Enter] 鍵:"), this));
   auto* filter = new QHBoxLayout;
@@ -56,58 +48,33 @@ TPackageListForm::TPackageListForm(ShellContext& ctx, QWidget* owner)
   filter->addWidget(canSale);
   filter->addStretch();
   outer->addLayout(filter);
-
-  grid = new qb::StringGrid(this);
-  grid->setRowSelect(true);
-  grid->setColSizing(true);
-  grid->setDefaultRowHeight(28);
-  outer->addWidget(grid, 1);
-
-  connect(insertButton, &TXiButton::clicked, this, [this] { insertButtonClick(); });
-  connect(updateButton, &TXiButton::clicked, this, [this] { updateButtonClick(); });
-  connect(deleteButton, &TXiButton::clicked, this, [this] { deleteButtonClick(); });
   connect(canSale, &QCheckBox::clicked, this, [this] { canSaleClick(); });
   name->setKeyPressHandler([this](QChar& key) { nameKeyPress(key); });
-  connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int, int row) {
-    if (row >= 1) updateButtonClick();
-  });
-  grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    gridKeyPress();
-    return true;
-  });
 
-  setWindowState(windowState() | Qt::WindowMaximized);
+  table_ = catalogue::packageListTable();
+  addGrid(false);
   setFirstFocus(name);
   loadGrid();
-}
-
-void TPackageListForm::applyRights(const rights::ListRights& r) {
-  insertButton->setEnabled(r.insert);
-  if (r.updateGiven) updateButton->setEnabled(r.update);
-  deleteButton->setEnabled(r.remove);
 }
 
 void TPackageListForm::loadGrid() {
   catalogue::PackageFilter f;
   f.name = catalogue::trimmed(bytes(name->text()));
   f.canSale = canSale->isChecked();
-  if (grid->colCount() == table_.columnCount()) takeColumnWidths(table_, *grid);  // widths the user dragged
+  takeWidths();
   catalogue::fillPackageTable(f, table_);
-  showTable(*grid, table_);
+  showList();
 }
 
-dbReference<Package> TPackageListForm::selectedPackage() const {
-  return dbReference<Package>(selectedRecord(*grid, table_));
-}
+dbReference<Package> TPackageListForm::selectedPackage() const { return dbReference<Package>(selectedId()); }
 
-void TPackageListForm::insertButtonClick() {
-  if (!insertButton->isEnabled()) return;
+void TPackageListForm::insertActionExecute() {
+  if (!may(insertAction)) return;
   editPackage({});
 }
 
-void TPackageListForm::updateButtonClick() {
-  if (!updateButton->isEnabled()) return;
+void TPackageListForm::updateActionExecute() {
+  if (!may(updateAction)) return;
   const dbReference<Package> ref = selectedPackage();
   vexalCursor<Package> stored;
   if (ref.getOid() == 0 || !stored.moveToExisting(ref)) {
@@ -152,8 +119,8 @@ void TPackageListForm::editPackage(dbReference<Package> ref) {
   if (saved.getOid() != 0) selectRecord(*grid, table_, saved.getOid());
 }
 
-void TPackageListForm::deleteButtonClick() {
-  if (!deleteButton->isEnabled()) return;
+void TPackageListForm::deleteActionExecute() {
+  if (!may(deleteAction)) return;
   const dbReference<Package> ref = selectedPackage();
   const int row = grid->row();
   if (ref.getOid() == 0) {
@@ -163,8 +130,9 @@ void TPackageListForm::deleteButtonClick() {
   const QString packageName = QString::fromStdString(table_.cell(1, row));
   if (!askYesNo(QStringLiteral("刪除套裝 '") + packageName + QStringLiteral("' 嗎?"), this)) return;
   catalogue::removePackage(ref);
+  takeWidths();
   table_.removeRow(row);
-  showTable(*grid, table_);
+  showList();
   ctx_.commit();
 }
 
@@ -179,7 +147,3 @@ void TPackageListForm::nameKeyPress(QChar& key) {
 }
 
 void TPackageListForm::canSaleClick() { loadGrid(); }
-
-void TPackageListForm::closeActionExecute() { setModalResult(qb::mrCancel); }
-
-void TPackageListForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\package.htm"), this); }

@@ -16,21 +16,14 @@
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "engine286/reference.h"
-#include "platform/form.h"
-#include "platform/string_grid.h"
-#include "shell/rules/grid_table.h"
-#include "shell/rules/rights.h"
-#include "shell/shell_context.h"
+#include "shell/kit/list_form.h"
 
-class QAction;
 struct Package;
 
-class TPackageListForm : public qb::Form {
+class TPackageListForm : public qb::kit::ListForm {
   Q_OBJECT
  public:
   explicit TPackageListForm(ShellContext& ctx, QWidget* owner = nullptr);
-
-  void applyRights(const rights::ListRights& r);
 
   void loadGrid();
   // The table the grid shows.
@@ -38,30 +31,27 @@ class TPackageListForm : public qb::Form {
   // The package of the selected row; null when no package row is selected.
   dbReference<Package> selectedPackage() const;
 
-  void insertButtonClick();
-  void updateButtonClick();
-  void deleteButtonClick();
-  void gridKeyPress();  // Enter in the grid
+  void insertActionExecute() override;
+  void updateActionExecute() override;
+  void deleteActionExecute() override;
+  void insertButtonClick() { insertActionExecute(); }
+  void updateButtonClick() { updateActionExecute(); }
+  void deleteButtonClick() { deleteActionExecute(); }
+  void gridKeyPress() override;  // Enter in the grid
   void nameKeyPress(QChar& key);
   void canSaleClick();
-  void closeActionExecute();
-  void helpActionExecute();
 
   TXiButton* insertButton;
   TXiButton* updateButton;
   TXiButton* deleteButton;
   TXiButton* closeButton;
-  QAction* closeAction;
-  QAction* helpAction;
   TALEdit* name;
   QCheckBox* canSale;
-  qb::StringGrid* grid;
 
  private:
   // Shows the editor for a new package (`ref` null) or a stored one until the package is stored
   // or the editor cancelled; with the editor gone, commits or rolls back, then fills the grid.
   void editPackage(dbReference<Package> ref);
 
-  ShellContext& ctx_;
   qb::GridTable table_;
 };

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "catalogue/record_position.h"
-#include "catalogue/window/action_button.h"
 #include "catalogue/window/name_lists.h"
 #include "model/product_category.h"
 #include "platform/cp950.h"
@@ -16,9 +15,10 @@
 #include "shell/grid_export.h"
 #include "shell/print_preview_form.h"
 #include "shell/shell_context.h"
+#include "shell/kit/action_button.h"
 #include "shell/table_grid.h"
 
-using catalogue::actionButton;
+using qb::kit::panelActionButton;
 
 namespace {
 std::string bytes(const QString& s) { return qb::toCp950(s); }
@@ -45,13 +45,13 @@ TPriceListForm::TPriceListForm(ShellContext& ctx, QWidget* owner)
   updatePrice->setText("0");
   updatePrice->setMaximumWidth(120);
   top->addWidget(updatePrice);
-  updateButton = actionButton(updateAction, QStringLiteral("更改資料"), this);
+  updateButton = panelActionButton(updateAction, this, QStringLiteral("更改資料"));
   top->addWidget(updateButton);
   top->addStretch();
-  top->addWidget(actionButton(exportAction, QStringLiteral("輸出資料"), this));
-  top->addWidget(actionButton(printAction, QStringLiteral("列印資料"), this));
-  top->addWidget(actionButton(helpAction, QString(), this));
-  top->addWidget(actionButton(closeAction, QString(), this));
+  top->addWidget(panelActionButton(exportAction, this, QStringLiteral("輸出資料")));
+  top->addWidget(panelActionButton(printAction, this, QStringLiteral("列印資料")));
+  top->addWidget(panelActionButton(helpAction, this));
+  top->addWidget(panelActionButton(closeAction, this));
   outer->addLayout(top);
 
   auto* filters = new QGridLayout;
@@ -59,7 +59,7 @@ TPriceListForm::TPriceListForm(ShellContext& ctx, QWidget* owner)
   category = new QComboBox(this);
   category->setMinimumWidth(140);
   filters->addWidget(category, 0, 1);
-  insertButton = actionButton(selectAllAction, QString(), this);
+  insertButton = panelActionButton(selectAllAction, this);
   filters->addWidget(insertButton, 1, 1);
   auto range = [this, filters](const QString& caption, int row, int col, TALEdit*& from, TALEdit*& to) {
     filters->addWidget(new QLabel(caption, this), row, col);

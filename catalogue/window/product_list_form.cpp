@@ -7,7 +7,6 @@
 
 #include "catalogue/product_rules.h"
 #include "catalogue/record_position.h"
-#include "catalogue/window/action_button.h"
 #include "catalogue/window/name_lists.h"
 #include "catalogue/window/product_form.h"
 #include "model/product.h"
@@ -17,60 +16,58 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
-#include "shell/grid_export.h"
 #include "shell/number_format.h"
-#include "shell/print_preview_form.h"
+#include "shell/kit/action_button.h"
 #include "shell/services.h"
-#include "shell/table_grid.h"
 
 using catalogue::atPosition;
 using catalogue::positionOf;
-using catalogue::actionButton;
 
 namespace {
-const int kColumns = 9;
-const int kDesignWidths[kColumns] = {1, 100, 70, 150, 50, 60, 60, 60, 60};
+
+// The design widths of the table's columns (stored column 0 is the hidden id column, 1 pixel).
+const std::vector<int> kDesignWidths = {100, 70, 150, 50, 60, 60, 60, 60};
 
 QString text(const char* bytes) { return qb::fromCp950(bytes ? bytes : ""); }
 std::string bytes(const QString& s) { return qb::toCp950(s); }
 
+qb::kit::ListDesign design() {
+  using qb::kit::ListAct;
+  return {.objectName = "ProductListForm",
+          .title = "貨品列表",
+          .size = {800, 600},
+          .look = qb::kit::ButtonLook::Xi,
+          .panel = {{ListAct::Insert, "加入資料"},
+                    {ListAct::Update, "更改資料"},
+                    {ListAct::Delete, "刪除資料"},
+                    {ListAct::Export, "輸出資料"},
+                    {ListAct::Import},
+                    {ListAct::Print, "列印資料"},
+                    {ListAct::Close}},
+          .keysOnly = {{ListAct::Help}},
+          .helpPage = "\\help\\product.htm",
+          .gridCode = TProductListForm::kGridCode,
+          .print = {.lastTextColumn = 4}};
+}
+
 }  // namespace
 
-TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
-  setObjectName("ProductListForm");
-  setWindowTitle(QStringLiteral("貨品列表"));
-  resize(800, 600);
-  auto* outer = new QVBoxLayout(this);
-
-  insertAction = addKeyAction(QStringLiteral("加入 F2"), Qt::Key_F2, [this] { insertActionExecute(); });
-  updateAction = addKeyAction(QStringLiteral("更改 F3"), Qt::Key_F3, [this] { updateActionExecute(); });
-  deleteAction = addKeyAction(QStringLiteral("刪除 F4"), Qt::Key_F4, [this] { deleteActionExecute(); });
-  exportAction = addKeyAction(QStringLiteral("輸出 F5"), Qt::Key_F5, [this] { exportActionExecute(); });
-  importAction = addKeyAction(QStringLiteral("輸入 F6"), Qt::Key_F6, [this] { importActionExecute(); });
-  printAction = addKeyAction(QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
-  closeAction = addKeyAction(QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { closeActionExecute(); });
-  helpAction = addKeyAction(QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
-
-  actionPanel = new QWidget(this);
-  actionPanel->setObjectName("actionPanel");
-  auto* ap = new QHBoxLayout(actionPanel);
-  ap->setContentsMargins(4, 4, 4, 4);  // eight buttons of 96 pixels side by side in 800
-  ap->setSpacing(2);
-  insertButton = actionButton(insertAction, QStringLiteral("加入資料"), actionPanel);
-  updateButton = actionButton(updateAction, QStringLiteral("更改資料"), actionPanel);
-  deleteButton = actionButton(deleteAction, QStringLiteral("刪除資料"), actionPanel);
+TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : ListForm(ctx, design(), table_, owner) {
+  using qb::kit::ListAct;
+  const auto button = [this](ListAct act) { return static_cast<TXiButton*>(panelButton(act)); };
+  insertButton = button(ListAct::Insert);
+  updateButton = button(ListAct::Update);
+  deleteButton = button(ListAct::Delete);
+  exportButton = button(ListAct::Export);
+  ImportButton = button(ListAct::Import);
+  printButton = button(ListAct::Print);
+  closeButton = button(ListAct::Close);
   stockButton = new TXiButton(QStringLiteral("存貨更正"), actionPanel);
   stockButton->setMinimumSize(96, 40);
   connect(stockButton, &TXiButton::clicked, this, [this] { stockButtonClick(); });
-  exportButton = actionButton(exportAction, QStringLiteral("輸出資料"), actionPanel);
-  ImportButton = actionButton(importAction, QString(), actionPanel);
-  printButton = actionButton(printAction, QStringLiteral("列印資料"), actionPanel);
-  closeButton = actionButton(closeAction, QString(), actionPanel);
-  for (QWidget* b : {insertButton, updateButton, deleteButton, stockButton, exportButton, ImportButton, printButton,
-                     closeButton})
-    ap->addWidget(b);
-  ap->addStretch();
-  outer->addWidget(actionPanel);
+  panelRow()->insertWidget(3, stockButton);
+  panelRow()->setContentsMargins(4, 4, 4, 4);  // eight buttons of 96 pixels side by side in 800
+  panelRow()->setSpacing(2);
 
   auto* filters = new QHBoxLayout;
   filters->addWidget(new QLabel(QStringLiteral("類別:"), this));
@@ -93,58 +90,24 @@ TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : qb::Form
   searchButton = new TXiButton(QStringLiteral("尋找"), this);
   searchButton->setMinimumSize(80, 30);
   filters->addWidget(searchButton);
-  helpButton = new TXiButton(this);
-  helpButton->setAction(helpAction);
+  helpButton = qb::kit::actionButton(helpAction, this);
   helpButton->setMinimumSize(80, 30);
   filters->addWidget(helpButton);
   filters->addStretch();
   outer->addLayout(filters);
 
-  auto enterSearches = [this](QChar& key) {
-    if (key != QChar('\r')) return;
-    key = QChar(0);
-    loadGrid(true);
-  };
-  id->setKeyPressHandler(enterSearches);
-  name->setKeyPressHandler(enterSearches);
+  qb::kit::searchOnEnter(id, [this] { loadGrid(true); });
+  qb::kit::searchOnEnter(name, [this] { loadGrid(true); });
   connect(searchButton, &TXiButton::clicked, this, [this] { searchButtonClick(); });
   connect(canSale, &QCheckBox::clicked, this, [this] { searchButtonClick(); });
   connect(stockOnly, &QCheckBox::clicked, this, [this] { searchButtonClick(); });
   connect(category, &QComboBox::activated, this, [this] { categoryChange(); });
 
-  grid = new qb::StringGrid(this);
-  grid->setRowSelect(true);
-  grid->setColSizing(true);
-  grid->setTitleSort(true);
-  grid->setDefaultRowHeight(21);
-  outer->addWidget(grid, 1);
-  // The stored widths of grid code 7 count the hidden object-id column as column 0.
-  std::vector<int> widths(kDesignWidths, kDesignWidths + kColumns);
-  const std::vector<int> saved = ctx_.records.colWidths(kGridCode);
-  if (saved.empty()) {
-    ctx_.records.storeColWidths(kGridCode, widths);
-  } else {
-    for (int c = 0; c < static_cast<int>(saved.size()) && c < kColumns; ++c)
-      if (saved[c] >= 0) widths[c] = saved[c];
-  }
   const SettingValues setting = ctx_.records.setting();
-  table_ = catalogue::productListTable(setting.productID, setting.productUnit,
-                                       std::vector<int>(widths.begin() + 1, widths.end()));
+  table_ = catalogue::productListTable(setting.productID, setting.productUnit, kDesignWidths);
   productID->setText(text(setting.productID.c_str()));
-
-  statusPanel = new QLabel(this);
-  statusPanel->setObjectName("StatusBar1");
-  outer->addWidget(statusPanel);
-
-  fillCategoryFilter();
-  category->setCurrentIndex(0);
-
-  connect(grid, &qb::StringGrid::cellDoubleClicked, this, [this](int c, int r) { gridDblClick(c, r); });
-  grid->setKeyHook([this](int key, Qt::KeyboardModifiers) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    gridKeyPress();
-    return true;
-  });
+  addGrid(false);
+  grid->setTitleSort(true);
   grid->setCanSortHook([this](int col, bool& allow) {
     allow = false;
     gridCanSort(col);
@@ -152,16 +115,19 @@ TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : qb::Form
   grid->setDrawCellHook(
       [this](QPainter& p, int c, int r, const QRect& rect, int state) { drawCell(p, c, r, rect, state); });
 
-  setWindowState(windowState() | Qt::WindowMaximized);
+  statusPanel = new QLabel(this);
+  statusPanel->setObjectName("StatusBar1");
+  outer->addWidget(statusPanel);
+
+  fillCategoryFilter();
+  category->setCurrentIndex(0);
   sortColumn = 0;
   loadGrid();
 }
 
 void TProductListForm::applyRights(const rights::ListRights& r) {
-  insertAction->setEnabled(r.insert);
+  ListForm::applyRights(r);
   importAction->setEnabled(r.insert);
-  if (r.updateGiven) updateAction->setEnabled(r.update);
-  deleteAction->setEnabled(r.remove);
   stockButton->setEnabled(r.stockCorrection);
 }
 
@@ -169,7 +135,7 @@ void TProductListForm::applyCaptions(const QString& numberCaption, const QString
   productID->setText(numberCaption);
   table_.setCell(1, 0, numberCaption.toStdString());
   table_.setCell(3, 0, unitCaption.toStdString());
-  showTable(*grid, table_);
+  showList();
 }
 
 void TProductListForm::fillCategoryFilter() { catalogue::fillNames<ProductCategory>(category, {QStringLiteral("所有")}); }
@@ -192,19 +158,14 @@ void TProductListForm::loadGrid(bool onScreen) {
   f.canSale = canSale->isChecked();
   f.stockOnly = stockOnly->isChecked();
   f.sortColumn = sortColumn;
-  keepColumnWidths();
+  takeWidths();
   const catalogue::ProductSelection found = catalogue::fillProductTable(f, table_);
-  showTable(*grid, table_);
+  showList();
   if (grid->rowCount() > 1 && grid->row() < 1) grid->selectCell(0, 1);
   statusPanel->setText(QStringLiteral("顯示貨品數量: ") + QString::number(found.products.size()) +
                        QStringLiteral("   總存量: ") + formatQuantity(found.totalQuantity) +
                        QStringLiteral("   總金額: ") + formatNumber(found.totalValue, priceDecimals));
   if (onScreen && isPicker() && found.products.size() == 1) setModalResult(qb::mrOk);
-}
-
-void TProductListForm::keepColumnWidths() {
-  if (grid->colCount() != table_.columnCount()) return;
-  for (int c = 0; c < table_.columnCount(); ++c) table_.setColumnWidth(c, grid->colWidth(c));
 }
 
 void TProductListForm::drawCell(QPainter& p, int c, int r, const QRect& rect, int state) {
@@ -225,9 +186,7 @@ void TProductListForm::drawCell(QPainter& p, int c, int r, const QRect& rect, in
     p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, grid->cell(c, r));
 }
 
-dbReference<Product> TProductListForm::selectedProduct() const {
-  return dbReference<Product>(selectedRecord(*grid, table_));
-}
+dbReference<Product> TProductListForm::selectedProduct() const { return dbReference<Product>(selectedId()); }
 
 void TProductListForm::showCaptionsIn(TProductForm& editor) {
   const SettingValues setting = ctx_.records.setting();
@@ -259,7 +218,7 @@ dbReference<Product> TProductListForm::chosenRow() {
 }
 
 void TProductListForm::insertActionExecute() {
-  if (isPicker() || !insertAction->isEnabled()) return;
+  if (!may(insertAction)) return;
   TProductForm editor(ctx_, this);
   if (category->currentIndex() > 0) {
     editor.category->setCurrentIndex(category->currentIndex() - 1);
@@ -289,7 +248,7 @@ void TProductListForm::insertActionExecute() {
 }
 
 void TProductListForm::updateActionExecute() {
-  if (isPicker() || !updateAction->isEnabled()) return;
+  if (!may(updateAction)) return;
   const dbReference<Product> ref = chosenRow();
   vexalCursor<Product> stored;
   if (!stored.moveToExisting(ref)) return;
@@ -324,7 +283,7 @@ void TProductListForm::updateActionExecute() {
 }
 
 void TProductListForm::deleteActionExecute() {
-  if (isPicker() || !deleteAction->isEnabled()) return;
+  if (!may(deleteAction)) return;
   const dbReference<Product> ref = chosenRow();
   vexalCursor<Product> c;
   if (!c.moveToExisting(ref)) return;
@@ -368,43 +327,12 @@ void TProductListForm::stockButtonClick() {
   loadGrid();
 }
 
-void TProductListForm::exportActionExecute() {
-  if (isPicker()) return;
-  exportGridToExcel(this, table_, actionPanel);
-}
-
-void TProductListForm::printActionExecute() {
-  if (isPicker()) return;
-  runPrintPreview(this, table_, shopName, windowTitle(), QString(), 130, 4);
-}
-
-void TProductListForm::closeActionExecute() {
-  if (!isPicker()) {
-    std::vector<int> widths{kDesignWidths[0]};
-    for (int c = 0; c < grid->colCount(); ++c) widths.push_back(grid->colWidth(c));
-    ctx_.records.storeColWidths(kGridCode, widths);
-    ctx_.commit();
-  }
-  setModalResult(qb::mrCancel);
-}
-
-void TProductListForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\product.htm"), this); }
-
 void TProductListForm::searchButtonClick() { loadGrid(true); }
 
 void TProductListForm::categoryChange() { loadGrid(true); }
 
-void TProductListForm::gridDblClick(int col, int row) {
-  if (col < 0 || row < 1 || row >= grid->rowCount()) return;
-  gridKeyPress();
-}
-
 void TProductListForm::gridKeyPress() {
-  if (selectedProduct().getOid() == 0) return;
-  if (isPicker())
-    setModalResult(qb::mrOk);
-  else
-    updateActionExecute();
+  if (selectedProduct().getOid() != 0) ListForm::gridKeyPress();
 }
 
 void TProductListForm::gridCanSort(int col) {

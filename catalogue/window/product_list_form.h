@@ -31,30 +31,25 @@
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "engine286/reference.h"
-#include "platform/form.h"
-#include "platform/string_grid.h"
-#include "shell/rules/rights.h"
-#include "shell/rules/grid_table.h"
-#include "shell/shell_context.h"
+#include "shell/kit/list_form.h"
 
-class QAction;
 class TProductForm;
 struct Product;
 struct ProductCategory;
 
-class TProductListForm : public qb::Form {
+class TProductListForm : public qb::kit::ListForm {
   Q_OBJECT
  public:
   static constexpr int kGridCode = 7;
 
   explicit TProductListForm(ShellContext& ctx, QWidget* owner = nullptr);
 
-  void applyRights(const rights::ListRights& r);
-  bool isPicker() const { return actionPanel->isHidden(); }
+  void applyRights(const rights::ListRights& r) override;
+  bool isPicker() const { return pickerMode(); }
   // Ticks or clears `stockOnly` and reloads (an opener's choice: never returns at once).
   void setStockOnly(bool on);
 
-  // The product in column 0 of the top row of the selection; null when no product row is selected.
+  // The product of the selected row; null when no product row is selected.
   dbReference<Product> selectedProduct() const;
 
   // Fills the grid from the filters. `onScreen`: a reload the user made; in a picker it returns
@@ -63,34 +58,20 @@ class TProductListForm : public qb::Form {
   // The table the grid shows, print prints and export writes.
   const qb::GridTable& table() const { return table_; }
 
-  void insertActionExecute();
-  void updateActionExecute();
-  void deleteActionExecute();
+  void insertActionExecute() override;
+  void updateActionExecute() override;
+  void deleteActionExecute() override;
   void stockButtonClick();
-  void exportActionExecute();
-  void importActionExecute();
-  void printActionExecute();
-  void closeActionExecute();
-  void helpActionExecute();
+  void importActionExecute() override;
   void searchButtonClick();
   void categoryChange();
-  void gridDblClick(int col, int row);
-  void gridKeyPress();  // Enter in the grid
+  void gridKeyPress() override;  // Enter in the grid
   void gridCanSort(int col);  // a title click on a table column
 
   // The sort code: 0 selection order, c > 0 ascending by grid column c of the design (1 category
   // ... 8 sale price, counting the hidden id column as 0), -c descending.
   int sortColumn = 0;
 
-  QWidget* actionPanel;
-  QAction* insertAction;
-  QAction* updateAction;
-  QAction* deleteAction;
-  QAction* exportAction;
-  QAction* importAction;
-  QAction* printAction;
-  QAction* closeAction;
-  QAction* helpAction;
   TXiButton* insertButton;
   TXiButton* updateButton;
   TXiButton* deleteButton;
@@ -107,7 +88,6 @@ class TProductListForm : public qb::Form {
   QCheckBox* stockOnly;
   TXiButton* searchButton;
   TXiButton* helpButton;
-  qb::StringGrid* grid;
   QLabel* statusPanel;
 
  private:
@@ -123,9 +103,6 @@ class TProductListForm : public qb::Form {
   void followCategories(TProductForm& editor);
   void storeCaptions(TProductForm& editor);
   void drawCell(QPainter& p, int col, int row, const QRect& rect, int state);
-  // The widths the user gave the grid's columns, into the table before it is shown again.
-  void keepColumnWidths();
 
-  ShellContext& ctx_;
   qb::GridTable table_;
 };

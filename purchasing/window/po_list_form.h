@@ -16,7 +16,6 @@
 #include "shell/kit/filters.h"
 #include "shell/kit/list_form.h"
 
-class QDateEdit;
 class QStatusBar;
 struct PurchaseOrder;
 

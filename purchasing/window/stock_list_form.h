@@ -12,7 +12,6 @@
 #include "controls/al_edit.h"
 #include "shell/kit/list_form.h"
 
-class QDateEdit;
 class QLabel;
 
 class TStockListForm : public qb::kit::ListForm {

@@ -12,7 +12,6 @@
 #include "reports/cash_book.h"
 #include "shell/kit/list_form.h"
 
-class QDateEdit;
 
 class TCashListForm : public qb::kit::ListForm {
   Q_OBJECT

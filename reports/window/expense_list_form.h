@@ -17,7 +17,6 @@
 #include "reports/expenses.h"
 #include "shell/kit/list_form.h"
 
-class QDateEdit;
 class TExpenseForm;
 
 class TExpenseListForm : public qb::kit::ListForm {

@@ -15,6 +15,12 @@ TXiButton* actionButton(QAction* action, QWidget* parent, const QString& name, c
   return b;
 }
 
+TXiButton* panelActionButton(QAction* action, QWidget* parent, const QString& hint) {
+  TXiButton* b = actionButton(action, parent, QString(), hint);
+  b->setMinimumSize(96, 40);
+  return b;
+}
+
 QPushButton* actionPushButton(QAction* action, QWidget* parent, const QString& hint, bool takesFocus) {
   auto* b = new QPushButton(action->text(), parent);
   b->setToolTip(hint);

@@ -16,6 +16,9 @@ namespace qb::kit {
 // A TXiButton on `action`, with `name` as its object name and `hint` as its tool tip when given.
 TXiButton* actionButton(QAction* action, QWidget* parent, const QString& name = {}, const QString& hint = {});
 
+// The same at the size of a list's action panel: at least 96 x 40 pixels.
+TXiButton* panelActionButton(QAction* action, QWidget* parent, const QString& hint = {});
+
 // A plain push button on `action` with `hint` as its tool tip. Unless `takesFocus`, it stays out of
 // the focus chain (the action panels of the lists, whose keys work anywhere in the window).
 QPushButton* actionPushButton(QAction* action, QWidget* parent, const QString& hint = {}, bool takesFocus = false);

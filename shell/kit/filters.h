@@ -4,13 +4,13 @@
 // format (yyyy/MM/dd). The period is whole days: from 00:00:00 of the first day to 23:59:59 of
 // the last.
 
+#include <QDateEdit>
 #include <QString>
 #include <functional>
 
 #include "shell/history_cleanup.h"
 
 class QBoxLayout;
-class QDateEdit;
 class QWidget;
 class TALEdit;
 

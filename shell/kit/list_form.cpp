@@ -89,9 +89,7 @@ void ListForm::addPanel() {
     }
     QWidget* button = nullptr;
     if (design_.look == ButtonLook::Xi) {
-      TXiButton* b = actionButton(action, actionPanel, QString(), a.hint);
-      b->setMinimumSize(96, 40);
-      button = b;
+      button = panelActionButton(action, actionPanel, a.hint);
     } else {
       button = actionPushButton(action, actionPanel, a.hint, design_.look == ButtonLook::PlainFocus);
     }
