@@ -10,7 +10,7 @@
 
 #include "backup/dos_date_time.h"
 #include "backup/file_search.h"
-#include "backup/replacing_file.h"
+#include "platform/files/replacing_file.h"
 
 namespace qb::backup {
 

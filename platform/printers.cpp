@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include "platform/mm_page.h"
+#include "platform/safe_file_write.h"
 
 namespace qb {
 
@@ -112,7 +113,9 @@ bool CupsPrinterSystem::writeRawJob(const QString& printer, std::string_view byt
   return cupsRawJob(realCupsApi(), printer.toLocal8Bit().toStdString(), "My Document", bytes);
 }
 
-bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error) {
+namespace {
+
+bool paintPages(const PageJob& job, const QString& pdfFile, QString* error) {
   auto fail = [&] {
     if (error) *error = printFailure(job.printer);
     return false;
@@ -140,6 +143,15 @@ bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error
   }
   if (!p.end()) return fail();
   return true;
+}
+
+}  // namespace
+
+bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error) {
+  if (pdfFile.isEmpty()) return paintPages(job, pdfFile, error);
+  // A PDF file is written whole under a temporary name and put in place once complete.
+  return replaceFileSafely(
+      pdfFile, [&](const QString& temp, QString* err) { return paintPages(job, temp, err); }, error);
 }
 
 // ---- tests ------------------------------------------------------------------------------------
