@@ -1,8 +1,9 @@
 // A login among 50 employees against one slow password hash.
 //
 // A login does not know whose password was typed: it looks for the first employee whose stored
-// hash the password matches. Each stored hash carries a one-byte keyed tag of its password, so
-// only the hashes whose tag matches cost a slow hash. The cases: the slow hash of one employee
+// hash the password matches. Each stored hash carries a one-byte keyed tag of its password (the
+// key in a file of a private temporary folder here), so only the hashes whose tag matches cost a
+// slow hash. The cases: the slow hash of one employee
 // (the unit), a login with the last employee's password, a login with a password nobody has, and
 // the same unknown password over hashes stored without tags (every slow hash checked).
 // Hashes are made at the interactive limits the program uses; QB_BENCH_SCALE=tiny makes them at
@@ -10,8 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,9 +31,24 @@ bool tinyScale() {
   return s != nullptr && std::strcmp(s, "tiny") == 0;
 }
 
+// The tag key's folder, removed when the program ends.
+struct KeyFolder {
+  std::string path;
+  KeyFolder() {
+    std::string templ = (std::filesystem::temp_directory_path() / "qb-login-bench-XXXXXX").string();
+    if (::mkdtemp(templ.data()) != nullptr) path = templ;
+    password::setTagKeyFile(path.empty() ? std::string() : path + "/password-tag.key");
+  }
+  ~KeyFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 // 50 employees with the passwords "1001" .. "1050" (made once).
 const std::vector<EmployeeData>& staff(bool tagged) {
   static const std::vector<EmployeeData> all = [] {
+    static KeyFolder keyFolder;
     password::setCost(tinyScale() ? password::Cost::Minimum : password::Cost::Interactive);
     std::vector<EmployeeData> v;
     for (int i = 1; i <= kEmployees; ++i) {

@@ -18,6 +18,7 @@
 #include "shell/engine_error_text.h"
 #include "shell/login_form.h"
 #include "shell/rules/database_records.h"
+#include "shell/rules/password_hash.h"
 #include "shell/shell_seam.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   static ShellSeam seam;
   qb::installSeam(&seam);
   installEngineErrorLead();  // the database's errors in the exception box
+  password::setTagKeyFile(password::defaultTagKeyFile());
   // The database's clock (dbDateTime::now, startOfToday) is the seam's.
   dbDateTime::setClock([] { return static_cast<std::time_t>(qb::seam().nowStamp()); });
   static DatabaseSession session(mainDatabase);

@@ -16,7 +16,7 @@ std::optional<EmployeeData> findByPassword(const std::vector<EmployeeData>& all,
 
 std::optional<EmployeeData> findLogin(ShellRecords& records, const std::string& typed) {
   std::optional<EmployeeData> found = findByPassword(records.employees(), typed);
-  if (found && !password::hasTag(found->barcode)) {
+  if (found && password::needsTag(found->barcode)) {
     found->barcode = password::withTag(found->barcode, typed);
     records.updateEmployee(*found);
   }

@@ -14,14 +14,14 @@ namespace employees {
 
 // The first employee (stored order) whose password hash `typed` matches, or nothing. Every
 // employee is a candidate, removed ones included, so that a removed employee is told so; only
-// the candidates whose password tag matches (or that have none yet) cost a slow hash
-// (shell/rules/password_hash.h), so a login costs about one slow hash whatever the number of
-// employees.
+// the candidates whose password tag matches (or that have no tag made under this installation's
+// key) cost a slow hash (shell/rules/password_hash.h), so a login costs about one slow hash
+// whatever the number of employees.
 std::optional<EmployeeData> findByPassword(const std::vector<EmployeeData>& all, const std::string& typed);
 
 // The login of `typed` (code page 950 bytes): findByPassword over every employee. An employee
-// found whose stored hash has no tag yet gets it (updateEmployee, in the open transaction that
-// the login commits).
+// found whose stored hash has no tag under this installation's key (none yet, or one made
+// elsewhere) gets one (updateEmployee, in the open transaction that the login commits).
 std::optional<EmployeeData> findLogin(ShellRecords& records, const std::string& typed);
 
 // The refusal message of a login by `e`, or nothing when the login goes ahead. The right to log

@@ -28,6 +28,7 @@ class ShellFixture : public ::testing::Test {
   ShellFixture() {
     qtApp();
     password::setCost(password::Cost::Minimum);
+    password::setTagKeyFile(dir.file("config/password-tag.key"));
     clearWorkWindows();
     backupService() = {};
     deviceOutput() = {};
@@ -39,6 +40,7 @@ class ShellFixture : public ::testing::Test {
   ~ShellFixture() override {
     if (session.isOpened()) session.database().close();
     password::setCost(password::Cost::Interactive);
+    password::setTagKeyFile({});
     clearWorkWindows();
     backupService() = {};
     deviceOutput() = {};
