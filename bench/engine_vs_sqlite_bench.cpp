@@ -818,16 +818,22 @@ struct SizedFiles {
   int historyEnd() const { return kHistoryNumber + static_cast<int>(orders); }
 
   explicit SizedFiles(int64_t rows) : orders(rows) {
-    Engine e(engineFile());
-    e.addProducts();
-    e.history(kHistoryNumber, historyEnd());
-    Lite l(liteFile());
-    l.addProducts();
-    l.history(kHistoryNumber, historyEnd());
-    for (int n = 0; n < 20; n++) {
-      e.sellWithStock(n, kBaseStamp + n);
-      l.sellWithStock(n, kBaseStamp + n);
+    {
+      Engine e(engineFile());
+      e.addProducts();
+      e.history(kHistoryNumber, historyEnd());
+      Lite l(liteFile());
+      l.addProducts();
+      l.history(kHistoryNumber, historyEnd());
+      for (int n = 0; n < 20; n++) {
+        e.sellWithStock(n, kBaseStamp + n);
+        l.sellWithStock(n, kBaseStamp + n);
+      }
     }
+    // The fill on the disk before anything is timed: its write-back would
+    // otherwise hold up the first timed commits of both sides.
+    writeBack(true, false);
+    writeBack(false, false);
   }
   static SizedFiles& of(int64_t rows) {
     static std::unique_ptr<SizedFiles> current;
@@ -846,20 +852,24 @@ struct SizedFiles {
     return static_cast<double>(std::filesystem::file_size(liteFile()) + (ec ? 0 : wal)) / (1 << 20);
   }
 
-  // Writes the files of one side back and drops them from the page cache:
-  // the engine's file, or SQLite's database with its -wal and -shm files.
-  void dropFromPageCache(bool engine) const {
-    const std::vector<std::string> names =
-        engine ? std::vector<std::string>{engineFile()}
-               : std::vector<std::string>{liteFile(), liteFile() + "-wal", liteFile() + "-shm"};
-    for (const auto& name : names) {
+  // The files of one side: the engine's file, or SQLite's database with its
+  // -wal and -shm files.
+  std::vector<std::string> filesOf(bool engine) const {
+    if (engine) return {engineFile()};
+    return {liteFile(), liteFile() + "-wal", liteFile() + "-shm"};
+  }
+  // Writes the files of one side back to the disk, and drops them from the
+  // page cache when asked.
+  void writeBack(bool engine, bool drop) const {
+    for (const auto& name : filesOf(engine)) {
       int fd = ::open(name.c_str(), O_RDWR);
       if (fd < 0) continue;
       ::fdatasync(fd);
-      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      if (drop) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
       ::close(fd);
     }
   }
+  void dropFromPageCache(bool engine) const { writeBack(engine, true); }
 
   // A process opens both files, makes small durable sales on each, begins one
   // more on each and dies with the files open.
@@ -901,6 +911,11 @@ void BM_DurableSale(benchmark::State& state) {
   Engine e(files.engineFile());
   e.findProducts();
   Lite l(files.liteFile());
+  // One sale on each side untimed: the first after an open does work of its
+  // own (Reopen times it as the first look-up); the timed ones are the shop's
+  // steady state.
+  e.sellWithStock(99, kBaseStamp + 99);
+  l.sellWithStock(99, kBaseStamp + 99);
   SyncCounter syncs;
   CommitCost engine, lite;
   long long engineSyncs = 0;
