@@ -845,12 +845,8 @@ struct SizedFiles {
   }
 
   double engineMB() const { return static_cast<double>(std::filesystem::file_size(engineFile())) / (1 << 20); }
-  // The database and its log.
-  double liteMB() const {
-    std::error_code ec;
-    auto wal = std::filesystem::file_size(liteFile() + "-wal", ec);
-    return static_cast<double>(std::filesystem::file_size(liteFile()) + (ec ? 0 : wal)) / (1 << 20);
-  }
+  // The database without its log (at most a checkpoint's worth, about 4 MB).
+  double liteMB() const { return static_cast<double>(std::filesystem::file_size(liteFile())) / (1 << 20); }
 
   // The files of one side: the engine's file, or SQLite's database with its
   // -wal and -shm files.
