@@ -23,23 +23,37 @@
 // 1 GB. QB_BENCH_SCALE=tiny shrinks every case so that CI runs each once, and leaves out the 1 GB one.
 // Report the ratio engine time / SQLite time.
 //
-// What makes the comparison fair (each side at its normal durable best on the same work):
+// What makes the comparison fair, setting by setting (each side at its normal durable best on
+// the same work), and why:
 // - Same rows: each case writes the same records to both sides and checks that both read back the
-//   same result in the same order (sameResult); the sized cases are sized by rows, and report each
-//   side's file size (the engine's rows take more room: its own object index, row links and
-//   preallocated growth).
+//   same result in the same order (sameResult), so that neither side is timed on less data or
+//   less work. The sized cases are sized by rows, not bytes (the engine's rows take more room:
+//   its own object index, row links and growth by doubling), and report each side's file.
 // - Durability: SQLite in WAL mode with synchronous=FULL, so that a commit is on the disk when it
-//   returns, as the engine's commit is (see Lite for each setting).
-// - Memory: SQLite's page cache may hold its whole file and its file is memory-mapped, as the
-//   engine has its whole file mapped.
-// - Transactions: every read case runs in one explicit transaction per pass on both sides (the
-//   engine's implicit one ends with the pass's commit; SQLite's BEGIN ... COMMIT).
-// - Queries: SQLite's statements are prepared once and reset; the engine's queries are built once,
-//   compiled at their first select and run again with new values bound by address.
-// - Order: both sides produce the same order the cheap natural way, through the index the
-//   condition uses; the run stops when either side sorts (SQLite's query plan, the engine's
-//   count of sorts).
-// - Warm: read cases run once untimed before they are timed, so both read from memory.
+//   returns, as the engine's commit is (see Lite for each pragma and its reason). The engine is
+//   opened with the program's own sizes (see Engine).
+// - Memory: SQLite's page cache (cache_size) and its mapping (mmap_size) are larger than its
+//   largest file here, as the engine has its whole file mapped: with its default 2 MB cache
+//   SQLite would read most pages again from the kernel and be timed on its cache, not its work.
+// - Transactions: every read case runs each pass in one explicit transaction on both sides (the
+//   engine's beginRead up to the pass's commit; SQLite's BEGIN ... COMMIT), so that neither side
+//   pays a lock per look-up that the other does not.
+// - Queries: SQLite's statements are prepared once and reset; the engine's queries are built once
+//   (EngineQuery, the one place a newer compiled query form goes), compiled at their first select
+//   and run again with new values bound by address: neither side parses per look-up.
+// - Order: both sides ask for the same order and get it the cheap natural way, through the index
+//   the condition uses; the run stops when either side sorts (SQLite's query plan, the engine's
+//   count of sorts), so that no side is timed on a sort the other leaves out.
+// - Warm: read cases run once untimed before they are timed, so both read from memory; each is
+//   timed over 3 passes (Iterations(3)). Write cases start on a fresh store each time.
+// - Durable sales: the two sides alternate sale by sale in one process, so that a busy moment of
+//   the machine falls on both alike; 1,000 each, so that SQLite's figure holds its log's
+//   checkpoints; timing starts with the fill written back to the disk and one sale made on each
+//   side after the open (the first does work of its own, timed by Reopen).
+// - Reopens: both files in like states (last changed by small durable commits and closed, or left
+//   by the same dying process), the same warm and cold; cold is fdatasync then
+//   posix_fadvise(DONTNEED) on every file of the side (the kernel drops clean pages only, hence
+//   the sync first); each figure is the median of 5 opens, as single opens vary a lot.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -205,13 +219,50 @@ void timedOnFreshStore(benchmark::State& state, Open open, Work work) {
   }
 }
 
+// ---------------------------------------------------------------- the engine's compiled queries
+
+// The engine's counterpart of SQLite's prepared statements, and the one place
+// where the engine's read cases build and run their queries: a newer compiled
+// query form of the engine is swapped in here and nowhere else.
+// Each query is built once per case and run again with new values: dbQuery
+// keeps the form compiled at its first select (for its table and schema) and
+// reads its values through the bound addresses at each select.
+using EngineQuery = dbQuery;
+
+// A product by its hashed number; `key` is read at each select.
+void buildProductById(EngineQuery& q, const char* const* key) {
+  q.appendText("id=").appendElement(dbqStringPtr, key);
+}
+
+// Orders not cancelled dated from `from` to `till` (seconds), newest first:
+// the date index gives them in that order, no sort.
+void buildOrdersNewestFirst(EngineQuery& q, const int4* from, const int4* till) {
+  q.appendText("transDate.stamp between ").appendInt4(from).appendText(" and ").appendInt4(till);
+  q.appendText(" and cancel=false order by transDate.stamp desc");
+}
+
+// Orders not cancelled dated from `from` to `till` (seconds), oldest first:
+// the date index gives them in that order, no sort.
+void buildOrdersOldestFirst(EngineQuery& q, const int4* from, const int4* till) {
+  q.appendText("transDate.stamp between ").appendInt4(from).appendText(" and ").appendInt4(till);
+  q.appendText(" and cancel=false order by transDate.stamp");
+}
+
+template <class T>
+int runQuery(dbCursor<T>& cursor, EngineQuery& q) {
+  return cursor.selectByQuery(q);
+}
+
 // ---------------------------------------------------------------- engine
 
-// The engine as the program opens it: all access, 8 MB of preallocated file,
-// growth by doubling (at least 16 MB at a time), durable commits (the file is
-// flushed before and after the header switch).
+// The engine as the program opens it (shell/shell_context.cpp): all access,
+// 1 MB of file to begin with, growth by doubling (at least 4 MB at a time), an
+// object index of 64K entries to begin with, one thread; durable commits (the
+// file is flushed before and after the header switch). The program's own sizes
+// and nothing larger: a bigger preallocation would make the small file hold
+// fewer rows than SQLite's and its growth cheaper than the program's.
 struct Engine {
-  dbDatabase db{dbDatabase::dbAllAccess, 8 << 20, 16 << 20, 64 * 1024, 1};
+  dbDatabase db{dbDatabase::dbAllAccess, 1 << 20, 4 << 20, 64 * 1024, 1};
   std::vector<oid_t> products;
   explicit Engine(const std::string& file) {
     if (!db.openFile("bench", file.c_str())) std::abort();
@@ -285,7 +336,16 @@ struct Engine {
     }
   }
 
-  // The date of the order numbered `number` (0 when there is none), in a transaction of its own.
+  // Begins a read case's one transaction for a whole pass (the pass's commit
+  // ends it), as SQLite's BEGIN does: every select of the pass runs in it.
+  void beginRead() {
+    if (!db.acquireLock(dbDatabase::readLock)) std::abort();
+  }
+
+  // The date of the order numbered `number` (0 when there is none), in a
+  // transaction of its own. Built and compiled at each call, as SQLite's side
+  // prepares its statement at each call: Reopen times it as the first look-up
+  // after an open.
   int findOrder(int number) {
     int4 wanted = number;
     dbQuery q;
@@ -332,17 +392,17 @@ void BM_Engine_ProductLookup(benchmark::State& state) {
   Engine e(dir.file("bench.vxl"));
   e.addProducts();
   const std::vector<std::string> keys = lookupKeys();
-  // Built once and compiled at the first select; each lookup binds the next key by address.
   const char* key = nullptr;
-  dbQuery q;
-  q.appendText("id=").appendElement(dbqStringPtr, &key);
+  EngineQuery q;
+  buildProductById(q, &key);
   double sum = 0;
   auto pass = [&] {
     sum = 0;
+    e.beginRead();
     dbCursor<BenchProduct> c;
     for (const auto& k : keys) {
       key = k.c_str();
-      if (c.selectByQuery(q) == 1) sum += c.record.salePrice;
+      if (runQuery(c, q) == 1) sum += c.record.salePrice;
     }
     e.db.commit();
   };
@@ -372,16 +432,16 @@ void BM_Engine_DateRangeSelect(benchmark::State& state) {
   Engine e(dir.file("bench.vxl"));
   fillOrders(e, d);
   int4 from = kBaseStamp + static_cast<int>(d / 4) * 60, till = kBaseStamp + static_cast<int>(d / 2) * 60;
-  dbQuery q;
-  q.appendText("transDate.stamp between ").appendInt4(&from).appendText(" and ").appendInt4(&till);
-  q.appendText(" and cancel=false order by transDate.stamp desc");
+  EngineQuery q;
+  buildOrdersNewestFirst(q, &from, &till);
   int64_t found = 0;
   SequenceHash seq;
   auto pass = [&] {
     found = 0;
     seq = {};
+    e.beginRead();
     dbCursor<BenchSaleOrder> c;
-    if (c.selectByQuery(q) > 0) {
+    if (runQuery(c, q) > 0) {
       do {
         seq.add(c.record.id);
         seq.add(c.record.transDate.stamp + c.record.remark[0]);
@@ -403,10 +463,10 @@ void BM_Engine_SaleLines(benchmark::State& state) {
   e.addProducts();
   for (int64_t k = 0; k < n; k++) e.sale(static_cast<int>(k), kBaseStamp + static_cast<int>(k) * 60);
   e.db.commit();
-  dbDateTime from(kBaseStamp + static_cast<int>(n * 45 / 100) * 60), till(kBaseStamp + static_cast<int>(n * 55 / 100) * 60);
-  // The range walks the date index: orders come in date order, each order's lines in their own order.
-  dbQuery q;
-  q.assignFragment(dbDateTime::rangeCondition("transDate", from, till)).appendText(" and cancel=false");
+  int4 from = kBaseStamp + static_cast<int>(n * 45 / 100) * 60, till = kBaseStamp + static_cast<int>(n * 55 / 100) * 60;
+  // Orders by date through the date index, each order's lines in their own order.
+  EngineQuery q;
+  buildOrdersOldestFirst(q, &from, &till);
   int64_t lines = 0;
   double total = 0;
   SequenceHash seq;
@@ -414,10 +474,11 @@ void BM_Engine_SaleLines(benchmark::State& state) {
     lines = 0;
     total = 0;
     seq = {};
+    e.beginRead();
     dbCursor<BenchSaleOrder> orders;
     dbCursor<BenchSaleItem> line;
     dbCursor<BenchProduct> product;
-    if (orders.selectByQuery(q) > 0) {
+    if (runQuery(orders, q) > 0) {
       do {
         const auto& items = orders.record.saleItems;
         for (size_t k = 0; k < items.length(); k++) {
