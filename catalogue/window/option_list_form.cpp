@@ -5,12 +5,12 @@
 
 #include "catalogue/category_rules.h"
 #include "catalogue/window/option_form.h"
-#include "engine286/insert_record.h"
 #include "model/option.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
+#include "shell/kit/editor_loop.h"
 #include "shell/shell_context.h"
 
 namespace {
@@ -48,10 +48,7 @@ void TOptionListForm::loadGrid() {
 }
 
 void TOptionListForm::finishEdit(bool saved) {
-  if (saved)
-    ctx_.commit();
-  else
-    ctx_.rollback();
+  qb::kit::endEdit(ctx_, saved);
   loadGrid();
 }
 
@@ -60,17 +57,11 @@ void TOptionListForm::insertActionExecute() {
   bool saved = false;
   {
     TOptionForm editor(ctx_, this);
-    while (editor.showModal() == qb::mrOk) {
-      if (catalogue::nameTaken<Option>(editor.nameBytes())) {
-        showMessageBox(QStringLiteral("名稱已存在"), this);
-        continue;
-      }
-      Option record;
-      if (!editor.storeOption(record)) continue;
-      insertRecord(record);
-      saved = true;
-      break;
-    }
+    saved = qb::kit::editUntilStored(
+        {.show = [&] { return editor.showModal(); },
+         .taken = [&] { return nameRefusal(editor.nameBytes(), std::nullopt); },
+         .store = [&] { return qb::kit::storeNew<Option>([&](Option& r) { return editor.storeOption(r); }); },
+         .messageOwner = this});
   }
   finishEdit(saved);
   if (saved && grid->rowCount() > 1) grid->selectCell(0, grid->rowCount() - 1);
@@ -89,21 +80,17 @@ void TOptionListForm::updateActionExecute() {
     TOptionForm editor(ctx_, this);
     editor.showOption(stored.record);
     const std::string storedName = stored.record.name ? stored.record.name : "";
-    while (editor.showModal() == qb::mrOk) {
-      const std::string typed = editor.nameBytes();
-      if (typed != storedName && catalogue::nameTaken<Option>(typed)) {
-        showMessageBox(QStringLiteral("名稱已存在"), this);
-        continue;
-      }
-      vexalCursor<Option> c(cursorWritable);
-      if (!c.moveToExisting(ref)) break;
-      if (!editor.storeOption(c.record)) continue;
-      c.storeCurrent();
-      saved = true;
-      break;
-    }
+    saved = qb::kit::editUntilStored(
+        {.show = [&] { return editor.showModal(); },
+         .taken = [&] { return nameRefusal(editor.nameBytes(), storedName); },
+         .store = [&] { return qb::kit::storeChange(ref, [&](Option& r) { return editor.storeOption(r); }); },
+         .messageOwner = this});
   }
   finishEdit(saved);
+}
+
+std::optional<QString> TOptionListForm::nameRefusal(const std::string& typed, std::optional<std::string> current) const {
+  return qb::kit::refuseIf(typed != current && catalogue::nameTaken<Option>(typed), QStringLiteral("名稱已存在"));
 }
 
 void TOptionListForm::deleteActionExecute() {

@@ -10,6 +10,9 @@
 // The grid shows the plain table its rules fill (catalogue::fillOptionTable); each row knows
 // its option.
 
+#include <optional>
+#include <string>
+
 #include "catalogue/option_rules.h"
 #include "controls/xi_button.h"
 #include "shell/kit/list_form.h"
@@ -36,6 +39,8 @@ class TOptionListForm : public qb::kit::ListForm {
   TXiButton* closeButton;
 
  private:
+  // "名稱已存在" when the typed name is another option's (`current`: the changed option's own).
+  std::optional<QString> nameRefusal(const std::string& typed, std::optional<std::string> current) const;
   // After an editor: commit a save or roll back a cancel, then refill from what stays.
   void finishEdit(bool saved);
 

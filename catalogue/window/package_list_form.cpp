@@ -8,12 +8,12 @@
 #include "catalogue/package_rules.h"
 #include "catalogue/product_rules.h"
 #include "catalogue/window/package_form.h"
-#include "engine286/insert_record.h"
 #include "model/package.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
+#include "shell/kit/editor_loop.h"
 
 namespace {
 std::string bytes(const QString& s) { return qb::toCp950(s); }
@@ -86,37 +86,29 @@ void TPackageListForm::updateActionExecute() {
 
 void TPackageListForm::editPackage(dbReference<Package> ref) {
   const bool adding = ref.getOid() == 0;
-  dbReference<Package> saved;
+  bool stored = false;
   {
     TPackageForm editor(ctx_, this);
     if (!adding) editor.showPackage(ref);
-    while (editor.execute() == qb::mrOk) {
-      vexalCursor<Package> c(cursorWritable);
-      if (!adding && !c.moveToExisting(ref)) break;
-      const std::string typed = bytes(editor.name->text());
-      if ((adding || typed != (c.record.name ? c.record.name : "")) && catalogue::packageNameTaken(typed)) {
-        showMessageBox(QStringLiteral("名稱已存在"), this);
-        continue;
-      }
-      if (adding) {
-        Package record;
-        if (!editor.storePackage(record)) continue;
-        saved = insertRecord(record);
-      } else {
-        if (!editor.storePackage(c.record)) continue;
-        c.storeCurrent();
-        saved = ref;
-      }
-      break;
-    }
+    const auto fill = [&](Package& r) { return editor.storePackage(r); };
+    stored = qb::kit::editUntilStored(
+        {.show = [&] { return editor.execute(); },
+         .taken =
+             [&]() -> std::optional<QString> {
+               vexalCursor<Package> c;
+               if (!adding && !c.moveToExisting(ref)) return std::nullopt;  // gone: store says so
+               const std::string typed = bytes(editor.name->text());
+               return qb::kit::refuseIf((adding || typed != (c.record.name ? c.record.name : "")) &&
+                                            catalogue::packageNameTaken(typed),
+                                        QStringLiteral("名稱已存在"));
+             },
+         .store = [&] { return adding ? qb::kit::storeNew(fill, &ref) : qb::kit::storeChange(ref, fill); },
+         .messageOwner = this});
   }
   // The editor is gone: end the transaction, then show what it left.
-  if (saved.getOid() != 0)
-    ctx_.commit();
-  else
-    ctx_.rollback();
+  qb::kit::endEdit(ctx_, stored);
   loadGrid();
-  if (saved.getOid() != 0) selectRecord(*grid, table_, saved.getOid());
+  if (stored) selectRecord(*grid, table_, ref.getOid());
 }
 
 void TPackageListForm::deleteActionExecute() {

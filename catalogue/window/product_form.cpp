@@ -16,6 +16,7 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
+#include "shell/kit/editor_loop.h"
 #include "shell/number_format.h"
 #include "shell/rules/typed_number.h"
 #include "shell/services.h"
@@ -182,6 +183,24 @@ void TProductForm::fillUnits() { catalogue::fillNames<Unit>(unit); }
 
 dbReference<ProductCategory> TProductForm::chosenCategory() { return atPosition<ProductCategory>(category->currentIndex()); }
 dbReference<Unit> TProductForm::chosenUnit() { return atPosition<Unit>(unit->currentIndex()); }
+
+bool TProductForm::addProduct(QWidget* messageOwner) {
+  return qb::kit::editUntilStored(
+      {.show = [this] { return showModal(); },
+       .taken =
+           [this] {
+             return qb::kit::refuseIf(catalogue::productNumberTaken(qb::toCp950(id->text())),
+                                      QStringLiteral("貨品編號已存在."));
+           },
+       .store =
+           [this] {
+             Product p;
+             if (!storeProduct(p)) return qb::kit::Store::Again;
+             catalogue::insertProduct(p, chosenCategory());
+             return qb::kit::Store::Stored;
+           },
+       .messageOwner = messageOwner});
+}
 
 void TProductForm::showProduct(const Product& p) {
   editing_ = true;

@@ -4,22 +4,17 @@
 // categories (through TCategoryForm) and the units, lets the user rename the captions of the
 // number and unit labels, and opens the product report of a stored product.
 //
-// The editor never stores the product. How an opener uses it (the product list, the
-// purchase-order editor):
+// A new product is stored by addProduct (the product list, the purchase-order editor's unknown
+// code); a change is stored by its opener. How an opener uses it:
 //   TProductForm editor(ctx, this);
 //   editor.productID->setText(caption); editor.productUnit->setText(caption);   // from Setting
 //   // adding: optionally editor.category->setCurrentIndex(i); editor.categoryChange();
 //   //         (the category's automatic number), editor.id->setText(scanned number);
-//   //         the purchase-order editor disables editor.initStock
+//   //         the purchase-order editor disables editor.initStock; then editor.addProduct(this)
 //   // changing: editor.noStock->setEnabled(false); editor.editedProductRef = ref;
-//   //         editor.showProduct(stored); totalQuantity and initStock disabled
-//   while (editor.showModal() == qb::mrOk) {
-//     if (the number is taken) { showMessageBox("貨品編號已存在.", this); continue; }
-//     Product p;                          // or the buffer of an update cursor
-//     if (!editor.storeProduct(p)) continue;
-//     ... insert or store; a new product: the chosen category's count + 1
-//     (editor.chosenCategory()) ...; break;
-//   }
+//   //         editor.showProduct(stored); totalQuantity and initStock disabled; the editor loop
+//   //         (shell/kit/editor_loop.h) refuses a taken number, storeProduct fills a copy of the
+//   //         stored product and catalogue::updateProduct stores it
 //   then commit after a save and roll back otherwise: categories and units the editor added,
 //   changed or removed are written at once into the open transaction.
 //
@@ -56,6 +51,11 @@ class TProductForm : public qb::Form {
 
   void showProduct(const Product& p);
   bool storeProduct(Product& p);
+  // Shows the editor until a new product is stored (true) or the editor is closed (false). A
+  // number another product holds is refused with "貨品編號已存在." over `messageOwner` and the
+  // editor shows again; a product of a free number goes in through catalogue::insertProduct (the
+  // chosen category counts it) in the open transaction, which the caller commits or rolls back.
+  bool addProduct(QWidget* messageOwner);
   // Writes the chosen category's automatic number (prefix + count) into `id`, and into an
   // empty `name`, while a product is being added.
   void categoryChange();

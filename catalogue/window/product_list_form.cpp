@@ -18,6 +18,7 @@
 #include "platform/modal_result.h"
 #include "shell/number_format.h"
 #include "shell/kit/action_button.h"
+#include "shell/kit/editor_loop.h"
 #include "shell/services.h"
 
 using catalogue::atPosition;
@@ -225,30 +226,19 @@ void TProductListForm::insertActionExecute() {
     editor.categoryChange();
   }
   showCaptionsIn(editor);
-  bool saved = false;
-  while (editor.showModal() == qb::mrOk) {
-    if (catalogue::productNumberTaken(bytes(editor.id->text()))) {
-      showMessageBox(QStringLiteral("貨品編號已存在."), this);
-      continue;
-    }
-    Product p;
-    if (!editor.storeProduct(p)) continue;
-    catalogue::insertProduct(p, editor.chosenCategory());
+  const bool stored = editor.addProduct(this);
+  if (stored) {
     followCategories(editor);
     loadGrid();
     if (grid->rowCount() > 1) grid->selectCell(0, grid->rowCount() - 1);
     storeCaptions(editor);
-    saved = true;
-    break;
   }
-  if (saved)
-    ctx_.commit();
-  else
-    ctx_.rollback();
+  qb::kit::endEdit(ctx_, stored);
 }
 
 void TProductListForm::updateActionExecute() {
   if (!may(updateAction)) return;
+  using qb::kit::Store;
   const dbReference<Product> ref = chosenRow();
   vexalCursor<Product> stored;
   if (!stored.moveToExisting(ref)) return;
@@ -259,27 +249,30 @@ void TProductListForm::updateActionExecute() {
   editor.totalQuantity->setEnabled(false);
   editor.initStock->setEnabled(false);
   showCaptionsIn(editor);
-  bool saved = false;
-  while (editor.showModal() == qb::mrOk) {
-    vexalCursor<Product> c;
-    if (!c.moveToExisting(ref)) break;
-    if (catalogue::productNumberTaken(bytes(editor.id->text()), c.record.id)) {
-      showMessageBox(QStringLiteral("貨品編號已存在."), this);
-      continue;
-    }
-    Product changed = c.record;
-    if (!editor.storeProduct(changed)) continue;
-    if (!catalogue::updateProduct(ref, changed)) break;
+  const bool changed = qb::kit::editUntilStored(
+      {.show = [&] { return editor.showModal(); },
+       .taken =
+           [&]() -> std::optional<QString> {
+             vexalCursor<Product> c;
+             if (!c.moveToExisting(ref)) return std::nullopt;  // gone: store says so
+             return qb::kit::refuseIf(catalogue::productNumberTaken(bytes(editor.id->text()), c.record.id),
+                                      QStringLiteral("貨品編號已存在."));
+           },
+       .store =
+           [&] {
+             vexalCursor<Product> c;
+             if (!c.moveToExisting(ref)) return Store::Gone;
+             Product values = c.record;
+             if (!editor.storeProduct(values)) return Store::Again;
+             return catalogue::updateProduct(ref, values) ? Store::Stored : Store::Gone;
+           },
+       .messageOwner = this});
+  if (changed) {
     followCategories(editor);
     storeCaptions(editor);
     loadGrid();
-    saved = true;
-    break;
   }
-  if (saved)
-    ctx_.commit();
-  else
-    ctx_.rollback();
+  qb::kit::endEdit(ctx_, changed);
 }
 
 void TProductListForm::deleteActionExecute() {

@@ -16,6 +16,7 @@
 #include "platform/shell_open.h"
 #include "purchasing/partners.h"
 #include "shell/kit/action_button.h"
+#include "shell/kit/editor_loop.h"
 #include "shell/kit/filters.h"
 #include "shell/number_format.h"
 #include "shell/rules/typed_number.h"
@@ -542,35 +543,49 @@ void TSupplierForm::productButtonClick() {
 
 namespace {
 
-template <class T, class Form, class Store>
-dbReference<T> addPartner(Form& editor, const QString& takenMessage, Store store) {
-  while (editor.showModal() == qb::mrOk) {
-    if (purchasing::numberTaken<T>(qb::toCp950(editor.id->text()))) {
-      showMessageBox(takenMessage, &editor);
-      continue;
-    }
-    T record;
-    if (!store(record)) continue;
-    return purchasing::insertPartner(record);
-  }
-  return {};
+// The number typed in `editor` is another partner's (`current`: the changed partner's own).
+template <class T, class Form>
+std::optional<QString> numberRefusal(const Form& editor, std::optional<std::string_view> current,
+                                     const QString& takenMessage) {
+  return qb::kit::refuseIf(purchasing::numberTaken<T>(qb::toCp950(editor.id->text()), current), takenMessage);
 }
 
-template <class T, class Form, class Store>
-bool editPartner(Form& editor, const dbReference<T>& ref, const QString& takenMessage, Store store) {
-  while (editor.showModal() == qb::mrOk) {
-    vexalCursor<T> c;
-    const T* stored = c.moveToExisting(ref);
-    if (stored == nullptr) return false;
-    if (purchasing::numberTaken<T>(qb::toCp950(editor.id->text()), stored->id)) {
-      showMessageBox(takenMessage, &editor);
-      continue;
-    }
-    T changed = *stored;
-    if (!store(changed)) continue;
-    return purchasing::updatePartner(ref, changed);
-  }
-  return false;
+template <class T, class Form, class Fill>
+dbReference<T> addPartner(Form& editor, const QString& takenMessage, Fill fill) {
+  dbReference<T> added;
+  qb::kit::editUntilStored({.show = [&] { return editor.showModal(); },
+                            .taken = [&] { return numberRefusal<T>(editor, std::nullopt, takenMessage); },
+                            .store =
+                                [&] {
+                                  T record;
+                                  if (!fill(record)) return qb::kit::Store::Again;
+                                  added = purchasing::insertPartner(record);
+                                  return qb::kit::Store::Stored;
+                                },
+                            .messageOwner = &editor});
+  return added;
+}
+
+template <class T, class Form, class Fill>
+bool editPartner(Form& editor, const dbReference<T>& ref, const QString& takenMessage, Fill fill) {
+  return qb::kit::editUntilStored({.show = [&] { return editor.showModal(); },
+                                   .taken = [&]() -> std::optional<QString> {
+                                     vexalCursor<T> c;
+                                     const T* stored = c.moveToExisting(ref);
+                                     if (stored == nullptr) return std::nullopt;
+                                     return numberRefusal<T>(editor, stored->id, takenMessage);
+                                   },
+                                   .store =
+                                       [&] {
+                                         vexalCursor<T> c;
+                                         const T* stored = c.moveToExisting(ref);
+                                         if (stored == nullptr) return qb::kit::Store::Gone;
+                                         T changed = *stored;
+                                         if (!fill(changed)) return qb::kit::Store::Again;
+                                         return purchasing::updatePartner(ref, changed) ? qb::kit::Store::Stored
+                                                                                         : qb::kit::Store::Gone;
+                                       },
+                                   .messageOwner = &editor});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "purchasing/partner_list.h"
 #include "purchasing/partners.h"
 #include "purchasing/window/partner_form.h"
+#include "shell/kit/editor_loop.h"
 
 namespace {
 
@@ -108,13 +109,9 @@ void TPartnerListForm::insertWith(dbReference<typename E::Record> (*add)(E&)) {
     editor.category->setCurrentIndex(category->currentIndex() - 1);
     editor.categoryChange();
   }
-  if (add(editor).getOid() == 0) {
-    ctx_.rollback();
-    return;
-  }
-  if (editor.categoriesChanged) fillFilter(categoryNames<C>(), editor.category->currentIndex() + 1);
-  loadGrid();
-  ctx_.commit();
+  const bool added = add(editor).getOid() != 0;
+  if (added) followEditor<C>(editor);
+  qb::kit::endEdit(ctx_, added);
 }
 
 template <class E, class C>
@@ -126,13 +123,15 @@ void TPartnerListForm::updateWith(void (E::*show)(const dbReference<typename E::
   E editor(ctx_, this);
   (editor.*show)(ref);
   ctx_.commit();
-  if (!edit(editor, ref)) {
-    ctx_.rollback();
-    return;
-  }
+  const bool changed = edit(editor, ref);
+  if (changed) followEditor<C>(editor);
+  qb::kit::endEdit(ctx_, changed);
+}
+
+template <class C, class E>
+void TPartnerListForm::followEditor(const E& editor) {
   if (editor.categoriesChanged) fillFilter(categoryNames<C>(), editor.category->currentIndex() + 1);
   loadGrid();
-  ctx_.commit();
 }
 
 template <class T>

@@ -59,6 +59,9 @@ class TPartnerListForm : public qb::kit::ListForm {
                   bool (*edit)(E&, const dbReference<typename E::Record>&));
   // Deletes the selected partner after "刪除<what>編號 '...' 嗎?" unless `inUse` refuses with
   // `refusal`.
+  // After a stored editor: the category filter follows the editor's categories, the rows reload.
+  template <class C, class E>
+  void followEditor(const E& editor);
   template <class T>
   void deleteWith(const QString& what, bool (*inUse)(const dbReference<T>&), const QString& refusal);
 

@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "catalogue/product_rules.h"
 #include "catalogue/window/product_form.h"
 #include "catalogue/window/product_list_form.h"
 #include "model/cp950_text.h"
@@ -354,17 +353,7 @@ bool TPOForm::createProduct(const QString& code) {
   editor.name->setText(code);
   editor.id->setText(code);
   editor.initStock->setEnabled(false);
-  while (editor.showModal() == qb::mrOk) {
-    if (catalogue::productNumberTaken(qb::toCp950(editor.id->text()))) {
-      showMessageBox("貨品編號已存在.", this);
-      continue;
-    }
-    Product p;
-    if (!editor.storeProduct(p)) continue;
-    catalogue::insertProduct(p, editor.chosenCategory());
-    return true;
-  }
-  return false;
+  return editor.addProduct(this);
 }
 
 void TPOForm::quantityKeyPress() {

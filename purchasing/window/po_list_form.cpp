@@ -15,6 +15,7 @@
 #include "purchasing/purchase_order_list.h"
 #include "purchasing/window/po_form.h"
 #include "shell/history_cleanup.h"
+#include "shell/kit/editor_loop.h"
 #include "shell/table_grid.h"
 
 namespace {
@@ -103,36 +104,37 @@ void TPOListForm::insertActionExecute() {
     TPOForm editor(ctx_, this);
     editor.id->setText(QString::number(purchasing::proposedOrderNumber()));
     ctx_.commit();  // the editor's work starts a clean transaction
-    while (editor.showModal() == qb::mrOk) {
-      const std::optional<std::int32_t> number = editor.orderNumber();
-      if (number && !purchasing::orderWithNumber(*number).isNull()) {
-        showMessageBox("採購編號已存在", this);
-        continue;
-      }
-      PurchaseOrder record;
-      if (!editor.storeOrder(record)) continue;
-      record.cancel = false;
-      const dbReference<PurchaseOrder> added = insertRecord(record);
-      purchasing::noteStoredOrderNumber(record.id);
+    dbReference<PurchaseOrder> added;
+    std::int32_t number = 0;
+    stored = qb::kit::editUntilStored(
+        {.show = [&] { return editor.showModal(); },
+         .taken = [&] { return numberRefusal(editor.orderNumber(), {}); },
+         .store =
+             [&] {
+               return qb::kit::storeNew(
+                   [&](PurchaseOrder& r) {
+                     if (!editor.storeOrder(r)) return false;
+                     r.cancel = false;
+                     number = r.id;
+                     return true;
+                   },
+                   &added);
+             },
+         .messageOwner = this});
+    if (stored) {
+      purchasing::noteStoredOrderNumber(number);
       loadGrid();
       selectRecord(*grid, table, added.getOid());
-      stored = true;
-      break;
     }
   }
-  if (stored)
-    ctx_.commit();
-  else
-    ctx_.rollback();  // the lines, stock, products and suppliers of the abandoned order
+  // A cancel takes back the lines, stock, products and suppliers of the abandoned order.
+  qb::kit::endEdit(ctx_, stored);
 }
 
 void TPOListForm::updateActionExecute() {
   if (!may(updateAction)) return;
-  const dbReference<PurchaseOrder> order = selectedOrder();
-  if (order.isNull()) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
+  const dbReference<PurchaseOrder> order(chosenId());
+  if (order.isNull()) return;
   std::int32_t storedNumber = 0;
   {
     vexalCursor<PurchaseOrder> c;
@@ -148,43 +150,44 @@ void TPOListForm::updateActionExecute() {
   {
     TPOForm editor(ctx_, this);
     editor.showOrder(order);
-    while (editor.showModal() == qb::mrOk) {
-      // The number is compared as a number: "007" keeps order 7.
-      const std::optional<std::int32_t> number = editor.orderNumber();
-      if (number && *number != storedNumber && !purchasing::orderWithNumber(*number, order).isNull()) {
-        showMessageBox("採購編號已存在", this);
-        editor.orderSaved = false;
-        continue;
-      }
-      vexalCursor<PurchaseOrder> c(cursorWritable);
-      PurchaseOrder* record = c.moveToExisting(order);
-      if (record == nullptr) break;
-      if (!editor.storeOrder(*record)) {
-        editor.orderSaved = false;
-        continue;
-      }
-      c.storeCurrent();
-      purchasing::noteStoredOrderNumber(record->id);
+    std::int32_t number = 0;
+    stored = qb::kit::editUntilStored(
+        {.show = [&] { return editor.showModal(); },
+         .taken =
+             [&] {
+               // The number is compared as a number: "007" keeps order 7.
+               const std::optional<std::int32_t> typed = editor.orderNumber();
+               return numberRefusal(typed && *typed != storedNumber ? typed : std::nullopt, order);
+             },
+         .store =
+             [&] {
+               return qb::kit::storeChange(order, [&](PurchaseOrder& r) {
+                 if (!editor.storeOrder(r)) return false;
+                 number = r.id;
+                 return true;
+               });
+             },
+         .messageOwner = this});
+    if (stored) {
+      purchasing::noteStoredOrderNumber(number);
       // Only this row is written anew; it stays even when it no longer matches the filters.
       purchasing::refreshOrderRow(table, order);
       showGrid();
-      stored = true;
-      break;
     }
   }
-  if (stored)
-    ctx_.commit();
-  else
-    ctx_.rollback();
+  qb::kit::endEdit(ctx_, stored);
+}
+
+std::optional<QString> TPOListForm::numberRefusal(std::optional<std::int32_t> number,
+                                                  const dbReference<PurchaseOrder>& self) const {
+  return qb::kit::refuseIf(number && !purchasing::orderWithNumber(*number, self).isNull(),
+                           QStringLiteral("採購編號已存在"));
 }
 
 void TPOListForm::deleteActionExecute() {
   if (!may(deleteAction)) return;
-  const dbReference<PurchaseOrder> order = selectedOrder();
-  if (order.isNull()) {
-    showMessageBox("沒有選擇資料.", this);
-    return;
-  }
+  const dbReference<PurchaseOrder> order(chosenId());
+  if (order.isNull()) return;
   PurchaseOrder stored;
   {
     vexalCursor<PurchaseOrder> c;

@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <cstdint>
+#include <optional>
 
 #include "controls/al_edit.h"
 #include "engine286/reference.h"
@@ -50,6 +52,9 @@ class TPOListForm : public qb::kit::ListForm {
 
  private:
   void showGrid();
+  // "採購編號已存在" when an order other than `self` has the number.
+  std::optional<QString> numberRefusal(std::optional<std::int32_t> number,
+                                       const dbReference<PurchaseOrder>& self) const;
 
   qb::kit::DateRange period_;
 };
