@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "catalogue/record_position.h"
+#include "model/record_position.h"
 #include "model/cp950_text.h"
 #include "model/option.h"
 #include "model/option_category.h"
@@ -49,7 +49,7 @@ OptionFault checkOption(const OptionInput& input) {
   size_t first = 0;
   while (first < input.name.size() && static_cast<unsigned char>(input.name[first]) <= 32) ++first;
   if (first == input.name.size()) return OptionFault::Name;
-  if (input.categoryIndex < 0 || atPosition<OptionCategory>(input.categoryIndex).getOid() == 0)
+  if (input.categoryIndex < 0 || qb::atPosition<OptionCategory>(input.categoryIndex).getOid() == 0)
     return OptionFault::Category;
   const qb::CheckedNumber charge = qb::checkNumber(input.charge, kChargeField);
   if (charge.fault == qb::TypedNumber::Fault::TooLarge) return OptionFault::ChargeOutOfRange;
@@ -73,7 +73,7 @@ bool storeOption(const OptionInput& input, const char* keptName, Option& record)
   record.name = keptName;
   record.price = static_cast<real4>(qb::checkNumber(input.charge, kChargeField).value);
   record.isHot = input.isHot;
-  record.category = atPosition<OptionCategory>(input.categoryIndex);
+  record.category = qb::atPosition<OptionCategory>(input.categoryIndex);
   return true;
 }
 

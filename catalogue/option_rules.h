@@ -2,7 +2,7 @@
 // The rules of the option list and the option editor, without a window: the list's table, the
 // editor's checks before anything is stored, and the shortest text of an extra charge.
 //
-// Names are looked up as bound values (catalogue::nameTaken<Option>), never as condition text.
+// Names are looked up as bound values (qb::categories::nameTaken<Option>), never as condition text.
 
 #include <optional>
 #include <string>

@@ -93,13 +93,6 @@ bool packageNameTaken(std::string_view name) {
 
 void removePackage(dbReference<Package> package) { removePackages({package.getOid()}); }
 
-bool packageCategoryInUse(dbReference<PackageCategory> category) {
-  dbQuery q;
-  q.appendText("category=").addReference(&category);
-  vexalCursor<Package> c;
-  return c.selectByQuery(q) > 0;
-}
-
 qb::GridTable packageItemTable() {
   const char* titles[6] = {"貨號", "貨品名稱", "單位", "數量", "單價", "總金額"};
   const int widths[6] = {90, 300, 60, 60, 60, 70};

@@ -62,8 +62,6 @@ bool packageNameTaken(std::string_view name);
 std::vector<dbReference<PackageItem>> itemsOf(dbReference<Package> package);
 // Removes the package with its items; other packages' items stay.
 void removePackage(dbReference<Package> package);
-// True when a package is filed under the category.
-bool packageCategoryInUse(dbReference<PackageCategory> category);
 
 // ---- the editor's items
 

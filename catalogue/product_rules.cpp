@@ -172,20 +172,6 @@ bool hasStockHistory(dbReference<Product> product) {
          anyWith<Stock>("product=", product);
 }
 
-bool unitInUse(dbReference<Unit> unit) {
-  dbQuery q;
-  q.appendText("unit=").addReference(&unit);
-  vexalCursor<Product> c;
-  return c.selectByQuery(q) > 0;
-}
-
-bool categoryInUse(dbReference<ProductCategory> category) {
-  dbQuery q;
-  q.appendText("category=").addReference(&category);
-  vexalCursor<Product> c;
-  return c.selectByQuery(q) > 0;
-}
-
 bool productNumberTaken(std::string_view number, std::optional<std::string_view> current) {
   if (current && number == *current) return false;
   return productById(number).getOid() != 0;

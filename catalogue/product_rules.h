@@ -64,9 +64,6 @@ ProductSelection fillProductTable(const ProductFilter& filter, qb::GridTable& ta
 dbReference<Product> productById(std::string_view id);
 // True when any sale line, purchase line or stock correction refers to the product.
 bool hasStockHistory(dbReference<Product> product);
-// True when any product uses the unit / the category.
-bool unitInUse(dbReference<Unit> unit);
-bool categoryInUse(dbReference<ProductCategory> category);
 
 // ---- storing (nothing here commits: the editor's opener commits or rolls back)
 

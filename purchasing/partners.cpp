@@ -106,14 +106,6 @@ bool updatePartner(const dbReference<T>& partner, const T& changed) {
   return true;
 }
 
-template <class T, class C>
-bool categoryInUse(const dbReference<C>& category) {
-  dbQuery q;
-  q.appendText("category=").addReference(&category);
-  vexalCursor<T> c;
-  return c.selectByQuery(q) > 0;
-}
-
 bool customerHasSales(const dbReference<Customer>& customer) {
   dbQuery q;
   q.appendText("customer=").addReference(&customer);
@@ -208,12 +200,8 @@ template dbReference<Customer> partnerByNumber<Customer>(const std::string&);
 template dbReference<Supplier> partnerByNumber<Supplier>(const std::string&);
 template void raiseCount<CustomerCategory>(const dbReference<CustomerCategory>&);
 template void raiseCount<SupplierCategory>(const dbReference<SupplierCategory>&);
-template bool categoryInUse<Customer, CustomerCategory>(const dbReference<CustomerCategory>&);
-template bool categoryInUse<Supplier, SupplierCategory>(const dbReference<SupplierCategory>&);
 template void removeRecord<Customer>(const dbReference<Customer>&);
 template void removeRecord<Supplier>(const dbReference<Supplier>&);
-template void removeRecord<CustomerCategory>(const dbReference<CustomerCategory>&);
-template void removeRecord<SupplierCategory>(const dbReference<SupplierCategory>&);
 template std::vector<PartnerRow> partnerRows<Customer, CustomerCategory>(const dbReference<CustomerCategory>&,
                                                                        const std::string&, const std::string&);
 template std::vector<PartnerRow> partnerRows<Supplier, SupplierCategory>(const dbReference<SupplierCategory>&,

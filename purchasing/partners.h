@@ -3,11 +3,10 @@
 //
 // Both kinds follow one scheme (T = Customer or Supplier, C = its category type):
 // - a category's next number grows by 1 after each partner inserted with that category, whatever
-//   number it got (the automatic number itself: catalogue/category_rules.h);
+//   number it got (the automatic number itself: model/categories.h);
 // - partner numbers are unique, looked up with the typed text bound as a value;
-// - a category is deleted only while no partner refers to it; a partner only while no order
-//   (sale orders of a customer, purchase orders of a supplier, cancelled ones included) refers
-//   to it.
+// - a partner is deleted only while no order (sale orders of a customer, purchase orders of a
+//   supplier, cancelled ones included) refers to it (its categories: model/categories.h).
 // Lists filter by category reference and by number and name fragments bound as LIKE patterns.
 // Nothing here commits.
 
@@ -60,10 +59,6 @@ dbReference<T> insertPartner(const T& partner);
 // Stores the changed values into the partner. False (nothing written) when it no longer exists.
 template <class T>
 bool updatePartner(const dbReference<T>& partner, const T& changed);
-
-// Any partner of T refers to the category.
-template <class T, class C>
-bool categoryInUse(const dbReference<C>& category);
 
 // True when the order table holds an order of the partner (cancelled ones included).
 bool customerHasSales(const dbReference<Customer>& customer);

@@ -22,13 +22,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-bool categoryUsed(const dbReference<ExpenseCategory>& category) {
-  dbQuery q;
-  q.appendText("category=").addReference(&category);
-  vexalCursor<Expense> e;
-  return e.selectByQuery(q) > 0;
-}
-
 double drawerAmount(bool cash, double cost) { return cash ? cost : 0.0; }
 
 }  // namespace
@@ -43,43 +36,6 @@ std::vector<ExpenseCategoryItem> expenseCategories() {
     while (c.fetchNext() != nullptr);
   }
   return out;
-}
-
-dbReference<ExpenseCategory> expenseCategoryByName(std::string_view name) {
-  dbQuery q;
-  q.appendText("name=").bindText(name);
-  vexalCursor<ExpenseCategory> c;
-  if (c.selectByQuery(q) > 0) return c.currentReference();
-  return {};
-}
-
-CategoryChange addExpenseCategory(std::string_view name, dbReference<ExpenseCategory>* added) {
-  if (expenseCategoryByName(name).getOid() != 0) return CategoryChange::NameTaken;
-  const std::string text(name);
-  ExpenseCategory c;
-  c.name = text.c_str();
-  const dbReference<ExpenseCategory> ref = insertRecord(c);
-  if (added) *added = ref;
-  return CategoryChange::Done;
-}
-
-CategoryChange renameExpenseCategory(const dbReference<ExpenseCategory>& category, std::string_view name) {
-  vexalCursor<ExpenseCategory> c(cursorWritable);
-  if (c.moveToExisting(category) == nullptr) return CategoryChange::Missing;
-  if (std::string_view(c.record.name) == name) return CategoryChange::Done;
-  if (expenseCategoryByName(name).getOid() != 0) return CategoryChange::NameTaken;
-  const std::string text(name);
-  c.record.name = text.c_str();
-  c.storeCurrent();
-  return CategoryChange::Done;
-}
-
-CategoryChange removeExpenseCategory(const dbReference<ExpenseCategory>& category) {
-  vexalCursor<ExpenseCategory> c(cursorWritable);
-  if (c.moveToExisting(category) == nullptr) return CategoryChange::Missing;
-  if (categoryUsed(category)) return CategoryChange::InUse;
-  c.removeCurrent();
-  return CategoryChange::Done;
 }
 
 // ---- typed values

@@ -1,6 +1,6 @@
 #pragma once
-// Sundry expenses and their categories: the list's rows, the next number, storing, changing and
-// deleting an expense with its effect on the cash in the drawer, and the category actions.
+// Sundry expenses: their categories' list, the list's rows, the next number, storing, changing
+// and deleting an expense with its effect on the cash in the drawer.
 //
 // An expense paid from the drawer (`cash` set) moves `cash` of the one Config record in the same
 // transaction as the expense: insert subtracts its cost, delete adds it back, a change adds the
@@ -8,7 +8,7 @@
 // whether the drawer is to be kicked open; the caller kicks it before it commits. Nothing here
 // commits.
 //
-// Typed texts (remark filter, category names) are bound as values, never joined into condition
+// Typed texts (the remark filter) are bound as values, never joined into condition
 // text; the category filter is the category record itself.
 
 #include <cstdint>
@@ -35,22 +35,7 @@ struct ExpenseCategoryItem {
 // Every category in the order of a select of all of them (the order of the combo boxes).
 std::vector<ExpenseCategoryItem> expenseCategories();
 
-// The category with exactly this name (code page 950), or a null reference.
-dbReference<ExpenseCategory> expenseCategoryByName(std::string_view name);
-
-enum class CategoryChange {
-  Done,
-  NameTaken,  // another category has that name: "這類別已存在."
-  InUse,      // an expense uses it: "還有雜項支出使用這類別, 不能刪除."
-  Missing,    // the category no longer exists
-};
-
-// Adds a category named `name` (code page 950); `added` receives it.
-CategoryChange addExpenseCategory(std::string_view name, dbReference<ExpenseCategory>* added = nullptr);
-// Renames it; renaming to its own name is Done without a write.
-CategoryChange renameExpenseCategory(const dbReference<ExpenseCategory>& category, std::string_view name);
-// Removes it unless an expense uses it.
-CategoryChange removeExpenseCategory(const dbReference<ExpenseCategory>& category);
+// Adding, renaming and deleting them: model/categories.h.
 
 // ---- typed values
 

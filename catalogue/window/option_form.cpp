@@ -2,15 +2,15 @@
 
 #include <QLabel>
 
-#include "catalogue/record_position.h"
-#include "catalogue/window/name_lists.h"
-#include "catalogue/window/named_category_buttons.h"
 #include "model/option.h"
 #include "model/option_category.h"
+#include "model/record_position.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
+#include "shell/kit/category_buttons.h"
+#include "shell/kit/name_lists.h"
 #include "shell/shell_context.h"
 
 namespace {
@@ -67,7 +67,7 @@ TOptionForm::TOptionForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
   connect(editCat, &TXiButton::clicked, this, [this] { editCatClick(); });
   connect(deleteCat, &TXiButton::clicked, this, [this] { deleteCatClick(); });
 
-  catalogue::fillNames<OptionCategory>(category);
+  qb::kit::fillNames<OptionCategory>(category);
   category->setCurrentIndex(-1);
   setFirstFocus(category);
   centreOnScreen();
@@ -89,7 +89,7 @@ void TOptionForm::showOption(const Option& record) {
   // The exact stored charge: a rounded text would change the charge on the next save.
   price->setText(QString::fromStdString(catalogue::shortestFloatText(record.price)));
   isHot->setCurrentIndex(record.isHot ? 0 : 1);
-  category->setCurrentIndex(catalogue::positionOf(record.category));
+  category->setCurrentIndex(qb::positionOf(record.category));
 }
 
 bool TOptionForm::storeOption(Option& record) {
@@ -115,11 +115,6 @@ void TOptionForm::NoActionExecute() { setModalResult(qb::mrCancel); }
 
 void TOptionForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\option.htm"), this); }
 
-void TOptionForm::addCatClick() { catalogue::addNamedCategoryClick<OptionCategory>(category, textBuffer, this); }
-
-void TOptionForm::editCatClick() { catalogue::renameNamedCategoryClick<OptionCategory>(category, textBuffer, this); }
-
-void TOptionForm::deleteCatClick() {
-  catalogue::deleteNamedCategoryClick<Option, OptionCategory>(category, this,
-                                                              QStringLiteral("有選項用這個類別, 所以不能刪除."));
-}
+void TOptionForm::addCatClick() { qb::kit::CategoryButtons<OptionCategory>(category, this).add(); }
+void TOptionForm::editCatClick() { qb::kit::CategoryButtons<OptionCategory>(category, this).rename(); }
+void TOptionForm::deleteCatClick() { qb::kit::CategoryButtons<OptionCategory>(category, this).remove(); }

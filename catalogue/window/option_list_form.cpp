@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "catalogue/category_rules.h"
 #include "catalogue/window/option_form.h"
+#include "model/categories.h"
 #include "model/option.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
@@ -90,7 +90,7 @@ void TOptionListForm::updateActionExecute() {
 }
 
 std::optional<QString> TOptionListForm::nameRefusal(const std::string& typed, std::optional<std::string> current) const {
-  return qb::kit::refuseIf(typed != current && catalogue::nameTaken<Option>(typed), QStringLiteral("名稱已存在"));
+  return qb::kit::refuseIf(typed != current && qb::categories::nameTaken<Option>(typed), QStringLiteral("名稱已存在"));
 }
 
 void TOptionListForm::deleteActionExecute() {

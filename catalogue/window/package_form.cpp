@@ -6,27 +6,26 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "catalogue/category_rules.h"
 #include "catalogue/package_rules.h"
 #include "catalogue/product_rules.h"
-#include "catalogue/record_position.h"
-#include "catalogue/window/name_lists.h"
 #include "catalogue/window/product_list_form.h"
-#include "engine286/insert_record.h"
 #include "model/package.h"
 #include "model/package_category.h"
 #include "model/package_item.h"
 #include "model/product.h"
+#include "model/record_position.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "platform/rollback_hook.h"
+#include "shell/kit/category_buttons.h"
+#include "shell/kit/name_lists.h"
 #include "shell/number_format.h"
 #include "shell/table_grid.h"
 
-using catalogue::atPosition;
-using catalogue::positionOf;
+using qb::atPosition;
+using qb::positionOf;
 
 namespace {
 QString text(const char* bytes) { return qb::fromCp950(bytes ? bytes : ""); }
@@ -146,7 +145,7 @@ int TPackageForm::execute() {
   return rolledBack_ ? qb::mrCancel : result;
 }
 
-void TPackageForm::fillCategories() { catalogue::fillNames<PackageCategory>(category); }
+void TPackageForm::fillCategories() { qb::kit::fillNames<PackageCategory>(category); }
 
 dbReference<PackageCategory> TPackageForm::chosenCategory() const {
   return atPosition<PackageCategory>(category->currentIndex());
@@ -283,65 +282,6 @@ void TPackageForm::NoActionExecute() { setModalResult(qb::mrCancel); }
 
 void TPackageForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\package.htm"), this); }
 
-void TPackageForm::addCatClick() {
-  QString typed;
-  if (!askText(QStringLiteral("請輸入新類別:"), typed, this) || typed.isEmpty()) return;
-  const std::string newName = bytes(typed);
-  if (catalogue::nameTaken<PackageCategory>(newName)) {
-    showMessageBox(QStringLiteral("類別已存在."), this);
-    return;
-  }
-  PackageCategory record;
-  record.name = textBuffer.put(newName.c_str());
-  const dbReference<PackageCategory> added = insertRecord(record);
-  fillCategories();
-  category->setCurrentIndex(positionOf(added));
-  category->setFocus();
-}
-
-void TPackageForm::editCatClick() {
-  const int pos = category->currentIndex();
-  if (pos < 0) {
-    showMessageBox(QStringLiteral("請先選擇要更改的類別."), this);
-    return;
-  }
-  const dbReference<PackageCategory> ref = atPosition<PackageCategory>(pos);
-  vexalCursor<PackageCategory> c(cursorWritable);
-  if (!c.moveToExisting(ref)) return;
-  const std::string storedName = c.record.name ? c.record.name : "";
-  QString typed = text(storedName.c_str());
-  while (askText(QStringLiteral("請輸入類別:"), typed, this)) {
-    if (typed.isEmpty()) continue;
-    const std::string newName = bytes(typed);
-    if (newName != storedName && catalogue::nameTaken<PackageCategory>(newName)) {
-      showMessageBox(QStringLiteral("這類別已存在."), this);
-      continue;
-    }
-    if (!c.moveToExisting(ref)) return;
-    c.record.name = textBuffer.put(newName.c_str());
-    c.storeCurrent();
-    fillCategories();
-    category->setCurrentIndex(pos);
-    return;
-  }
-}
-
-void TPackageForm::deleteCatClick() {
-  const int pos = category->currentIndex();
-  if (pos < 0) {
-    showMessageBox(QStringLiteral("請先選擇要刪除的類別."), this);
-    return;
-  }
-  if (!askYesNo(QStringLiteral("刪除這個類別?"), this)) return;
-  const dbReference<PackageCategory> ref = atPosition<PackageCategory>(pos);
-  if (catalogue::packageCategoryInUse(ref)) {
-    showMessageBox(QStringLiteral("有套餐用這個類別, 所以不能刪除."), this);
-    return;
-  }
-  vexalCursor<PackageCategory> c(cursorWritable);
-  if (!c.moveToExisting(ref)) return;
-  showMessageBox(QStringLiteral("類別'") + text(c.record.name) + QStringLiteral("'己被刪除."), this);
-  c.removeCurrent();
-  fillCategories();
-  category->setCurrentIndex(category->count() > 0 ? 0 : -1);
-}
+void TPackageForm::addCatClick() { qb::kit::CategoryButtons<PackageCategory>(category, this).add(); }
+void TPackageForm::editCatClick() { qb::kit::CategoryButtons<PackageCategory>(category, this).rename(); }
+void TPackageForm::deleteCatClick() { qb::kit::CategoryButtons<PackageCategory>(category, this).remove(); }

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "catalogue/record_position.h"
-#include "catalogue/window/name_lists.h"
+#include "model/record_position.h"
+#include "shell/kit/name_lists.h"
 #include "model/product_category.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
@@ -100,7 +100,7 @@ TPriceListForm::TPriceListForm(ShellContext& ctx, QWidget* owner)
   statusPanel->setObjectName("StatusBar1");
   outer->addWidget(statusPanel);
 
-  catalogue::fillNames<ProductCategory>(category, {QStringLiteral("所有")});
+  qb::kit::fillNames<ProductCategory>(category, {QStringLiteral("所有")});
   category->setCurrentIndex(0);
   setWindowState(windowState() | Qt::WindowMaximized);
   showTable(*grid, table_);  // the design widths, before a fill keeps the user's
@@ -109,7 +109,7 @@ TPriceListForm::TPriceListForm(ShellContext& ctx, QWidget* owner)
 
 catalogue::PriceListFilter TPriceListForm::filter() const {
   catalogue::PriceListFilter f;
-  if (category->currentIndex() > 0) f.category = catalogue::atPosition<ProductCategory>(category->currentIndex() - 1);
+  if (category->currentIndex() > 0) f.category = qb::atPosition<ProductCategory>(category->currentIndex() - 1);
   f.purchase = {bytes(purchaseFrom->text()), bytes(purchaseTo->text())};
   f.sale = {bytes(saleFrom->text()), bytes(saleTo->text())};
   f.quantity = {bytes(quantityFrom->text()), bytes(quantityTo->text())};

@@ -4,13 +4,10 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include "catalogue/category_rules.h"
 #include "catalogue/product_rules.h"
-#include "catalogue/record_position.h"
-#include "catalogue/window/category_form.h"
-#include "catalogue/window/name_lists.h"
-#include "engine286/insert_record.h"
+#include "model/categories.h"
 #include "model/product_category.h"
+#include "model/record_position.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
@@ -19,6 +16,8 @@
 #include "shell/kit/editor_loop.h"
 #include "shell/number_format.h"
 #include "shell/rules/typed_number.h"
+#include "shell/kit/category_buttons.h"
+#include "shell/kit/name_lists.h"
 #include "shell/services.h"
 
 namespace {
@@ -52,9 +51,9 @@ bool blank(const QString& s) {
 
 }  // namespace
 
-using catalogue::atPosition;
-using catalogue::positionOf;
-using catalogue::recordCount;
+using qb::atPosition;
+using qb::positionOf;
+using qb::recordCount;
 
 TProductForm::TProductForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
   setObjectName("ProductForm");
@@ -178,8 +177,8 @@ bool TProductForm::eventFilter(QObject* watched, QEvent* event) {
   return qb::Form::eventFilter(watched, event);
 }
 
-void TProductForm::fillCategories() { catalogue::fillNames<ProductCategory>(category); }
-void TProductForm::fillUnits() { catalogue::fillNames<Unit>(unit); }
+void TProductForm::fillCategories() { qb::kit::fillNames<ProductCategory>(category); }
+void TProductForm::fillUnits() { qb::kit::fillNames<Unit>(unit); }
 
 dbReference<ProductCategory> TProductForm::chosenCategory() { return atPosition<ProductCategory>(category->currentIndex()); }
 dbReference<Unit> TProductForm::chosenUnit() { return atPosition<Unit>(unit->currentIndex()); }
@@ -286,7 +285,7 @@ void TProductForm::categoryChange() {
   if (pos < 0 || editing_) return;
   vexalCursor<ProductCategory> c;
   if (c.selectAll() < category->count() || !c.fetchAt(pos)) return;
-  const QString number = text(catalogue::automaticNumber(c.record.initString, c.record.count).c_str());
+  const QString number = text(qb::categories::automaticNumber(c.record.initString, c.record.count).c_str());
   id->setText(number);
   if (name->text().isEmpty()) name->setText(number);
 }
@@ -317,140 +316,26 @@ void TProductForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
 void TProductForm::helpActionExecute() { openHelpPage(ctx_, QStringLiteral("\\help\\product.htm"), this); }
 
 void TProductForm::addCatClick() {
-  TCategoryForm dialog(this);
-  while (dialog.showModal() == qb::mrOk) {
-    const std::string newName = dialog.nameBytes();
-    if (catalogue::categoryNameTaken<ProductCategory>(newName)) {
-      showMessageBox(QStringLiteral("這類別已存在."), this);
-      continue;
-    }
-    ProductCategory c;
-    c.name = textBuffer.put(newName.c_str());
-    c.initString = textBuffer.put(dialog.initStringBytes().c_str());
-    c.count = dialog.numbers().count;
-    const dbReference<ProductCategory> added = insertRecord(c);
-    fillCategories();
-    category->setCurrentIndex(positionOf(added));
-    categoryChange();
-    category->setFocus();
-    categoriesChanged = true;
-    break;
-  }
+  if (!qb::kit::CategoryButtons<ProductCategory>(category, this).add()) return;
+  categoryChange();
+  categoriesChanged = true;
 }
 
 void TProductForm::editCatClick() {
-  const int pos = category->currentIndex();
-  if (pos < 0) {
-    showMessageBox(QStringLiteral("請先選擇要更改的類別."), this);
-    return;
-  }
-  const dbReference<ProductCategory> ref = atPosition<ProductCategory>(pos);
-  vexalCursor<ProductCategory> c(cursorWritable);
-  if (!c.moveToExisting(ref)) return;
-  const std::string storedName = c.record.name;
-  TCategoryForm dialog(this);
-  dialog.showCategory(storedName, c.record.initString, c.record.count);
-  while (dialog.showModal() == qb::mrOk) {
-    const std::string newName = dialog.nameBytes();
-    if (newName != storedName && catalogue::categoryNameTaken<ProductCategory>(newName)) {
-      showMessageBox(QStringLiteral("這類別已存在."), this);
-      continue;
-    }
-    if (!c.moveToExisting(ref)) return;
-    c.record.name = textBuffer.put(newName.c_str());
-    c.record.initString = textBuffer.put(dialog.initStringBytes().c_str());
-    c.record.count = dialog.numbers().count;
-    c.storeCurrent();
-    fillCategories();
-    category->setCurrentIndex(pos);
-    categoriesChanged = true;
-    categoryChange();
-    break;
-  }
-}
-
-void TProductForm::deleteCatClick() {
-  const int pos = category->currentIndex();
-  if (pos < 0) {
-    showMessageBox(QStringLiteral("請先選擇要刪除的類別."), this);
-    return;
-  }
-  if (!askYesNo(QStringLiteral("刪除這個類別?"), this)) return;
-  const dbReference<ProductCategory> ref = atPosition<ProductCategory>(pos);
-  if (catalogue::categoryInUse(ref)) {
-    showMessageBox(QStringLiteral("還有貨品使用這類別, 不能刪除."), this);
-    return;
-  }
-  vexalCursor<ProductCategory> c(cursorWritable);
-  if (!c.moveToExisting(ref)) return;
-  c.removeCurrent();
+  if (!qb::kit::CategoryButtons<ProductCategory>(category, this).rename()) return;
   categoriesChanged = true;
-  fillCategories();
-  category->setCurrentIndex(category->count() > 0 ? 0 : -1);
   categoryChange();
 }
 
-void TProductForm::addUnitClick() {
-  QString typed;
-  if (!askText(QStringLiteral("請輸入新單位:"), typed, this) || typed.isEmpty()) return;
-  const std::string newName = bytes(typed);
-  if (catalogue::nameTaken<Unit>(newName)) {
-    showMessageBox(QStringLiteral("單位已存在."), this);
-    return;
-  }
-  Unit u;
-  u.name = textBuffer.put(newName.c_str());
-  const dbReference<Unit> added = insertRecord(u);
-  fillUnits();
-  unit->setCurrentIndex(positionOf(added));
-  unit->setFocus();
+void TProductForm::deleteCatClick() {
+  if (qb::kit::CategoryButtons<ProductCategory>(category, this).remove() != qb::kit::CategoryRemoval::Removed) return;
+  categoriesChanged = true;
+  categoryChange();
 }
 
-void TProductForm::editUnitClick() {
-  const int pos = unit->currentIndex();
-  if (pos < 0) {
-    showMessageBox(QStringLiteral("請先選擇要更改的單位."), this);
-    return;
-  }
-  const dbReference<Unit> ref = atPosition<Unit>(pos);
-  vexalCursor<Unit> c(cursorWritable);
-  if (!c.moveToExisting(ref)) return;
-  const std::string storedName = c.record.name;
-  QString typed = text(storedName.c_str());
-  while (askText(QStringLiteral("請輸入單位:"), typed, this)) {
-    const std::string newName = bytes(typed);
-    if (newName != storedName && catalogue::nameTaken<Unit>(newName)) {
-      showMessageBox(QStringLiteral("這單位已存在."), this);
-      continue;
-    }
-    if (!c.moveToExisting(ref)) return;
-    c.record.name = textBuffer.put(newName.c_str());
-    c.storeCurrent();
-    fillUnits();
-    unit->setCurrentIndex(pos);
-    return;
-  }
-}
-
-void TProductForm::deleteUnitClick() {
-  const int pos = unit->currentIndex();
-  if (pos < 0) {
-    showMessageBox(QStringLiteral("請先選擇要刪除的單位."), this);
-    return;
-  }
-  if (!askYesNo(QStringLiteral("刪除這個單位?"), this)) return;
-  const dbReference<Unit> ref = atPosition<Unit>(pos);
-  if (catalogue::unitInUse(ref)) {
-    showMessageBox(QStringLiteral("有貨品用這個單位, 所以不能刪除."), this);
-    return;
-  }
-  vexalCursor<Unit> c(cursorWritable);
-  if (!c.moveToExisting(ref)) return;
-  showMessageBox(QStringLiteral("單位'") + text(c.record.name) + QStringLiteral("'己被刪除."), this);
-  c.removeCurrent();
-  fillUnits();
-  unit->setCurrentIndex(unit->count() > 0 ? 0 : -1);
-}
+void TProductForm::addUnitClick() { qb::kit::CategoryButtons<Unit>(unit, this).add(); }
+void TProductForm::editUnitClick() { qb::kit::CategoryButtons<Unit>(unit, this).rename(); }
+void TProductForm::deleteUnitClick() { qb::kit::CategoryButtons<Unit>(unit, this).remove(); }
 
 void TProductForm::productUnitDblClick(QLabel* label) {
   QString typed = label->text();

@@ -1,7 +1,7 @@
 #pragma once
 // TProductForm ("貨品表格"): the editor of one product: number, name, unit, category, prices,
 // stock fields, sale-screen position, ticket printer and description. It also keeps the product
-// categories (through TCategoryForm) and the units, lets the user rename the captions of the
+// categories and the units (the kit's category buttons), lets the user rename the captions of the
 // number and unit labels, and opens the product report of a stored product.
 //
 // A new product is stored by addProduct (the product list, the purchase-order editor's unknown
@@ -25,7 +25,7 @@
 //
 // The category and unit buttons: a "no", a refused deletion or a cancelled dialog leave the
 // chosen category (and the automatic number) as they were; only a removal moves the choice to
-// the first item. Names are looked up as bound values; the in-use checks go by reference.
+// the first item (shell/kit/category_buttons.h).
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "catalogue/product_import.h"
-#include "catalogue/record_position.h"
+#include "model/record_position.h"
 #include "catalogue/window/product_list_form.h"
 #include "model/product_category.h"
 #include "platform/cp950.h"
@@ -45,7 +45,7 @@ void TProductListForm::importActionExecute() {
     showMessageBox(QStringLiteral("需要先建立最少一個貨品, 才可以使用這功能."), this);
     return;
   }
-  product.category = catalogue::atPosition<ProductCategory>(category->currentIndex() - 1);
+  product.category = qb::atPosition<ProductCategory>(category->currentIndex() - 1);
 
   qb::FileChoice choice(qb::FileChoice::Open, QString(), QStringLiteral("Excel File|*.xls;*.xlsx|CSV File|*.csv"),
                         QStringLiteral(".xls"));

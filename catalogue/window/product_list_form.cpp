@@ -6,11 +6,10 @@
 #include <QVBoxLayout>
 
 #include "catalogue/product_rules.h"
-#include "catalogue/record_position.h"
-#include "catalogue/window/name_lists.h"
 #include "catalogue/window/product_form.h"
 #include "model/product.h"
 #include "model/product_category.h"
+#include "model/record_position.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
@@ -19,10 +18,11 @@
 #include "shell/number_format.h"
 #include "shell/kit/action_button.h"
 #include "shell/kit/editor_loop.h"
+#include "shell/kit/name_lists.h"
 #include "shell/services.h"
 
-using catalogue::atPosition;
-using catalogue::positionOf;
+using qb::atPosition;
+using qb::positionOf;
 
 namespace {
 
@@ -139,7 +139,7 @@ void TProductListForm::applyCaptions(const QString& numberCaption, const QString
   showList();
 }
 
-void TProductListForm::fillCategoryFilter() { catalogue::fillNames<ProductCategory>(category, {QStringLiteral("所有")}); }
+void TProductListForm::fillCategoryFilter() { qb::kit::fillNames<ProductCategory>(category, {QStringLiteral("所有")}); }
 
 dbReference<ProductCategory> TProductListForm::filterCategory() const {
   return category->currentIndex() > 0 ? atPosition<ProductCategory>(category->currentIndex() - 1)

@@ -5,9 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "catalogue/category_rules.h"
-#include "catalogue/window/category_form.h"
-#include "engine286/insert_record.h"
+#include "model/categories.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
@@ -16,6 +14,7 @@
 #include "platform/shell_open.h"
 #include "purchasing/partners.h"
 #include "shell/kit/action_button.h"
+#include "shell/kit/category_buttons.h"
 #include "shell/kit/editor_loop.h"
 #include "shell/kit/filters.h"
 #include "shell/number_format.h"
@@ -37,31 +36,18 @@ std::vector<std::string> namesOf(const auto& rows) {
   return names;
 }
 
-// The category dialog's values written into a category record (texts kept by `keep`).
-void writeCategory(CustomerCategory& c, const TCategoryForm& form, std::string& name, std::string& prefix) {
-  name = form.nameBytes();
-  prefix = form.initStringBytes();
-  c.name = name.c_str();
-  c.initString = prefix.c_str();
-  c.count = form.numbers().count;
-  c.discount = static_cast<int1>(form.numbers().discount);
-  c.expireDay = static_cast<int2>(form.numbers().expireDay);
+// A category button of the editor; a change it makes is applied to the editor.
+enum class CategoryButton { Add, Rename, Remove };
+template <class C>
+void categoryButton(TPartnerForm& editor, CategoryButton button) {
+  qb::kit::CategoryButtons<C> buttons(editor.category, &editor);
+  const bool changed = button == CategoryButton::Add      ? buttons.add()
+                       : button == CategoryButton::Rename ? buttons.rename()
+                                                          : buttons.remove() == qb::kit::CategoryRemoval::Removed;
+  if (!changed) return;
+  editor.categoriesChanged = true;
+  editor.categoryChange();
 }
-void writeCategory(SupplierCategory& c, const TCategoryForm& form, std::string& name, std::string& prefix) {
-  name = form.nameBytes();
-  prefix = form.initStringBytes();
-  c.name = name.c_str();
-  c.initString = prefix.c_str();
-  c.count = form.numbers().count;
-}
-
-void showTerms(TCategoryForm& form, const purchasing::CategoryRow<CustomerCategory>& r) {
-  form.showCustomerTerms(r.discount, r.expireDay);
-}
-void showTerms(TCategoryForm&, const purchasing::CategoryRow<SupplierCategory>&) {}
-
-constexpr bool isCustomerCategory(const CustomerCategory*) { return true; }
-constexpr bool isCustomerCategory(const SupplierCategory*) { return false; }
 
 }  // namespace
 
@@ -282,7 +268,7 @@ void TPartnerForm::saveActionExecute() {
 
 void TPartnerForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
 
-// ---- category buttons of both editors ------------------------------------------------------
+// ---- both editors' categories -------------------------------------------------------------
 
 namespace {
 
@@ -292,86 +278,6 @@ dbReference<C> categoryAt(int index) {
   if (index < 0 || index >= static_cast<int>(rows.size())) return {};
   return rows[index].ref;
 }
-
-// The three category buttons, for a category table C; `apply` is the editor's categoryChange,
-// `refill` refills the combo box and chooses an index.
-template <class C>
-struct CategoryButtons {
-  QWidget* owner;
-  QComboBox* combo;
-  bool& changed;
-  std::function<void(int)> refill;
-  std::function<void()> apply;
-  QString inUseMessage;
-  std::function<bool(const dbReference<C>&)> inUse;
-
-  void add() {
-    TCategoryForm form(owner);
-    if (isCustomerCategory(static_cast<C*>(nullptr))) form.showCustomerTerms(0, 0);
-    while (form.showModal() == qb::mrOk) {
-      if (catalogue::categoryNameTaken<C>(form.nameBytes())) {
-        showMessageBox("這類別已存在.", owner);
-        continue;
-      }
-      C record;
-      std::string name, prefix;
-      writeCategory(record, form, name, prefix);
-      insertRecord(record);
-      refill(static_cast<int>(purchasing::categoryRows<C>().size()) - 1);
-      apply();
-      combo->setFocus();
-      changed = true;
-      return;
-    }
-  }
-
-  void edit() {
-    const int index = combo->currentIndex();
-    const auto rows = purchasing::categoryRows<C>();
-    if (index < 0 || index >= static_cast<int>(rows.size())) {
-      showMessageBox("請先選擇要更改的類別.", owner);
-      return;
-    }
-    const auto& stored = rows[index];
-    TCategoryForm form(owner);
-    form.showCategory(stored.name, stored.initString, stored.count);
-    showTerms(form, stored);
-    while (form.showModal() == qb::mrOk) {
-      if (form.nameBytes() != stored.name && catalogue::categoryNameTaken<C>(form.nameBytes())) {
-        showMessageBox("這類別已存在.", owner);
-        continue;
-      }
-      vexalCursor<C> c(cursorWritable);
-      C* record = c.moveToExisting(stored.ref);
-      if (record == nullptr) return;
-      std::string name, prefix;
-      writeCategory(*record, form, name, prefix);
-      c.storeCurrent();
-      refill(index);
-      changed = true;
-      apply();
-      return;
-    }
-  }
-
-  void remove() {
-    const int index = combo->currentIndex();
-    const dbReference<C> chosen = categoryAt<C>(index);
-    if (chosen.getOid() == 0) {
-      showMessageBox("請先選擇要刪除的類別.", owner);
-      return;
-    }
-    if (!askYesNo("刪除這個類別?", owner)) return;
-    if (inUse(chosen)) {
-      showMessageBox(inUseMessage, owner);
-      return;
-    }
-    changed = true;
-    purchasing::removeRecord(chosen);
-    refill(0);
-    if (combo->currentIndex() >= 0) apply();
-  }
-};
 
 }  // namespace
 
@@ -392,7 +298,7 @@ void TCustomerForm::categoryChange() {
   const int index = category->currentIndex();
   if (index < 0 || category->count() > static_cast<int>(rows.size())) return;
   const auto& c = rows[index];
-  if (editedOid_ == 0) id->setText(qb::fromCp950(catalogue::automaticNumber(c.initString, c.count)));
+  if (editedOid_ == 0) id->setText(qb::fromCp950(qb::categories::automaticNumber(c.initString, c.count)));
   discount->setText(QString::number(c.discount));
   expire->setVisible(c.expireDay != 0);
   const QDateTime until = qb::seam().now().addDays(c.expireDay);
@@ -434,28 +340,6 @@ bool TCustomerForm::storeCustomer(Customer& c) {
 }
 
 namespace {
-template <class T, class C, class F>
-CategoryButtons<C> buttonsOf(F& f, const QString& inUseMessage) {
-  QComboBox* combo = f.category;
-  return {&f,
-          combo,
-          f.categoriesChanged,
-          [combo](int index) {
-            combo->clear();
-            for (const auto& r : purchasing::categoryRows<C>()) combo->addItem(qb::fromCp950(r.name));
-            combo->setCurrentIndex(index < combo->count() ? index : -1);
-          },
-          [&f] { f.categoryChange(); },
-          inUseMessage,
-          [](const dbReference<C>& c) { return purchasing::categoryInUse<T>(c); }};
-}
-CategoryButtons<CustomerCategory> customerButtons(TCustomerForm& f) {
-  return buttonsOf<Customer, CustomerCategory>(f, "還有客戶使用這類別, 不能刪除.");
-}
-CategoryButtons<SupplierCategory> supplierButtons(TSupplierForm& f) {
-  return buttonsOf<Supplier, SupplierCategory>(f, "還有供應商使用這類別, 不能刪除.");
-}
-
 // Opens the report centre with the partner's report over the period of its orders.
 void openPartnerReport(QWidget* owner, ReportCentrePreset::Report report, std::uint32_t partner,
                        const purchasing::OrderPeriod& period, const QString& caption) {
@@ -472,9 +356,9 @@ void openPartnerReport(QWidget* owner, ReportCentrePreset::Report report, std::u
 }
 }  // namespace
 
-void TCustomerForm::addCatClick() { customerButtons(*this).add(); }
-void TCustomerForm::editCatClick() { customerButtons(*this).edit(); }
-void TCustomerForm::deleteCatClick() { customerButtons(*this).remove(); }
+void TCustomerForm::addCatClick() { categoryButton<CustomerCategory>(*this, CategoryButton::Add); }
+void TCustomerForm::editCatClick() { categoryButton<CustomerCategory>(*this, CategoryButton::Rename); }
+void TCustomerForm::deleteCatClick() { categoryButton<CustomerCategory>(*this, CategoryButton::Remove); }
 
 void TCustomerForm::productButtonClick() {
   const dbReference<Customer> ref = purchasing::partnerByNumber<Customer>(qb::toCp950(id->text()));
@@ -501,7 +385,7 @@ void TSupplierForm::categoryChange() {
   const auto rows = purchasing::categoryRows<SupplierCategory>();
   const int index = category->currentIndex();
   if (index < 0 || category->count() > static_cast<int>(rows.size())) return;
-  if (editedOid_ == 0) id->setText(qb::fromCp950(catalogue::automaticNumber(rows[index].initString, rows[index].count)));
+  if (editedOid_ == 0) id->setText(qb::fromCp950(qb::categories::automaticNumber(rows[index].initString, rows[index].count)));
 }
 
 void TSupplierForm::showSupplier(const dbReference<Supplier>& ref) {
@@ -524,9 +408,9 @@ bool TSupplierForm::storeSupplier(Supplier& s) {
   return true;
 }
 
-void TSupplierForm::addCatClick() { supplierButtons(*this).add(); }
-void TSupplierForm::editCatClick() { supplierButtons(*this).edit(); }
-void TSupplierForm::deleteCatClick() { supplierButtons(*this).remove(); }
+void TSupplierForm::addCatClick() { categoryButton<SupplierCategory>(*this, CategoryButton::Add); }
+void TSupplierForm::editCatClick() { categoryButton<SupplierCategory>(*this, CategoryButton::Rename); }
+void TSupplierForm::deleteCatClick() { categoryButton<SupplierCategory>(*this, CategoryButton::Remove); }
 
 void TSupplierForm::productButtonClick() {
   const dbReference<Supplier> ref = purchasing::partnerByNumber<Supplier>(qb::toCp950(id->text()));

@@ -2,7 +2,7 @@
 // TCustomerForm ("客戶表格") and TSupplierForm ("供應商表格"): the editors of one customer or
 // supplier: category, number, name, addresses, contacts, remark and the removed flag; a customer
 // also has the category's discount (shown), a membership expiry and the spending value. Both add,
-// change and delete their categories through the category dialog inside the open transaction,
+// change and delete their categories (the kit's category buttons) inside the open transaction,
 // open the partner's mail and web links, and open the report centre with the partner's report.
 //
 // Choosing a category applies it (categoryChange): a new partner gets the category's automatic

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "model/record_position.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
@@ -15,10 +16,11 @@
 #include "reports/cash_drawer.h"
 #include "reports/window/ledger_parts.h"
 #include "reports/window/period_picker.h"
+#include "shell/kit/category_buttons.h"
+#include "shell/kit/name_lists.h"
 #include "shell/number_format.h"
 #include "shell/rules/typed_number.h"
 
-using reports::CategoryChange;
 using reports::window::stampOf;
 using reports::window::toQDateTime;
 
@@ -117,26 +119,19 @@ bool TExpenseForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TExpenseForm::fillCategories(const dbReference<ExpenseCategory>& select) {
-  categories_ = reports::expenseCategories();
   QSignalBlocker quiet(category);
-  category->clear();
-  for (const auto& c : categories_) category->addItem(qb::fromCp950(c.name));
+  qb::kit::fillNames<ExpenseCategory>(category);
   category->setCurrentIndex(-1);
   selectCategory(select);
 }
 
 dbReference<ExpenseCategory> TExpenseForm::selectedCategory() const {
-  const int i = category->currentIndex();
-  if (i < 0 || i >= static_cast<int>(categories_.size())) return {};
-  return categories_[static_cast<std::size_t>(i)].ref;
+  return qb::atPosition<ExpenseCategory>(category->currentIndex());
 }
 
 void TExpenseForm::selectCategory(const dbReference<ExpenseCategory>& select) {
-  for (std::size_t i = 0; i < categories_.size(); ++i)
-    if (select.getOid() != 0 && categories_[i].ref.getOid() == select.getOid()) {
-      category->setCurrentIndex(static_cast<int>(i));
-      return;
-    }
+  const int i = qb::positionOf(select);
+  if (i >= 0) category->setCurrentIndex(i);
 }
 
 void TExpenseForm::showExpense(const reports::ExpenseValues& v) {
@@ -187,56 +182,26 @@ void TExpenseForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
 void TExpenseForm::helpActionExecute() { openHelpPage(ctx_, "\\help\\expense.htm", this); }
 
 void TExpenseForm::addCatClick() {
-  QString text;
-  if (!askText("輸入類別名稱:", text, this)) return;
-  dbReference<ExpenseCategory> added;
-  if (reports::addExpenseCategory(qb::toCp950(text), &added) == CategoryChange::NameTaken) {
-    showMessageBox("這類別已存在.", this);
-    return;
-  }
+  if (!qb::kit::CategoryButtons<ExpenseCategory>(category, this).add()) return;
   categoryChanged = true;
-  fillCategories(added);
-  category->setFocus();
   ctx_.commit();
 }
 
 void TExpenseForm::editCatClick() {
-  const dbReference<ExpenseCategory> chosen = selectedCategory();
-  if (chosen.getOid() == 0) {
-    showMessageBox("請先選擇要更改的類別.", this);
-    return;
-  }
-  QString text = category->currentText();
-  if (!askText("輸入類別名稱:", text, this) || text == category->currentText()) return;
-  switch (reports::renameExpenseCategory(chosen, qb::toCp950(text))) {
-    case CategoryChange::NameTaken:
-      showMessageBox("這類別已存在.", this);
-      return;
-    case CategoryChange::Done:
-      categoryChanged = true;
-      break;
-    default:
-      break;
-  }
-  fillCategories(chosen);
+  if (!qb::kit::CategoryButtons<ExpenseCategory>(category, this).rename()) return;
+  categoryChanged = true;
   ctx_.commit();
 }
 
 void TExpenseForm::deleteCatClick() {
-  const dbReference<ExpenseCategory> chosen = selectedCategory();
-  if (chosen.getOid() == 0) {
-    showMessageBox("請先選擇要刪除的類別.", this);
-    return;
+  switch (qb::kit::CategoryButtons<ExpenseCategory>(category, this).remove()) {
+    case qb::kit::CategoryRemoval::None: return;
+    case qb::kit::CategoryRemoval::Declined:  // the list is read again all the same
+      fillCategories({});
+      if (category->count() > 0) category->setCurrentIndex(0);
+      break;
+    case qb::kit::CategoryRemoval::Removed: categoryChanged = true; break;
   }
-  if (askYesNo("刪除這個類別?", this)) {
-    if (reports::removeExpenseCategory(chosen) == CategoryChange::InUse) {
-      showMessageBox("還有雜項支出使用這類別, 不能刪除.", this);
-      return;
-    }
-    categoryChanged = true;
-  }
-  fillCategories({});
-  if (category->count() > 0) category->setCurrentIndex(0);
   ctx_.commit();
 }
 

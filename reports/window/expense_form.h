@@ -73,5 +73,4 @@ class TExpenseForm : public qb::Form {
   void fillCategories(const dbReference<ExpenseCategory>& select);
 
   ShellContext& ctx_;
-  std::vector<reports::ExpenseCategoryItem> categories_;
 };

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "catalogue/named_categories.h"
+#include "model/categories.h"
 #include "catalogue_db.h"
 #include "model/option.h"
 #include "model/option_category.h"
@@ -91,42 +91,49 @@ TEST_F(OptionRules, TheListInTableOrderWithTheShortestCharge) {
 TEST_F(OptionRules, NamesAreExactBoundValues) {
   addOption("TEA", {}, 0, true);
   addOption("IT'S", {}, 0, true);
-  EXPECT_TRUE(catalogue::nameTaken<Option>("TEA"));
-  EXPECT_FALSE(catalogue::nameTaken<Option>("TEA ")) << "a trailing blank makes another name";
-  EXPECT_FALSE(catalogue::nameTaken<Option>(" TEA"));
-  EXPECT_TRUE(catalogue::nameTaken<Option>("IT'S")) << "a quote is found, not a broken condition";
-  EXPECT_FALSE(catalogue::nameTaken<Option>("X' or name<>'"));
+  EXPECT_TRUE(qb::categories::nameTaken<Option>("TEA"));
+  EXPECT_FALSE(qb::categories::nameTaken<Option>("TEA ")) << "a trailing blank makes another name";
+  EXPECT_FALSE(qb::categories::nameTaken<Option>(" TEA"));
+  EXPECT_TRUE(qb::categories::nameTaken<Option>("IT'S")) << "a quote is found, not a broken condition";
+  EXPECT_FALSE(qb::categories::nameTaken<Option>("X' or name<>'"));
 }
 
 TEST_F(OptionRules, NameOnlyCategoriesAddRenameAndRemove) {
-  vexalBuffer buffer;
-  const auto used = catalogue::addNamedCategory<OptionCategory>("IT'S", buffer);
-  ASSERT_NE(used.getOid(), 0u);
-  EXPECT_EQ(catalogue::addNamedCategory<OptionCategory>("IT'S", buffer).getOid(), 0u) << "taken, quote and all";
-  const auto free = catalogue::addNamedCategory<OptionCategory>("FREE", buffer);
+  namespace categories = qb::categories;
+  using C = categories::Change;
+  auto named = [](const char* name) {
+    OptionCategory c;
+    c.name = name;
+    return c;
+  };
+  dbReference<OptionCategory> used, free;
+  ASSERT_EQ(categories::add(named("IT'S"), &used), C::Done);
+  EXPECT_EQ(categories::add(named("IT'S")), C::NameTaken) << "taken, quote and all";
+  categories::add(named("FREE"), &free);
   addOption("ICE", used, 0, true);
   EXPECT_EQ(qbtest::countOf<OptionCategory>(), 2);
 
-  using R = catalogue::RenameOutcome;
-  EXPECT_EQ(catalogue::renameNamedCategory(free, "IT'S", buffer), R::Taken);
-  EXPECT_EQ(catalogue::renameNamedCategory(used, "IT'S", buffer), R::Renamed) << "its own name is stored again";
-  EXPECT_EQ(catalogue::renameNamedCategory(free, "FREE2", buffer), R::Renamed);
-  EXPECT_EQ(catalogue::renameNamedCategory(dbReference<OptionCategory>(), "Y", buffer), R::Missing);
+  EXPECT_EQ(categories::change(free, named("IT'S")), C::NameTaken);
+  EXPECT_EQ(categories::change(used, named("IT'S")), C::Done) << "its own name is stored again";
+  EXPECT_EQ(categories::change(free, named("FREE2")), C::Done);
+  EXPECT_EQ(categories::change(dbReference<OptionCategory>(), named("Y")), C::Missing);
   vexalCursor<OptionCategory> c;
   ASSERT_NE(c.moveToExisting(free), nullptr);
   EXPECT_STREQ(c.record.name, "FREE2");
 
   // In use by reference: a category of the same name elsewhere, or of another table, does not count.
-  EXPECT_TRUE(catalogue::categoryUsedBy<Option>(used));
-  EXPECT_FALSE(catalogue::categoryUsedBy<Option>(free));
-  EXPECT_FALSE(catalogue::removeNamedCategory<Option>(used));
-  EXPECT_TRUE(catalogue::removeNamedCategory<Option>(free));
+  EXPECT_TRUE(categories::inUse(used));
+  EXPECT_FALSE(categories::inUse(free));
+  EXPECT_EQ(categories::remove(used), C::InUse);
+  EXPECT_EQ(categories::remove(free), C::Done);
   EXPECT_EQ(qbtest::countOf<OptionCategory>(), 1);
 
-  const auto packages = catalogue::addNamedCategory<PackageCategory>("IT'S", buffer);
-  EXPECT_NE(packages.getOid(), 0u) << "the package categories are a table of their own";
-  EXPECT_FALSE(catalogue::categoryUsedBy<Package>(packages));
-  EXPECT_TRUE(catalogue::removeNamedCategory<Package>(packages));
+  PackageCategory packageCategory;
+  packageCategory.name = "IT'S";
+  dbReference<PackageCategory> packages;
+  EXPECT_EQ(categories::add(packageCategory, &packages), C::Done) << "the package categories are a table of their own";
+  EXPECT_FALSE(categories::inUse(packages));
+  EXPECT_EQ(categories::remove(packages), C::Done);
 }
 
 }  // namespace

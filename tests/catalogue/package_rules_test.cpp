@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_db.h"
+#include "model/categories.h"
 #include "model/package.h"
 #include "model/package_category.h"
 #include "model/package_item.h"
@@ -122,9 +123,9 @@ TEST_F(PackageRulesDb, ACategoryIsInUseByReferenceWhateverItsName) {
   const auto free = category("FREE");
   const auto twin = category("KID'S ");
   package("MEAL", {{tea, 1, 3}}, true, quoted);
-  EXPECT_TRUE(packageCategoryInUse(quoted));
-  EXPECT_FALSE(packageCategoryInUse(free));
-  EXPECT_FALSE(packageCategoryInUse(twin));
+  EXPECT_TRUE(qb::categories::inUse(quoted));
+  EXPECT_FALSE(qb::categories::inUse(free));
+  EXPECT_FALSE(qb::categories::inUse(twin));
 }
 
 TEST_F(PackageRulesDb, ItemRowsReadTheirNumbersFromTheRecords) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "catalogue_db.h"
+#include "model/categories.h"
 #include "model/vexal_cursor.h"
 
 using namespace catalogue;
@@ -135,10 +136,10 @@ TEST_F(ProductRulesDb, UseOfAProductFindsWholeOrdersAndRemovalTakesTheirLines) {
   addSale({.id = 1, .lines = {{cake, 1, 20}, {tea, 1, 10}}});
   addSale({.id = 2, .lines = {{cake, 1, 20}}});
   EXPECT_TRUE(hasStockHistory(tea));
-  EXPECT_TRUE(categoryInUse(a));
-  EXPECT_FALSE(categoryInUse(b));
-  EXPECT_TRUE(unitInUse(cup));
-  EXPECT_FALSE(unitInUse(box));
+  EXPECT_TRUE(qb::categories::inUse(a));
+  EXPECT_FALSE(qb::categories::inUse(b));
+  EXPECT_TRUE(qb::categories::inUse(cup));
+  EXPECT_FALSE(qb::categories::inUse(box));
   EXPECT_EQ(productById("T"), tea);
   EXPECT_EQ(productById("t").getOid(), 0u);
 

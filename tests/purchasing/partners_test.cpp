@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "model/categories.h"
 #include "purchasing/partners.h"
 #include "purchasing_fixture.h"
 
@@ -124,9 +125,9 @@ TEST_F(Partners, OrdersBlockDeletionCancelledOnesToo) {
   EXPECT_FALSE(purchasing::supplierHasOrders(none));
 
   const auto cat = supplierCategory("Food");
-  EXPECT_FALSE(purchasing::categoryInUse<Supplier>(cat));
+  EXPECT_FALSE(qb::categories::inUse(cat));
   supplier("S3", "Bakery", cat);
-  EXPECT_TRUE(purchasing::categoryInUse<Supplier>(cat));
+  EXPECT_TRUE(qb::categories::inUse(cat));
 }
 
 TEST_F(Partners, ReportPeriodsFollowTheOrdersThatCount) {

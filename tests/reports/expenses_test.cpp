@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "model/categories.h"
 #include "model/vexal_cursor.h"
 #include "report_database.h"
 #include "shell/rules/number_rule.h"
@@ -16,7 +17,7 @@ using qbtest::addConfig;
 using qbtest::addExpense;
 using qbtest::addExpenseCategory;
 using qbtest::cp950;
-using reports::CategoryChange;
+using CategoryChange = qb::categories::Change;
 
 class ExpenseRules : public qbtest::ReportDatabase {
  protected:
@@ -164,22 +165,28 @@ TEST_F(ExpenseRules, ListFiltersByPeriodCategoryRecordAndWholeRemark) {
 }
 
 TEST_F(ExpenseRules, CategoriesKeepUniqueNamesAndAUsedOneStays) {
+  namespace categories = qb::categories;
+  auto named = [](const char* name) {
+    ExpenseCategory c;
+    c.name = name;
+    return c;
+  };
   dbReference<ExpenseCategory> added;
-  EXPECT_EQ(reports::addExpenseCategory("O'Neil", &added), CategoryChange::Done);
-  EXPECT_EQ(reports::addExpenseCategory("O'Neil"), CategoryChange::NameTaken);
-  EXPECT_EQ(reports::expenseCategoryByName("O'Neil").getOid(), added.getOid());
-  EXPECT_EQ(reports::expenseCategoryByName("O'").getOid(), 0u);
+  EXPECT_EQ(categories::add(named("O'Neil"), &added), CategoryChange::Done);
+  EXPECT_EQ(categories::add(named("O'Neil")), CategoryChange::NameTaken);
+  EXPECT_EQ(categories::named<ExpenseCategory>("O'Neil").getOid(), added.getOid());
+  EXPECT_EQ(categories::named<ExpenseCategory>("O'").getOid(), 0u);
 
-  EXPECT_EQ(reports::renameExpenseCategory(added, "Food"), CategoryChange::NameTaken);
-  EXPECT_EQ(reports::renameExpenseCategory(added, "O'Neil"), CategoryChange::Done);
-  EXPECT_EQ(reports::renameExpenseCategory(added, "Fees"), CategoryChange::Done);
+  EXPECT_EQ(categories::change(added, named("Food")), CategoryChange::NameTaken);
+  EXPECT_EQ(categories::change(added, named("O'Neil")), CategoryChange::Done);
+  EXPECT_EQ(categories::change(added, named("Fees")), CategoryChange::Done);
   ASSERT_EQ(reports::expenseCategories().size(), 2u);
   EXPECT_EQ(reports::expenseCategories()[1].name, "Fees");
 
   addExpense(at(2024, 5, 1), 5, false, food, 1);
-  EXPECT_EQ(reports::removeExpenseCategory(food), CategoryChange::InUse);
-  EXPECT_EQ(reports::removeExpenseCategory(added), CategoryChange::Done);
-  EXPECT_EQ(reports::removeExpenseCategory(added), CategoryChange::Missing);
+  EXPECT_EQ(categories::remove(food), CategoryChange::InUse);
+  EXPECT_EQ(categories::remove(added), CategoryChange::Done);
+  EXPECT_EQ(categories::remove(added), CategoryChange::Missing);
   ASSERT_EQ(reports::expenseCategories().size(), 1u);
   EXPECT_EQ(reports::expenseCategories()[0].ref.getOid(), food.getOid());
 }

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "catalogue/window/category_form.h"
+#include "shell/kit/category_form.h"
 #include "catalogue_window_fixture.h"
 #include "model/product_category.h"
 #include "model/unit.h"

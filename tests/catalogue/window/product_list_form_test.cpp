@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "catalogue/product_rules.h"
-#include "catalogue/window/category_form.h"
+#include "shell/kit/category_form.h"
 #include "catalogue/window/product_form.h"
 #include "catalogue_window_fixture.h"
 #include "file_bytes.h"

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "catalogue/window/category_form.h"
+#include "shell/kit/category_form.h"
 #include "platform/modal_result.h"
 #include "purchasing/window/partner_form.h"
 #include "purchasing/window/partner_list_form.h"

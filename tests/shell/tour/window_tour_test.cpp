@@ -25,7 +25,7 @@
 
 #include "backup/window/backup_service.h"
 #include "catalogue/window/catalogue_windows.h"
-#include "catalogue/window/category_form.h"
+#include "shell/kit/category_form.h"
 #include "controls/xi_button.h"
 #include "platform/desktop_seam.h"
 #include "platform/modal_result.h"

@@ -4,20 +4,10 @@
 // the next number; a customer category also its discount and membership length. The dialog
 // stores nothing.
 //
-// How an opener uses it (the product, supplier and customer editors):
-//   TCategoryForm form(this);
-//   form.showCategory(stored name, prefix, count);      // a change; an add keeps "", "", 1
-//   form.showCustomerTerms(discount, expireDay);         // customer categories only (an add
-//                                                        // too: showCustomerTerms(0, 0))
-//   while (form.showModal() == qb::mrOk) {
-//     if (the name differs from the stored one &&
-//         catalogue::categoryNameTaken<XCategory>(form.nameBytes())) {
-//       showMessageBox("這類別已存在.", this);           // the dialog keeps what was typed
-//       continue;
-//     }
-//     record.name = buffer.put(form.nameBytes().c_str()); ... form.numbers().count ...
-//     insert or store; break;
-//   }
+// The numbered categories' buttons (shell/kit/category_buttons.h) open it: an add with
+// showCustomerTerms(0, 0) for a customer category and the values "", "", 1 otherwise, a change with
+// the stored values (showCategory, and showCustomerTerms for a customer category). After a name
+// another category holds ("這類別已存在.") the dialog shows again with what was typed.
 //
 // Modal result 1 comes only from the save button, and only with a name that is not blank and
 // numbers that fit their fields (count 0..2147483647; for a customer category discount 0..100 and
@@ -27,7 +17,7 @@
 
 #include <string>
 
-#include "catalogue/category_rules.h"
+#include "model/categories.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "platform/form.h"
@@ -48,7 +38,7 @@ class TCategoryForm : public qb::Form {
   // are 0 unless showCustomerTerms was called).
   std::string nameBytes() const;
   std::string initStringBytes() const;
-  const catalogue::CategoryNumbers& numbers() const { return numbers_; }
+  const qb::categories::CategoryNumbers& numbers() const { return numbers_; }
 
   void uSaveClick();
 
@@ -63,5 +53,5 @@ class TCategoryForm : public qb::Form {
 
  private:
   bool customer_ = false;
-  catalogue::CategoryNumbers numbers_;
+  qb::categories::CategoryNumbers numbers_;
 };

@@ -1,8 +1,8 @@
-#include "catalogue/category_rules.h"
+#include "model/categories.h"
 
 #include <limits>
 
-namespace catalogue {
+namespace qb::categories {
 
 namespace {
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -49,4 +49,4 @@ std::string automaticNumber(std::string_view initString, std::int32_t count) {
   return std::string(initString) + std::to_string(count);
 }
 
-}  // namespace catalogue
+}  // namespace qb::categories

@@ -5,7 +5,7 @@
 #include "engine286/reference.h"
 #include "model/vexal_cursor.h"
 
-namespace catalogue {
+namespace qb {
 
 template <class T>
 int recordCount() {
@@ -29,4 +29,4 @@ int positionOf(dbReference<T> ref) {
   return c.position();
 }
 
-}  // namespace catalogue
+}  // namespace qb

@@ -1,6 +1,6 @@
 // The category dialog, driven under offscreen with the scripted seam.
 
-#include "catalogue/window/category_form.h"
+#include "shell/kit/category_form.h"
 
 #include <gtest/gtest.h>
 

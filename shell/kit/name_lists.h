@@ -6,7 +6,7 @@
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 
-namespace catalogue {
+namespace qb::kit {
 
 // Replaces the items of `box` by the names of all records of T in select order, after the
 // `leading` items (such as "所有").
@@ -23,4 +23,4 @@ void fillNames(QComboBox* box, const QStringList& leading = {}) {
   }
 }
 
-}  // namespace catalogue
+}  // namespace qb::kit

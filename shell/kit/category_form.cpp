@@ -1,4 +1,4 @@
-#include "catalogue/window/category_form.h"
+#include "shell/kit/category_form.h"
 
 #include <QLabel>
 
@@ -88,9 +88,9 @@ void TCategoryForm::uSaveClick() {
     name->setFocus();
     return;
   }
-  using catalogue::CategoryNumberError;
+  using qb::categories::CategoryNumberError;
   const CategoryNumberError e =
-      catalogue::readCategoryNumbers(count->text().toStdString(), discount->text().toStdString(),
+      qb::categories::readCategoryNumbers(count->text().toStdString(), discount->text().toStdString(),
                                      expireDay->text().toStdString(), customer_, numbers_);
   switch (e) {
     case CategoryNumberError::None: setModalResult(qb::mrOk); return;
