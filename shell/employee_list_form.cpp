@@ -9,9 +9,12 @@
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "shell/employee_form.h"
+#include "shell/kit/editor_loop.h"
 #include "shell/rules/employee_rules.h"
 
 namespace {
+
+using qb::kit::Store;
 
 qb::kit::ListDesign design() {
   using qb::kit::ListAct;
@@ -78,50 +81,56 @@ void TEmployeeListForm::insertActionExecute() {
   TEmployeeForm editor(ctx_, this);
   editor.id->setText(QString::number(employees::nextEmployeeId(ctx_.records.employees())));
   editor.tickAll();
-  for (;;) {
-    if (editor.showModal() != qb::mrOk) return;
-    if (auto refusal = duplicateRefusal(editor, 0, 0)) {
-      showMessageBox(*refusal, this);
-      continue;
-    }
-    EmployeeData e;
-    if (!editor.storeEmployee(e)) continue;
-    ctx_.records.insertEmployee(e);
-    loadGrid();
-    ctx_.commit();
-    return;
-  }
+  runEditor(editor, 0);
 }
 
 void TEmployeeListForm::updateActionExecute() {
   if (!may(updateAction)) return;
   const RecordId oid = chosenId();
   if (oid == 0) return;
-  std::optional<EmployeeData> stored = ctx_.records.employee(oid);
+  const std::optional<EmployeeData> stored = ctx_.records.employee(oid);
   if (!stored) return;
   TEmployeeForm editor(ctx_, this);
   editor.editedEmployee = oid;
   editor.showEmployee(*stored);
   ctx_.commit();
-  for (;;) {
-    if (editor.showModal() != qb::mrOk) return;
-    stored = ctx_.records.employee(oid);
-    if (!stored) return;
-    if (auto refusal = duplicateRefusal(editor, oid, stored->id)) {
-      showMessageBox(*refusal, this);
-      continue;
-    }
-    EmployeeData e = *stored;
-    if (!editor.storeEmployee(e)) continue;
-    if (auto refusal = employees::keyHolderChangeRefusal(ctx_.records.activeEmployees(), e)) {
-      showMessageBox(QString::fromStdString(*refusal), this);
-      continue;
-    }
-    ctx_.records.updateEmployee(e);
-    loadGrid();
-    ctx_.commit();
-    return;
-  }
+  runEditor(editor, oid);
+}
+
+void TEmployeeListForm::runEditor(TEmployeeForm& editor, RecordId oid) {
+  const bool stored = qb::kit::editUntilStored(
+      {.show = [&] { return editor.showModal(); },
+       .taken =
+           [&]() -> std::optional<QString> {
+             if (oid == 0) return duplicateRefusal(editor, 0, 0);
+             const std::optional<EmployeeData> current = ctx_.records.employee(oid);
+             if (!current) return std::nullopt;  // gone: store says so
+             return duplicateRefusal(editor, oid, current->id);
+           },
+       .store =
+           [&] {
+             EmployeeData e;
+             if (oid != 0) {
+               const std::optional<EmployeeData> current = ctx_.records.employee(oid);
+               if (!current) return Store::Gone;
+               e = *current;
+             }
+             if (!editor.storeEmployee(e)) return Store::Again;
+             if (oid == 0) {
+               ctx_.records.insertEmployee(e);
+               return Store::Stored;
+             }
+             if (auto refusal = employees::keyHolderChangeRefusal(ctx_.records.activeEmployees(), e)) {
+               showMessageBox(QString::fromStdString(*refusal), this);
+               return Store::Again;
+             }
+             ctx_.records.updateEmployee(e);
+             return Store::Stored;
+           },
+       .messageOwner = this});
+  if (!stored) return;
+  loadGrid();
+  ctx_.commit();
 }
 
 void TEmployeeListForm::deleteActionExecute() {

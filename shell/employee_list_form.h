@@ -43,4 +43,7 @@ class TEmployeeListForm : public qb::kit::ListForm {
  private:
   // The duplicate checks of the editor's values; the message, or nothing.
   std::optional<QString> duplicateRefusal(const TEmployeeForm& editor, RecordId self, int storedId);
+  // Shows the editor until it stores the employee `oid` (0: a new one) or is closed; a store
+  // reloads the rows and commits, a cancel leaves the transaction as it is.
+  void runEditor(TEmployeeForm& editor, RecordId oid);
 };

@@ -9,10 +9,13 @@
 #include "platform/modal_result.h"
 #include "reports/window/expense_form.h"
 #include "reports/window/ledger_parts.h"
+#include "shell/kit/editor_loop.h"
 #include "shell/number_format.h"
 #include "shell/services.h"
 
 namespace {
+
+using qb::kit::Store;
 
 qb::kit::ListDesign design() {
   using qb::kit::ListAct;
@@ -108,51 +111,56 @@ void TExpenseListForm::insertActionExecute() {
   TExpenseForm editor(ctx_, this);
   editor.selectCategory(filterCategory());
   editor.id->setText(QString::number(reports::nextExpenseNumber()));
-  while (editor.showModal() == qb::mrOk) {
-    const auto number = reports::parseExpenseNumber(editor.id->text().toStdString());
-    if (number && reports::expenseNumberTaken(*number)) {
-      showMessageBox("編號已存在", this);
-      continue;
-    }
-    reports::ExpenseValues v;
-    if (!editor.storeExpense(v)) continue;
-    dbReference<Expense> added;
-    if (reports::insertExpense(v, &added).kick) reports::window::kickCashDrawer(ctx_);
-    afterEditor(editor, editor.selectedCategory());
-    selectRecord(*grid, table, added.getOid());
-    ctx_.commit();
-    return;
-  }
-  // Cancelled: the categories the editor changed are committed already; the filter follows them.
-  afterEditor(editor, filterCategory());
+  runEditor(editor, {});
 }
 
 void TExpenseListForm::updateActionExecute() {
   if (!may(updateAction)) return;
   const dbReference<Expense> expense(chosenId());
   if (expense.getOid() == 0) return;
-  std::optional<reports::ExpenseValues> stored = reports::expenseValues(expense);
+  const std::optional<reports::ExpenseValues> stored = reports::expenseValues(expense);
   if (!stored) return;
   TExpenseForm editor(ctx_, this);
   editor.showExpense(*stored);
   ctx_.commit();
-  while (editor.showModal() == qb::mrOk) {
-    stored = reports::expenseValues(expense);
-    if (!stored) break;
-    const auto number = reports::parseExpenseNumber(editor.id->text().toStdString());
-    if (number && *number != stored->id && reports::expenseNumberTaken(*number, expense)) {
-      showMessageBox("編號已存在", this);
-      continue;
-    }
-    reports::ExpenseValues v;
-    if (!editor.storeExpense(v)) continue;
-    if (reports::updateExpense(expense, v).kick) reports::window::kickCashDrawer(ctx_);
-    afterEditor(editor, editor.selectedCategory());
-    selectRecord(*grid, table, expense.getOid());
-    ctx_.commit();
+  runEditor(editor, expense);
+}
+
+void TExpenseListForm::runEditor(TExpenseForm& editor, dbReference<Expense> expense) {
+  const bool adding = expense.isNull();
+  const bool stored = qb::kit::editUntilStored(
+      {.show = [&] { return editor.showModal(); },
+       .taken =
+           [&]() -> std::optional<QString> {
+             std::optional<std::int32_t> current;
+             if (!adding) {
+               const std::optional<reports::ExpenseValues> values = reports::expenseValues(expense);
+               if (!values) return std::nullopt;  // gone: store says so
+               current = values->id;
+             }
+             const auto number = reports::parseExpenseNumber(editor.id->text().toStdString());
+             return qb::kit::refuseIf(number && number != current && reports::expenseNumberTaken(*number, expense),
+                                      "編號已存在");
+           },
+       .store =
+           [&] {
+             if (!adding && !reports::expenseValues(expense)) return Store::Gone;
+             reports::ExpenseValues v;
+             if (!editor.storeExpense(v)) return Store::Again;
+             const reports::DrawerEffect effect =
+                 adding ? reports::insertExpense(v, &expense) : reports::updateExpense(expense, v);
+             if (effect.kick) reports::window::kickCashDrawer(ctx_);
+             return Store::Stored;
+           },
+       .messageOwner = this});
+  if (!stored) {
+    // Cancelled: the categories the editor changed are committed already; the filter follows them.
+    afterEditor(editor, filterCategory());
     return;
   }
-  afterEditor(editor, filterCategory());
+  afterEditor(editor, editor.selectedCategory());
+  selectRecord(*grid, table, expense.getOid());
+  ctx_.commit();
 }
 
 void TExpenseListForm::deleteActionExecute() {

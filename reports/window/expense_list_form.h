@@ -56,6 +56,9 @@ class TExpenseListForm : public qb::kit::ListForm {
   void fillFilter(const dbReference<ExpenseCategory>& select);
   // After an editor: the filter again when it changed categories, then the rows; the commit.
   void afterEditor(const TExpenseForm& editor, const dbReference<ExpenseCategory>& select);
+  // Shows the editor until it stores `expense` (null: a new one, then the new one's) or is closed;
+  // the filter and rows follow either way, a store is committed.
+  void runEditor(TExpenseForm& editor, dbReference<Expense> expense);
 
   qb::kit::DateRange period_;
   std::vector<reports::ExpenseCategoryItem> categories_;

@@ -9,11 +9,14 @@
 //  2. `store`: the editor's values go into the record and the record into the database through
 //     the window's rules (insert or update; the rules count the category and the like).
 //     - Stored: done;
-//     - Again: the editor refused its values (it said why) and shows again;
+//     - Again: the values were refused (the editor or the window said why) and the editor shows
+//       again;
 //     - Gone: the record no longer exists; the loop ends with nothing stored.
 // Any other modal result ends the loop with nothing stored. The loop itself neither commits nor
 // rolls back: endEdit does, once the window has shown the stored record (an editor may undo its
-// own work when a rollback happens under it, so the editor is best gone by then).
+// own work when a rollback happens under it, so the editor is best gone by then). A window whose
+// editor leaves nothing to take back after a cancel (the employee and expense lists: their
+// editors commit what they change at once) commits after a store and ends nothing otherwise.
 //
 // A window that stores the record itself uses storeNew and storeChange in `store`; one whose
 // rules store it (products, partners) calls them and answers Stored or Gone.
