@@ -38,16 +38,6 @@ void RadioGroup::setItemIndex(int i) {
 }
 
 namespace {
-struct HistoryRow {
-  HistoryKind kind;
-  const char* name;
-};
-const HistoryRow kHistoryRows[] = {
-    {HistoryKind::PurchaseOrders, "採購記錄"}, {HistoryKind::SaleOrders, "銷售記錄"},
-    {HistoryKind::StockCorrections, "存貨更正記錄"}, {HistoryKind::Expenses, "雜項支出記錄"},
-    {HistoryKind::CashEntries, "現金管理記錄"},
-};
-
 QWidget* labelled(const QString& label, QWidget* field, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* h = new QHBoxLayout(row);
@@ -284,11 +274,9 @@ history::QDayRange TSettingForm::range() const { return {fromDate->date(), toDat
 void TSettingForm::countHistory() {
   const int selected = grid->row();
   grid->setRowCount(1);
-  history::StampRange r = history::stamps(range());
-  for (const HistoryRow& row : kHistoryRows) {
-    HistoryCount n = ctx_.records.countHistory(row.kind, r.from, r.to);
-    grid->appendRow({row.name, QString::number(n.all - n.in), QString::number(n.in)});
-  }
+  lines_ = history::historyLines(ctx_.records, history::stamps(range()));
+  for (const history::HistoryLine& line : lines_)
+    grid->appendRow({QString::fromUtf8(line.name), QString::number(line.remaining), QString::number(line.inRange)});
   grid->setFixedRows(1);
   if (selected >= 1) grid->selectCell(0, selected);
   ctx_.commit();
@@ -319,15 +307,15 @@ bool TSettingForm::removeSales(const history::StampRange& range) {
 }
 
 void TSettingForm::removeHistoryButtonClick() {
-  int r = grid->row();
-  if (r < 1 || r > 5) return;
-  const QString count = grid->cell(2, r);
-  if (count == "0") {
+  const int r = grid->row();
+  if (r < 1 || r > static_cast<int>(lines_.size())) return;
+  const history::HistoryLine& line = lines_[static_cast<std::size_t>(r - 1)];
+  if (line.inRange == 0) {
     showMessageBox("沒有任何清除記錄, 請更改日期再試.", this);
     return;
   }
-  if (!askYesNo("清除" + count + "個" + grid->cell(0, r) + "嗎?", this)) return;
-  const HistoryKind kind = kHistoryRows[r - 1].kind;
+  if (!askYesNo("清除" + QString::number(line.inRange) + "個" + QString::fromUtf8(line.name) + "嗎?", this)) return;
+  const HistoryKind kind = line.kind;
   const history::StampRange range = history::stamps(this->range());
   if (kind == HistoryKind::SaleOrders) {
     if (!removeSales(range)) return;

@@ -107,4 +107,5 @@ class TSettingForm : public qb::Form {
   bool removeSales(const history::StampRange& range);
 
   ShellContext& ctx_;
+  std::vector<history::HistoryLine> lines_;  // the clean-up grid's data rows, as counted
 };

@@ -30,6 +30,20 @@ StampRange stamps(const DayRange& days) {
   return r;
 }
 
+std::vector<HistoryLine> historyLines(ShellRecords& records, const StampRange& range) {
+  std::vector<HistoryLine> lines = {{HistoryKind::PurchaseOrders, "採購記錄"},
+                                    {HistoryKind::SaleOrders, "銷售記錄"},
+                                    {HistoryKind::StockCorrections, "存貨更正記錄"},
+                                    {HistoryKind::Expenses, "雜項支出記錄"},
+                                    {HistoryKind::CashEntries, "現金管理記錄"}};
+  for (HistoryLine& line : lines) {
+    const HistoryCount n = records.countHistory(line.kind, range.from, range.to);
+    line.remaining = n.all - n.in;
+    line.inRange = n.in;
+  }
+  return lines;
+}
+
 std::vector<std::size_t> oldestFirst(const std::vector<std::int64_t>& dates, std::size_t count) {
   std::vector<std::size_t> order(dates.size());
   std::iota(order.begin(), order.end(), std::size_t{0});

@@ -33,6 +33,18 @@ struct StampRange {
 };
 StampRange stamps(const DayRange& days);
 
+// One line of the clean-up's table: a kind of record, how many of it stay ("剩餘", dated outside
+// the range) and how many the range holds ("清除").
+struct HistoryLine {
+  HistoryKind kind;
+  const char* name;  // the kind as the table names it
+  int remaining = 0;
+  int inRange = 0;
+};
+// The clean-up's table, one line a kind: purchase orders, sales, stock corrections, expenses,
+// cash-book entries.
+std::vector<HistoryLine> historyLines(ShellRecords& records, const StampRange& range);
+
 // The positions (into `dates`) of the `count` earliest dates, in date order; ties keep the order
 // of `dates`. A count above the size takes them all.
 std::vector<std::size_t> oldestFirst(const std::vector<std::int64_t>& dates, std::size_t count);

@@ -100,4 +100,35 @@ TEST_F(SalesCleanUpTest, AsksFromTenSalesAndRemovesTheOldestKeepingTheOthersNumb
   EXPECT_EQ(numbers(), (std::vector<int>{50}));
 }
 
+TEST_F(SalesCleanUpTest, TheTableCountsEachKindInsideAndOutsideTheRange) {
+  const dbDateTime in(2022, 6, 15, 12, 0), before(2022, 5, 31, 23, 59), after(2022, 7, 1);
+  qbtest::addPurchase({.id = 1, .date = in});
+  qbtest::addPurchase({.id = 2, .date = before});
+  qbtest::addPurchase({.id = 3, .date = after});
+  qbtest::addSale({.id = 1, .date = in});
+  qbtest::addSale({.id = 2, .date = in});
+  qbtest::addStockCorrection(qbtest::addProduct({.id = "A"}), before, 1);
+  qbtest::addExpense(in, 5, false);
+  const history::StampRange range = history::stamps({dbDateTime(2022, 6, 1), dbDateTime(2022, 6, 30)});
+
+  const struct {
+    HistoryKind kind;
+    const char* name;
+    int remaining;
+    int inRange;
+  } want[] = {{HistoryKind::PurchaseOrders, "採購記錄", 2, 1},
+              {HistoryKind::SaleOrders, "銷售記錄", 0, 2},
+              {HistoryKind::StockCorrections, "存貨更正記錄", 1, 0},
+              {HistoryKind::Expenses, "雜項支出記錄", 0, 1},
+              {HistoryKind::CashEntries, "現金管理記錄", 0, 0}};
+  const std::vector<history::HistoryLine> lines = history::historyLines(records, range);
+  ASSERT_EQ(lines.size(), std::size(want));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].kind, want[i].kind) << i;
+    EXPECT_STREQ(lines[i].name, want[i].name) << i;
+    EXPECT_EQ(lines[i].remaining, want[i].remaining) << want[i].name;
+    EXPECT_EQ(lines[i].inRange, want[i].inRange) << want[i].name;
+  }
+}
+
 }  // namespace
