@@ -49,9 +49,20 @@ void categoryButton(TPartnerForm& editor, CategoryButton button) {
   editor.categoryChange();
 }
 
+void categoryButton(TPartnerForm& editor, CategoryButton button) {
+  if (editor.kind() == TPartnerForm::Kind::Customer)
+    categoryButton<CustomerCategory>(editor, button);
+  else
+    categoryButton<SupplierCategory>(editor, button);
+}
+
 }  // namespace
 
 // ---- the common editor -----------------------------------------------------------------------
+
+void TPartnerForm::addCatClick() { categoryButton(*this, CategoryButton::Add); }
+void TPartnerForm::editCatClick() { categoryButton(*this, CategoryButton::Rename); }
+void TPartnerForm::deleteCatClick() { categoryButton(*this, CategoryButton::Remove); }
 
 TPartnerForm::TPartnerForm(ShellContext& ctx, Kind kind, QWidget* owner) : qb::Form(owner), ctx_(ctx), kind_(kind) {
   const bool customer = kind == Kind::Customer;
@@ -356,10 +367,6 @@ void openPartnerReport(QWidget* owner, ReportCentrePreset::Report report, std::u
 }
 }  // namespace
 
-void TCustomerForm::addCatClick() { categoryButton<CustomerCategory>(*this, CategoryButton::Add); }
-void TCustomerForm::editCatClick() { categoryButton<CustomerCategory>(*this, CategoryButton::Rename); }
-void TCustomerForm::deleteCatClick() { categoryButton<CustomerCategory>(*this, CategoryButton::Remove); }
-
 void TCustomerForm::productButtonClick() {
   const dbReference<Customer> ref = purchasing::partnerByNumber<Customer>(qb::toCp950(id->text()));
   if (ref.getOid() == 0) return;
@@ -407,10 +414,6 @@ bool TSupplierForm::storeSupplier(Supplier& s) {
   storeTexts(s);
   return true;
 }
-
-void TSupplierForm::addCatClick() { categoryButton<SupplierCategory>(*this, CategoryButton::Add); }
-void TSupplierForm::editCatClick() { categoryButton<SupplierCategory>(*this, CategoryButton::Rename); }
-void TSupplierForm::deleteCatClick() { categoryButton<SupplierCategory>(*this, CategoryButton::Remove); }
 
 void TSupplierForm::productButtonClick() {
   const dbReference<Supplier> ref = purchasing::partnerByNumber<Supplier>(qb::toCp950(id->text()));

@@ -48,9 +48,10 @@ class TPartnerForm : public qb::Form {
   std::uint32_t editedOid() const { return editedOid_; }
 
   virtual void categoryChange() = 0;
-  virtual void addCatClick() = 0;
-  virtual void editCatClick() = 0;
-  virtual void deleteCatClick() = 0;
+  // The category buttons of the kit over the category list of the editor's kind.
+  void addCatClick();
+  void editCatClick();
+  void deleteCatClick();
   virtual void productButtonClick() = 0;
   void mailButtonClick();
   void websiteButtonClick();
@@ -119,9 +120,6 @@ class TCustomerForm : public TPartnerForm {
   void showCustomer(const dbReference<Customer>& ref);
   bool storeCustomer(Customer& c);
   void categoryChange() override;
-  void addCatClick() override;
-  void editCatClick() override;
-  void deleteCatClick() override;
   void productButtonClick() override;
   // The category at the combo box's index, or a null reference.
   dbReference<CustomerCategory> chosenCategory() const;
@@ -136,9 +134,6 @@ class TSupplierForm : public TPartnerForm {
   void showSupplier(const dbReference<Supplier>& ref);
   bool storeSupplier(Supplier& s);
   void categoryChange() override;
-  void addCatClick() override;
-  void editCatClick() override;
-  void deleteCatClick() override;
   void productButtonClick() override;
   dbReference<SupplierCategory> chosenCategory() const;
 };

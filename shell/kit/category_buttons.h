@@ -53,22 +53,26 @@ struct CategoryTexts {
   bool announceRemoval = true;   // "類別'" + name + "'己被刪除."
   bool askAgainWhenTaken = true;  // a rename refused for a taken name asks again
 };
+// The texts of a numbered category (entered in the dialog, removed without a word), of a name-only
+// category of the catalogue, of the units and of the expense categories; `users` names the
+// records that use the category.
+CategoryTexts numberedTexts(const QString& users);
+CategoryTexts catalogueTexts(const QString& users);
+CategoryTexts unitTexts();
+CategoryTexts expenseTexts();
 template <class T>
-CategoryTexts categoryTexts();
-template <>
-CategoryTexts categoryTexts<ProductCategory>();
-template <>
-CategoryTexts categoryTexts<Unit>();
-template <>
-CategoryTexts categoryTexts<PackageCategory>();
-template <>
-CategoryTexts categoryTexts<OptionCategory>();
-template <>
-CategoryTexts categoryTexts<CustomerCategory>();
-template <>
-CategoryTexts categoryTexts<SupplierCategory>();
-template <>
-CategoryTexts categoryTexts<ExpenseCategory>();
+CategoryTexts categoryTexts() {
+  if constexpr (std::is_same_v<T, ProductCategory>) return numberedTexts(QStringLiteral("貨品"));
+  else if constexpr (std::is_same_v<T, CustomerCategory>) return numberedTexts(QStringLiteral("客戶"));
+  else if constexpr (std::is_same_v<T, SupplierCategory>) return numberedTexts(QStringLiteral("供應商"));
+  else if constexpr (std::is_same_v<T, PackageCategory>) return catalogueTexts(QStringLiteral("套餐"));
+  else if constexpr (std::is_same_v<T, OptionCategory>) return catalogueTexts(QStringLiteral("選項"));
+  else if constexpr (std::is_same_v<T, Unit>) return unitTexts();
+  else {
+    static_assert(std::is_same_v<T, ExpenseCategory>, "a category table of the service");
+    return expenseTexts();
+  }
+}
 
 enum class CategoryRemoval { None, Declined, Removed };
 
@@ -102,11 +106,8 @@ class CategoryButtons {
 
   bool rename() {
     const int pos = box_->currentIndex();
-    const dbReference<T> category = atPosition<T>(pos);
-    if (category.getOid() == 0) {
-      showMessageBox(QStringLiteral("請先選擇要更改的") + texts_.noun + QStringLiteral("."), owner_);
-      return false;
-    }
+    const dbReference<T> category = chosen(QStringLiteral("更改"));
+    if (category.getOid() == 0) return false;
     std::optional<T> stored = storedValues(category);
     if (!stored) return false;
     auto change = [&](const T& values) { return categories::change(category, values); };
@@ -134,12 +135,8 @@ class CategoryButtons {
   }
 
   CategoryRemoval remove() {
-    const int pos = box_->currentIndex();
-    const dbReference<T> category = atPosition<T>(pos);
-    if (category.getOid() == 0) {
-      showMessageBox(QStringLiteral("請先選擇要刪除的") + texts_.noun + QStringLiteral("."), owner_);
-      return CategoryRemoval::None;
-    }
+    const dbReference<T> category = chosen(QStringLiteral("刪除"));
+    if (category.getOid() == 0) return CategoryRemoval::None;
     if (!askYesNo(QStringLiteral("刪除這個") + texts_.noun + QStringLiteral("?"), owner_))
       return CategoryRemoval::Declined;
     const std::optional<T> stored = storedValues(category);
@@ -157,6 +154,15 @@ class CategoryButtons {
   }
 
  private:
+  // The chosen category; with none chosen, null after "請先選擇要" + verb + "的類別." (or 單位).
+  dbReference<T> chosen(const QString& verb) {
+    const dbReference<T> category = atPosition<T>(box_->currentIndex());
+    if (category.getOid() == 0)
+      showMessageBox(QStringLiteral("請先選擇要") + verb + QStringLiteral("的") + texts_.noun + QStringLiteral("."),
+                     owner_);
+    return category;
+  }
+
   // Shows the dialog until it is cancelled or `write` takes its values; a taken name is refused
   // with `taken` and the dialog shows again.
   template <class Write>
