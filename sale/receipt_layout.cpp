@@ -304,3 +304,8 @@ std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view 
   layout.*field.whole = static_cast<int>(*v);
   return {};
 }
+
+bool charCountBelowMinimum(std::string_view typed) {
+  const std::optional<long long> v = wholeNumber(withoutSpaces(typed));
+  return v && *v < ReceiptLayout::kMinCharCount;
+}

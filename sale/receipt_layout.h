@@ -90,3 +90,7 @@ const std::vector<ReceiptNumberField>& receiptNumberFields();
 // "數值超出範圍 (-32768 至 32767): 40000" for a whole number outside its field. A refused text
 // leaves `layout` as it was.
 std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view typed, ReceiptLayout& layout);
+
+// True when the typed charCount is a whole number (read as above) below kMinCharCount: the
+// window's refresh then shows the minimum in its box.
+bool charCountBelowMinimum(std::string_view typed);

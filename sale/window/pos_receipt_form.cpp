@@ -450,8 +450,7 @@ void TPOSReceiptForm::done(int r) {
 void TPOSReceiptForm::previewChanged() { view_->fit(); }
 
 void TPOSReceiptForm::refreshClick() {
-  bool ok = false;
-  if (charCount->text().trimmed().toLongLong(&ok) < ReceiptLayout::kMinCharCount && ok)
+  if (charCountBelowMinimum(charCount->text().toStdString()))
     charCount->setText(QString::number(ReceiptLayout::kMinCharCount));
   const std::optional<ReceiptLayout> l = layoutFromControls();
   if (!l) return;

@@ -102,6 +102,13 @@ TEST(ReceiptLayoutTest, TypedNumbersReadIntoTheirFieldsOrAreRefusedSayingWhy) {
     EXPECT_EQ(read, c.value) << c.field << " " << c.typed;
   }
   EXPECT_EQ(receiptNumberFields().size(), 28u);
+
+  const struct {
+    const char* typed;
+    bool below;
+  } counts[] = {{"9", true},   {"\xE3\x80\x80" "+5 ", true}, {"-56", true}, {"10", false},
+                {"300", false}, {"x", false},                  {"", false}};
+  for (const auto& c : counts) EXPECT_EQ(charCountBelowMinimum(c.typed), c.below) << c.typed;
 }
 
 }  // namespace
