@@ -55,7 +55,7 @@ bool exportTable(QWidget* window, const std::function<qb::GridTable()>& read, in
     for (int c = firstColumn; c < cols; ++c) excel.setColumnPixels(c + shift, table.columnWidth(c));
     for (int r = firstRow; r < table.rowCount(); ++r) {
       for (int c = firstColumn; c < cols; ++c)
-        excel.setCellValue(c + shift, r + rowShift, QString::fromStdString(table.cell(c, r)));
+        excel.setCellValue(c + shift, r + rowShift, QString::fromUtf8(table.cell(c, r)));
       QStringList extra;
       if (r == 0)
         extra = variant.extraTitles;

@@ -394,14 +394,14 @@ bool TPrintPreviewForm::writeExport(const QString& fileName, QString* error) {
     for (int c = 0; c < t.columnCount(); ++c) excel.setColumnPixels(c + 1, t.columnWidth(c));
     for (int r = 0; r < t.rowCount(); ++r) {
       for (int c = 0; c < t.columnCount(); ++c) {
-        const std::string& text = t.cell(c, r);
+        const std::string_view text = t.cell(c, r);
         if (text.empty()) continue;
         std::optional<double> number;
         if (shaped.textColumns >= 0 && c > shaped.textColumns && r >= shaped.headRows) number = qb::readNumber(text);
         if (number)
           excel.setCellNumber(c + 1, r + 1, *number, QStringLiteral("#,##0.00"), true);
         else
-          excel.setCellText(c + 1, r + 1, QString::fromStdString(text));
+          excel.setCellText(c + 1, r + 1, QString::fromUtf8(text));
       }
     }
     return excel.save(fileName, error);

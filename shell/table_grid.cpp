@@ -23,7 +23,7 @@ void showTable(qb::StringGrid& grid, const qb::GridTable& table, IdColumn id) {
   for (int r = 0; r < table.rowCount(); ++r) {
     if (first > 0) grid.setCell(0, r, r == 0 ? QStringLiteral("ID") : QString());
     for (int c = 0; c < table.columnCount(); ++c)
-      grid.setCell(c + first, r, QString::fromStdString(table.cell(c, r)));
+      grid.setCell(c + first, r, QString::fromUtf8(table.cell(c, r)));
   }
   if (table.rowCount() == 0)
     for (int c = 0; c < grid.colCount(); ++c) grid.setCell(c, 0, QString());

@@ -235,8 +235,8 @@ void TPackageForm::updateItemButtonClick() {
   const double storedPrice = c.record.price;
   const double storedQuantity = c.record.quantity;
   PackageItemDialog dialog(this);
-  dialog.productID->setText(QString::fromStdString(table_.cell(0, 0)));
-  dialog.productUnit->setText(QString::fromStdString(table_.cell(2, 0)));
+  dialog.productID->setText(QString::fromUtf8(table_.cell(0, 0)));
+  dialog.productUnit->setText(QString::fromUtf8(table_.cell(2, 0)));
   dialog.fillPriceHistory(product);
   dialog.selectProductButton->hide();
   dialog.id->setEnabled(false);
@@ -255,7 +255,7 @@ void TPackageForm::deleteItemButtonClick() {
   const int row = grid->row();
   if (row < 1 || row >= table_.rowCount()) return;
   const dbReference<PackageItem> item(table_.recordId(row));
-  const QString productName = QString::fromStdString(table_.cell(1, row));
+  const QString productName = QString::fromUtf8(table_.cell(1, row));
   if (!askYesNo(QStringLiteral("刪除貨品 '") + productName + QStringLiteral("' 嗎?"), this)) return;
   catalogue::removePackageItem(item);
   table_.removeRow(row);

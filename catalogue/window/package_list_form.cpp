@@ -119,7 +119,7 @@ void TPackageListForm::deleteActionExecute() {
     showMessageBox(QStringLiteral("沒有選擇資料."), this);
     return;
   }
-  const QString packageName = QString::fromStdString(table_.cell(1, row));
+  const QString packageName = QString::fromUtf8(table_.cell(1, row));
   if (!askYesNo(QStringLiteral("刪除套裝 '") + packageName + QStringLiteral("' 嗎?"), this)) return;
   catalogue::removePackage(ref);
   takeWidths();

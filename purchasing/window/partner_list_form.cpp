@@ -139,7 +139,7 @@ void TPartnerListForm::deleteWith(const QString& what, bool (*inUse)(const dbRef
   if (!may(deleteAction)) return;
   const dbReference<T> ref(chosenId());
   if (ref.getOid() == 0) return;
-  const QString number = QString::fromStdString(table.cell(1, table.rowOf(ref.getOid())));
+  const QString number = QString::fromUtf8(table.cell(1, table.rowOf(ref.getOid())));
   if (!askYesNo("刪除" + what + "編號 '" + number + "' 嗎?", this)) return;
   if (inUse(ref)) {
     showMessageBox(refusal, this);

@@ -91,8 +91,8 @@ void TStockListForm::deleteActionExecute() {
   const dbReference<Stock> correction(chosenId());
   if (correction.getOid() == 0) return;
   const int r = table.rowOf(correction.getOid());
-  if (!askYesNo("刪除 '" + QString::fromStdString(table.cell(0, r)) + "' 貨品編號'" +
-                    QString::fromStdString(table.cell(2, r)) + "'嗎?",
+  if (!askYesNo("刪除 '" + QString::fromUtf8(table.cell(0, r)) + "' 貨品編號'" +
+                    QString::fromUtf8(table.cell(2, r)) + "'嗎?",
                 this))
     return;
   purchasing::deleteCorrection(correction);

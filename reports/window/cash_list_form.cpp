@@ -121,7 +121,7 @@ void TCashListForm::deleteActionExecute() {
   const dbReference<Cash> entry(chosenId());
   if (entry.getOid() == 0) return;
   const int row = table.rowOf(entry.getOid());
-  if (!askYesNo("刪除 '" + QString::fromStdString(table.cell(0, row)) + "' 的資料嗎?", this)) return;
+  if (!askYesNo("刪除 '" + QString::fromUtf8(table.cell(0, row)) + "' 的資料嗎?", this)) return;
   if (!reports::deleteCashEntry(entry)) return;
   showBalance();
   reports::window::kickCashDrawer(ctx_);

@@ -155,7 +155,7 @@ void drawSalesSummarySheet(qb::MmPage& page, const qb::GridTable& table, const Q
     page.setFontSize(points);
     page.textOut((widthMm - page.textWidth(text)) * 0.5, y, text);
   };
-  auto cell = [&](int col, int row) { return QString::fromStdString(table.cell(col, row)); };
+  auto cell = [&](int col, int row) { return QString::fromUtf8(table.cell(col, row)); };
   centred(12, shop, 5);
   centred(10, QStringLiteral("銷售簡報"), 10);
   page.textOut(2, 15, cell(0, 0));

@@ -295,7 +295,7 @@ void TReportForm::queryButtonClick() {
 void TReportForm::gridDblClickCell(int row, int /*col*/) {
   if (row < table.titleRows() || row >= table.rowCount() - 1) return;
   const oid_t id = table.recordId(row);
-  const QString name = QString::fromStdString(table.cell(0, row));
+  const QString name = QString::fromUtf8(table.cell(0, row));
   switch (reportKind) {
     case 3:
       reportSupplier = reports::PartnerLimit::ofRow(id);

@@ -173,7 +173,7 @@ void TSIForm::idKeyPress(QChar& key) {
 
 void TSIForm::gridSelectCell(int, int row) {
   if (row < history_.titleRows() || row >= history_.rowCount()) return;
-  price->setText(QString::fromStdString(history_.cell(3, row)));
+  price->setText(QString::fromUtf8(history_.cell(3, row)));
 }
 
 void TSIForm::YesActionExecute() {

@@ -11,7 +11,7 @@
 // - Text: every cell is UTF-8 text. Records hold code page 950 bytes: the rules convert a stored
 //   text when they put it in a cell (qb::utf8FromCp950, model/cp950_text.h), so that column titles
 //   (UTF-8 literals in the source), numbers (qb::formatNumber, shell/rules/number_rule.h) and
-//   record texts are all alike, the grid shows a cell with QString::fromStdString, and tests
+//   record texts are all alike, the grid shows a cell with QString::fromUtf8, and tests
 //   compare cells with plain literals. Byte counts of the cut and wrap rules are counted on the
 //   stored text before it is converted.
 // - Columns: set once by the constructor (or setColumns, which empties the table): a title and a
@@ -25,6 +25,11 @@
 //   sorting keeps after every other data row.
 // - Every row has exactly columnCount() cells: a row given fewer texts is filled up with empty
 //   cells; more texts than columns, a column or row out of range, throw std::out_of_range.
+// - Storage: the texts of every cell stand one after the other in one buffer of the table and a
+//   cell is a place in it, so a row costs no allocation of its own and a table of a million rows
+//   fills in time linear in its rows (builders that know their size reserve it first). cell()
+//   gives a view into that buffer, valid until the next row is added or cell set; a sort moves
+//   the rows' places, never their texts.
 // - Sorting reorders the data rows only (title rows never move) by one column, stably:
 //   - SortKind::Text: by the bytes of the UTF-8 text, which is the order of the characters' code
 //     points (so digits before capitals before small letters before Chinese characters);
@@ -34,7 +39,9 @@
 //   ascending except that equal keys keep their order.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -78,24 +85,34 @@ class GridTable {
   int titleRows() const { return titleRows_; }
   int dataRowCount() const { return rowCount() - titleRows_; }
 
+  // Makes room for `rows` more rows holding `textBytes` more bytes of text, so that filling them
+  // moves nothing.
+  void reserve(int rows, std::size_t textBytes);
+
   // Adds a title row after the existing ones. Throws std::logic_error once a data row exists.
   void addTitleRow(std::vector<std::string> cells);
-  // Appends a data row for the record `id`; gives its row number.
-  int addRow(RecordId id, std::vector<std::string> cells);
+  // Appends a data row for the record `id`; gives its row number. The texts are copied into the
+  // table (a braced list of texts, numbers' views and literals takes the second form).
+  int addRow(RecordId id, const std::vector<std::string>& cells);
+  int addRow(RecordId id, std::initializer_list<std::string_view> cells);
+  // Appends a data row of empty cells for the record `id` (0 = none), to be filled with setCell.
+  int addRow(RecordId id = 0);
   // Appends a totals row (id 0, kept last by sorting); gives its row number.
-  int addTotalsRow(std::vector<std::string> cells);
+  int addTotalsRow(const std::vector<std::string>& cells);
+  int addTotalsRow(std::initializer_list<std::string_view> cells);
   // Removes every data row; columns and title rows stay.
   void clearRows();
   // Removes one data row (a title row cannot be removed: std::out_of_range).
   void removeRow(int row);
 
-  const std::string& cell(int col, int row) const { return rows_.at(index(row)).cells.at(index(col)); }
-  void setCell(int col, int row, std::string text);
-  const std::vector<std::string>& rowCells(int row) const { return rows_.at(index(row)).cells; }
+  std::string_view cell(int col, int row) const { return text(cellAt(col, row)); }
+  void setCell(int col, int row, std::string_view text);
+  // A copy of a row's texts.
+  std::vector<std::string> rowCells(int row) const;
 
   // The record of a row: 0 for title and totals rows.
-  RecordId recordId(int row) const { return rows_.at(index(row)).id; }
-  bool isTotalsRow(int row) const { return rows_.at(index(row)).totals; }
+  RecordId recordId(int row) const { return rowAt(row).id; }
+  bool isTotalsRow(int row) const { return rowAt(row).totals; }
   bool isTitleRow(int row) const { return row >= 0 && row < titleRows_; }
   // The first data row of the record `id`, or -1 (also for id 0).
   int rowOf(RecordId id) const;
@@ -107,21 +124,34 @@ class GridTable {
   int sortColumn() const { return sortColumn_; }
   bool sortAscending() const { return sortAscending_; }
 
-  bool operator==(const GridTable&) const = default;
+  // Equal columns, layout, last sort and rows (texts, ids, totals marks).
+  bool operator==(const GridTable& other) const;
 
  private:
+  // A text in the buffer.
+  struct Cell {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+  };
+  // A row: its cells are cells_[first .. first + columnCount()).
   struct Row {
-    std::vector<std::string> cells;
+    std::size_t first = 0;
     RecordId id = 0;
     bool totals = false;
-    bool operator==(const Row&) const = default;
   };
   static std::size_t index(int i);
-  int append(Row row);
-  std::vector<std::string> sized(std::vector<std::string> cells) const;
+  const Row& rowAt(int row) const { return rows_.at(index(row)); }
+  const Cell& cellAt(int col, int row) const;
+  std::string_view text(const Cell& c) const { return std::string_view(text_).substr(c.at, c.size); }
+  bool inBuffer(std::string_view text) const;
+  Cell store(std::string_view text);
+  template <class Texts>
+  int append(RecordId id, bool totals, const Texts& cells);
 
   std::vector<Column> columns_;
   std::vector<Row> rows_;
+  std::vector<Cell> cells_;
+  std::string text_;  // every cell's text, one after the other
   int titleRows_ = 0;
   int rowHeight_ = 24;
   int hiddenColumnWidth_ = 0;

@@ -17,7 +17,7 @@ PreviewExport shapePreviewExport(const GridTable& printed, const std::vector<std
   out.headRows = static_cast<int>(rows.size());
   for (int r = 0; r < printed.rowCount(); ++r) {
     std::vector<std::string> row;
-    for (int c : wide) row.push_back(printed.cell(c, r));
+    for (int c : wide) row.emplace_back(printed.cell(c, r));
     rows.push_back(std::move(row));
   }
 

@@ -47,7 +47,7 @@ class PackageRulesDb : public qbtest::CatalogueDb {
     qb::GridTable t = packageListTable();
     fillPackageTable(f, t);
     std::vector<std::string> out;
-    for (int r = t.titleRows(); r < t.rowCount(); ++r) out.push_back(t.cell(1, r));
+    for (int r = t.titleRows(); r < t.rowCount(); ++r) out.emplace_back(t.cell(1, r));
     return out;
   }
 

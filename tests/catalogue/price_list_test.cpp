@@ -22,7 +22,7 @@ class PriceListRules : public qbtest::CatalogueDb {
     qb::GridTable t = catalogue::priceListTable("unit");
     EXPECT_TRUE(catalogue::fillPriceListTable(f, t));
     V out;
-    for (int r = 1; r < t.rowCount(); ++r) out.push_back(t.cell(c, r));
+    for (int r = 1; r < t.rowCount(); ++r) out.emplace_back(t.cell(c, r));
     return out;
   }
   static float salePrice(dbReference<Product> p) {

@@ -24,7 +24,7 @@ class PurchaseOrderList : public ::testing::Test {
     qb::GridTable t = purchasing::orderListTable();
     purchasing::fillOrderTable(f, t);
     std::vector<std::string> numbers;
-    for (int r = t.titleRows(); r < t.rowCount(); ++r) numbers.push_back(t.cell(1, r));
+    for (int r = t.titleRows(); r < t.rowCount(); ++r) numbers.emplace_back(t.cell(1, r));
     return numbers;
   }
   static std::int32_t stamp(int day, int hour = 0, int minute = 0, int second = 0) {

@@ -107,7 +107,7 @@ TEST_F(CashBookRules, ListIsOldestFirstInThePeriodAndTheRemarkFilterContainsItsT
   for (const Case& c : cases) {
     const qb::GridTable t = reports::cashBookList(from, to, c.remark);
     std::vector<std::string> remarks;
-    for (int r = t.titleRows(); r < t.rowCount(); ++r) remarks.push_back(t.cell(3, r));
+    for (int r = t.titleRows(); r < t.rowCount(); ++r) remarks.emplace_back(t.cell(3, r));
     EXPECT_EQ(remarks, c.remarks) << c.remark;
   }
 

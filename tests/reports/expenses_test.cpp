@@ -152,7 +152,7 @@ TEST_F(ExpenseRules, ListFiltersByPeriodCategoryRecordAndWholeRemark) {
   for (const Case& c : cases) {
     const reports::ExpenseList list = reports::expenseList(from, to, c.category, c.remark);
     std::vector<std::string> numbers;
-    for (int r = list.table.titleRows(); r < list.table.rowCount(); ++r) numbers.push_back(list.table.cell(2, r));
+    for (int r = list.table.titleRows(); r < list.table.rowCount(); ++r) numbers.emplace_back(list.table.cell(2, r));
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, c.numbers) << c.what;
     EXPECT_DOUBLE_EQ(list.total, c.total) << c.what;

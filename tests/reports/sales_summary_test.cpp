@@ -18,7 +18,7 @@ class SalesSummaryTest : public ReportDatabase {
   }
   static std::string value(const qb::GridTable& t, const std::string& label) {
     for (int r = 1; r < t.rowCount(); ++r)
-      if (t.cell(0, r) == label) return t.cell(1, r);
+      if (t.cell(0, r) == label) return std::string(t.cell(1, r));
     return "(none)";
   }
   reports::SalesSummary build(const dbDateTime& from, const dbDateTime& to, dbReference<Employee> who = {},

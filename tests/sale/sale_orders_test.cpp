@@ -51,7 +51,7 @@ class SaleOrderRules : public ::testing::Test {
     qb::GridTable t = qb::sale::saleOrderTable();
     qb::sale::fillSaleOrders(f, t);
     std::vector<std::string> out;
-    for (int r = t.titleRows(); r < t.rowCount(); ++r) out.push_back(t.cell(qb::sale::colNumber, r));
+    for (int r = t.titleRows(); r < t.rowCount(); ++r) out.emplace_back(t.cell(qb::sale::colNumber, r));
     return out;
   }
   SaleOrderFilter day(int d) {

@@ -29,7 +29,7 @@ class OptionWindowsTest : public CatalogueWindowTest {
   // Column c of the data rows, in row order.
   static std::vector<std::string> column(const TOptionListForm& list, int c) {
     std::vector<std::string> out;
-    for (int r = 1; r < list.table().rowCount(); ++r) out.push_back(list.table().cell(c, r));
+    for (int r = 1; r < list.table().rowCount(); ++r) out.emplace_back(list.table().cell(c, r));
     return out;
   }
   // The names of the records of T in table order.

@@ -255,7 +255,7 @@ class PackageListTest : public PackageWindowTest {
  protected:
   static std::vector<std::string> names(const TPackageListForm& list) {
     std::vector<std::string> out;
-    for (int r = 1; r < list.table().rowCount(); ++r) out.push_back(list.table().cell(1, r));
+    for (int r = 1; r < list.table().rowCount(); ++r) out.emplace_back(list.table().cell(1, r));
     return out;
   }
   static void filter(TPackageListForm& list, const QString& text) {

@@ -23,7 +23,7 @@ class PriceListFormTest : public CatalogueWindowTest {
  protected:
   static std::vector<std::string> column(const TPriceListForm& list, int c) {
     std::vector<std::string> out;
-    for (int r = 1; r < list.table().rowCount(); ++r) out.push_back(list.table().cell(c, r));
+    for (int r = 1; r < list.table().rowCount(); ++r) out.emplace_back(list.table().cell(c, r));
     return out;
   }
   static float storedPrice(dbReference<Product> p) {

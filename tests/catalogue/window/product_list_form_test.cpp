@@ -42,7 +42,7 @@ class ProductListTest : public qbtest::CatalogueWindowTest {
   // The numbers of the listed products, in row order.
   static std::vector<std::string> listed(TProductListForm& list) {
     std::vector<std::string> out;
-    for (int r = 1; r < list.table().rowCount(); ++r) out.push_back(list.table().cell(1, r));
+    for (int r = 1; r < list.table().rowCount(); ++r) out.emplace_back(list.table().cell(1, r));
     return out;
   }
   static int rowOf(TProductListForm& list, const std::string& number) {

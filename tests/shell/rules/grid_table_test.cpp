@@ -25,7 +25,7 @@ GridTable products() {
 // The first column's texts from row 1 on, and the record ids of those rows.
 std::vector<std::string> names(const GridTable& t) {
   std::vector<std::string> out;
-  for (int r = t.titleRows(); r < t.rowCount(); ++r) out.push_back(t.cell(0, r));
+  for (int r = t.titleRows(); r < t.rowCount(); ++r) out.emplace_back(t.cell(0, r));
   return out;
 }
 std::vector<GridTable::RecordId> ids(const GridTable& t) {
@@ -126,6 +126,25 @@ TEST(GridTable, ExtraTitleRowsStayOnTop) {
   EXPECT_EQ(t.titleRows(), 2);
   EXPECT_EQ(t.cell(0, 1), "sub a");
   EXPECT_EQ(ids(t), (std::vector<GridTable::RecordId>{1, 2}));
+}
+
+// The texts live in one buffer of the table that grows as rows come: a cell copied from the
+// table itself into a new row or another cell must not be read from the old buffer.
+TEST(GridTable, TextsCopiedWithinTheTableSurviveTheBufferGrowing) {
+  GridTable t({{"A", 10}, {"B", 10}});
+  const std::string first(100, 'x');
+  t.addRow(1, {first});
+  for (int i = 0; i < 200; ++i) {
+    const int r = t.addRow(2, {std::string(50, char('a' + i % 26)), t.cell(0, 1)});
+    t.setCell(0, r, t.cell(1, r));
+  }
+  for (int r = 2; r < t.rowCount(); ++r) {
+    ASSERT_EQ(t.cell(1, r), first) << r;
+    ASSERT_EQ(t.cell(0, r), first) << r;
+  }
+  t.setCell(1, 0, "new title");
+  t.clearRows();
+  EXPECT_EQ(t.rowCells(0), (std::vector<std::string>{"A", "new title"}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ std::vector<std::string> rows(const GridTable& t) {
   std::vector<std::string> out;
   for (int r = 0; r < t.rowCount(); ++r) {
     std::string line;
-    for (int c = 0; c < t.columnCount(); ++c) line += (c ? "|" : "") + t.cell(c, r);
+    for (int c = 0; c < t.columnCount(); ++c) line += (c ? "|" : "") + std::string(t.cell(c, r));
     out.push_back(line);
   }
   return out;
