@@ -11,12 +11,6 @@ int priceDecimals = -1;
 namespace qb {
 namespace {
 
-// The integer part of a non-negative value as plain digits.
-std::string digits(double whole) {
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.0f", whole);
-  return buf;
-}
 
 // The thousandths of the fraction of x >= 0, truncated after the 0.0001 allowance: 0 to 1000.
 int thousandths(double x, double whole) { return static_cast<int>(std::trunc((x - whole + 0.0001) * 1000.0)); }
@@ -62,46 +56,101 @@ std::string twoDigits(int v) {
 
 }  // namespace
 
-std::string formatNumber(double x, int n) {
-  if (x > -0.000001 && x < 0.000001) return "0";
-  if (!std::isfinite(x)) return "Nan";
-  if (x < 0) return "-" + formatNumber(-x, n);
-  if (n == -1) n = priceDecimals;
-  if (n == -1) n = 2;
+namespace {
+
+// A non-negative value as the rule shows it: the whole part and the shown decimals as a whole
+// number of the last place (2.675 at two places: 2 and 68).
+struct Shown {
+  double whole = 0;
+  int fraction = 0;
+};
+
+Shown roundAt(double x, int places) {
   const double g = std::floor(x);
   const int m = thousandths(x, g);
-  switch (n) {
-    case 0: {
-      const int k = m + 500;
-      return digits(k >= 1000 ? g + 1 : g);
-    }
-    case 1: {
-      const int k = m + 50;
-      if (k < 100) return digits(g) + ".0";
-      if (k < 1000) return digits(g) + "." + std::to_string(k / 100);
-      return digits(g + 1) + ".0";
-    }
-    default: {  // 2 (the only other count the program uses)
-      const int k = m + 5;
-      if (k < 10) return digits(g) + ".00";
-      if (k < 100) return digits(g) + ".0" + std::to_string(k / 10);
-      if (k < 1000) return digits(g) + "." + std::to_string(k / 10);
-      return digits(g + 1) + ".00";
-    }
-  }
+  const int unit = places == 0 ? 1000 : places == 1 ? 100 : 10;  // thousandths per last place
+  const int k = m + unit / 2;
+  if (k >= 1000) return {g + 1, 0};
+  return {g, k / unit};
 }
 
-std::string formatQuantity(double x) {
-  if (x > -0.0001 && x < 0.0001) return "0";
-  if (!std::isfinite(x)) return "Nan";
-  if (x < 0) return "-" + formatQuantity(-x);
-  const double g = std::floor(x);
-  const int k = thousandths(x, g) + 5;
-  if (k < 10) return digits(g);
-  if (k < 100) return digits(g) + ".0" + std::to_string(k / 10);
-  if (k < 1000) return digits(g) + "." + std::to_string(k / 10);
-  return digits(g + 1);
+int amountPlaces(int n) {
+  if (n == -1) n = priceDecimals;
+  if (n == -1) n = 2;
+  return n == 0 || n == 1 ? n : 2;  // 2 is the only other count the program uses
 }
+
+bool zeroAmount(double x) { return x > -0.000001 && x < 0.000001; }
+bool zeroQuantity(double x) { return x > -0.0001 && x < 0.0001; }
+
+// Writes `text` and gives the end.
+char* put(char* out, std::string_view text) {
+  for (char c : text) *out++ = c;
+  return out;
+}
+
+// Writes whole "." fraction with `places` digits after the point (none for 0 places).
+char* putShown(char* out, char* end, const Shown& s, int places) {
+  out = std::to_chars(out, end, s.whole, std::chars_format::fixed, 0).ptr;
+  if (places == 0) return out;
+  *out++ = '.';
+  if (places == 2) *out++ = static_cast<char>('0' + s.fraction / 10);
+  *out++ = static_cast<char>('0' + s.fraction % 10);
+  return out;
+}
+
+}  // namespace
+
+NumberText amountText(double x, int n) {
+  NumberText t;
+  char* out = t.buffer_;
+  if (zeroAmount(x)) {
+    out = put(out, "0");
+  } else if (!std::isfinite(x)) {
+    out = put(out, "Nan");
+  } else {
+    if (x < 0) *out++ = '-';
+    const int places = amountPlaces(n);
+    out = putShown(out, std::end(t.buffer_), roundAt(std::fabs(x), places), places);
+  }
+  t.size_ = static_cast<std::size_t>(out - t.buffer_);
+  return t;
+}
+
+NumberText quantityText(double x) {
+  NumberText t;
+  char* out = t.buffer_;
+  if (zeroQuantity(x)) {
+    out = put(out, "0");
+  } else if (!std::isfinite(x)) {
+    out = put(out, "Nan");
+  } else {
+    if (x < 0) *out++ = '-';
+    const Shown s = roundAt(std::fabs(x), 2);
+    out = putShown(out, std::end(t.buffer_), s, s.fraction == 0 ? 0 : 2);
+  }
+  t.size_ = static_cast<std::size_t>(out - t.buffer_);
+  return t;
+}
+
+double shownAmount(double x, int n) {
+  if (zeroAmount(x) || !std::isfinite(x)) return 0;
+  const int places = amountPlaces(n);
+  const Shown s = roundAt(std::fabs(x), places);
+  const double v = s.whole + s.fraction / (places == 0 ? 1.0 : places == 1 ? 10.0 : 100.0);
+  return x < 0 ? -v : v;
+}
+
+double shownQuantity(double x) {
+  if (zeroQuantity(x) || !std::isfinite(x)) return 0;
+  const Shown s = roundAt(std::fabs(x), 2);
+  const double v = s.whole + s.fraction / 100.0;
+  return x < 0 ? -v : v;
+}
+
+std::string formatNumber(double x, int n) { return std::string(amountText(x, n).view()); }
+
+std::string formatQuantity(double x) { return std::string(quantityText(x).view()); }
 
 std::string groupThousands(std::string_view t) {
   if (t.size() < 4) return std::string(t);

@@ -27,8 +27,30 @@ namespace qb {
 // millionth of zero give "0"; not a number (or infinite) gives "Nan".
 std::string formatNumber(double value, int decimals = -1);
 
-// A quantity: two decimals, or none when they round to zero ("3", "3.50", "3.05").
+// A quantity: two decimals, or none when they round to zero ("3", "3.50", "3.05"). Values within
+// a ten-thousandth of zero give "0".
 std::string formatQuantity(double value);
+
+// The same texts in a buffer of their own, for writers that copy them on (a table's cells,
+// a report of a million rows): nothing is allocated.
+class NumberText {
+ public:
+  std::string_view view() const { return {buffer_, size_}; }
+  operator std::string_view() const { return view(); }
+
+ private:
+  friend NumberText amountText(double, int);
+  friend NumberText quantityText(double);
+  char buffer_[328];  // the longest finite double in whole digits, a sign, a point, two places
+  std::size_t size_ = 0;
+};
+NumberText amountText(double value, int decimals = -1);
+NumberText quantityText(double value);
+
+// The value the amount or quantity text shows, as reading it back would give (0 for "Nan"): the
+// figure a column of such texts adds up to.
+double shownAmount(double value, int decimals = -1);
+double shownQuantity(double value);
 
 // Digits only (no sign, no point): "1234567" -> "1,234,567".
 std::string groupThousands(std::string_view digits);

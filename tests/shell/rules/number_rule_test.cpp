@@ -65,6 +65,23 @@ TEST_F(NumberRule, Quantities) {
   for (const Case& c : cases) EXPECT_EQ(qb::formatQuantity(c.value), c.text) << c.value;
 }
 
+// A column's total adds the figures its cells show: the shown value is what the text reads back
+// as, and the buffer form writes the text itself.
+TEST_F(NumberRule, ShownValuesAreWhatTheTextsReadBackAs) {
+  const double values[] = {0,     2.675, -2.675, 1.004,  1.995,  -0.001, 0.0000009, 0.00009, 9.96,
+                           2.999, 3.05,  99.999, 1e15,   -1e300, 0.006,  std::nan(""), HUGE_VAL};
+  for (double v : values) {
+    for (int decimals : {0, 1, 2}) {
+      const std::string text = qb::formatNumber(v, decimals);
+      EXPECT_EQ(qb::amountText(v, decimals).view(), text) << v;
+      EXPECT_DOUBLE_EQ(qb::shownAmount(v, decimals), qb::readNumber(text).value_or(0)) << v << " " << decimals;
+    }
+    const std::string quantity = qb::formatQuantity(v);
+    EXPECT_EQ(qb::quantityText(v).view(), quantity) << v;
+    EXPECT_DOUBLE_EQ(qb::shownQuantity(v), qb::readNumber(quantity).value_or(0)) << v;
+  }
+}
+
 TEST_F(NumberRule, Grouping) {
   struct Case {
     int decimals;
