@@ -122,8 +122,8 @@ void runReport(benchmark::State& state, Build build) {
   Shop& s = shop(lineCount(state));
   size_t rows = 0;
   for (auto _ : state) {
-    const reports::ReportGrid g = build();
-    rows = g.rows.size();
+    const reports::Report r = build();
+    rows = static_cast<size_t>(r.table.dataRowCount());
     benchmark::DoNotOptimize(rows);
     s.db.commit();
   }

@@ -9,6 +9,7 @@
 #include "model/employee.h"
 #include "model/product.h"
 #include "model/vexal_cursor.h"
+#include "reports/order_sides.h"
 #include "reports/report_build.h"
 #include "reports/report_texts.h"
 #include "reports/sale_values.h"
@@ -17,27 +18,25 @@ namespace reports {
 
 namespace {
 
-constexpr const char kEmployeeSalesReport[] = "\xAD\xFB\xA4\x75\xBE\x50\xB0\xE2\xB3\xF8\xAA\xED";  // 員工銷售報表
-constexpr const char kCustomer[] = "\xAB\xC8\xA4\xE1";  // 客戶
-constexpr const char kTotalCommission[] = "\xC1\x60\xA6\xFE\xAA\xF7: ";  // 總佣金:
+constexpr const char kEmployeeSalesReport[] = "員工銷售報表";
+constexpr const char kCustomer[] = "客戶";
+constexpr const char kTotalCommission[] = "總佣金: ";
 constexpr const char kEmployeeColon[] = "\xAD\xFB\xA4\x75: ";  // 員工:
 constexpr const char kNumberOpen[] = " (\xBD\x73\xB8\xB9: ";  // " (編號: "
 
 }  // namespace
 
-ReportGrid buildEmployeeSales(const ReportInput& in, dbReference<Employee> employee) {
-  const detail::Numbers n{in.decimals};
-  ReportGrid g;
-  g.caption = kEmployeeSalesReport;
-  g.setColumns({{"ID", 1},
-                {txt::kSaleNumber, 70},
-                {txt::kDate, 60},
-                {kCustomer, 70},
-                {txt::kItemNumber, 80},
-                {txt::kItemName, 120},
-                {txt::kUnitPrice, 70},
-                {txt::kQuantity, 70},
-                {txt::kAmount, 70}});
+Report buildEmployeeSales(const ReportInput& in, dbReference<Employee> employee) {
+  Report r = detail::newReport(ReportCode::None, kEmployeeSalesReport,
+                               {{txt::kSaleNumber, 70},
+                                {txt::kDate, 60},
+                                {kCustomer, 70},
+                                {txt::kItemNumber, 80},
+                                {txt::kItemName, 120},
+                                {txt::kUnitPrice, 70},
+                                {txt::kQuantity, 70},
+                                {txt::kAmount, 70}},
+                               4);
 
   dbQuery q;
   detail::periodQuery(q, in.period, "and employee=");
@@ -45,69 +44,53 @@ ReportGrid buildEmployeeSales(const ReportInput& in, dbReference<Employee> emplo
   q.appendText("and cancel=false order by");
   q.appendFragment(dbDateTime::ascendingOrder("transDate"));
   dbCursor<SaleOrder> orders;
-  if (employee.isNull() || orders.selectByQuery(q) == 0) {
-    detail::nothingSelected(g);
-    return g;
-  }
+  if (!detail::found(r, !employee.isNull() && orders.selectByQuery(q) > 0)) return r;
 
-  dbCursor<SaleItem> lines;
+  detail::Sheet s(r, in.decimals);
+  const detail::Numbers& n = s.numbers();
   detail::Texts<Customer> customers;
   detail::Texts<Product> products;
-  double allAmount = 0, allQuantity = 0, allCommission = 0;
+  double quantity = 0, amount = 0, allAmount = 0, allQuantity = 0;
   const int firstId = orders->id;
   int lastId = firstId;
-  do {
-    const SaleOrder& o = *orders.current();
-    lastId = o.id;
-    {
-      Row& r = g.addRow();
-      r[0] = detail::idText(orders.currentOid);
-      r[1] = std::to_string(o.id);
-      r[2] = formatDbDate(o.transDate);
-      r[3] = o.customer.isNull() ? std::string(txt::kNotCustomer) : customers.name(o.customer);
-    }
-    double quantity = 0, amount = 0, commission = 0;
-    forEachSaleLine(o, lines, [&](const SaleItem& l) {
-      const double lq = l.quantity, la = lq * double(l.price);
-      Row& r = g.rows.back();
-      const auto& p = products.of(l.product);
-      r[4] = p.id;
-      r[5] = p.name;
-      r[6] = n.a(l.price);
-      r[7] = n.q(lq);
-      r[8] = n.a(la);
-      quantity += lq;
-      amount += la;
-      g.addRow();
-    });
-    Row& sum = g.rows.back();
-    sum[6] = txt::kTotalPlain;
-    sum[7] = n.q(quantity);
-    sum[8] = n.a(amount);
-    allQuantity += quantity;
-    allAmount += amount;
-    allCommission += commission;
-    g.addRow();
-  } while (orders.fetchNext() != nullptr);
+  detail::writeOrderDetail<detail::SaleSide>(
+      orders, s,
+      [&](const SaleOrder& o) {
+        lastId = o.id;
+        s.text(0, detail::WholeText(o.id));
+        s.text(1, formatDbDate(o.transDate));
+        s.text(2, o.customer.isNull() ? std::string_view(txt::kNotCustomer)
+                                      : std::string_view(customers.name(o.customer)));
+        quantity = amount = 0;
+      },
+      [&](const SaleItem& l) {
+        const double lq = l.quantity, la = detail::lineValue<detail::SaleSide>(l);
+        const auto& p = products.of(l.product);
+        s.texts(3, {p.id, p.name, n.a(l.price), n.q(lq), n.a(la)});
+        quantity += lq;
+        amount += la;
+      },
+      [&](const SaleOrder&) {
+        s.texts(5, {txt::kTotalPlain, n.q(quantity), n.a(amount)});
+        allQuantity += quantity;
+        allAmount += amount;
+      });
 
-  g.addRow();
-  Row& amountRow = g.addRow();
-  amountRow[6] = txt::kTotalAmountColon;
-  amountRow[8] = n.a(allAmount);
-  Row& commissionRow = g.addRow();
-  commissionRow[1] = txt::kSaleNumberColon;
-  commissionRow[6] = kTotalCommission;
-  commissionRow[8] = n.a(allCommission);
-  Row& quantityRow = g.addRow();
-  quantityRow[1] = txt::kFromColon + std::to_string(firstId);
-  quantityRow[2] = txt::kToColon;
-  quantityRow[3] = std::to_string(lastId);
-  quantityRow[6] = txt::kTotalQuantityColon;
-  quantityRow[8] = n.q(allQuantity);
-  g.fixedRows = 1;
-  g.lastTextColumn = 5;
-  g.commit = true;
-  return g;
+  // No commission rule exists: the commission total is 0.
+  s.row();
+  s.row();
+  s.text(5, txt::kTotalAmountColon);
+  s.text(7, n.a(allAmount));
+  s.row();
+  s.text(0, txt::kSaleNumberColon);
+  s.text(5, kTotalCommission);
+  s.text(7, n.a(0));
+  s.row();
+  s.texts(0, {std::string(txt::kFromColon) + std::to_string(firstId), txt::kToColon, detail::WholeText(lastId)});
+  s.text(5, txt::kTotalQuantityColon);
+  s.text(7, n.q(allQuantity));
+  r.commit = true;
+  return r;
 }
 
 std::string employeeReportName(dbReference<Employee> employee) {

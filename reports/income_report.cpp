@@ -20,31 +20,18 @@
 
 namespace reports {
 
-ReportGrid buildIncomeAndExpense(const ReportInput& in) {
+Report buildIncomeAndExpense(const ReportInput& in) {
   const detail::Numbers n{in.decimals};
-  ReportGrid g;
-  g.code = 14;
-  g.caption = txt::kIncomeExpense;
-  g.setColumns({{"", 150}, {txt::kSalesIncomeHeading, 150}, {"", 200}, {"", 100}});
-  auto line = [&](const std::string& label, double v) { g.addRow() = {"", "", label, n.a(v)}; };
-  auto heading = [&](const char* text) { g.addRow() = {"", text, "", ""}; };
-  auto blank = [&] { g.addRow(); };
+  Report r = detail::newReport(ReportCode::IncomeAndExpense, txt::kIncomeExpense,
+                               {{"", 150}, {txt::kSalesIncomeHeading, 150}, {"", 200}, {"", 100}}, 1, false);
+  qb::GridTable& t = r.table;
+  auto line = [&](std::string_view label, double v) { t.addRow(0, {"", "", label, n.a(v)}); };
+  auto heading = [&](const char* text) { t.addRow(0, {"", text}); };
+  auto blank = [&] { t.addRow(); };
 
   // Sales: every uncancelled sale for the income, the cash sales for the drawer.
-  double sales = 0, cashSales = 0;
-  {
-    dbQuery q;
-    detail::periodQuery(q, in.period, "and cancel=false");
-    dbCursor<SaleOrder> orders;
-    dbCursor<SaleItem> lines;
-    if (orders.selectByQuery(q) > 0) {
-      do {
-        const double v = saleValue(*orders.current(), lines);
-        sales += v;
-        if (orders->isCash) cashSales += v;
-      } while (orders.fetchNext() != nullptr);
-    }
-  }
+  const detail::Takings takings = detail::periodTakings(in.period);
+  const double sales = takings.all, cashSales = takings.cash;
   line(txt::kSalesTotal, sales);
 
   blank();
@@ -85,10 +72,10 @@ ReportGrid buildIncomeAndExpense(const ReportInput& in) {
           uncategorised += e.cost;
       } while (rows.fetchNext() != nullptr);
     }
-    line(txt::kExpenseCategory, 0);
-    g.rows.back()[3].clear();
+    t.addRow(0, {"", "", txt::kExpenseCategory});
     for (int i = 0; i < count; ++i)
-      if (sums[static_cast<size_t>(i)] != 0) line(categories.fetchAt(i)->name, sums[static_cast<size_t>(i)]);
+      if (sums[static_cast<size_t>(i)] != 0)
+        line(qb::utf8FromCp950(categories.fetchAt(i)->name), sums[static_cast<size_t>(i)]);
     if (uncategorised != 0) line(txt::kNoCategory, uncategorised);
   }
   line(txt::kExpenseTotal, expenses);
@@ -117,10 +104,8 @@ ReportGrid buildIncomeAndExpense(const ReportInput& in) {
   if (!qb::amountsEqual(cashBook, 0)) line(txt::kMinusCashBook, cashBook);
   line(txt::kClosingBalance, closing);
 
-  g.fixedRows = 1;
-  g.lastTextColumn = 1;
-  g.commit = true;
-  return g;
+  r.commit = true;
+  return r;
 }
 
 }  // namespace reports

@@ -19,9 +19,9 @@ namespace reports {
 
 namespace {
 
-constexpr const char kOptionReport[] = "\xBF\xEF\xB6\xB5\xBE\x50\xB0\xE2\xB3\xF8\xAA\xED";  // 選項銷售報表
-constexpr const char kOptionTitle[] = "\xB6\xB5\xBF\xEF";  // 項選
-constexpr const char kProductTitle[] = "\xB3\x66\xAB\x7E";  // 貨品
+constexpr const char kOptionReport[] = "選項銷售報表";
+constexpr const char kOptionTitle[] = "項選";
+constexpr const char kProductTitle[] = "貨品";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -54,10 +54,9 @@ std::vector<std::string> optionNames() {
   return names;
 }
 
-ReportGrid buildOptionSales(const ReportPeriod& period, const std::optional<std::string>& option) {
-  ReportGrid g;
-  g.caption = kOptionReport;
-  g.setColumns({{"ID", 1}, {kOptionTitle, 200}, {kProductTitle, 400}, {txt::kQuantity, 80}});
+Report buildOptionSales(const ReportPeriod& period, const std::optional<std::string>& option) {
+  Report r = detail::newReport(ReportCode::None, kOptionReport,
+                               {{kOptionTitle, 200}, {kProductTitle, 400}, {txt::kQuantity, 80}}, 1);
 
   struct Named {
     oid_t id;
@@ -71,7 +70,7 @@ ReportGrid buildOptionSales(const ReportPeriod& period, const std::optional<std:
       while (c.fetchNext() != nullptr);
     }
   }
-  if (products.empty()) return g;
+  if (products.empty()) return r;
 
   std::vector<std::string> options;
   {
@@ -88,7 +87,7 @@ ReportGrid buildOptionSales(const ReportPeriod& period, const std::optional<std:
       while (c.fetchNext() != nullptr);
     }
   }
-  if (options.empty()) return g;
+  if (options.empty()) return r;
 
   std::unordered_map<oid_t, size_t> productSlot;
   for (size_t j = 0; j < products.size(); ++j) productSlot.emplace(products[j].id, j);
@@ -120,23 +119,23 @@ ReportGrid buildOptionSales(const ReportPeriod& period, const std::optional<std:
     } while (orders.fetchNext() != nullptr);
   }
 
+  // The rows name their options and products in UTF-8, each converted once.
+  std::vector<std::string> optionTexts, productTexts;
+  for (const std::string& o : options) optionTexts.push_back(qb::utf8FromCp950(o));
+  for (const Named& p : products) productTexts.push_back(qb::utf8FromCp950(p.name));
   std::int64_t total = 0;
   for (size_t i = 0; i < options.size(); ++i) {
     for (size_t j = 0; j < products.size(); ++j) {
       const std::int64_t n = count[i * products.size() + j];
       if (n <= 0) continue;
-      g.addRow() = {detail::idText(products[j].id), options[i], products[j].name, std::to_string(n)};
+      r.table.addRow(products[j].id, {optionTexts[i], productTexts[j], detail::WholeText(n)});
       total += n;
     }
   }
-  Row& sum = g.addRow();
-  sum[1] = txt::kTotalQuantityColon;
-  sum[2] = std::to_string(g.rows.size() - 1);
-  sum[3] = detail::Numbers::q(double(total));
-  g.lastTextColumn = 2;
-  g.totalsRow = true;
-  g.commit = true;
-  return g;
+  const int rows = r.table.dataRowCount();
+  r.table.addTotalsRow({txt::kTotalQuantityColon, detail::WholeText(rows), detail::Numbers::q(double(total))});
+  r.commit = true;
+  return r;
 }
 
 }  // namespace reports

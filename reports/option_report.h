@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "reports/report_grid.h"
+#include "reports/report.h"
 
 namespace reports {
 
 // The names of the options ordered by name, for the chooser after "所有".
 std::vector<std::string> optionNames();
 
-// Rows ID, 項選, 貨品, 數量 per option and product with a count above 0, ordered by option name,
-// then product name, then the "總數量: " row (rows, sum). `option` limits the report to the options
-// of that name; none counts every option. Without any product or matching option the grid holds
-// only its titles and `commit` stays false: the window then keeps its earlier rows.
-ReportGrid buildOptionSales(const ReportPeriod& period, const std::optional<std::string>& option);
+// Rows 項選, 貨品, 數量 per option and product with a count above 0 (the product's record id),
+// ordered by option name, then product name, then the "總數量: " row (rows, sum). `option` limits
+// the report to the options of that name; none counts every option. Without any product or
+// matching option the table holds only its titles and `commit` stays false: the window then
+// keeps its earlier rows.
+Report buildOptionSales(const ReportPeriod& period, const std::optional<std::string>& option);
 
 // The names in a sale line's option text: split at ",", each trimmed of surrounding blanks, empty
 // pieces left out.

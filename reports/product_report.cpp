@@ -3,7 +3,7 @@
 #include "reports/product_report.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
@@ -24,28 +24,27 @@ namespace {
 
 using detail::Numbers;
 
-constexpr const char kInOutReport[] = "\xB3\x66\xAB\x7E\xB6\x69\xBE\x50\xA6\x73\xB3\xF8\xAA\xED";  // 貨品進銷存報表
-constexpr const char kCorrectionReport[] =
-    "\xB3\x66\xAB\x7E\xA6\x73\xB3\x66\xA7\xF3\xA5\xBF\xB3\xF8\xAA\xED";  // 貨品存貨更正報表
-constexpr const char kKind[] = "\xA5\xE6\xA9\xF6\xC3\xFE\xA7\x4F";  // 交易類別
-constexpr const char kTransNumber[] = "\xA5\xE6\xA9\xF6\xBD\x73\xB8\xB9";  // 交易編號
-constexpr const char kRemark[] = "\xB3\xC6\xB5\xF9";  // 備註
-constexpr const char kBalance[] = "\xB5\xB2\xBE\x6C\xBC\xC6\xB6\x71";  // 結餘數量
-constexpr const char kCustomer[] = "\xAB\xC8\xA4\xE1";  // 客戶
-constexpr const char kCost[] = "\xA6\xA8\xA5\xBB";  // 成本
-constexpr const char kProfit[] = "\xA7\x51\xBC\xED";  // 利潤
-constexpr const char kPurchaseOrder[] = "\xB1\xC4\xC1\xCA\xB3\xE6";  // 採購單
-constexpr const char kSaleOrder[] = "\xBE\x50\xB0\xE2\xB3\xE6";  // 銷售單
-constexpr const char kCorrection[] = "\xA6\x73\xB3\x66\xA7\xF3\xA5\xBF";  // 存貨更正
-constexpr const char kNumberOpen[] = " (\xBD\x73\xB8\xB9: ";  // " (編號: "
+constexpr const char kInOutReport[] = "貨品進銷存報表";
+constexpr const char kCorrectionReport[] = "貨品存貨更正報表";
+constexpr const char kKind[] = "交易類別";
+constexpr const char kTransNumber[] = "交易編號";
+constexpr const char kRemark[] = "備註";
+constexpr const char kBalance[] = "結餘數量";
+constexpr const char kCustomer[] = "客戶";
+constexpr const char kCost[] = "成本";
+constexpr const char kProfit[] = "利潤";
+constexpr const char kPurchaseOrder[] = "採購單";
+constexpr const char kSaleOrder[] = "銷售單";
+constexpr const char kCorrection[] = "存貨更正";
+constexpr const char kNumberOpen[] = " (\xBD\x73\xB8\xB9: ";  // " (編號: " in code page 950
 
-std::string stampText(const dbDateTime& d) { return std::to_string(d.getStamp()); }
 std::string dateTimeText(const dbDateTime& d) { return formatDbDate(d) + " " + qb::timeOfDayText(d); }
 
+// The remark on one line, in UTF-8.
 std::string remarkText(const char* remark) {
   std::string s = remark != nullptr ? remark : "";
   for (size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at + 1)) s.replace(at, 2, " ");
-  return s;
+  return qb::utf8FromCp950(s);
 }
 
 template <class Partner>
@@ -58,39 +57,39 @@ std::string partnerText(detail::Texts<Partner>& texts, const dbReference<Partner
 // The period's orders or corrections: range on transDate, then `rest`.
 void periodOf(dbQuery& q, const ReportPeriod& p, const char* rest) { detail::periodQuery(q, p, rest); }
 
-// "總數" in column `at`, the number of movement rows after it, the listed sums.
-void addTotal(ReportGrid& g, int at, const Numbers& n, std::vector<std::pair<int, detail::Sum>> summed) {
-  const int last = g.rowCount() - 1;
-  Row& t = g.addRow();
-  t[static_cast<size_t>(at)] = txt::kTotalPlain;
-  t[static_cast<size_t>(at + 1)] = Numbers::q(double(last));
-  for (auto [col, how] : summed) {
-    const double s = detail::columnSum(g, col, 1, last);
-    t[static_cast<size_t>(col)] = how == detail::Sum::Quantity ? Numbers::q(s) : n.a(s);
-  }
-  g.totalsRow = true;
+// "總數" in column `at`, the number of movement rows after it (in the quantity form), the listed
+// columns' sums.
+void addTotal(detail::Sheet& s, int at, std::initializer_list<std::pair<int, detail::Sum>> summed) {
+  const int rows = s.dataRows();
+  s.emptyTotalsRow();
+  s.text(at, txt::kTotalPlain);
+  s.text(at + 1, Numbers::q(double(rows)));
+  for (auto [col, how] : summed)
+    s.text(col, how == detail::Sum::Quantity ? Numbers::q(s.sum(col)) : s.numbers().a(s.sum(col)));
 }
 
 struct Movement {
-  Row row;
-  double quantity;  // stored, signed as the stock moved
+  dbDateTime when;
+  const char* kind;
+  std::optional<int> number;  // the order's number; none for a correction
+  std::string remark;         // UTF-8, on one line
+  double quantity;            // stored, signed as the stock moved
+  double price;               // the unit cost shown
 };
 
-ReportGrid inOut(const ReportInput& in, dbReference<Product> product) {
+Report inOut(const ReportInput& in, dbReference<Product> product) {
   const Numbers n{in.decimals};
-  ReportGrid g;
-  g.caption = kInOutReport;
-  g.setColumns({{"D", 1},
-                {txt::kDate, 100},
-                {kKind, 69},
-                {kTransNumber, 60},
-                {kRemark, 300},
-                {txt::kQuantity, 50},
-                {txt::kAmount, 70},
-                {kBalance, 50}});
-  g.lastTextColumn = 4;
-  g.commit = true;
-  if (product.isNull()) return g;
+  Report r = detail::newReport(ReportCode::None, kInOutReport,
+                               {{txt::kDate, 100},
+                                {kKind, 69},
+                                {kTransNumber, 60},
+                                {kRemark, 300},
+                                {txt::kQuantity, 50},
+                                {txt::kAmount, 70},
+                                {kBalance, 50}},
+                               3);
+  r.commit = true;
+  if (product.isNull()) return r;
 
   std::vector<Movement> moves;
   dbCursor<PurchaseItem> purchaseLines;
@@ -104,9 +103,7 @@ ReportGrid inOut(const ReportInput& in, dbReference<Product> product) {
         const PurchaseOrder& o = *orders.current();
         forEachPurchaseLine(o, purchaseLines, [&](const PurchaseItem& l) {
           if (l.product != product) return;
-          moves.push_back({{stampText(o.transDate), dateTimeText(o.transDate), kPurchaseOrder, std::to_string(o.id),
-                            remarkText(o.remark), n.q(l.quantity), n.a(l.price), "0"},
-                           double(l.quantity)});
+          moves.push_back({o.transDate, kPurchaseOrder, o.id, remarkText(o.remark), double(l.quantity), l.price});
         });
       } while (orders.fetchNext() != nullptr);
     }
@@ -120,9 +117,7 @@ ReportGrid inOut(const ReportInput& in, dbReference<Product> product) {
         const SaleOrder& o = *orders.current();
         forEachSaleLine(o, saleLines, [&](const SaleItem& l) {
           if (l.product != product) return;
-          moves.push_back({{stampText(o.transDate), dateTimeText(o.transDate), kSaleOrder, std::to_string(o.id),
-                            remarkText(o.remark), n.q(-double(l.quantity)), n.a(l.averagePrice), "0"},
-                           -double(l.quantity)});
+          moves.push_back({o.transDate, kSaleOrder, o.id, remarkText(o.remark), -double(l.quantity), l.averagePrice});
         });
       } while (orders.fetchNext() != nullptr);
     }
@@ -135,23 +130,21 @@ ReportGrid inOut(const ReportInput& in, dbReference<Product> product) {
     if (corrections.selectByQuery(q) > 0) {
       do {
         const Stock& s = *corrections.current();
-        moves.push_back({{stampText(s.transDate), dateTimeText(s.transDate), kCorrection, "", remarkText(s.remark),
-                          n.q(s.quantity), n.a(s.averagePrice), "0"},
-                         double(s.quantity)});
+        moves.push_back(
+            {s.transDate, kCorrection, std::nullopt, remarkText(s.remark), double(s.quantity), s.averagePrice});
       } while (corrections.fetchNext() != nullptr);
     }
   }
-  if (moves.empty()) return g;
+  if (moves.empty()) return r;
 
-  std::stable_sort(moves.begin(), moves.end(), [](const Movement& a, const Movement& b) {
-    return std::strtoll(a.row[0].c_str(), nullptr, 10) < std::strtoll(b.row[0].c_str(), nullptr, 10);
-  });
+  std::stable_sort(moves.begin(), moves.end(),
+                   [](const Movement& a, const Movement& b) { return a.when.getStamp() < b.when.getStamp(); });
 
   // The stock at the end of the period: now, less what moved after it.
   double balance = 0;
   {
     vexalCursor<Product> p;
-    if (const Product* r = p.moveToExisting(product)) balance = r->totalQuantity;
+    if (const Product* rec = p.moveToExisting(product)) balance = rec->totalQuantity;
   }
   {
     dbQuery q;
@@ -185,30 +178,32 @@ ReportGrid inOut(const ReportInput& in, dbReference<Product> product) {
       while (corrections.fetchNext() != nullptr);
     }
   }
-  for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
-    m->row[7] = Numbers::q(balance);
-    balance -= m->quantity;
+  // Each row's balance is the stock just after it: worked back from the last.
+  std::vector<double> balances(moves.size());
+  for (size_t i = moves.size(); i-- > 0;) {
+    balances[i] = balance;
+    balance -= moves[i].quantity;
   }
-  for (Movement& m : moves) g.rows.push_back(std::move(m.row));
-  g.fixedRows = 1;
-  return g;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const Movement& m = moves[i];
+    r.table.addRow(0, {dateTimeText(m.when), m.kind, m.number ? std::string_view(detail::WholeText(*m.number)) : "",
+                       m.remark, n.q(m.quantity), n.a(m.price), Numbers::q(balances[i])});
+  }
+  return r;
 }
 
-ReportGrid purchases(const ReportInput& in, dbReference<Product> product) {
-  const Numbers n{in.decimals};
-  ReportGrid g;
-  g.caption = txt::kProductPurchasesReport;
-  g.setColumns({{"D", 1},
-                {txt::kDate, 80},
-                {txt::kPurchaseNumber, 60},
-                {txt::kSaleNumber, 60},
-                {txt::kSupplier, 290},
-                {txt::kUnitPrice, 70},
-                {txt::kQuantity, 50},
-                {txt::kAmount, 70}});
-  g.lastTextColumn = 4;
-  g.commit = true;
-  if (product.isNull()) return g;
+Report purchases(const ReportInput& in, dbReference<Product> product) {
+  Report r = detail::newReport(ReportCode::None, txt::kProductPurchasesReport,
+                               {{txt::kDate, 80},
+                                {txt::kPurchaseNumber, 60},
+                                {txt::kSaleNumber, 60},
+                                {txt::kSupplier, 290},
+                                {txt::kUnitPrice, 70},
+                                {txt::kQuantity, 50},
+                                {txt::kAmount, 70}},
+                               3);
+  r.commit = true;
+  if (product.isNull()) return r;
 
   dbQuery q;
   periodOf(q, in.period, "and cancel=false order by");
@@ -216,39 +211,40 @@ ReportGrid purchases(const ReportInput& in, dbReference<Product> product) {
   dbCursor<PurchaseOrder> orders;
   dbCursor<PurchaseItem> lines;
   detail::Texts<Supplier> suppliers;
+  detail::Sheet s(r, in.decimals);
   if (orders.selectByQuery(q) > 0) {
     do {
       const PurchaseOrder& o = *orders.current();
       forEachPurchaseLine(o, lines, [&](const PurchaseItem& l) {
         if (l.product != product) return;
-        g.addRow() = {stampText(o.transDate), formatDbDate(o.transDate), std::to_string(o.id), "",
-                      partnerText(suppliers, o.supplier), n.a(l.price), n.q(l.quantity),
-                      n.a(double(l.quantity) * double(l.price))};
+        s.row();
+        s.text(0, formatDbDate(o.transDate));
+        s.text(1, detail::WholeText(o.id));
+        s.text(3, partnerText(suppliers, o.supplier));
+        s.amount(4, l.price);
+        s.quantity(5, l.quantity);
+        s.amount(6, double(l.quantity) * double(l.price));
       });
     } while (orders.fetchNext() != nullptr);
   }
-  if (g.rows.empty()) return g;
-  g.fixedRows = 1;
-  addTotal(g, 4, n, {{6, detail::Sum::Quantity}, {7, detail::Sum::Amount}});
-  return g;
+  if (s.dataRows() == 0) return r;
+  addTotal(s, 3, {{5, detail::Sum::Quantity}, {6, detail::Sum::Amount}});
+  return r;
 }
 
-ReportGrid sales(const ReportInput& in, dbReference<Product> product) {
-  const Numbers n{in.decimals};
-  ReportGrid g;
-  g.caption = txt::kProductSalesReport;
-  g.setColumns({{"D", 1},
-                {txt::kDate, 80},
-                {txt::kSaleNumber, 60},
-                {kCustomer, 229},
-                {kCost, 70},
-                {txt::kUnitPrice, 70},
-                {txt::kQuantity, 50},
-                {txt::kAmount, 70},
-                {kProfit, 70}});
-  g.lastTextColumn = 3;
-  g.commit = true;
-  if (product.isNull()) return g;
+Report sales(const ReportInput& in, dbReference<Product> product) {
+  Report r = detail::newReport(ReportCode::None, txt::kProductSalesReport,
+                               {{txt::kDate, 80},
+                                {txt::kSaleNumber, 60},
+                                {kCustomer, 229},
+                                {kCost, 70},
+                                {txt::kUnitPrice, 70},
+                                {txt::kQuantity, 50},
+                                {txt::kAmount, 70},
+                                {kProfit, 70}},
+                               2);
+  r.commit = true;
+  if (product.isNull()) return r;
 
   dbQuery q;
   periodOf(q, in.period, "and cancel=false order by");
@@ -256,34 +252,35 @@ ReportGrid sales(const ReportInput& in, dbReference<Product> product) {
   dbCursor<SaleOrder> orders;
   dbCursor<SaleItem> lines;
   detail::Texts<Customer> customers;
+  detail::Sheet s(r, in.decimals);
   if (orders.selectByQuery(q) > 0) {
     do {
       const SaleOrder& o = *orders.current();
       forEachSaleLine(o, lines, [&](const SaleItem& l) {
         if (l.product != product) return;
         const double qty = l.quantity, price = l.price, cost = l.averagePrice;
-        g.addRow() = {stampText(o.transDate), formatDbDate(o.transDate), std::to_string(o.id),
-                      partnerText(customers, o.customer), n.a(cost), n.a(price), n.q(qty), n.a(qty * price),
-                      n.a(qty * (price - cost))};
+        s.row();
+        s.texts(0, {formatDbDate(o.transDate), detail::WholeText(o.id), partnerText(customers, o.customer)});
+        s.amount(3, cost);
+        s.amount(4, price);
+        s.quantity(5, qty);
+        s.amount(6, qty * price);
+        s.amount(7, qty * (price - cost));
       });
     } while (orders.fetchNext() != nullptr);
   }
-  if (g.rows.empty()) return g;
-  g.fixedRows = 1;
+  if (s.dataRows() == 0) return r;
   // The amount sum is written as a quantity, the profit sum as an amount.
-  addTotal(g, 4, n, {{6, detail::Sum::Quantity}, {7, detail::Sum::Quantity}, {8, detail::Sum::Amount}});
-  return g;
+  addTotal(s, 3, {{5, detail::Sum::Quantity}, {6, detail::Sum::Quantity}, {7, detail::Sum::Amount}});
+  return r;
 }
 
-ReportGrid corrections(const ReportInput& in, dbReference<Product> product) {
-  const Numbers n{in.decimals};
-  ReportGrid g;
-  g.caption = kCorrectionReport;
-  g.setColumns({{"D", 1}, {txt::kDate, 100}, {kRemark, 390}, {txt::kUnitPrice, 70}, {txt::kQuantity, 60},
-                {txt::kAmount, 70}});
-  g.lastTextColumn = 2;
-  g.commit = true;
-  if (product.isNull()) return g;
+Report corrections(const ReportInput& in, dbReference<Product> product) {
+  Report r = detail::newReport(
+      ReportCode::None, kCorrectionReport,
+      {{txt::kDate, 100}, {kRemark, 390}, {txt::kUnitPrice, 70}, {txt::kQuantity, 60}, {txt::kAmount, 70}}, 1);
+  r.commit = true;
+  if (product.isNull()) return r;
 
   dbQuery q;
   periodOf(q, in.period, "and product=");
@@ -291,22 +288,26 @@ ReportGrid corrections(const ReportInput& in, dbReference<Product> product) {
   q.appendText("order by");
   q.appendFragment(dbDateTime::ascendingOrder("transDate"));
   dbCursor<Stock> c;
+  detail::Sheet s(r, in.decimals);
   if (c.selectByQuery(q) > 0) {
     do {
-      const Stock& s = *c.current();
-      g.addRow() = {stampText(s.transDate), dateTimeText(s.transDate), remarkText(s.remark), n.a(s.averagePrice),
-                    n.q(s.quantity), n.a(double(s.quantity) * double(s.averagePrice))};
+      const Stock& st = *c.current();
+      s.row();
+      s.text(0, dateTimeText(st.transDate));
+      s.text(1, remarkText(st.remark));
+      s.amount(2, st.averagePrice);
+      s.quantity(3, st.quantity);
+      s.amount(4, double(st.quantity) * double(st.averagePrice));
     } while (c.fetchNext() != nullptr);
   }
-  if (g.rows.empty()) return g;
-  g.fixedRows = 1;
-  addTotal(g, 2, n, {{4, detail::Sum::Quantity}, {5, detail::Sum::Quantity}});
-  return g;
+  if (s.dataRows() == 0) return r;
+  addTotal(s, 1, {{3, detail::Sum::Quantity}, {4, detail::Sum::Quantity}});
+  return r;
 }
 
 }  // namespace
 
-ReportGrid buildProductReport(ProductReportKind kind, const ReportInput& in, dbReference<Product> product) {
+Report buildProductReport(ProductReportKind kind, const ReportInput& in, dbReference<Product> product) {
   switch (kind) {
     case ProductReportKind::InOut: return inOut(in, product);
     case ProductReportKind::Purchases: return purchases(in, product);
@@ -314,32 +315,6 @@ ReportGrid buildProductReport(ProductReportKind kind, const ReportInput& in, dbR
     case ProductReportKind::Corrections: return corrections(in, product);
   }
   return {};
-}
-
-void sortGridByColumn(ReportGrid& g, int col) {
-  const auto end = g.totalsRow && !g.rows.empty() ? g.rows.end() - 1 : g.rows.end();
-  const auto c = static_cast<size_t>(col);
-  std::stable_sort(g.rows.begin(), end, [c](const Row& a, const Row& b) {
-    return std::strtoll(a[c].c_str(), nullptr, 10) < std::strtoll(b[c].c_str(), nullptr, 10);
-  });
-}
-
-qb::GridTable productReportTable(const ReportGrid& g) {
-  std::vector<qb::GridTable::Column> columns;
-  for (size_t c = 1; c < g.titles.size(); ++c)
-    columns.push_back({qb::utf8FromCp950(g.titles[c]), g.widths[c],
-                       static_cast<int>(c) > g.lastTextColumn ? qb::SortKind::Number : qb::SortKind::Text});
-  qb::GridTable table(std::move(columns));
-  if (!g.widths.empty()) table.setHiddenColumnWidth(g.widths[0]);  // the date column "D"
-  for (size_t r = 0; r < g.rows.size(); ++r) {
-    std::vector<std::string> cells;
-    for (size_t c = 1; c < g.rows[r].size(); ++c) cells.push_back(qb::utf8FromCp950(g.rows[r][c]));
-    if (g.totalsRow && r + 1 == g.rows.size())
-      table.addTotalsRow(std::move(cells));
-    else
-      table.addRow(0, std::move(cells));
-  }
-  return table;
 }
 
 std::string productReportName(dbReference<Product> product) {

@@ -1,29 +1,99 @@
 #pragma once
-// What the report builders share: the number texts at the shop's decimals, object ids as text,
-// records read through their references, the period query, the totals row and the product
-// captions of the settings.
+// What the report builders share: the columns of a report's table, rows written cell by cell
+// with the sums a totals row adds, the number texts at the shop's decimals, record texts read
+// once per record in UTF-8, the period query and the product captions of the settings.
 
+#include <concepts>
+#include <initializer_list>
 #include <string>
-#include <type_traits>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
+#include "model/cp950_text.h"
+#include "model/product.h"
+#include "model/product_category.h"
+#include "model/unit.h"
 #include "model/vexal_cursor.h"
+#include "reports/report.h"
 #include "shell/rules/number_rule.h"
-#include "reports/report_grid.h"
 
 namespace reports::detail {
 
 // Amount texts at `decimals` (0, 1 or 2), quantity texts.
 struct Numbers {
   int decimals = 2;
-  std::string a(double v) const { return qb::formatNumber(v, decimals); }
-  static std::string q(double v) { return qb::formatQuantity(v); }
+  qb::NumberText a(double v) const { return qb::amountText(v, decimals); }
+  static qb::NumberText q(double v) { return qb::quantityText(v); }
 };
 
-inline std::string idText(oid_t id) { return std::to_string(id); }
+// A whole number's text, without allocation.
+class WholeText {
+ public:
+  explicit WholeText(long long v);
+  operator std::string_view() const { return {buffer_, size_}; }
+
+ private:
+  char buffer_[24];
+  std::size_t size_ = 0;
+};
+
+struct ColumnSpec {
+  const char* title;  // UTF-8
+  int width;          // design pixels
+};
+
+// A report of `code` under `caption` with its columns: the titles and widths, the columns after
+// `lastTextColumn` sorting as numbers. `idColumn` keeps the width of the grid's hidden first
+// column (1 pixel; the record ids stand beside the rows).
+Report newReport(ReportCode code, std::string caption, std::vector<ColumnSpec> columns, int lastTextColumn,
+                 bool idColumn = true);
+
+// Whether the report's selection found anything; when not, the report is left with its title
+// row, "沒有資料." and no commit.
+bool found(Report& r, bool any);
+
+// How a totals row writes a summed column.
+enum class Sum { Quantity, Amount };
+
+// Writes the rows of a report's table, one row at a time, and adds up the figures its number
+// cells show (a totals row writes those sums).
+class Sheet {
+ public:
+  Sheet(Report& report, int decimals);
+
+  // Makes room for `rows` more rows of `textBytes` in all.
+  void reserve(std::size_t rows, std::size_t textBytes) { table_.reserve(static_cast<int>(rows), textBytes); }
+  // Starts a new data row for the record `id` (0: none) and gives its number.
+  int row(oid_t id = 0);
+  // Cells of the current row.
+  void text(int col, std::string_view text);
+  // Texts into the columns from `first` on.
+  void texts(int first, std::initializer_list<std::string_view> texts);
+  void amount(int col, double v);    // at the decimals
+  void quantity(int col, double v);  // the quantity form
+  void whole(int col, long long v);  // a count or a number
+  // A cell of an earlier row.
+  void text(int col, int row, std::string_view text) { table_.setCell(col, row, text); }
+  // The sum of the figures written into column `col` so far.
+  double sum(int col) const { return sums_[static_cast<std::size_t>(col)]; }
+  const Numbers& numbers() const { return n_; }
+  int dataRows() const { return table_.dataRowCount(); }
+  // Appends the totals row of a tabular report: "總數:" in column 0, the number of data rows in
+  // column 1 and in each listed column its sum written as the listed form.
+  void totalsRow(std::initializer_list<std::pair<int, Sum>> summed);
+  // Appends a totals row of empty cells, to fill with text().
+  void emptyTotalsRow();
+
+ private:
+  qb::GridTable& table_;
+  Numbers n_;
+  std::vector<double> sums_;
+  int row_ = 0;
+};
 
 // Reads the records that references name. A null reference, or one to a record that no longer
 // exists, gives null: the report goes on and shows an empty text there.
@@ -37,11 +107,6 @@ class Lookup {
     found_ = cursor_.moveToExisting(ref) != nullptr;
     return found_ ? &cursor_.record : nullptr;
   }
-  // The record's `name`, or an empty text.
-  std::string name(const dbReference<T>& ref) {
-    const T* r = get(ref);
-    return r != nullptr ? std::string(r->name) : std::string();
-  }
 
  private:
   vexalCursor<T> cursor_;
@@ -49,28 +114,9 @@ class Lookup {
   bool found_ = false;
 };
 
-// Quantities summed from stored four-byte reals leave residues: a sum that reads as "0" in the
-// quantity form counts as no quantity.
-inline bool noQuantity(double q) { return q > -0.0001 && q < 0.0001; }
-
-// Walks the selected orders grouped by their partner (the selection is ordered by it): for each
-// order `add(order)`, and `close(partner)` after the last order of each partner's group.
-template <class Order, class Partner, class Add, class Close>
-void forEachPartnerGroup(dbCursor<Order>& orders, dbReference<Partner> Order::*partner, Add&& add, Close&& close) {
-  dbReference<Partner> current = orders.current()->*partner;
-  do {
-    const Order& o = *orders.current();
-    if (o.*partner != current) {
-      close(current);
-      current = o.*partner;
-    }
-    add(o);
-  } while (orders.fetchNext() != nullptr);
-  close(current);
-}
-
-// The number (a text) and name of records with both (products, customers, suppliers), or the name alone,
-// read once per record: detail reports name the same few records on many rows.
+// The number (a text) and name of records with both (products, customers, suppliers), or the
+// name alone, in UTF-8, read and converted once per record: reports name the same few records on
+// many rows. A missing record has empty texts.
 template <class T>
 class Texts {
  public:
@@ -82,39 +128,72 @@ class Texts {
     auto [it, added] = cache_.try_emplace(ref.getOid());
     if (added) {
       if (const T* r = lookup_.get(ref)) {
-        if constexpr (std::is_convertible_v<decltype(r->id), const char*>) it->second.id = r->id;
-        it->second.name = r->name;
+        if constexpr (requires { { r->id } -> std::convertible_to<const char*>; })
+          it->second.id = qb::utf8FromCp950(r->id);
+        it->second.name = qb::utf8FromCp950(r->name);
       }
     }
     return it->second;
   }
   const std::string& name(const dbReference<T>& ref) { return of(ref).name; }
+  const T* record(const dbReference<T>& ref) { return lookup_.get(ref); }
 
  private:
   Lookup<T> lookup_;
   std::unordered_map<oid_t, Entry> cache_;
 };
 
+// The texts of a row of a product list in UTF-8: the product's number and name, the names of its
+// category and unit (read once per category and unit).
+class ProductTexts {
+ public:
+  struct Row {
+    std::string id;
+    std::string name;
+    const std::string& category;
+    const std::string& unit;
+  };
+  Row of(const Product& p) {
+    return {qb::utf8FromCp950(p.id), qb::utf8FromCp950(p.name), categories_.name(p.category), units_.name(p.unit)};
+  }
+
+ private:
+  Texts<ProductCategory> categories_;
+  Texts<Unit> units_;
+};
+
+// A row for each selected product (the cursor stands on the first), its record the product's:
+// `cells(product, texts)` fills it.
+template <class Cells>
+void writeProductRows(dbCursor<Product>& products, Sheet& s, Cells&& cells) {
+  ProductTexts texts;
+  do {
+    const Product& p = *products.current();
+    s.row(products.currentOid);
+    cells(p, texts.of(p));
+  } while (products.fetchNext() != nullptr);
+}
+
+// Quantities summed from stored four-byte reals leave residues: a sum that reads as "0" in the
+// quantity form counts as no quantity.
+inline bool noQuantity(double q) { return q > -0.0001 && q < 0.0001; }
+
 // The period condition on transDate (both ends included) followed by `rest`.
 void periodQuery(dbQuery& q, const ReportPeriod& period, const char* rest);
 
-// Sum of the numbers in column `col` over grid rows first .. last (row 0 = titles).
-double columnSum(const ReportGrid& g, int col, int first, int last);
+// The values of the period's uncancelled sales: all of them, the cash sales and the others, each
+// added up in the order of the sales.
+struct Takings {
+  double all = 0, cash = 0, other = 0;
+};
+Takings periodTakings(const ReportPeriod& period);
 
-// How a totals row writes a summed column.
-enum class Sum { Quantity, Amount };
-// The totals row of a tabular report: column 1 "總數:", column 2 the number of data rows, and each
-// summed column the sum of its data rows' texts; every other column empty.
-void addTotalsRow(ReportGrid& g, const Numbers& n, std::vector<std::pair<int, Sum>> summed);
-
-// Setting.productID and Setting.productUnit, or "編號" and "單位" without a Setting record.
+// Setting.productID and Setting.productUnit in UTF-8, or "編號" and "單位" without a Setting record.
 struct ProductCaptions {
   std::string productID;
   std::string productUnit;
 };
 ProductCaptions productCaptions();
 
-// The grid after a run that found nothing to select: title row only, "沒有資料.".
-void nothingSelected(ReportGrid& g);
 
 }  // namespace reports::detail

@@ -31,7 +31,7 @@
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
 #include "model/employee.h"
-#include "reports/report_grid.h"
+#include "reports/report.h"
 #include "shell/rules/grid_table.h"
 
 namespace reports {

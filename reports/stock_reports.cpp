@@ -1,5 +1,6 @@
-// Stock at the period's end (21), stock by category (22), slow-moving goods (23) and payments
-// received (24).
+// The stock lists without a period (lack of stock, opening stock, ordered but not received,
+// stopped-sale stock), stock at the period's end, stock by category, slow-moving goods and
+// payments received.
 
 #include "engine286/typed_cursor.h"
 #include "model/date_conversion.h"
@@ -14,43 +15,158 @@
 
 namespace reports {
 
-using detail::Lookup;
 using detail::Numbers;
+using detail::Sheet;
 using detail::Sum;
-using detail::idText;
+using detail::Texts;
+using detail::WholeText;
+using detail::ProductTexts;
 
-namespace {
-
-// The totals row of the stock and slow-moving reports: the count, and columns 6 and 7 summed in
-// the quantity form.
-void addStockTotals(ReportGrid& g, const Numbers& n) {
-  if (g.rowCount() > 1) g.fixedRows = 1;
-  detail::addTotalsRow(g, n, {{6, Sum::Quantity}, {7, Sum::Quantity}});
-}
-
-}  // namespace
-
-ReportGrid buildStock(const ReportInput& in, const std::function<bool()>& askPositiveOnly) {
-  const Numbers n{in.decimals};
+Report buildLackOfStock(const ReportInput& in) {
   const detail::ProductCaptions captions = detail::productCaptions();
-  ReportGrid g;
-  g.code = 21;
-  g.caption = txt::kStockReport;
-  g.setColumns({{"ID", 1},
-                {txt::kCategory, 100},
-                {captions.productUnit, 70},
-                {captions.productID, 70},
-                {txt::kProductName, 250},
-                {txt::kAverageBuyPrice, 70},
-                {txt::kStockQuantity, 69},
-                {txt::kTotalAmount, 70}});
-  g.lastTextColumn = 4;
+  Report r = detail::newReport(ReportCode::LackOfStock, txt::kLackOfStock,
+                               {{txt::kProductCategory, 70},
+                                {txt::kProductName, 170},
+                                {captions.productID.c_str(), 80},
+                                {captions.productUnit.c_str(), 50},
+                                {txt::kMinimumStock, 50},
+                                {txt::kPurchaseValue, 70},
+                                {txt::kSales, 70},
+                                {txt::kStockQuantity, 50},
+                                {txt::kStockValue, 70}},
+                               4);
 
   dbCursor<Product> products;
-  if (products.selectByText("noStock=false order by category") == 0) {
-    detail::nothingSelected(g);
-    return g;
-  }
+  if (!detail::found(r, products.selectByText("noStock=false and bound>totalQuantity") > 0)) return r;
+  Sheet s(r, in.decimals);
+  detail::writeProductRows(products, s, [&](const Product& p, const ProductTexts::Row& t) {
+    s.texts(0, {t.category, t.name, t.id, t.unit});
+    s.quantity(4, p.bound);
+    s.amount(5, p.averagePrice);
+    s.amount(6, p.salePrice);
+    s.quantity(7, p.totalQuantity);
+    s.amount(8, p.averagePrice * p.totalQuantity);
+  });
+  s.totalsRow({{7, Sum::Quantity}, {8, Sum::Amount}});
+  r.commit = true;
+  return r;
+}
+
+Report buildOpeningStock(const ReportInput& in) {
+  const detail::ProductCaptions captions = detail::productCaptions();
+  Report r = detail::newReport(ReportCode::OpeningStock, txt::kOpeningStockReport,
+                               {{txt::kCategory, 100},
+                                {captions.productUnit.c_str(), 70},
+                                {captions.productID.c_str(), 70},
+                                {txt::kProductName, 250},
+                                {txt::kOpeningQuantity, 70},
+                                {txt::kStockQuantity, 69},
+                                {txt::kTotalAmount, 70}},
+                               3);
+  dbCursor<Product> products;
+  if (!detail::found(r, products.selectByText("noStock=false") > 0)) return r;
+  Sheet s(r, in.decimals);
+  detail::writeProductRows(products, s, [&](const Product& p, const ProductTexts::Row& t) {
+    s.texts(0, {t.category, t.unit, t.id, t.name});
+    s.quantity(4, p.initStock);
+    s.quantity(5, p.totalQuantity);
+    s.amount(6, p.averagePrice * p.totalQuantity);
+  });
+  // The value total is written in the quantity form.
+  s.totalsRow({{4, Sum::Quantity}, {5, Sum::Quantity}, {6, Sum::Quantity}});
+  r.commit = true;
+  return r;
+}
+
+Report buildNotReceived(const ReportInput& in) {
+  Report r = detail::newReport(ReportCode::NotReceived, txt::kNotReceivedReport,
+                               {{txt::kPurchaseDate, 80},
+                                {txt::kPurchaseNumber, 90},
+                                {txt::kProductNumber, 90},
+                                {txt::kProductName, 290},
+                                {txt::kPurchaseQuantity, 70},
+                                {txt::kNotReceivedQuantity, 70}},
+                               3);
+
+  dbCursor<PurchaseOrder> orders;
+  if (!detail::found(r, orders.selectByText("exists i:(purchaseItems[i].ordered>purchaseItems[i].quantity)") > 0))
+    return r;
+  Sheet s(r, in.decimals);
+  dbCursor<PurchaseItem> lines;
+  Texts<Product> products;
+  int lineRows = 0;
+  do {
+    // The order's row holds its first short line; each further one has a row of its own, of the
+    // same order.
+    const PurchaseOrder& o = *orders.current();
+    s.row(orders.currentOid);
+    s.text(0, formatDbDate(o.transDate));
+    s.text(1, WholeText(o.id));
+    bool first = true;
+    forEachPurchaseLine(o, lines, [&](const PurchaseItem& l) {
+      if (!(l.ordered > l.quantity)) return;
+      if (!first) s.row(orders.currentOid);
+      first = false;
+      const auto& p = products.of(l.product);
+      s.text(2, p.id);
+      s.text(3, p.name);
+      s.quantity(4, l.ordered);
+      s.quantity(5, double(l.ordered) - double(l.quantity));
+      ++lineRows;
+    });
+  } while (orders.fetchNext() != nullptr);
+  s.totalsRow({{4, Sum::Quantity}, {5, Sum::Quantity}});
+  s.text(1, WholeText(lineRows));
+  r.commit = true;
+  return r;
+}
+
+Report buildStoppedSaleStock(const ReportInput& in) {
+  Report r = detail::newReport(ReportCode::StoppedSaleStock, txt::kStoppedSaleReport,
+                               {{txt::kProductCategory, 60},
+                                {txt::kProductNumber, 100},
+                                {txt::kProductName, 249},
+                                {txt::kPurchaseDate, 80},
+                                {txt::kPurchaseNumber, 60},
+                                {txt::kStoredQuantity, 60}},
+                               5);
+  dbCursor<Product> products;
+  if (!detail::found(r, products.selectByText("noStock=false and canSale=false and totalQuantity>0") > 0)) return r;
+  dbReference<Product> product;
+  dbQuery last;
+  last.appendText("exists i:(purchaseItems[i].product=").addReference(&product).appendText(
+      ") order by transDate.stamp desc");
+  dbCursor<PurchaseOrder> orders;
+  Sheet s(r, in.decimals);
+  detail::writeProductRows(products, s, [&](const Product& p, const ProductTexts::Row& t) {
+    product = products.currentReference();
+    s.texts(0, {t.category, t.id, t.name});
+    // The last purchase of the product, cancelled or not.
+    if (orders.selectByQuery(last) > 0) {
+      s.text(3, formatDbDate(orders->transDate));
+      s.text(4, WholeText(orders->id));
+    }
+    s.quantity(5, p.totalQuantity);
+  });
+  s.totalsRow({});
+  r.commit = true;
+  return r;
+}
+
+Report buildStock(const ReportInput& in, const std::function<bool()>& askPositiveOnly) {
+  const detail::ProductCaptions captions = detail::productCaptions();
+  Report r = detail::newReport(ReportCode::Stock, txt::kStockReport,
+                               {{txt::kCategory, 100},
+                                {captions.productUnit.c_str(), 70},
+                                {captions.productID.c_str(), 70},
+                                {txt::kProductName, 250},
+                                {txt::kAverageBuyPrice, 70},
+                                {txt::kStockQuantity, 69},
+                                {txt::kTotalAmount, 70}},
+                               3);
+
+  dbCursor<Product> products;
+  if (!detail::found(r, products.selectByText("noStock=false order by category") > 0)) return r;
   const bool positiveOnly = askPositiveOnly && askPositiveOnly();
 
   // The movements after the period's end, taken back product by product.
@@ -73,8 +189,8 @@ ReportGrid buildStock(const ReportInput& in, const std::function<bool()>& askPos
   dbCursor<PurchaseOrder> purchases;
   dbCursor<PurchaseItem> purchaseLines;
   dbCursor<Stock> corrections;
-  Lookup<ProductCategory> categories;
-  Lookup<Unit> units;
+  Sheet s(r, in.decimals);
+  ProductTexts texts;
 
   do {
     const Product& p = *products.current();
@@ -108,36 +224,42 @@ ReportGrid buildStock(const ReportInput& in, const std::function<bool()>& askPos
       } while (corrections.fetchNext() != nullptr);
     }
     if (positiveOnly && !(q > 0 && !qb::amountsEqual(q, 0))) continue;
-    g.addRow() = {idText(products.currentOid), categories.name(p.category), units.name(p.unit), p.id, p.name,
-                  q == 0 ? std::string("0") : n.a(v / q), n.q(q), n.a(v)};
+    const ProductTexts::Row t = texts.of(p);
+    s.row(products.currentOid);
+    s.texts(0, {t.category, t.unit, t.id, t.name});
+    if (q == 0)
+      s.text(4, "0");
+    else
+      s.amount(4, v / q);
+    s.quantity(5, q);
+    s.amount(6, v);
   } while (products.fetchNext() != nullptr);
-  addStockTotals(g, n);
-  g.commit = true;
-  return g;
+  // The value total is written in the quantity form.
+  s.totalsRow({{5, Sum::Quantity}, {6, Sum::Quantity}});
+  r.commit = true;
+  return r;
 }
 
-ReportGrid buildStockByCategory(const ReportInput& in) {
-  const Numbers n{in.decimals};
-  ReportGrid g;
-  g.code = 22;
-  g.caption = txt::kCategoryStockReport;
-  g.setColumns({{"ID", 1},
-                {txt::kProductCategory, 200},
-                {txt::kProductCount, 100},
-                {txt::kTotalStock, 100},
-                {txt::kTotalAmount, 100}});
-  g.lastTextColumn = 1;
+Report buildStockByCategory(const ReportInput& in) {
+  Report r = detail::newReport(ReportCode::StockByCategory, txt::kCategoryStockReport,
+                               {{txt::kProductCategory, 200},
+                                {txt::kProductCount, 100},
+                                {txt::kTotalStock, 100},
+                                {txt::kTotalAmount, 100}},
+                               0);
   dbCursor<Product> products;
-  if (products.selectByText("noStock=false order by category") == 0) {
-    detail::nothingSelected(g);
-    return g;
-  }
-  Lookup<ProductCategory> categories;
+  if (!detail::found(r, products.selectByText("noStock=false order by category") > 0)) return r;
+  Sheet s(r, in.decimals);
+  Texts<ProductCategory> categories;
   dbReference<ProductCategory> group = products->category;
   int count = 0;
   double qty = 0, value = 0;
   auto groupRow = [&] {
-    g.addRow() = {idText(group.getOid()), categories.name(group), std::to_string(count), n.q(qty), n.a(value)};
+    s.row(group.getOid());
+    s.text(0, categories.name(group));
+    s.whole(1, count);
+    s.quantity(2, qty);
+    s.amount(3, value);
   };
   do {
     const Product& p = *products.current();
@@ -152,10 +274,10 @@ ReportGrid buildStockByCategory(const ReportInput& in) {
     value += p.averagePrice * p.totalQuantity;
   } while (products.fetchNext() != nullptr);
   groupRow();
-  g.fixedRows = 1;
-  detail::addTotalsRow(g, n, {{2, Sum::Quantity}, {3, Sum::Quantity}, {4, Sum::Quantity}});
-  g.commit = true;
-  return g;
+  // The product count adds the groups' counts; the value total is in the quantity form.
+  s.totalsRow({{1, Sum::Quantity}, {2, Sum::Quantity}, {3, Sum::Quantity}});
+  r.commit = true;
+  return r;
 }
 
 std::vector<std::string> productCategoryNames() {
@@ -172,20 +294,16 @@ dbDateTime slowMovingDefaultDate(const dbDateTime& today) {
   return dbDateTime(today.year() - 1, today.month(), today.day(), 0, 0, 0);
 }
 
-ReportGrid buildSlowMoving(const ReportInput& in, const SlowMovingOptions& options) {
-  const Numbers n{in.decimals};
-  ReportGrid g;
-  g.code = 23;
-  g.caption = txt::kSlowMovingReport;
-  g.setColumns({{"ID", 1},
-                {txt::kCategory, 100},
-                {txt::kLastSale, 80},
-                {txt::kNumber, 70},
-                {txt::kProductName, 250},
-                {txt::kAverageBuyPrice, 70},
-                {txt::kStockQuantity, 59},
-                {txt::kTotalAmount, 70}});
-  g.lastTextColumn = 4;
+Report buildSlowMoving(const ReportInput& in, const SlowMovingOptions& options) {
+  Report r = detail::newReport(ReportCode::SlowMoving, txt::kSlowMovingReport,
+                               {{txt::kCategory, 100},
+                                {txt::kLastSale, 80},
+                                {txt::kNumber, 70},
+                                {txt::kProductName, 250},
+                                {txt::kAverageBuyPrice, 70},
+                                {txt::kStockQuantity, 59},
+                                {txt::kTotalAmount, 70}},
+                               3);
 
   vexalCursor<Product> products;
   dbReference<ProductCategory> category;
@@ -202,10 +320,7 @@ ReportGrid buildSlowMoving(const ReportInput& in, const SlowMovingOptions& optio
       selected = products.selectByQuery(q);
     }
   }
-  if (selected == 0 || !products.buildSortedOids()) {
-    detail::nothingSelected(g);
-    return g;
-  }
+  if (!detail::found(r, selected > 0 && products.buildSortedOids())) return r;
 
   // One pass over the sales: the latest uncancelled sale of each selected product. A product
   // never sold keeps an unset date.
@@ -226,7 +341,8 @@ ReportGrid buildSlowMoving(const ReportInput& in, const SlowMovingOptions& optio
     }
   }
 
-  Lookup<ProductCategory> categories;
+  Sheet s(r, in.decimals);
+  ProductTexts texts;
   products.first();
   do {
     products.fetchCurrent();
@@ -235,39 +351,29 @@ ReportGrid buildSlowMoving(const ReportInput& in, const SlowMovingOptions& optio
     if (slot < 0) continue;
     const dbDateTime& d = lastSale[static_cast<size_t>(slot)];
     if (d.isValid() && d > options.cutoff) continue;
-    g.addRow() = {idText(products.currentOid), categories.name(p.category), d.isValid() ? formatDbDate(d) : "",
-                  p.id, p.name, n.a(p.averagePrice), n.q(p.totalQuantity), n.a(p.averagePrice * p.totalQuantity)};
+    const ProductTexts::Row t = texts.of(p);
+    s.row(products.currentOid);
+    s.texts(0, {t.category, d.isValid() ? formatDbDate(d) : std::string(), t.id, t.name});
+    s.amount(4, p.averagePrice);
+    s.quantity(5, p.totalQuantity);
+    s.amount(6, p.averagePrice * p.totalQuantity);
   } while (products.next());
-  addStockTotals(g, n);
-  g.commit = true;
-  return g;
+  // The value total is written in the quantity form.
+  s.totalsRow({{5, Sum::Quantity}, {6, Sum::Quantity}});
+  r.commit = true;
+  return r;
 }
 
-ReportGrid buildPayments(const ReportInput& in) {
+Report buildPayments(const ReportInput& in) {
+  Report r = detail::newReport(ReportCode::Payments, txt::kPaymentsReport, {{txt::kMethod, 200}, {txt::kAmount, 100}}, 0,
+                               false);
+  const detail::Takings t = detail::periodTakings(in.period);
   const Numbers n{in.decimals};
-  ReportGrid g;
-  g.code = 24;
-  g.caption = txt::kPaymentsReport;
-  g.setColumns({{txt::kMethod, 200}, {txt::kAmount, 100}});
-  g.lastTextColumn = 0;
-  double cash = 0, other = 0;
-  dbQuery q;
-  detail::periodQuery(q, in.period, "and cancel=false");
-  dbCursor<SaleOrder> orders;
-  dbCursor<SaleItem> lines;
-  if (orders.selectByQuery(q) > 0) {
-    do {
-      const double v = saleValue(*orders.current(), lines);
-      (orders->isCash ? cash : other) += v;
-    } while (orders.fetchNext() != nullptr);
-  }
-  g.addRow() = {txt::kCash, n.a(cash)};
-  g.addRow() = {txt::kNonCash, n.a(other)};
-  g.addRow() = {txt::kGrandTotal, n.a(cash + other)};
-  g.totalsRow = true;
-  g.fixedRows = 1;
-  g.commit = true;
-  return g;
+  r.table.addRow(0, {txt::kCash, n.a(t.cash)});
+  r.table.addRow(0, {txt::kNonCash, n.a(t.other)});
+  r.table.addTotalsRow({txt::kGrandTotal, n.a(t.cash + t.other)});
+  r.commit = true;
+  return r;
 }
 
 }  // namespace reports

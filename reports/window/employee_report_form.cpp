@@ -56,10 +56,11 @@ void TEmployeeReportForm::queryButtonClick() {
     return;
   }
   const reports::ReportInput in{{fromStamp(), toStamp()}, priceDecimals < 0 ? 2 : priceDecimals};
-  const reports::ReportGrid g = reports::buildEmployeeSales(in, reportEmployee);
-  showReportTable(reports::reportTable(g), g.commit ? reports::tableLastTextColumn(g) : lastTextColumn);
-  if (!g.message.empty()) showMessageBox(qb::fromCp950(g.message), this);
-  if (g.commit) ctx_.commit();
+  reports::Report r = reports::buildEmployeeSales(in, reportEmployee);
+  // A run that found nothing shows the titles alone and keeps the alignment.
+  showReportTable(std::move(r.table), r.commit ? r.lastTextColumn : lastTextColumn);
+  if (!r.message.empty()) showMessageBox(QString::fromStdString(r.message), this);
+  if (r.commit) ctx_.commit();
 }
 
 QString TEmployeeReportForm::printSubtitle() const { return employee->text(); }

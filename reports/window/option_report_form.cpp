@@ -35,10 +35,10 @@ TOptionReportForm::TOptionReportForm(ShellContext& ctx, QWidget* owner)
 void TOptionReportForm::queryButtonClick() {
   std::optional<std::string> chosen;
   if (option->currentIndex() > 0) chosen = qb::toCp950(option->currentText());
-  const reports::ReportGrid g = reports::buildOptionSales({fromStamp(), toStamp()}, chosen);
+  reports::Report r = reports::buildOptionSales({fromStamp(), toStamp()}, chosen);
   // Without a product or an option only the titles are written; earlier rows stay.
-  if (g.commit || table.dataRowCount() == 0) showReportTable(reports::reportTable(g), reports::tableLastTextColumn(g));
-  if (g.commit) ctx_.commit();
+  if (r.commit || table.dataRowCount() == 0) showReportTable(std::move(r.table), r.lastTextColumn);
+  if (r.commit) ctx_.commit();
 }
 
 QString TOptionReportForm::printSubtitle() const { return option->currentText(); }

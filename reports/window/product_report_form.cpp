@@ -77,12 +77,10 @@ void TProductReportForm::selectProductButtonClick() {
 
 void TProductReportForm::runReport(int kind) {
   const reports::ReportInput in{{fromStamp(), toStamp()}, priceDecimals < 0 ? 2 : priceDecimals};
-  const reports::ReportGrid g =
-      reports::buildProductReport(static_cast<reports::ProductReportKind>(kind), in, reportProduct);
-  setWindowTitle(qb::fromCp950(g.caption));
-  // The table leaves out the stamp column: its last text column counts one less.
-  showReportTable(reports::productReportTable(g), g.lastTextColumn - 1);
-  if (g.commit) ctx_.commit();
+  reports::Report r = reports::buildProductReport(static_cast<reports::ProductReportKind>(kind), in, reportProduct);
+  setWindowTitle(QString::fromStdString(r.caption));
+  showReportTable(std::move(r.table), r.lastTextColumn);
+  if (r.commit) ctx_.commit();
 }
 
 void TProductReportForm::inOutActionExecute() { runReport(int(reports::ProductReportKind::InOut)); }

@@ -207,29 +207,31 @@ reports::ReportInput TReportForm::input() const {
   return {{fromStamp(), toStamp()}, priceDecimals < 0 ? 2 : priceDecimals};
 }
 
-void TReportForm::showReport(const reports::ReportGrid& g) {
-  reportKind = g.code;
-  setWindowTitle(qb::fromCp950(g.caption));
-  table = reports::reportTable(g);
-  lastTextColumn = reports::tableLastTextColumn(g);
+void TReportForm::showReport(reports::Report r) {
+  reportKind = r.code;
+  setWindowTitle(QString::fromStdString(r.caption));
+  table = std::move(r.table);
+  lastTextColumn = r.lastTextColumn;
   showTable(*grid, table);
   grid->viewport()->update();
-  if (!g.message.empty()) showMessageBox(qb::fromCp950(g.message), this);
-  if (g.commit) ctx_.commit();
+  if (!r.message.empty()) showMessageBox(QString::fromStdString(r.message), this);
+  if (r.commit) ctx_.commit();
 }
 
 // ---- reports ----
 
 void TReportForm::soButtonClick() {
-  const reports::ReportGrid g = reports::buildProductSales(input(), reportCustomer);
-  showReport(g);
-  if (g.commit) reportCustomer = reports::PartnerLimit::all();
+  reports::Report r = reports::buildProductSales(input(), reportCustomer);
+  const bool read = r.commit;
+  showReport(std::move(r));
+  if (read) reportCustomer = reports::PartnerLimit::all();
 }
 
 void TReportForm::poButtonClick() {
-  const reports::ReportGrid g = reports::buildProductPurchases(input(), reportSupplier);
-  showReport(g);
-  if (g.commit) reportSupplier = reports::PartnerLimit::all();
+  reports::Report r = reports::buildProductPurchases(input(), reportSupplier);
+  const bool read = r.commit;
+  showReport(std::move(r));
+  if (read) reportSupplier = reports::PartnerLimit::all();
 }
 
 void TReportForm::customerActionExecute() { showReport(reports::buildCustomerSales(input())); }
@@ -281,13 +283,14 @@ void TReportForm::saleReportActionExecute() { openReportWindow(WorkWindow::Sales
 // ---- frame ----
 
 void TReportForm::queryButtonClick() {
+  using reports::ReportCode;
   switch (reportKind) {
-    case 3: supplierActionExecute(); break;
-    case 4: customerActionExecute(); break;
-    case 5: showReport(reports::buildSupplierPurchases(input(), reportProduct)); break;
-    case 6: showReport(reports::buildCustomerSales(input(), reportProduct)); break;
-    case 7: poButtonClick(); break;
-    case 8: soButtonClick(); break;
+    case ReportCode::SupplierPurchases: supplierActionExecute(); break;
+    case ReportCode::CustomerSales: customerActionExecute(); break;
+    case ReportCode::ProductSuppliers: showReport(reports::buildSupplierPurchases(input(), reportProduct)); break;
+    case ReportCode::ProductCustomers: showReport(reports::buildCustomerSales(input(), reportProduct)); break;
+    case ReportCode::ProductPurchases: poButtonClick(); break;
+    case ReportCode::ProductSales: soButtonClick(); break;
     default: break;
   }
 }
@@ -296,22 +299,23 @@ void TReportForm::gridDblClickCell(int row, int /*col*/) {
   if (row < table.titleRows() || row >= table.rowCount() - 1) return;
   const oid_t id = table.recordId(row);
   const QString name = QString::fromUtf8(table.cell(0, row));
+  using reports::ReportCode;
   switch (reportKind) {
-    case 3:
+    case ReportCode::SupplierPurchases:
       reportSupplier = reports::PartnerLimit::ofRow(id);
       poButtonClick();
       setWindowTitle(QStringLiteral("供應商 '") + name + QStringLiteral("' 採購貨品報表"));
       break;
-    case 4:
+    case ReportCode::CustomerSales:
       reportCustomer = reports::PartnerLimit::ofRow(id);
       soButtonClick();
       setWindowTitle(QStringLiteral("客戶 '") + name + QStringLiteral("' 銷售貨品報表"));
       break;
-    case 7:
+    case ReportCode::ProductPurchases:
       reportProduct = dbReference<Product>(id);
       showReport(reports::buildSupplierPurchases(input(), reportProduct));
       break;
-    case 8:
+    case ReportCode::ProductSales:
       reportProduct = dbReference<Product>(id);
       showReport(reports::buildCustomerSales(input(), reportProduct));
       break;
@@ -321,7 +325,9 @@ void TReportForm::gridDblClickCell(int row, int /*col*/) {
 
 void TReportForm::gridCanSort(int /*col*/, bool& allow) {
   // Titles, two data rows and the totals row at least; never the detail lists and the sheet.
-  allow = table.rowCount() >= 4 && reportKind != 13 && reportKind != 14 && reportKind != 16 && reportKind != 18;
+  using reports::ReportCode;
+  allow = table.rowCount() >= 4 && reportKind != ReportCode::SalesDetail && reportKind != ReportCode::IncomeAndExpense &&
+          reportKind != ReportCode::NotReceived && reportKind != ReportCode::PurchaseDetail;
 }
 
 // The table sorts (its totals row staying last) and the grid shows it again.
@@ -334,7 +340,7 @@ void TReportForm::gridClickSort(int col) {
 void TReportForm::drawCell(QPainter& p, int col, int row, const QRect& rect, int state) {
   QColor back = grid->palette().color(QPalette::Base);
   if (row == 0) {
-    if (reportKind != 14) back = grid->fixedColor();
+    if (reportKind != reports::ReportCode::IncomeAndExpense) back = grid->fixedColor();
   } else if (state & qb::StringGrid::StateSelected) {
     back = grid->palette().color(QPalette::Highlight);
   }
@@ -354,12 +360,13 @@ void TReportForm::printActionExecute() {
   int top = 150;
   const QString from = fromDate->date().toString("yyyy/MM/dd");
   const QString to = toDate->date().toString("yyyy/MM/dd");
+  using reports::ReportCode;
   switch (reportKind) {
-    case 12:
-    case 15:
-    case 16:
-    case 22: top = 130; break;
-    case 21: subtitle = QStringLiteral("截至") + to; break;
+    case ReportCode::LackOfStock:
+    case ReportCode::OpeningStock:
+    case ReportCode::NotReceived:
+    case ReportCode::StockByCategory: top = 130; break;
+    case ReportCode::Stock: subtitle = QStringLiteral("截至") + to; break;
     default: subtitle = QStringLiteral("由") + from + QStringLiteral("至") + to; break;
   }
   // The widths as the user dragged them.

@@ -38,24 +38,24 @@ class TReportForm : public qb::Form {
   void applyPreset(const WorkWindowRequest& request);
 
   // Report buttons and actions.
-  void soButtonClick();            // 8 product sales
-  void invoiceReportExecute();     // 13 sales detail (F9)
-  void paymentButtonClick();       // 24 payments received
-  void customerActionExecute();    // 4 customer sales (F4)
+  void soButtonClick();            // product sales
+  void invoiceReportExecute();     // sales detail (F9)
+  void paymentButtonClick();       // payments received
+  void customerActionExecute();    // customer sales (F4)
   void employeeReportClick();      // the employee sales report window
   void saleReportActionExecute();  // the sales chart window (F11)
-  void poButtonClick();            // 7 product purchases
-  void supplierActionExecute();    // 3 supplier purchases (F3)
-  void poDetailButtonClick();      // 18 purchase detail
-  void po_no_inButtonClick();      // 16 ordered but not received
-  void expenseActionExecute();     // 14 income and expense (F10)
+  void poButtonClick();            // product purchases
+  void supplierActionExecute();    // supplier purchases (F3)
+  void poDetailButtonClick();      // purchase detail
+  void po_no_inButtonClick();      // ordered but not received
+  void expenseActionExecute();     // income and expense (F10)
   void optionButtonClick();        // the option sales report window
-  void initStockButtonClick();     // 15 opening stock
-  void stockReportClick();         // 21 stock
-  void productCatReportClick();    // 22 stock by category
-  void lackStockActionExecute();   // 12 lack of stock (F8)
-  void cannotSaleButtonClick();    // 17 stopped-sale stock
-  void noSaleReportClick();        // 23 slow-moving goods, after its options dialog
+  void initStockButtonClick();     // opening stock
+  void stockReportClick();         // stock
+  void productCatReportClick();    // stock by category
+  void lackStockActionExecute();   // lack of stock (F8)
+  void cannotSaleButtonClick();    // stopped-sale stock
+  void noSaleReportClick();        // slow-moving goods, after its options dialog
 
   // Frame handlers.
   void queryButtonClick();
@@ -68,7 +68,7 @@ class TReportForm : public qb::Form {
   void closeActionExecute();
 
   // State.
-  int reportKind = 2;
+  reports::ReportCode reportKind = reports::ReportCode::None;
   int lastTextColumn = 0;  // in the table's columns
   dbReference<Product> reportProduct;
   reports::PartnerLimit reportSupplier;  // product purchases: all, one supplier, or none
@@ -103,7 +103,7 @@ class TReportForm : public qb::Form {
  private:
   reports::ReportInput input() const;
   // Shows a built report: code, caption, grid, message; commits when the report read.
-  void showReport(const reports::ReportGrid& g);
+  void showReport(reports::Report r);
   void drawCell(QPainter& p, int col, int row, const QRect& rect, int state);
   void openReportWindow(WorkWindow kind);
 

@@ -32,40 +32,38 @@ TEST_F(EmployeeReport, ListsTheEmployeesSalesLineByLineWithSaleTotalsBlankRowsAn
   addSale({.id = 15, .date = at(2024, 3, 9, 23, 59, 59), .lines = {{tea, 9, 1}}, .employee = may});
   addSale({.id = 16, .date = at(2024, 3, 10, 18, 0, 1), .lines = {{tea, 9, 1}}, .employee = may});
 
-  const reports::ReportGrid g = reports::buildEmployeeSales(day(), may);
-  EXPECT_EQ(utf8(g.caption), "員工銷售報表");
-  EXPECT_THAT(rowText(g, 0), ElementsAre("ID", "銷售編號", "日期", "客戶", "貨號", "貨名", "單價", "數量", "金額"));
-  EXPECT_EQ(g.widths, (std::vector<int>{1, 70, 60, 70, 80, 120, 70, 70, 70}));
+  const reports::Report g = reports::buildEmployeeSales(day(), may);
+  EXPECT_EQ(g.caption, "員工銷售報表");
+  EXPECT_THAT(rowText(g, 0), ElementsAre("銷售編號", "日期", "客戶", "貨號", "貨名", "單價", "數量", "金額"));
+  EXPECT_EQ(widths(g), (std::vector<int>{1, 70, 60, 70, 80, 120, 70, 70, 70}));
   ASSERT_EQ(g.rowCount(), 12);
   std::vector<std::vector<std::string>> rows;
   for (int r = 1; r < g.rowCount(); ++r) rows.push_back(rowText(g, r));
-  const std::string first = rows[0][0], second = rows[4][0];
+  // The rows that name a sale stand for it; no other row stands for a record.
+  const std::vector<qb::GridTable::RecordId> ids = recordIds(g);
+  const qb::GridTable::RecordId first = ids[0], second = ids[4];
   EXPECT_NE(first, second);
-  EXPECT_NE(first, "0");
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(second, 0u);
+  EXPECT_THAT(ids, ElementsAre(first, 0u, 0u, 0u, second, 0u, 0u, 0u, 0u, 0u, 0u));
   using Cells = std::vector<std::string>;
-  EXPECT_THAT(rows, ElementsAre(Cells{first, "11", "2024/03/10", "Ann", "T1", "Tea", "12.50", "2", "25.00"},
-                                Cells{"", "", "", "", "K1", "Cake", "4.00", "-1", "-4.00"},
-                                Cells{"", "", "", "", "", "", "總數", "1", "21.00"},
-                                Cells(9, ""),
-                                Cells{second, "12", "2024/03/10", "非客戶", "K1", "Cake", "4.00", "1.50", "6.00"},
-                                Cells{"", "", "", "", "", "", "總數", "1.50", "6.00"},
-                                Cells(9, ""),
-                                Cells(9, ""),
-                                Cells{"", "", "", "", "", "", "總金額: ", "", "27.00"},
-                                Cells{"", "銷售編號:", "", "", "", "", "總佣金: ", "", "0"},
-                                Cells{"", "由: 11", "至: ", "12", "", "", "總數量: ", "", "2.50"}));
-  EXPECT_EQ(g.fixedRows, 1);
-  EXPECT_EQ(g.lastTextColumn, 5);
-  EXPECT_FALSE(g.totalsRow);
+  EXPECT_THAT(rows, ElementsAre(Cells{"11", "2024/03/10", "Ann", "T1", "Tea", "12.50", "2", "25.00"},
+                                Cells{"", "", "", "K1", "Cake", "4.00", "-1", "-4.00"},
+                                Cells{"", "", "", "", "", "總數", "1", "21.00"},
+                                Cells(8, ""),
+                                Cells{"12", "2024/03/10", "非客戶", "K1", "Cake", "4.00", "1.50", "6.00"},
+                                Cells{"", "", "", "", "", "總數", "1.50", "6.00"},
+                                Cells(8, ""),
+                                Cells(8, ""),
+                                Cells{"", "", "", "", "", "總金額: ", "", "27.00"},
+                                Cells{"銷售編號:", "", "", "", "", "總佣金: ", "", "0"},
+                                Cells{"由: 11", "至: ", "12", "", "", "總數量: ", "", "2.50"}));
+  EXPECT_EQ(fixedRows(g), 1);
+  EXPECT_EQ(g.lastTextColumn, 4);
+  EXPECT_FALSE(endsWithTotals(g));
   EXPECT_TRUE(g.message.empty());
   EXPECT_TRUE(g.commit);
   EXPECT_EQ(utf8(reports::employeeReportName(may)), "員工: May (編號: 7)");
-
-  // The window's table: the sales' object ids become the rows' records.
-  const qb::GridTable t = reports::reportTable(g);
-  EXPECT_EQ(t.columnCount(), 8);
-  EXPECT_EQ(std::to_string(t.recordId(1)), first);
-  EXPECT_EQ(t.recordId(2), 0u);
 }
 
 TEST_F(EmployeeReport, WithoutSalesOnlyTheTitlesAndNoData) {
@@ -73,10 +71,10 @@ TEST_F(EmployeeReport, WithoutSalesOnlyTheTitlesAndNoData) {
   const auto tea = addProduct({.id = "T1", .name = "Tea"});
   addSale({.id = 1, .date = at(2024, 3, 10, 9), .lines = {{tea, 1, 1}}, .cancel = true, .employee = may});
   for (dbReference<Employee> who : {may, dbReference<Employee>()}) {
-    const reports::ReportGrid g = reports::buildEmployeeSales(day(), who);
-    EXPECT_EQ(g.columnCount(), 9);
-    EXPECT_TRUE(g.rows.empty());
-    EXPECT_EQ(utf8(g.message), "沒有資料.");
+    const reports::Report g = reports::buildEmployeeSales(day(), who);
+    EXPECT_EQ(widths(g).size(), 9u);
+    EXPECT_EQ(g.table.dataRowCount(), 0);
+    EXPECT_EQ(g.message, "沒有資料.");
     EXPECT_FALSE(g.commit);
   }
 }

@@ -86,44 +86,53 @@ TEST_F(OptionReport, CountsWholeOptionNamesPerProductWithQuantitiesCutTowardZero
       for (const Case& c : cases)
         if (c.product == product && c.counts.count(option) != 0) {
           const int n = c.counts.at(option);
-          expected.push_back({std::to_string(id), option, product, std::to_string(n)});
+          expected.push_back({utf8(option), product, std::to_string(n)});
           total += n;
         }
 
-  const reports::ReportGrid g = reports::buildOptionSales(day(), std::nullopt);
-  EXPECT_EQ(utf8(g.caption), "選項銷售報表");
+  const reports::Report g = reports::buildOptionSales(day(), std::nullopt);
+  EXPECT_EQ(g.caption, "選項銷售報表");
   ASSERT_EQ(g.rowCount(), int(expected.size()) + 2);
-  EXPECT_THAT(rowText(g, 0), ElementsAre("ID", "項選", "貨品", "數量"));
-  EXPECT_EQ(g.widths, (std::vector<int>{1, 200, 400, 80}));
-  std::vector<Cells> data(g.rows.begin(), g.rows.end() - 1);
+  EXPECT_THAT(rowText(g, 0), ElementsAre("項選", "貨品", "數量"));
+  EXPECT_EQ(widths(g), (std::vector<int>{1, 200, 400, 80}));
+  std::vector<Cells> data;
+  std::vector<oid_t> dataIds;
+  for (int r = 1; r + 1 < g.rowCount(); ++r) {
+    data.push_back(rowText(g, r));
+    dataIds.push_back(g.table.recordId(r));
+  }
   EXPECT_THAT(data, ElementsAreArray(expected));
+  // Each row stands for its product.
+  for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(dataIds[i], ids[data[i][1]]) << data[i][1];
   EXPECT_THAT(rowText(g, g.rowCount() - 1),
-              ElementsAre("", "總數量: ", std::to_string(expected.size()), std::to_string(total)));
-  EXPECT_EQ(g.fixedRows, 0);
-  EXPECT_EQ(g.lastTextColumn, 2);
+              ElementsAre("總數量: ", std::to_string(expected.size()), std::to_string(total)));
+  EXPECT_TRUE(endsWithTotals(g));
+  EXPECT_EQ(g.lastTextColumn, 1);
   EXPECT_TRUE(g.commit);
 
   // One option chosen: XA counts its own lines only, never those of A; a quoted name is bound.
-  const reports::ReportGrid xa = reports::buildOptionSales(day(), std::string("XA"));
+  const reports::Report xa = reports::buildOptionSales(day(), std::string("XA"));
   ASSERT_EQ(xa.rowCount(), 3);
-  EXPECT_THAT(xa.rows[0], ElementsAre(std::to_string(ids["XA only"]), "XA", "XA only", "1"));
-  const reports::ReportGrid quote = reports::buildOptionSales(day(), std::string("O'Neil"));
+  EXPECT_THAT(rowText(xa, 1), ElementsAre("XA", "XA only", "1"));
+  EXPECT_EQ(xa.table.recordId(1), ids["XA only"]);
+  const reports::Report quote = reports::buildOptionSales(day(), std::string("O'Neil"));
   ASSERT_EQ(quote.rowCount(), 3);
-  EXPECT_THAT(quote.rows[0], ElementsAre(std::to_string(ids["quote"]), "O'Neil", "quote", "1"));
+  EXPECT_THAT(rowText(quote, 1), ElementsAre("O'Neil", "quote", "1"));
+  EXPECT_EQ(quote.table.recordId(1), ids["quote"]);
 }
 
 TEST_F(OptionReport, WithoutProductOrMatchingOptionOnlyTheTitlesAreWritten) {
-  const reports::ReportGrid noProduct = reports::buildOptionSales(day(), std::nullopt);
-  EXPECT_THAT(rowText(noProduct, 0), ElementsAre("ID", "項選", "貨品", "數量"));
-  EXPECT_TRUE(noProduct.rows.empty());
+  const reports::Report noProduct = reports::buildOptionSales(day(), std::nullopt);
+  EXPECT_THAT(rowText(noProduct, 0), ElementsAre("項選", "貨品", "數量"));
+  EXPECT_EQ(noProduct.table.dataRowCount(), 0);
   EXPECT_FALSE(noProduct.commit);
 
   const dbReference<Product> p = addProduct({.id = "P", .name = "Tea"});
   addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{p, 1, 1, 0, "A"}}});
   // A chosen name that would break or widen a joined condition selects nothing.
   for (const char* name : {"gone", "A' or name='B", "A' or 1=1 or name='"}) {
-    const reports::ReportGrid g = reports::buildOptionSales(day(), std::string(name));
-    EXPECT_TRUE(g.rows.empty()) << name;
+    const reports::Report g = reports::buildOptionSales(day(), std::string(name));
+    EXPECT_EQ(g.table.dataRowCount(), 0) << name;
     EXPECT_FALSE(g.commit) << name;
   }
 }

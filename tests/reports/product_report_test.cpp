@@ -16,7 +16,7 @@ class ProductReport : public ReportDatabase {
  protected:
   // 1 March 2024 00:00:00 to 10 March 2024 18:00:00, two amount decimals.
   reports::ReportInput period() const { return {{at(2024, 3, 1, 0, 0, 0), at(2024, 3, 10, 18, 0, 0)}, 2}; }
-  reports::ReportGrid build(ProductReportKind kind, dbReference<Product> p) const {
+  reports::Report build(ProductReportKind kind, dbReference<Product> p) const {
     return reports::buildProductReport(kind, period(), p);
   }
 };
@@ -61,22 +61,21 @@ TEST_F(ProductReport, InOutBalancesWorkBackFromTheStockNowThroughWhatMovedAfterT
 
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    const reports::ReportGrid g = build(ProductReportKind::InOut, products[i]);
-    EXPECT_EQ(utf8(g.caption), "貨品進銷存報表");
-    EXPECT_THAT(rowText(g, 0), ElementsAre("D", "日期", "交易類別", "交易編號", "備註", "數量", "金額", "結餘數量"));
-    EXPECT_EQ(g.widths, (std::vector<int>{1, 100, 69, 60, 300, 50, 70, 50}));
+    const reports::Report g = build(ProductReportKind::InOut, products[i]);
+    EXPECT_EQ(g.caption, "貨品進銷存報表");
+    EXPECT_THAT(rowText(g, 0), ElementsAre("日期", "交易類別", "交易編號", "備註", "數量", "金額", "結餘數量"));
+    EXPECT_EQ(widths(g), (std::vector<int>{1, 100, 69, 60, 300, 50, 70, 50}));
     ASSERT_EQ(g.rowCount(), 4);
-    EXPECT_EQ(columnText(g, 7), cases[i].balances);
-    EXPECT_EQ(columnText(g, 2), (std::vector<std::string>{"採購單", "銷售單", "存貨更正"}));
-    EXPECT_EQ(columnText(g, 5), (std::vector<std::string>{"10", "-3", "-2"}));
-    EXPECT_EQ(columnText(g, 6), (std::vector<std::string>{"4.00", "4.00", "4.00"}));
-    EXPECT_EQ(g.cell(0, 1), std::to_string(at(2024, 3, 1, 8, 30).getStamp()));
-    EXPECT_EQ(g.cell(1, 1), "2024/03/01 08:30");
-    EXPECT_EQ(g.cell(4, 3), "broken box");
-    EXPECT_EQ(g.cell(3, 3), "");
-    EXPECT_FALSE(g.totalsRow);
-    EXPECT_EQ(g.fixedRows, 1);
-    EXPECT_EQ(g.lastTextColumn, 4);
+    EXPECT_EQ(columnText(g, 6), cases[i].balances);
+    EXPECT_EQ(columnText(g, 1), (std::vector<std::string>{"採購單", "銷售單", "存貨更正"}));
+    EXPECT_EQ(columnText(g, 4), (std::vector<std::string>{"10", "-3", "-2"}));
+    EXPECT_EQ(columnText(g, 5), (std::vector<std::string>{"4.00", "4.00", "4.00"}));
+    EXPECT_EQ(columnText(g, 0), (std::vector<std::string>{"2024/03/01 08:30", "2024/03/02 12:00", "2024/03/03 09:05"}));
+    EXPECT_EQ(g.table.cell(3, 3), "broken box");
+    EXPECT_EQ(g.table.cell(2, 3), "");
+    EXPECT_FALSE(endsWithTotals(g));
+    EXPECT_EQ(fixedRows(g), 1);
+    EXPECT_EQ(g.lastTextColumn, 3);
     EXPECT_TRUE(g.commit);
   }
 }
@@ -84,9 +83,9 @@ TEST_F(ProductReport, InOutBalancesWorkBackFromTheStockNowThroughWhatMovedAfterT
 TEST_F(ProductReport, BalancesComeFromStoredQuantitiesNotFromTheRoundedTexts) {
   const dbReference<Product> p = addProduct({.id = "P", .name = "Rice", .totalQuantity = 0.999});
   for (int day = 2; day <= 4; ++day) addStockCorrection(p, at(2024, 3, day), 0.333f, 1, "");
-  const reports::ReportGrid g = build(ProductReportKind::InOut, p);
-  EXPECT_EQ(columnText(g, 5), (std::vector<std::string>{"0.33", "0.33", "0.33"}));
-  EXPECT_EQ(columnText(g, 7), (std::vector<std::string>{"0.33", "0.67", "1"}));
+  const reports::Report g = build(ProductReportKind::InOut, p);
+  EXPECT_EQ(columnText(g, 4), (std::vector<std::string>{"0.33", "0.33", "0.33"}));
+  EXPECT_EQ(columnText(g, 6), (std::vector<std::string>{"0.33", "0.67", "1"}));
 }
 
 TEST_F(ProductReport, SalesPurchasesAndCorrectionsListTheirMovementsOldestFirstWithATotalRow) {
@@ -103,55 +102,50 @@ TEST_F(ProductReport, SalesPurchasesAndCorrectionsListTheirMovementsOldestFirstW
   addStockCorrection(p, at(2024, 3, 8, 23, 59), -0.5f, 2, "");
   addStockCorrection(other, at(2024, 3, 8), 3, 2, "other");
 
-  const reports::ReportGrid s = build(ProductReportKind::Sales, p);
-  EXPECT_EQ(utf8(s.caption), "貨品銷售報表");
-  EXPECT_THAT(rowText(s, 0), ElementsAre("D", "日期", "銷售編號", "客戶", "成本", "單價", "數量", "金額", "利潤"));
-  EXPECT_EQ(s.widths, (std::vector<int>{1, 80, 60, 229, 70, 70, 50, 70, 70}));
+  const reports::Report s = build(ProductReportKind::Sales, p);
+  EXPECT_EQ(s.caption, "貨品銷售報表");
+  EXPECT_THAT(rowText(s, 0), ElementsAre("日期", "銷售編號", "客戶", "成本", "單價", "數量", "金額", "利潤"));
+  EXPECT_EQ(widths(s), (std::vector<int>{1, 80, 60, 229, 70, 70, 50, 70, 70}));
   ASSERT_EQ(s.rowCount(), 4);
-  EXPECT_THAT(rowText(s, 1), ElementsAre(std::to_string(at(2024, 3, 4).getStamp()), "2024/03/04", "6", "", "8.00",
-                                         "12.50", "-1", "-12.50", "-4.50"));
-  EXPECT_THAT(rowText(s, 2), ElementsAre(std::to_string(at(2024, 3, 5).getStamp()), "2024/03/05", "7", "Ann (C1)",
-                                         "8.00", "12.50", "2", "25.00", "9.00"));
+  EXPECT_THAT(rowText(s, 1), ElementsAre("2024/03/04", "6", "", "8.00", "12.50", "-1", "-12.50", "-4.50"));
+  EXPECT_THAT(rowText(s, 2), ElementsAre("2024/03/05", "7", "Ann (C1)", "8.00", "12.50", "2", "25.00", "9.00"));
   // The amount sum is written as a quantity, the profit sum as an amount.
-  EXPECT_THAT(rowText(s, 3), ElementsAre("", "", "", "", "總數", "2", "1", "12.50", "4.50"));
-  EXPECT_TRUE(s.totalsRow);
-  EXPECT_EQ(s.lastTextColumn, 3);
+  EXPECT_THAT(rowText(s, 3), ElementsAre("", "", "", "總數", "2", "1", "12.50", "4.50"));
+  EXPECT_TRUE(endsWithTotals(s));
+  EXPECT_EQ(s.lastTextColumn, 2);
 
-  const reports::ReportGrid po = build(ProductReportKind::Purchases, p);
-  EXPECT_EQ(utf8(po.caption), "貨品採購報表");
-  EXPECT_THAT(rowText(po, 0), ElementsAre("D", "日期", "採購編號", "銷售編號", "供應商", "單價", "數量", "金額"));
+  const reports::Report po = build(ProductReportKind::Purchases, p);
+  EXPECT_EQ(po.caption, "貨品採購報表");
+  EXPECT_THAT(rowText(po, 0), ElementsAre("日期", "採購編號", "銷售編號", "供應商", "單價", "數量", "金額"));
   ASSERT_EQ(po.rowCount(), 4);
-  EXPECT_THAT(rowText(po, 1), ElementsAre(std::to_string(at(2024, 3, 2).getStamp()), "2024/03/02", "2", "", "",
-                                          "4.00", "4", "16.00"));
+  EXPECT_THAT(rowText(po, 1), ElementsAre("2024/03/02", "2", "", "", "4.00", "4", "16.00"));
   // Ordered but not received: 0.
-  EXPECT_THAT(rowText(po, 2), ElementsAre(std::to_string(at(2024, 3, 6).getStamp()), "2024/03/06", "3", "",
-                                          "Bob (S1)", "4.50", "0", "0"));
-  EXPECT_THAT(rowText(po, 3), ElementsAre("", "", "", "", "總數", "2", "4", "16.00"));
-  EXPECT_EQ(po.lastTextColumn, 4);
+  EXPECT_THAT(rowText(po, 2), ElementsAre("2024/03/06", "3", "", "Bob (S1)", "4.50", "0", "0"));
+  EXPECT_THAT(rowText(po, 3), ElementsAre("", "", "", "總數", "2", "4", "16.00"));
+  EXPECT_EQ(po.lastTextColumn, 3);
 
-  const reports::ReportGrid st = build(ProductReportKind::Corrections, p);
-  EXPECT_EQ(utf8(st.caption), "貨品存貨更正報表");
-  EXPECT_THAT(rowText(st, 0), ElementsAre("D", "日期", "備註", "單價", "數量", "金額"));
+  const reports::Report st = build(ProductReportKind::Corrections, p);
+  EXPECT_EQ(st.caption, "貨品存貨更正報表");
+  EXPECT_THAT(rowText(st, 0), ElementsAre("日期", "備註", "單價", "數量", "金額"));
   ASSERT_EQ(st.rowCount(), 4);
-  EXPECT_THAT(rowText(st, 1), ElementsAre(std::to_string(at(2024, 3, 8, 23, 59).getStamp()), "2024/03/08 23:59", "",
-                                          "2.00", "-0.50", "-1.00"));
-  EXPECT_THAT(rowText(st, 2), ElementsAre(std::to_string(at(2024, 3, 9, 7, 5).getStamp()), "2024/03/09 07:05",
-                                          "found one", "2.00", "1.50", "3.00"));
-  EXPECT_THAT(rowText(st, 3), ElementsAre("", "", "總數", "2", "1", "2"));
-  EXPECT_EQ(st.lastTextColumn, 2);
+  EXPECT_THAT(rowText(st, 1), ElementsAre("2024/03/08 23:59", "", "2.00", "-0.50", "-1.00"));
+  EXPECT_THAT(rowText(st, 2), ElementsAre("2024/03/09 07:05", "found one", "2.00", "1.50", "3.00"));
+  EXPECT_THAT(rowText(st, 3), ElementsAre("", "總數", "2", "1", "2"));
+  EXPECT_EQ(st.lastTextColumn, 1);
 
   // One sale of 2 at 12.50, cost 8: the amount sum is written as a quantity ("25"), the profit
   // sum as an amount.
   const dbReference<Product> single = addProduct({.id = "S", .name = "Single"});
   addSale({.id = 9, .date = at(2024, 3, 5), .lines = {{single, 2, 12.5f, 8}}});
-  const reports::ReportGrid one = build(ProductReportKind::Sales, single);
+  const reports::Report one = build(ProductReportKind::Sales, single);
   ASSERT_EQ(one.rowCount(), 3);
-  EXPECT_THAT(std::vector<std::string>(one.rows[0].begin() + 4, one.rows[0].end()),
+  const std::vector<std::string> sale = rowText(one, 1);
+  EXPECT_THAT(std::vector<std::string>(sale.begin() + 3, sale.end()),
               ElementsAre("8.00", "12.50", "2", "25.00", "9.00"));
-  EXPECT_THAT(rowText(one, 2), ElementsAre("", "", "", "", "總數", "1", "2", "25", "9.00"));
+  EXPECT_THAT(rowText(one, 2), ElementsAre("", "", "", "總數", "1", "2", "25", "9.00"));
 
-  // The window's table leaves the stamps out and keeps the total row last through a title sort.
-  qb::GridTable t = reports::productReportTable(s);
+  // The window's table keeps the total row last through a title sort.
+  qb::GridTable t = s.table;
   ASSERT_EQ(t.columnCount(), 8);
   EXPECT_EQ(t.column(0).title, "日期");
   t.sortBy(6, false);
@@ -167,10 +161,10 @@ TEST_F(ProductReport, WithoutProductOrMovementOnlyTheTitlesAreWritten) {
   for (ProductReportKind kind : {ProductReportKind::InOut, ProductReportKind::Purchases, ProductReportKind::Sales,
                                  ProductReportKind::Corrections}) {
     for (dbReference<Product> which : {dbReference<Product>(), p}) {
-      const reports::ReportGrid g = build(kind, which);
-      EXPECT_TRUE(g.rows.empty());
-      EXPECT_FALSE(g.totalsRow);
-      EXPECT_EQ(g.fixedRows, 0);
+      const reports::Report g = build(kind, which);
+      EXPECT_EQ(g.table.dataRowCount(), 0);
+      EXPECT_FALSE(endsWithTotals(g));
+      EXPECT_EQ(fixedRows(g), 0);
       EXPECT_TRUE(g.commit);
     }
   }
@@ -179,11 +173,11 @@ TEST_F(ProductReport, WithoutProductOrMovementOnlyTheTitlesAreWritten) {
 }
 
 TEST(ProductReportSort, OrdersByTheStampKeepingEqualStampsAndTheTotalRowInPlace) {
-  reports::ReportGrid g;
-  g.setColumns({{"D", 1}, {"x", 10}});
-  g.rows = {{"300", "a"}, {"20", "b"}, {"300", "c"}, {"100", "d"}, {"", "total"}};
-  g.totalsRow = true;
-  reports::sortGridByColumn(g, 0);
+  reports::Report g;
+  g.table.setColumns({{"D", 1, qb::SortKind::Number}, {"x", 10}});
+  for (auto [stamp, x] : {std::pair{"300", "a"}, {"20", "b"}, {"300", "c"}, {"100", "d"}}) g.table.addRow(0, {stamp, x});
+  g.table.addTotalsRow({"", "total"});
+  g.table.sortBy(0);
   EXPECT_EQ(columnText(g, 1), (std::vector<std::string>{"b", "d", "a", "c", "total"}));
 }
 

@@ -22,7 +22,6 @@ class ReportBuilders : public ReportDatabase {
   }
   dbReference<Product> apple = addProduct({.id = "A1", .name = "Apple", .averagePrice = 2, .totalQuantity = 10});
   dbReference<Product> pear = addProduct({.id = "P1", .name = "Pear", .averagePrice = 1, .totalQuantity = 4});
-  std::string appleId = std::to_string(apple.getOid());
 };
 
 // --- Purchases ------------------------------------------------------------------------------
@@ -43,32 +42,34 @@ class PurchaseReports : public ReportBuilders {
 };
 
 TEST_F(PurchaseReports, OrderedQuantityCountsAndCancelledOrdersStayOutOfThePeriodReports) {
-  const reports::ReportGrid bySupplier = reports::buildSupplierPurchases(day());
-  EXPECT_EQ(bySupplier.code, 3);
-  EXPECT_EQ(utf8(bySupplier.caption), "供應商採購報表");
+  const reports::Report bySupplier = reports::buildSupplierPurchases(day());
+  EXPECT_EQ(bySupplier.code, reports::ReportCode::SupplierPurchases);
+  EXPECT_EQ(bySupplier.caption, "供應商採購報表");
   ASSERT_EQ(bySupplier.rowCount(), 4);
-  EXPECT_THAT(rowText(bySupplier, 0), ElementsAre("ID", "供應商名稱", "供應商編號", "採購數量", "採購金額"));
-  EXPECT_THAT(rowText(bySupplier, 1), ElementsAre("0", "非供應商", "0", "3", "2.00"));
-  EXPECT_THAT(rowText(bySupplier, 2), ElementsAre(std::to_string(acme.getOid()), "Acme", "S1", "10", "20.00"));
-  EXPECT_THAT(rowText(bySupplier, 3), ElementsAre("", "總數:", "2", "13", "22.00"));
-  EXPECT_EQ(bySupplier.fixedRows, 1);
-  EXPECT_EQ(bySupplier.lastTextColumn, 2);
+  EXPECT_THAT(rowText(bySupplier, 0), ElementsAre("供應商名稱", "供應商編號", "採購數量", "採購金額"));
+  EXPECT_EQ(bySupplier.table.hiddenColumnWidth(), 1);
+  EXPECT_THAT(rowText(bySupplier, 1), ElementsAre("非供應商", "0", "3", "2.00"));
+  EXPECT_THAT(rowText(bySupplier, 2), ElementsAre("Acme", "S1", "10", "20.00"));
+  EXPECT_THAT(rowText(bySupplier, 3), ElementsAre("總數:", "2", "13", "22.00"));
+  EXPECT_THAT(recordIds(bySupplier), ElementsAre(0u, acme.getOid(), 0u));
+  EXPECT_EQ(fixedRows(bySupplier), 1);
+  EXPECT_EQ(bySupplier.lastTextColumn, 1);
 
-  const reports::ReportGrid byProduct = reports::buildProductPurchases(day());
+  const reports::Report byProduct = reports::buildProductPurchases(day());
   ASSERT_EQ(byProduct.rowCount(), 4);
-  EXPECT_THAT(rowText(byProduct, 1), ElementsAre(appleId, "Apple", "A1", "1.91", "11", "21.00"));
-  EXPECT_THAT(rowText(byProduct, 3), ElementsAre("", "總數:", "2", "", "13", "22.00"));
+  EXPECT_THAT(rowText(byProduct, 1), ElementsAre("Apple", "A1", "1.91", "11", "21.00"));
+  EXPECT_EQ(byProduct.table.recordId(1), apple.getOid());
+  EXPECT_THAT(rowText(byProduct, 3), ElementsAre("總數:", "2", "", "13", "22.00"));
 
-  const reports::ReportGrid detail = reports::buildPurchaseDetail(day(), reports::PurchaseDetailOrder::ByDate);
-  EXPECT_THAT(rowText(detail, 1), ElementsAre(::testing::_, "2024/03/10", "1", "Acme", "A1", "Apple", "2.00", "10", "4",
-                                              "20.00"));
-  EXPECT_THAT(columnText(detail, 2), ::testing::Not(::testing::Contains("2")));
+  const reports::Report detail = reports::buildPurchaseDetail(day(), reports::PurchaseDetailOrder::ByDate);
+  EXPECT_THAT(rowText(detail, 1), ElementsAre("2024/03/10", "1", "Acme", "A1", "Apple", "2.00", "10", "4", "20.00"));
+  EXPECT_THAT(columnText(detail, 1), ::testing::Not(::testing::Contains("2")));
 
-  const reports::ReportGrid notIn = reports::buildNotReceived(day());
+  const reports::Report notIn = reports::buildNotReceived(day());
   ASSERT_EQ(notIn.rowCount(), 4);
-  EXPECT_THAT(columnText(notIn, 2), ElementsAre("1", "2", "2"));
-  EXPECT_THAT(columnText(notIn, 5), ElementsAre("10", "5", "15"));
-  EXPECT_THAT(columnText(notIn, 6), ElementsAre("6", "4", "10"));
+  EXPECT_THAT(columnText(notIn, 1), ElementsAre("1", "2", "2"));
+  EXPECT_THAT(columnText(notIn, 4), ElementsAre("10", "5", "15"));
+  EXPECT_THAT(columnText(notIn, 5), ElementsAre("6", "4", "10"));
 }
 
 TEST_F(PurchaseReports, ProductPurchasesFollowTheSupplierLimit) {
@@ -76,39 +77,43 @@ TEST_F(PurchaseReports, ProductPurchasesFollowTheSupplierLimit) {
     reports::PartnerLimit limit;
     Cells apple;
   } cases[] = {
-      {reports::PartnerLimit::one(acme.getOid()), {appleId, "Apple", "A1", "2.00", "10", "20.00"}},
+      {reports::PartnerLimit::one(acme.getOid()), {"Apple", "A1", "2.00", "10", "20.00"}},
       // The "非供應商" row: only the orders without a supplier.
-      {reports::PartnerLimit::without(), {appleId, "Apple", "A1", "1.00", "1", "1.00"}},
+      {reports::PartnerLimit::without(), {"Apple", "A1", "1.00", "1", "1.00"}},
   };
   for (const Case& c : cases) {
-    const reports::ReportGrid g = reports::buildProductPurchases(day(), c.limit);
+    const reports::Report g = reports::buildProductPurchases(day(), c.limit);
     EXPECT_THAT(rowText(g, 1), ElementsAreArray(c.apple));
+    EXPECT_EQ(g.table.recordId(1), apple.getOid());
   }
   // A supplier without purchases in the period: no rows, the bare message, still commits.
-  const reports::ReportGrid none =
+  const reports::Report none =
       reports::buildProductPurchases(day(), reports::PartnerLimit::one(addSupplier("S2", "Idle").getOid()));
   EXPECT_EQ(none.rowCount(), 1);
-  EXPECT_EQ(utf8(none.message), "沒有資料");
+  EXPECT_EQ(none.message, "沒有資料");
   EXPECT_TRUE(none.commit);
 }
 
 TEST_F(PurchaseReports, SuppliersOfOneProductCountOnlyItsLines) {
-  const reports::ReportGrid g = reports::buildSupplierPurchases(day(), pear);
-  EXPECT_EQ(g.code, 5);
-  EXPECT_EQ(utf8(g.caption), "貨品 'Pear' 供應商報表");
+  const reports::Report g = reports::buildSupplierPurchases(day(), pear);
+  EXPECT_EQ(g.code, reports::ReportCode::ProductSuppliers);
+  EXPECT_EQ(g.caption, "貨品 'Pear' 供應商報表");
   ASSERT_EQ(g.rowCount(), 3);
-  EXPECT_THAT(rowText(g, 1), ElementsAre("0", "非供應商", "0", "2", "1.00"));
+  EXPECT_THAT(rowText(g, 1), ElementsAre("非供應商", "0", "2", "1.00"));
+  EXPECT_EQ(g.table.recordId(1), 0u);
 }
 
 TEST_F(PurchaseReports, PurchaseDetailClosingRows) {
-  const reports::ReportGrid g = reports::buildPurchaseDetail(day(), reports::PurchaseDetailOrder::BySupplier);
+  const reports::Report g = reports::buildPurchaseDetail(day(), reports::PurchaseDetailOrder::BySupplier);
   // Order 3 (no supplier) first: its two lines, subtotal, separator; then order 1.
-  EXPECT_THAT(columnText(g, 2), ElementsAre("3", "", "", "", "1", "", "", "", "", "", "", "3"));
-  EXPECT_THAT(rowText(g, 3), ElementsAre("", "", "", "", "", "", "總數", "3", "3", "2.00"));
+  EXPECT_THAT(columnText(g, 1), ElementsAre("3", "", "", "", "1", "", "", "", "", "", "", "3"));
+  EXPECT_THAT(rowText(g, 3), ElementsAre("", "", "", "", "", "總數", "3", "3", "2.00"));
   const int n = g.rowCount();
-  EXPECT_THAT(rowText(g, n - 3), ElementsAre("", "", "", "", "", "", "", "", "總金額: ", "22.00"));
-  EXPECT_THAT(rowText(g, n - 2), ElementsAre("", "採購編號:", "", "", "", "", "", "", "總數量: ", "13.00"));
-  EXPECT_THAT(rowText(g, n - 1), ElementsAre("", "由:", "3", "至", "1", "", "", "", "總存入: ", "7.00"));
+  EXPECT_THAT(rowText(g, n - 3), ElementsAre("", "", "", "", "", "", "", "總金額: ", "22.00"));
+  EXPECT_THAT(rowText(g, n - 2), ElementsAre("採購編號:", "", "", "", "", "", "", "總數量: ", "13.00"));
+  EXPECT_THAT(rowText(g, n - 1), ElementsAre("由:", "3", "至", "1", "", "", "", "總存入: ", "7.00"));
+  // Only the rows that name an order stand for a record.
+  for (int r = 1; r < n; ++r) EXPECT_EQ(g.table.recordId(r) != 0, r == 1 || r == 5) << r;
 }
 
 // --- Sales ----------------------------------------------------------------------------------
@@ -129,41 +134,44 @@ TEST_F(SaleReports, PeriodEndsAreIncludedAndReturnsCancelOut) {
   addSale({.id = 4, .date = at(2024, 3, 10, 12), .lines = {{pear, 2, 4, 1}, {pear, -2, 4, 1}}, .customer = bob});
   addSale({.id = 5, .date = at(2024, 3, 10, 13), .lines = {{apple, 50, 5, 3}}, .cancel = true, .customer = ann});
 
-  const reports::ReportGrid customers = reports::buildCustomerSales(day());
-  EXPECT_EQ(customers.code, 4);
+  const reports::Report customers = reports::buildCustomerSales(day());
+  EXPECT_EQ(customers.code, reports::ReportCode::CustomerSales);
   ASSERT_EQ(customers.rowCount(), 4);
-  EXPECT_THAT(rowText(customers, 1), ElementsAre("0", "非客戶", "0", "0", "1", "4.00"));
-  EXPECT_THAT(rowText(customers, 2), ElementsAre(std::to_string(ann.getOid()), "Ann", "C1", "100", "2", "10.00"));
-  EXPECT_THAT(rowText(customers, 3), ElementsAre("", "總數:", "2", "100", "3.00", "14.00"));
+  EXPECT_THAT(rowText(customers, 1), ElementsAre("非客戶", "0", "0", "1", "4.00"));
+  EXPECT_THAT(rowText(customers, 2), ElementsAre("Ann", "C1", "100", "2", "10.00"));
+  EXPECT_THAT(rowText(customers, 3), ElementsAre("總數:", "2", "100", "3.00", "14.00"));
+  EXPECT_THAT(recordIds(customers), ElementsAre(0u, ann.getOid(), 0u));
 
-  const reports::ReportGrid products = reports::buildProductSales(day());
+  const reports::Report products = reports::buildProductSales(day());
   ASSERT_EQ(products.rowCount(), 4);
-  EXPECT_THAT(rowText(products, 1), ElementsAre(appleId, "Apple", "A1", "3.00", "5.00", "2", "10.00", "4.00"));
-  EXPECT_THAT(rowText(products, 2).at(5), "1");
-  EXPECT_THAT(rowText(products, 3), ElementsAre("", "總數:", "2", "", "", "3", "14.00", "7.00"));
+  EXPECT_THAT(rowText(products, 1), ElementsAre("Apple", "A1", "3.00", "5.00", "2", "10.00", "4.00"));
+  EXPECT_EQ(products.table.recordId(1), apple.getOid());
+  EXPECT_THAT(rowText(products, 2).at(4), "1");
+  EXPECT_THAT(rowText(products, 3), ElementsAre("總數:", "2", "", "", "3", "14.00", "7.00"));
 
-  const reports::ReportGrid ofApple = reports::buildCustomerSales(day(), apple);
-  EXPECT_EQ(ofApple.code, 6);
-  EXPECT_EQ(utf8(ofApple.caption), "貨品 'Apple' 客戶報表");
+  const reports::Report ofApple = reports::buildCustomerSales(day(), apple);
+  EXPECT_EQ(ofApple.code, reports::ReportCode::ProductCustomers);
+  EXPECT_EQ(ofApple.caption, "貨品 'Apple' 客戶報表");
   ASSERT_EQ(ofApple.rowCount(), 3);
-  EXPECT_THAT(rowText(ofApple, 1), ElementsAre(std::to_string(ann.getOid()), "Ann", "C1", "100", "2", "10.00"));
+  EXPECT_THAT(rowText(ofApple, 1), ElementsAre("Ann", "C1", "100", "2", "10.00"));
+  EXPECT_EQ(ofApple.table.recordId(1), ann.getOid());
 }
 
 TEST_F(SaleReports, ProductSalesFollowTheCustomerLimitAndShowTotalsWithoutSales) {
   addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{apple, 2, 5, 3}}, .customer = ann});
   addSale({.id = 2, .date = at(2024, 3, 10), .lines = {{pear, 3, 4, 1}}});
-  EXPECT_THAT(columnText(reports::buildProductSales(day(), reports::PartnerLimit::one(ann.getOid())), 1),
+  EXPECT_THAT(columnText(reports::buildProductSales(day(), reports::PartnerLimit::one(ann.getOid())), 0),
               ElementsAre("Apple", "總數:"));
-  EXPECT_THAT(columnText(reports::buildProductSales(day(), reports::PartnerLimit::without()), 1),
+  EXPECT_THAT(columnText(reports::buildProductSales(day(), reports::PartnerLimit::without()), 0),
               ElementsAre("Pear", "總數:"));
-  const reports::ReportGrid empty = reports::buildProductSales(day(20));
+  const reports::Report empty = reports::buildProductSales(day(20));
   ASSERT_EQ(empty.rowCount(), 2);
-  EXPECT_THAT(rowText(empty, 1), ElementsAre("", "總數:", "0", "", "", "0", "0", "0"));
+  EXPECT_THAT(rowText(empty, 1), ElementsAre("總數:", "0", "", "", "0", "0", "0"));
   EXPECT_TRUE(empty.message.empty());
   // Customer sales without any order: the message and the title row only.
-  const reports::ReportGrid none = reports::buildCustomerSales(day(20));
+  const reports::Report none = reports::buildCustomerSales(day(20));
   EXPECT_EQ(none.rowCount(), 1);
-  EXPECT_EQ(utf8(none.message), "沒有資料.");
+  EXPECT_EQ(none.message, "沒有資料.");
   EXPECT_FALSE(none.commit);
 }
 
@@ -172,29 +180,32 @@ TEST_F(SaleReports, SalesDetailOfOneOrderOfThreeLinesHasTwelveRows) {
            .date = at(2024, 3, 10, 15),
            .lines = {{apple, 2, 5, 3}, {pear, 1, 4, 1}, {apple, -1, 5, 3}},
            .employee = eve});
-  const reports::ReportGrid g = reports::buildSalesDetail(day(), reports::SalesDetailOrder::ByDate);
+  const reports::Report g = reports::buildSalesDetail(day(), reports::SalesDetailOrder::ByDate);
   ASSERT_EQ(g.rowCount(), 12);
-  EXPECT_THAT(rowText(g, 1), ElementsAre(::testing::_, "31", "2024/03/10", "非客戶/Eve", "A1", "Apple", "2", "6.00",
-                                         "10.00"));
-  EXPECT_THAT(rowText(g, 2), ElementsAre("", "", "", "", "P1", "Pear", "1", "1.00", "4.00"));
-  EXPECT_THAT(rowText(g, 3), ElementsAre("", "", "", "", "A1", "Apple", "-1", "-3.00", "-5.00"));
-  EXPECT_THAT(rowText(g, 4), ElementsAre("", "", "", "", "", "總數", "2", "4.00", "9.00"));
+  EXPECT_THAT(rowText(g, 1), ElementsAre("31", "2024/03/10", "非客戶/Eve", "A1", "Apple", "2", "6.00", "10.00"));
+  EXPECT_THAT(rowText(g, 2), ElementsAre("", "", "", "P1", "Pear", "1", "1.00", "4.00"));
+  EXPECT_THAT(rowText(g, 3), ElementsAre("", "", "", "A1", "Apple", "-1", "-3.00", "-5.00"));
+  EXPECT_THAT(rowText(g, 4), ElementsAre("", "", "", "", "總數", "2", "4.00", "9.00"));
   for (int r : {5, 6, 7}) EXPECT_THAT(rowText(g, r), ::testing::Each(""));
-  EXPECT_THAT(rowText(g, 8), ElementsAre("", "", "", "", "", "", "總金額: ", "", "9.00"));
-  EXPECT_THAT(rowText(g, 9), ElementsAre("", "", "", "", "", "", "總成本: ", "", "4.00"));
-  EXPECT_THAT(rowText(g, 10), ElementsAre("", "銷售編號:", "", "", "", "", "總利潤: ", "", "5.00"));
-  EXPECT_THAT(rowText(g, 11), ElementsAre("", "由: 31", "至: ", "31", "", "", "總數量: ", "", "2"));
+  EXPECT_THAT(rowText(g, 8), ElementsAre("", "", "", "", "", "總金額: ", "", "9.00"));
+  EXPECT_THAT(rowText(g, 9), ElementsAre("", "", "", "", "", "總成本: ", "", "4.00"));
+  EXPECT_THAT(rowText(g, 10), ElementsAre("銷售編號:", "", "", "", "", "總利潤: ", "", "5.00"));
+  EXPECT_THAT(rowText(g, 11), ElementsAre("由: 31", "至: ", "31", "", "", "總數量: ", "", "2"));
+  // The order's row stands for the order, no other row for a record.
+  const std::vector<qb::GridTable::RecordId> ids = recordIds(g);
+  EXPECT_NE(ids[0], 0u);
+  EXPECT_THAT(std::vector<qb::GridTable::RecordId>(ids.begin() + 1, ids.end()), ::testing::Each(0u));
 }
 
 TEST_F(SaleReports, SalesDetailByEmployeePutsOrdersWithoutEmployeeFirst) {
   addSale({.id = 1, .date = at(2024, 3, 10, 8), .lines = {{apple, 1, 5}}, .customer = ann, .employee = eve});
   addSale({.id = 2, .date = at(2024, 3, 10, 9), .lines = {{apple, 1, 5}}, .customer = bob});
-  const reports::ReportGrid byEmployee = reports::buildSalesDetail(day(), reports::SalesDetailOrder::ByEmployee);
-  EXPECT_EQ(rowText(byEmployee, 1)[1], "2");
-  EXPECT_EQ(rowText(byEmployee, 1)[3], "Bob");
-  EXPECT_EQ(rowText(byEmployee, 4)[3], "Ann/Eve");
-  const reports::ReportGrid byDate = reports::buildSalesDetail(day(), reports::SalesDetailOrder::ByDate);
-  EXPECT_EQ(rowText(byDate, 1)[1], "1");
+  const reports::Report byEmployee = reports::buildSalesDetail(day(), reports::SalesDetailOrder::ByEmployee);
+  EXPECT_EQ(rowText(byEmployee, 1)[0], "2");
+  EXPECT_EQ(rowText(byEmployee, 1)[2], "Bob");
+  EXPECT_EQ(rowText(byEmployee, 4)[2], "Ann/Eve");
+  const reports::Report byDate = reports::buildSalesDetail(day(), reports::SalesDetailOrder::ByDate);
+  EXPECT_EQ(rowText(byDate, 1)[0], "1");
 }
 
 // --- Income and expense ---------------------------------------------------------------------
@@ -202,7 +213,7 @@ TEST_F(SaleReports, SalesDetailByEmployeePutsOrdersWithoutEmployeeFirst) {
 class IncomeReport : public ReportBuilders {
  protected:
   // The sheet's label -> amount pairs, top to bottom.
-  static std::vector<std::pair<std::string, std::string>> lines(const reports::ReportGrid& g) {
+  static std::vector<std::pair<std::string, std::string>> lines(const reports::Report& g) {
     std::vector<std::pair<std::string, std::string>> out;
     for (int r = 1; r < g.rowCount(); ++r) {
       const Cells row = rowText(g, r);
@@ -210,7 +221,7 @@ class IncomeReport : public ReportBuilders {
     }
     return out;
   }
-  static std::string amountOf(const reports::ReportGrid& g, const std::string& label) {
+  static std::string amountOf(const reports::Report& g, const std::string& label) {
     for (auto& [l, a] : lines(g))
       if (l == label) return a;
     return "(none)";
@@ -234,8 +245,8 @@ TEST_F(IncomeReport, SheetOfAPeriod) {
   addCashEntry(at(2024, 3, 10), 100);
   addCashEntry(at(2024, 3, 10), -150);
 
-  const reports::ReportGrid g = reports::buildIncomeAndExpense(day());
-  EXPECT_EQ(g.code, 14);
+  const reports::Report g = reports::buildIncomeAndExpense(day());
+  EXPECT_EQ(g.code, reports::ReportCode::IncomeAndExpense);
   EXPECT_THAT(rowText(g, 0), ElementsAre("", "銷售收入:", "", ""));
   using L = std::pair<std::string, std::string>;
   // O = K - cash sales + drawer expenses - cash book = 1000 - 15 + 12 + 50.
@@ -264,9 +275,9 @@ TEST_F(IncomeReport, MovementsAfterTheEndMoveTheClosingBalanceOnlyThroughTheDraw
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const reports::ReportGrid before = reports::buildIncomeAndExpense(day());
+    const reports::Report before = reports::buildIncomeAndExpense(day());
     c.add();
-    const reports::ReportGrid now = reports::buildIncomeAndExpense(day());
+    const reports::Report now = reports::buildIncomeAndExpense(day());
     const double k0 = *qb::readNumber(amountOf(before, "= 現金結餘:"));
     const double k1 = *qb::readNumber(amountOf(now, "= 現金結餘:"));
     EXPECT_DOUBLE_EQ(k1 - k0, c.closingChange);
@@ -278,7 +289,7 @@ TEST_F(IncomeReport, MovementsAfterTheEndMoveTheClosingBalanceOnlyThroughTheDraw
 
 TEST_F(IncomeReport, EmptyPeriodGivesZerosAndEqualBalances) {
   addConfig(80);
-  const reports::ReportGrid g = reports::buildIncomeAndExpense(day());
+  const reports::Report g = reports::buildIncomeAndExpense(day());
   EXPECT_EQ(amountOf(g, "銷售總收入:"), "0");
   EXPECT_EQ(amountOf(g, "毛利:"), "0");
   EXPECT_EQ(amountOf(g, "- 雜項支出:"), "(none)");
@@ -309,9 +320,9 @@ TEST_F(StockReports, StockAtThePeriodEndTakesBackLaterMovements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.add();
-    const reports::ReportGrid g = reports::buildStock(day(), [] { return false; });
-    EXPECT_THAT(rowText(g, 0), ElementsAre("ID", "類別", "Unit", "No.", "貨品名稱", "平均買價", "現存量", "總金額"));
-    EXPECT_EQ(rowText(g, 1)[6], c.quantity);
+    const reports::Report g = reports::buildStock(day(), [] { return false; });
+    EXPECT_THAT(rowText(g, 0), ElementsAre("類別", "Unit", "No.", "貨品名稱", "平均買價", "現存量", "總金額"));
+    EXPECT_EQ(rowText(g, 1)[5], c.quantity);
   }
 }
 
@@ -319,22 +330,23 @@ TEST_F(StockReports, StockValueAndAverageCostAtTheEnd) {
   auto tea = addProduct({.id = "T", .name = "Tea", .averagePrice = 3, .totalQuantity = 10, .noStock = false});
   addProduct({.id = "S", .name = "Service", .totalQuantity = 3, .noStock = true});
   addSale({.date = at(2024, 3, 12), .lines = {{tea, 2, 9, 2.5f}}});
-  const reports::ReportGrid g = reports::buildStock(day(), [] { return false; });
-  EXPECT_THAT(columnText(g, 4), ElementsAre("Apple", "Pear", "Tea", ""));
-  EXPECT_THAT(rowText(g, 3), ElementsAre(std::to_string(tea.getOid()), "", "", "T", "Tea", "2.92", "12", "35.00"));
+  const reports::Report g = reports::buildStock(day(), [] { return false; });
+  EXPECT_THAT(columnText(g, 3), ElementsAre("Apple", "Pear", "Tea", ""));
+  EXPECT_THAT(rowText(g, 3), ElementsAre("", "", "T", "Tea", "2.92", "12", "35.00"));
+  EXPECT_EQ(g.table.recordId(3), tea.getOid());
 }
 
 TEST_F(StockReports, PositiveOnlyDropsProductsAtZeroOrBelowAndTheCountFollows) {
   addProduct({.id = "Z", .name = "Zero", .totalQuantity = 0});
   addProduct({.id = "N", .name = "Negative", .averagePrice = 1, .totalQuantity = -2});
   int asked = 0;
-  const reports::ReportGrid all = reports::buildStock(day(), [&] { return ++asked, false; });
-  EXPECT_THAT(columnText(all, 4), ElementsAre("Apple", "Pear", "Zero", "Negative", ""));
-  EXPECT_EQ(rowText(all, 3)[5], "0");
-  EXPECT_EQ(rowText(all, 5)[2], "4");
-  const reports::ReportGrid positive = reports::buildStock(day(), [&] { return ++asked, true; });
-  EXPECT_THAT(columnText(positive, 4), ElementsAre("Apple", "Pear", ""));
-  EXPECT_THAT(rowText(positive, 3), ElementsAre("", "總數:", "2", "", "", "", "14", "24"));
+  const reports::Report all = reports::buildStock(day(), [&] { return ++asked, false; });
+  EXPECT_THAT(columnText(all, 3), ElementsAre("Apple", "Pear", "Zero", "Negative", ""));
+  EXPECT_EQ(rowText(all, 3)[4], "0");
+  EXPECT_EQ(rowText(all, 5)[1], "4");
+  const reports::Report positive = reports::buildStock(day(), [&] { return ++asked, true; });
+  EXPECT_THAT(columnText(positive, 3), ElementsAre("Apple", "Pear", ""));
+  EXPECT_THAT(rowText(positive, 3), ElementsAre("總數:", "2", "", "", "", "14", "24"));
   EXPECT_EQ(asked, 2);
 }
 
@@ -345,12 +357,13 @@ TEST_F(StockReports, StockByCategory) {
     addProduct({.id = "x", .name = "x", .averagePrice = 2, .totalQuantity = q, .category = a});
   addProduct({.id = "y", .name = "y", .averagePrice = 1, .totalQuantity = 1, .category = b});
   addProduct({.id = "n", .name = "n", .totalQuantity = 50, .noStock = true, .category = b});
-  const reports::ReportGrid g = reports::buildStockByCategory(day());
+  const reports::Report g = reports::buildStockByCategory(day());
   // Apple and Pear have no category: their group comes first.
   ASSERT_EQ(g.rowCount(), 5);
-  EXPECT_THAT(rowText(g, 2), ElementsAre(std::to_string(a.getOid()), "A", "3", "6.50", "13.00"));
-  EXPECT_THAT(rowText(g, 3), ElementsAre(std::to_string(b.getOid()), "B", "1", "1", "1.00"));
-  EXPECT_THAT(rowText(g, 4), ElementsAre("", "總數:", "6", "21.50", "38"));
+  EXPECT_THAT(rowText(g, 2), ElementsAre("A", "3", "6.50", "13.00"));
+  EXPECT_THAT(rowText(g, 3), ElementsAre("B", "1", "1", "1.00"));
+  EXPECT_THAT(rowText(g, 4), ElementsAre("總數:", "6", "21.50", "38"));
+  EXPECT_THAT(recordIds(g), ElementsAre(0u, a.getOid(), b.getOid(), 0u));
 }
 
 TEST_F(StockReports, SlowMovingListsProductsUnsoldAfterTheCutoff) {
@@ -365,12 +378,12 @@ TEST_F(StockReports, SlowMovingListsProductsUnsoldAfterTheCutoff) {
   // apple sold long ago, pear never.
   addSale({.date = at(2023, 6, 1), .lines = {{apple, 1, 1}}});
 
-  const reports::ReportGrid g = reports::buildSlowMoving(day(), {cutoff, 0, true});
-  EXPECT_EQ(g.code, 23);
-  EXPECT_THAT(columnText(g, 4), ElementsAre("Apple", "Pear", "AtCutoff", "CancelledOnly", ""));
-  EXPECT_THAT(columnText(g, 2), ElementsAre("2023/06/01", "", "2024/01/01", "", "4"));
+  const reports::Report g = reports::buildSlowMoving(day(), {cutoff, 0, true});
+  EXPECT_EQ(g.code, reports::ReportCode::SlowMoving);
+  EXPECT_THAT(columnText(g, 3), ElementsAre("Apple", "Pear", "AtCutoff", "CancelledOnly", ""));
+  EXPECT_THAT(columnText(g, 1), ElementsAre("2023/06/01", "", "2024/01/01", "", "4"));
   // Without the stock filter the product at 0 comes too.
-  EXPECT_THAT(columnText(reports::buildSlowMoving(day(), {cutoff, 0, false}), 4),
+  EXPECT_THAT(columnText(reports::buildSlowMoving(day(), {cutoff, 0, false}), 3),
               ElementsAre("Apple", "Pear", "AtCutoff", "CancelledOnly", "Empty", ""));
 }
 
@@ -380,11 +393,11 @@ TEST_F(StockReports, SlowMovingByCategoryAndItsDefaultDate) {
   addProduct({.id = "1", .name = "A-in", .totalQuantity = 2, .category = a});
   addProduct({.id = "2", .name = "A-out", .totalQuantity = 0, .category = a});
   EXPECT_THAT(reports::productCategoryNames(), ElementsAre("A", "B"));
-  EXPECT_THAT(columnText(reports::buildSlowMoving(day(), {at(2024, 1, 1), 1, true}), 4), ElementsAre("A-in", ""));
-  EXPECT_THAT(columnText(reports::buildSlowMoving(day(), {at(2024, 1, 1), 1, false}), 4),
+  EXPECT_THAT(columnText(reports::buildSlowMoving(day(), {at(2024, 1, 1), 1, true}), 3), ElementsAre("A-in", ""));
+  EXPECT_THAT(columnText(reports::buildSlowMoving(day(), {at(2024, 1, 1), 1, false}), 3),
               ElementsAre("A-in", "A-out", ""));
-  const reports::ReportGrid none = reports::buildSlowMoving(day(), {at(2024, 1, 1), 2, false});
-  EXPECT_EQ(utf8(none.message), "沒有資料.");
+  const reports::Report none = reports::buildSlowMoving(day(), {at(2024, 1, 1), 2, false});
+  EXPECT_EQ(none.message, "沒有資料.");
   EXPECT_EQ(none.rowCount(), 1);
 
   const dbDateTime d = reports::slowMovingDefaultDate(at(2024, 2, 29, 15, 30));
@@ -395,7 +408,7 @@ TEST_F(StockReports, PaymentsSplitCashAndNonCash) {
   addSale({.date = at(2024, 3, 10), .lines = {{apple, 3, 10}}, .isCash = true});
   addSale({.date = at(2024, 3, 10), .lines = {{apple, 2, 10}}, .isCash = false});
   addSale({.date = at(2024, 3, 10), .lines = {{apple, 5, 10}}, .isCash = true, .cancel = true});
-  const reports::ReportGrid g = reports::buildPayments(day());
+  const reports::Report g = reports::buildPayments(day());
   EXPECT_THAT(rowText(g, 0), ElementsAre("方式", "金額"));
   EXPECT_THAT(columnText(g, 0), ElementsAre("現金", "非現金:", "總額:"));
   EXPECT_THAT(columnText(g, 1), ElementsAre("30.00", "20.00", "50.00"));
@@ -413,23 +426,23 @@ TEST_F(StockReports, StockListsWithoutPeriod) {
   addPurchase({.id = 70, .date = at(2024, 1, 1), .lines = {{stopped, 1, 1, 1}}});
   addPurchase({.id = 71, .date = at(2024, 2, 1), .lines = {{stopped, 1, 0, 1}}, .cancel = true});
 
-  const reports::ReportGrid lack = reports::buildLackOfStock(day());
-  EXPECT_THAT(rowText(lack, 0), ElementsAre("ID", "貨品類別", "貨品名稱", "Code", "U", "最低存量", "採購額", "銷售額",
-                                            "現存量", "現存額"));
+  const reports::Report lack = reports::buildLackOfStock(day());
+  EXPECT_THAT(rowText(lack, 0),
+              ElementsAre("貨品類別", "貨品名稱", "Code", "U", "最低存量", "採購額", "銷售額", "現存量", "現存額"));
   ASSERT_EQ(lack.rowCount(), 3);
-  EXPECT_THAT(rowText(lack, 1), ElementsAre(std::to_string(low.getOid()), "Fruit", "Low", "L", "kg", "3", "2.00",
-                                            "5.00", "1", "2.00"));
+  EXPECT_THAT(rowText(lack, 1), ElementsAre("Fruit", "Low", "L", "kg", "3", "2.00", "5.00", "1", "2.00"));
+  EXPECT_EQ(lack.table.recordId(1), low.getOid());
 
-  const reports::ReportGrid opening = reports::buildOpeningStock(day());
-  EXPECT_THAT(columnText(opening, 4), ElementsAre("Apple", "Pear", "Low", "Stopped", "StoppedEmpty", ""));
-  EXPECT_EQ(rowText(opening, 3)[5], "6");
+  const reports::Report opening = reports::buildOpeningStock(day());
+  EXPECT_THAT(columnText(opening, 3), ElementsAre("Apple", "Pear", "Low", "Stopped", "StoppedEmpty", ""));
+  EXPECT_EQ(rowText(opening, 3)[4], "6");
 
   // The last purchase shown may be a cancelled one.
-  const reports::ReportGrid stoppedList = reports::buildStoppedSaleStock(day());
+  const reports::Report stoppedList = reports::buildStoppedSaleStock(day());
   ASSERT_EQ(stoppedList.rowCount(), 3);
-  EXPECT_THAT(rowText(stoppedList, 1), ElementsAre(std::to_string(stopped.getOid()), "", "S", "Stopped", "2024/02/01",
-                                                   "71", "4"));
-  EXPECT_THAT(rowText(stoppedList, 2), ElementsAre("", "總數:", "1", "", "", "", ""));
+  EXPECT_THAT(rowText(stoppedList, 1), ElementsAre("", "S", "Stopped", "2024/02/01", "71", "4"));
+  EXPECT_EQ(stoppedList.table.recordId(1), stopped.getOid());
+  EXPECT_THAT(rowText(stoppedList, 2), ElementsAre("總數:", "1", "", "", "", ""));
 }
 
 }  // namespace
@@ -441,11 +454,11 @@ namespace {
 TEST_F(SaleReports, ReportTableCarriesRecordIdsAndKeepsTheTotalsRowLast) {
   addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{apple, 2, 5}}, .customer = ann});
   addSale({.id = 2, .date = at(2024, 3, 10), .lines = {{apple, 1, 5}}});
-  const reports::ReportGrid g = reports::buildCustomerSales(day());
-  qb::GridTable t = reports::reportTable(g);
+  const reports::Report g = reports::buildCustomerSales(day());
+  qb::GridTable t = g.table;
   ASSERT_EQ(t.columnCount(), 5);
   EXPECT_EQ(t.cell(0, 0), "客戶名稱");
-  EXPECT_EQ(reports::tableLastTextColumn(g), 1);
+  EXPECT_EQ(g.lastTextColumn, 1);
   EXPECT_EQ(t.recordId(1), 0u);  // 非客戶
   EXPECT_EQ(t.recordId(2), ann.getOid());
   EXPECT_TRUE(t.isTotalsRow(3));
@@ -453,7 +466,7 @@ TEST_F(SaleReports, ReportTableCarriesRecordIdsAndKeepsTheTotalsRowLast) {
   EXPECT_EQ(t.cell(0, 1), "Ann");
   EXPECT_EQ(t.cell(0, 3), "總數:");
 
-  const qb::GridTable payments = reports::reportTable(reports::buildPayments(day()));
+  const qb::GridTable payments = reports::buildPayments(day()).table;
   ASSERT_EQ(payments.columnCount(), 2);
   EXPECT_EQ(payments.cell(0, 1), "現金");
   EXPECT_TRUE(payments.isTotalsRow(3));

@@ -1,25 +1,40 @@
 #pragma once
-// Report grids read back in UTF-8 for the assertions: the cells hold code page 950 bytes.
+// Reports read back for the assertions: their tables hold UTF-8 texts; a row's record stands
+// beside its cells, not among them.
 
 #include <string>
 #include <vector>
 
-#include "reports/report_grid.h"
+#include "reports/report.h"
 #include "test_database.h"
 
 namespace qbtest {
 
-// One grid row (0 = titles) in UTF-8.
-inline std::vector<std::string> rowText(const reports::ReportGrid& g, int row) {
+// One row of the report's table (0 = titles).
+inline std::vector<std::string> rowText(const reports::Report& r, int row) { return r.table.rowCells(row); }
+// The texts of one column from row 1 on.
+inline std::vector<std::string> columnText(const reports::Report& r, int col) {
   std::vector<std::string> out;
-  for (int c = 0; c < g.columnCount(); ++c) out.push_back(utf8(g.cell(c, row)));
+  for (int row = 1; row < r.rowCount(); ++row) out.emplace_back(r.table.cell(col, row));
   return out;
 }
-// The texts of one column from row 1 on, in UTF-8.
-inline std::vector<std::string> columnText(const reports::ReportGrid& g, int col) {
-  std::vector<std::string> out;
-  for (int r = 1; r < g.rowCount(); ++r) out.push_back(utf8(g.cell(col, r)));
+// The record ids of the rows from row 1 on.
+inline std::vector<qb::GridTable::RecordId> recordIds(const reports::Report& r) {
+  std::vector<qb::GridTable::RecordId> out;
+  for (int row = 1; row < r.rowCount(); ++row) out.push_back(r.table.recordId(row));
   return out;
+}
+// The design widths: the grid's hidden first column, then the table's columns.
+inline std::vector<int> widths(const reports::Report& r) {
+  std::vector<int> out{r.table.hiddenColumnWidth()};
+  for (int c = 0; c < r.table.columnCount(); ++c) out.push_back(r.table.columnWidth(c));
+  return out;
+}
+// The fixed rows of the grid that shows the report: the title row once a data row is there.
+inline int fixedRows(const reports::Report& r) { return r.table.dataRowCount() > 0 ? 1 : 0; }
+// The last row is a totals row (sorting keeps it last).
+inline bool endsWithTotals(const reports::Report& r) {
+  return r.table.dataRowCount() > 0 && r.table.isTotalsRow(r.rowCount() - 1);
 }
 
 }  // namespace qbtest

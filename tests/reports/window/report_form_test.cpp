@@ -63,12 +63,12 @@ class ReportWindowTest : public ::testing::Test {
 TEST_F(ReportWindowTest, OpensOnTodayAndQueryDoesNothingBeforeAReport) {
   TReportForm form(ctx);
   EXPECT_EQ(form.windowTitle(), "報表");
-  EXPECT_EQ(form.reportKind, 2);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::None);
   EXPECT_EQ(form.fromStamp(), at(2024, 3, 10, 0, 0, 0));
   EXPECT_EQ(form.toStamp(), at(2024, 3, 10, 23, 59, 59));
   EXPECT_EQ(form.fromDate->text(), "2024/03/10");
   form.queryButtonClick();
-  EXPECT_EQ(form.reportKind, 2);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::None);
   EXPECT_EQ(form.grid->rowCount(), 1);
   EXPECT_EQ(form.grid->colCount(), 1);
   // The pickers show the date only and keep the time of day when the date changes.
@@ -104,7 +104,7 @@ TEST_F(ReportWindowTest, TitleClickSortsFourRowsWithTotalsLastButNeverThreeOrThe
     EXPECT_EQ(chooser.NoButton->caption(), "員工");
   });
   form.invoiceReportExecute();
-  ASSERT_EQ(form.reportKind, 13);
+  ASSERT_EQ(form.reportKind, reports::ReportCode::SalesDetail);
   const QStringList before = column(*form.grid, 0);
   clickTitle(form, 0);
   EXPECT_EQ(column(*form.grid, 0), before);
@@ -122,10 +122,10 @@ TEST_F(ReportWindowTest, DrillDownFromTheRowWithoutSupplierListsOnlyItsOrdersThe
   ASSERT_EQ(column(*form.grid, 0), (QStringList{"供應商名稱", "非供應商", "Acme", "總數:"}));
   form.gridDblClickCell(3, 1);  // the totals row: nothing
   form.gridDblClickCell(0, 1);  // the title row: nothing
-  EXPECT_EQ(form.reportKind, 3);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::SupplierPurchases);
 
   form.gridDblClickCell(1, 1);
-  EXPECT_EQ(form.reportKind, 7);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::ProductPurchases);
   EXPECT_EQ(form.windowTitle(), "供應商 '非供應商' 採購貨品報表");
   EXPECT_EQ(column(*form.grid, 0), (QStringList{"貨品名稱", "Pear", "總數:"}));
 
@@ -136,11 +136,11 @@ TEST_F(ReportWindowTest, DrillDownFromTheRowWithoutSupplierListsOnlyItsOrdersThe
 
   // Product purchases -> the suppliers of that product; 查詢 builds it again.
   form.gridDblClickCell(1, 1);
-  EXPECT_EQ(form.reportKind, 5);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::ProductSuppliers);
   EXPECT_EQ(form.windowTitle(), "貨品 'Apple' 供應商報表");
   EXPECT_EQ(column(*form.grid, 0), (QStringList{"供應商名稱", "Acme", "總數:"}));
   form.queryButtonClick();
-  EXPECT_EQ(form.reportKind, 5);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::ProductSuppliers);
   EXPECT_EQ(column(*form.grid, 3), (QStringList{"採購金額", "20.00", "20.00"}));
 }
 
@@ -186,7 +186,7 @@ TEST_F(ReportWindowTest, WindowButtonsGoThroughTheFactoryWithThePeriodAndLeaveTh
   EXPECT_EQ(opened[2].kind, WorkWindow::SalesChart);
   EXPECT_EQ(opened[1].periodFrom, at(2024, 3, 10, 0, 0, 0).getStamp());
   EXPECT_EQ(opened[1].periodTo, at(2024, 3, 10, 23, 59, 59).getStamp());
-  EXPECT_EQ(form.reportKind, 24);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::Payments);
   EXPECT_EQ(form.grid->rowCount(), 4);
 }
 
@@ -206,14 +206,14 @@ TEST_F(ReportWindowTest, SlowMovingOptionsDefaultAYearBackAndACancelLeavesTheCen
     EXPECT_TRUE(f.showStockOnly->isChecked());
   });
   form.noSaleReportClick();
-  EXPECT_EQ(form.reportKind, 24);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::Payments);
   EXPECT_EQ(form.windowTitle(), "收款報表");
   EXPECT_EQ(column(*form.grid, 0), payments);
   EXPECT_EQ(form.lastTextColumn, 0);
 
   ui.expectModal<TNoSaleForm>(qb::mrOk, [](TNoSaleForm& f) { f.category->setCurrentIndex(0); });
   form.noSaleReportClick();
-  EXPECT_EQ(form.reportKind, 23);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::SlowMoving);
   EXPECT_EQ(column(*form.grid, 3), (QStringList{"貨品名稱", "Tea", ""}));
   EXPECT_EQ(form.grid->cell(1, 1), "");  // never sold
   (void)tea;
@@ -287,7 +287,7 @@ TEST_F(ReportWindowTest, StockReportAsksForPositiveOnlyAndTheSheetKeepsItsHeadin
   EXPECT_EQ(column(*form.grid, 3), (QStringList{"貨品名稱", "Cake", ""}));
   showActive(form);
   QTest::keyClick(&form, Qt::Key_F10);
-  EXPECT_EQ(form.reportKind, 14);
+  EXPECT_EQ(form.reportKind, reports::ReportCode::IncomeAndExpense);
   EXPECT_EQ(form.lastTextColumn, 1);
   EXPECT_EQ(form.grid->cell(1, 0), "銷售收入:");  // the sheet keeps its empty first column
   // Screen check of the sheet: the heading row is not painted in the fixed colour.
