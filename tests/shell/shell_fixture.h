@@ -1,6 +1,6 @@
 #pragma once
-// A shell on a new database in a private folder: the session on the program's real database file,
-// the records kept in it, the scripted seam, and the services replaced by recorders.
+// A shell on the window test's database (tests/support/window_test.h): passwords hashed at the
+// least cost with a tag key file in the test's folder, and the backups replaced by recorders.
 //
 // Tests of windows that run without the login open the file with openDatabase() (addEmployee()
 // and upgradeDone() open it too); a test of the login prepares the file and closes it with
@@ -10,48 +10,21 @@
 
 #include <QStringList>
 
-#include "shell/database_session.h"
 #include "model/vexal_database.h"
 #include "shell/rules/data_upgrade.h"
-#include "shell/rules/database_records.h"
-#include "shell/rules/password_hash.h"
-#include "shell/services.h"
-#include "shell/shell_context.h"
-#include "qt_app.h"
-#include "temp_dir.h"
-#include "ui_script.h"
+#include "window_test.h"
 
 namespace qbtest {
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public WindowTest {
  protected:
   ShellFixture() {
-    qtApp();
     password::setCost(password::Cost::Minimum);
     password::setTagKeyFile(dir.file("config/password-tag.key"));
-    clearWorkWindows();
-    backupService() = {};
-    deviceOutput() = {};
     backupService().dailyBackup = [this](QWidget*) { calls << "dailyBackup"; };
     backupService().exitBackup = [this](QWidget*) { calls << "exitBackup"; };
-    currentEmployee = dbReference<Employee>();
-    shopName.clear();
-  }
-  ~ShellFixture() override {
-    if (session.isOpened()) session.database().close();
-    password::setCost(password::Cost::Interactive);
-    password::setTagKeyFile({});
-    clearWorkWindows();
-    backupService() = {};
-    deviceOutput() = {};
   }
 
-  // Opens the database file as the start-up does (a new file the first time).
-  void openDatabase() {
-    if (!session.isOpened()) {
-      ASSERT_EQ(session.open(), OpenOutcome::Opened);
-    }
-  }
   // Commits and closes the file, for a window that opens it itself.
   void closeDatabase() {
     session.commit();
@@ -92,11 +65,6 @@ class ShellFixture : public ::testing::Test {
     session.commit();
   }
 
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
   QStringList calls;
 };
 

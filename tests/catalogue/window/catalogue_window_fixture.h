@@ -1,35 +1,25 @@
 #pragma once
-// The catalogue windows on a new program database in the test's own folder: the shell's
-// session and records on the real file, the scripted seam, and the catalogue builder.
+// The catalogue windows on the window test's database, open with default settings, and the
+// catalogue builder.
 
 #include <gtest/gtest.h>
 
 #include "../catalogue_db.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
-#include "qt_app.h"
-#include "shell/rules/database_records.h"
-#include "shell/database_session.h"
-#include "shell/number_format.h"
-#include "shell/services.h"
-#include "shell/shell_context.h"
-#include "temp_dir.h"
 #include "trade_records.h"
-#include "ui_script.h"
+#include "window_test.h"
 
 namespace qbtest {
 
-class CatalogueWindowTest : public ::testing::Test {
+class CatalogueWindowTest : public WindowTest {
  protected:
   CatalogueWindowTest() {
-    qtApp();
-    clearWorkWindows();
     priceDecimals = 2;
-    if (session.open() != OpenOutcome::Opened) ADD_FAILURE() << "open failed";
+    openDatabase();
     records.storeSetting(SettingValues{});
     ctx.commit();
   }
-  ~CatalogueWindowTest() override { clearWorkWindows(); }
 
   // The record of T with that reference (fetched into the returned copy).
   template <class T>
@@ -40,12 +30,6 @@ class CatalogueWindowTest : public ::testing::Test {
   }
   static QString q(const char* bytes) { return qb::fromCp950(bytes); }
   static std::string b(const QString& text) { return qb::toCp950(text); }
-
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
 };
 
 }  // namespace qbtest

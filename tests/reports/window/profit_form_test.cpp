@@ -12,29 +12,20 @@
 #include "pdf_tools.h"
 #include "platform/modal_result.h"
 #include "platform/printers.h"
-#include "qt_app.h"
 #include "report_window_helpers.h"
 #include "reports/window/report_form.h"
-#include "shell/database_records.h"
-#include "shell/database_session.h"
-#include "temp_dir.h"
 #include "trade_records.h"
-#include "ui_script.h"
 
 namespace {
 
 using namespace qbtest;
 
-class ProfitWindow : public ::testing::Test {
+class ProfitWindow : public WindowTest {
  protected:
   ProfitWindow() {
-    qtApp();
-    clearWorkWindows();
     shopName = QStringLiteral("快樂快餐店");
-    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+    openDatabase();
   }
-  ~ProfitWindow() override { clearWorkWindows(); }
-  static dbDateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return dbDateTime(y, mo, d, h, mi, s); }
   static QDateTime local(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
 
   static void storeShift(const dbDateTime& from, const dbDateTime& to) {
@@ -50,12 +41,6 @@ class ProfitWindow : public ::testing::Test {
     if (c.selectAll() == 0) return std::nullopt;
     return *c.current();
   }
-
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
 };
 
 // What the window proposes when it opens, and the period its fields give.

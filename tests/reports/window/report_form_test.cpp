@@ -10,18 +10,13 @@
 
 #include "controls/xi_button.h"
 #include "platform/modal_result.h"
-#include "qt_app.h"
 #include "report_window_helpers.h"
 #include "reports/window/no_sale_form.h"
 #include "run_python.h"
-#include "shell/rules/database_records.h"
-#include "shell/database_session.h"
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"
 #include "shell/yes_no_form.h"
-#include "temp_dir.h"
 #include "trade_records.h"
-#include "ui_script.h"
 
 namespace {
 
@@ -33,31 +28,13 @@ void showActive(QWidget& w) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public ReportWindowFixture {
  protected:
-  ReportWindowTest() {
-    qtApp();
-    clearWorkWindows();
-    priceDecimals = 2;
-    shopName = QStringLiteral("快樂快餐店");
-    ui.setNow(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
-    EXPECT_EQ(session.open(), OpenOutcome::Opened);
-  }
-  ~ReportWindowTest() override {
-    clearWorkWindows();
-    priceDecimals = -1;
-  }
-  static dbDateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return dbDateTime(y, mo, d, h, mi, s); }
+  ReportWindowTest() { shopName = QStringLiteral("快樂快餐店"); }
   void clickTitle(TReportForm& form, int col) {
     form.grid->resize(760, 400);
     QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, form.grid->cellRect(col, 0).center());
   }
-
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
 };
 
 TEST_F(ReportWindowTest, OpensOnTodayAndQueryDoesNothingBeforeAReport) {

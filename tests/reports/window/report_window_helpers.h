@@ -1,7 +1,7 @@
 #pragma once
-// What the report window tests share: the fixture (the program's database in the test's own
-// folder, the scripted seam at 10 March 2024 09:30, two amount decimals), a grid column read
-// back, an outside tool's output and a workbook's rows read back.
+// What the report window tests share: the fixture (the window test's, with the scripted seam at
+// 10 March 2024 09:30, two amount decimals and the database open), a grid column read back, an
+// outside tool's output and a workbook's rows read back.
 
 #include <gtest/gtest.h>
 
@@ -9,37 +9,18 @@
 #include <QStringList>
 
 #include "platform/string_grid.h"
-#include "qt_app.h"
 #include "run_python.h"
-#include "shell/database_records.h"
-#include "shell/database_session.h"
-#include "shell/number_format.h"
-#include "shell/services.h"
-#include "temp_dir.h"
-#include "ui_script.h"
+#include "window_test.h"
 
 namespace qbtest {
 
-class ReportWindowFixture : public ::testing::Test {
+class ReportWindowFixture : public WindowTest {
  protected:
   ReportWindowFixture() {
-    qtApp();
-    clearWorkWindows();
     priceDecimals = 2;
     ui.setNow(QDateTime(QDate(2024, 3, 10), QTime(9, 30)));
-    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+    openDatabase();
   }
-  ~ReportWindowFixture() override {
-    clearWorkWindows();
-    priceDecimals = -1;
-  }
-  static dbDateTime at(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) { return dbDateTime(y, mo, d, h, mi, s); }
-
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
 };
 
 inline QStringList column(const qb::StringGrid& g, int col) {

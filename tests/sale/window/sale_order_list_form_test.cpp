@@ -25,27 +25,21 @@
 #include "shell/print_preview_form.h"
 #include "temp_dir.h"
 #include "ui_script.h"
+#include "window_test.h"
 #include "window_picture.h"
 
 namespace qbtest {
 namespace {
 
-class SaleOrderListTest : public ::testing::Test {
+class SaleOrderListTest : public WindowTest {
  protected:
   SaleOrderListTest() {
-    qtApp();
-    clearWorkWindows();
     shopName = "Shop";
     ui.setNow(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
-    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+    openDatabase();
     cat = standardSaleCatalogue(build);
     ctx.commit();
     qb::setRollbackHook([this] { ctx.rollback(); });
-  }
-  ~SaleOrderListTest() override {
-    qb::setRollbackHook({});
-    clearWorkWindows();
-    currentEmployee = dbReference<Employee>();
   }
 
   dbReference<SaleOrder> sale(int number, dbDateTime when, std::vector<SaleLineSpec> lines,
@@ -75,11 +69,6 @@ class SaleOrderListTest : public ::testing::Test {
     ADD_FAILURE() << "no sale " << number.toStdString();
   }
 
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
   SaleBuilder build;
   SaleCatalogue cat;
 };

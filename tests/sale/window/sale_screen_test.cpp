@@ -27,23 +27,21 @@
 #include "shell/database_session.h"
 #include "temp_dir.h"
 #include "ui_script.h"
+#include "window_test.h"
 
 using ::testing::ElementsAre;
 
 namespace qbtest {
 namespace {
 
-class SaleScreenTest : public ::testing::Test {
+class SaleScreenTest : public WindowTest {
  protected:
   SaleScreenTest() {
-    qtApp();
-    clearWorkWindows();
-    deviceOutput() = {};
     deviceOutput().openCashDrawer = [this](int port) { devices << QString("drawer %1").arg(port); };
     deviceOutput().poleDisplay = [this](int port, const QString& t, int lamp) {
       devices << QString("display %1 %2 %3").arg(port).arg(t).arg(lamp);
     };
-    EXPECT_EQ(session.open(), OpenOutcome::Opened);
+    openDatabase();
     cat = standardSaleCatalogue(build);
     build.setting([](Setting& s) {
       s.cashier_port = 3;
@@ -53,11 +51,6 @@ class SaleScreenTest : public ::testing::Test {
     qb::setRollbackHook([this] { ctx.rollback(); });
     request.kind = WorkWindow::SaleScreen;
     request.nextSaleNumber = 120;
-  }
-  ~SaleScreenTest() override {
-    qb::setRollbackHook({});
-    clearWorkWindows();
-    deviceOutput() = {};
   }
 
   // The cell of an item grid that lists `name`.
@@ -81,11 +74,6 @@ class SaleScreenTest : public ::testing::Test {
     return w;
   }
 
-  TempDir dir;
-  UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
   SaleBuilder build;
   SaleCatalogue cat;
   WorkWindowRequest request;
