@@ -1,7 +1,7 @@
 // The report centre's heaviest reports over one month of a shop's history:
-//   ProductSales      report 8: every sale line of the month summed per product
-//   SalesDetail       report 13: one grid row per sale line of the month, by date
-//   IncomeAndExpense  report 14: sales, purchases, expenses and cash book of the month, and the
+//   ProductSales      貨品銷售: every sale line of the month summed per product
+//   SalesDetail       銷售詳表: one grid row per sale line of the month, by date
+//   IncomeAndExpense  收支報表: sales, purchases, expenses and cash book of the month, and the
 //                     drawer balance worked back from now over everything after it
 // Each runs on two databases, of 1,000,000 and of 2,000,000 sale lines (sales of 5 lines spread
 // evenly over ten months, so a month holds a tenth of them), with 10,000 products and purchases,

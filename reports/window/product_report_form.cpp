@@ -75,18 +75,18 @@ void TProductReportForm::selectProductButtonClick() {
   if (!chosen.isNull()) setReportProduct(chosen);
 }
 
-void TProductReportForm::runReport(int kind) {
+void TProductReportForm::runReport(reports::ProductReportKind kind) {
   const reports::ReportInput in{{fromStamp(), toStamp()}, priceDecimals < 0 ? 2 : priceDecimals};
-  reports::Report r = reports::buildProductReport(static_cast<reports::ProductReportKind>(kind), in, reportProduct);
+  reports::Report r = reports::buildProductReport(kind, in, reportProduct);
   setWindowTitle(QString::fromStdString(r.caption));
   showReportTable(std::move(r.table), r.lastTextColumn);
   if (r.commit) ctx_.commit();
 }
 
-void TProductReportForm::inOutActionExecute() { runReport(int(reports::ProductReportKind::InOut)); }
-void TProductReportForm::poActionExecute() { runReport(int(reports::ProductReportKind::Purchases)); }
-void TProductReportForm::soActionExecute() { runReport(int(reports::ProductReportKind::Sales)); }
-void TProductReportForm::stockActionExecute() { runReport(int(reports::ProductReportKind::Corrections)); }
+void TProductReportForm::inOutActionExecute() { runReport(reports::ProductReportKind::InOut); }
+void TProductReportForm::poActionExecute() { runReport(reports::ProductReportKind::Purchases); }
+void TProductReportForm::soActionExecute() { runReport(reports::ProductReportKind::Sales); }
+void TProductReportForm::stockActionExecute() { runReport(reports::ProductReportKind::Corrections); }
 
 QString TProductReportForm::printSubtitle() const { return product->text(); }
 

@@ -8,6 +8,7 @@
 // report.
 
 #include "engine286/reference.h"
+#include "reports/product_report.h"
 #include "reports/window/period_report_form.h"
 
 class TALEdit;
@@ -42,7 +43,7 @@ class TProductReportForm : public TPeriodReportForm {
   QString printSubtitle() const override;
 
  private:
-  void runReport(int kind);
+  void runReport(reports::ProductReportKind kind);
 };
 
 // Registers WorkWindow::ProductReport with the window factory.
