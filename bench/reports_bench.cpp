@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,15 @@ int lineCount(benchmark::State& state) { return tiny() ? 10000 : static_cast<int
 template <class Build>
 void runReport(benchmark::State& state, Build build) {
   Shop& s = shop(lineCount(state));
+  // The first pass of a report over a newly written database also faults the month's pages of the
+  // file into the mapping; it is timed apart (first_ms) and the timed passes compare like with like.
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const reports::Report first = build();
+    benchmark::DoNotOptimize(first);
+    s.db.commit();
+  }
+  state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   size_t rows = 0;
   for (auto _ : state) {
     const reports::Report r = build();
