@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine286/database.h"
+#include "engine286/space_audit.h"
 
 using namespace dbLayout;
 
@@ -45,9 +46,6 @@ const ByteTables kTables;
 }  // namespace
 
 namespace {
-
-const char* const kKindNames[8] = {"row",       "page",            "tree index",  "tree index node",
-                                   "hash index", "hash index item", "array page", "object of kind 7"};
 
 enum class EntryFault { none, beyondIndex, freeId, otherKind, outsideFile };
 
@@ -270,7 +268,171 @@ void dbDatabaseInternal::setBits(uint64_t first, uint64_t count) { changeBits(fi
 
 void dbDatabaseInternal::clearBits(uint64_t first, uint64_t count) { changeBits(first, count, false); }
 
+// ---------------------------------------------------------------- where objects may go
+//
+// The allocator hands out what the bitmap shows free. A damaged bitmap would
+// make it hand out live space and write the new object over the old, so each
+// place is first checked against what must never be handed out; a place that
+// fails ends the transaction as a damaged file, before anything is written:
+//  - the header page and the object index arrays (the committed one, the
+//    working one and the working root's shadow);
+//  - the bitmap pages, committed and working copies (bitmapPlaces_);
+//  - rows of the committed state. The open checks that the bitmap shows every
+//    internal object and the first quantum of every row in use, but the
+//    whole of every row would take a read of the whole file. So the first
+//    time a place falls in a region of the file (the 512 KiB that one bitmap
+//    page covers), the rows of the region are read and their space checked
+//    against the bitmap (auditRegion); the bitmap is trusted there from then
+//    on. Rows this process writes are placed by this allocator, in regions it
+//    checked or made.
+
+namespace {
+inline bool testBit(const std::vector<uint64_t>& bits, uint64_t at) {
+  return at / 64 < bits.size() && ((bits[at / 64] >> (at % 64)) & 1) != 0;
+}
+inline void changeBit(std::vector<uint64_t>& bits, uint64_t at, bool set) {
+  if (at / 64 >= bits.size()) {
+    if (!set) return;
+    bits.resize(at / 64 + 1, 0);
+  }
+  if (set) {
+    bits[at / 64] |= uint64_t(1) << (at % 64);
+  } else {
+    bits[at / 64] &= ~(uint64_t(1) << (at % 64));
+  }
+}
+}  // namespace
+
+void dbDatabaseInternal::resetPlaceChecks(bool newFile) {
+  bitmapPlacesKnown_ = rowStartsKnown_ = false;
+  bitmapPlaces_.clear();
+  rowStarts_.clear();
+  regionAudited_.assign(kBitmapPages, newFile ? 1 : 0);
+}
+
+void dbDatabaseInternal::refreshBitmapPlaces() {
+  const uint32_t counter = monitor_->transactionCounter;
+  if (bitmapPlacesKnown_ && bitmapPlacesMark_ == counter) return;
+  bitmapPlaces_.assign((uint64_t(fileSize()) / kPageSize + 63) / 64, 0);
+  const uint32_t* working = currIndex();
+  const uint32_t* committed = committedIndex();
+  for (uint32_t p = kFirstBitmapPageId; p < kFirstUserId && p < currIndexUsed_; p++) {
+    if (working[p] & kFreeEntry) break;
+    changeBit(bitmapPlaces_, (working[p] & ~kInternalBits) / kPageSize, true);
+    if (p < committedIndexUsed_ && (committed[p] & kFreeEntry) == 0) {
+      changeBit(bitmapPlaces_, (committed[p] & ~kInternalBits) / kPageSize, true);
+    }
+  }
+  bitmapPlacesKnown_ = true;
+  bitmapPlacesMark_ = counter;
+}
+
+void dbDatabaseInternal::noteBitmapPlace(offs_t offset, bool placed) {
+  if (bitmapPlacesKnown_) changeBit(bitmapPlaces_, offset / kPageSize, placed);
+}
+
+void dbDatabaseInternal::refreshRowStarts() {
+  const uint32_t counter = monitor_->transactionCounter;
+  if (rowStartsKnown_ && rowStartsMark_ == counter) return;
+  const uint64_t size = fileSize();
+  rowStarts_.assign((size / kQuantum + 63) / 64, 0);
+  // The committed index read in order, a piece at a time (see dbMappedFile::read).
+  const size_t committedAt = root(1 - curr_, kRootIndexOffset);
+  constexpr uint32_t kPiece = 64 * 1024;
+  std::vector<uint32_t> piece(kPiece);
+  for (uint32_t from = 0; from < committedIndexUsed_; from += kPiece) {
+    const uint32_t n = std::min(kPiece, committedIndexUsed_ - from);
+    file_.read(committedAt + size_t(from) * 4, piece.data(), size_t(n) * 4);
+    for (uint32_t k = 0; k < n; k++) {
+      const uint32_t entry = piece[k];
+      if ((entry & kNotRecordBits) == 0 && entry != 0 && entry < size && from + k != 0) {
+        rowStarts_[entry / kQuantum / 64] |= uint64_t(1) << (entry / kQuantum % 64);
+      }
+    }
+  }
+  rowStartsKnown_ = true;
+  rowStartsMark_ = counter;
+}
+
+uint64_t dbDatabaseInternal::firstUnusedQuantum(uint64_t first, uint64_t count) const {
+  const uint64_t end = first + count;
+  for (uint64_t q = first; q < end;) {
+    const uint32_t page = uint32_t(q / kQuantaPerBitmapPage) + kFirstBitmapPageId;
+    if (!bitmapPageExists(page)) return q;
+    const uint64_t inPage = q % kQuantaPerBitmapPage;
+    const uint64_t n = std::min<uint64_t>(end - q, kQuantaPerBitmapPage - inPage);
+    const uint64_t clear = dbFirstClearBit(bitmapBytes(page), inPage, n);
+    if (clear != inPage + n) return q + (clear - inPage);
+    q += n;
+  }
+  return end;
+}
+
+void dbDatabaseInternal::auditRegion(uint32_t region) {
+  refreshRowStarts();
+  const uint64_t first = uint64_t(region) * kQuantaPerBitmapPage;
+  const uint64_t end = std::min<uint64_t>(first + kQuantaPerBitmapPage, uint64_t(rowStarts_.size()) * 64);
+  const uint64_t size = fileSize();
+  file_.prefetch(size_t(first * kQuantum), kBitmapPageCoverage);
+  auto checkRow = [&](uint64_t q) {
+    const uint64_t at = q * kQuantum;
+    const uint32_t bytes = at + kRowFrameSize <= size ? get32(base_ + at, kRowSize) : 0;
+    if (bytes < kRowFrameSize || at + bytes > size) {
+      reportCorruption("the row at %llu (%u bytes) lies outside the file", (unsigned long long)at, bytes);
+    }
+    const uint64_t quanta = (bytes + kQuantum - 1) / kQuantum;
+    const uint64_t unused = firstUnusedQuantum(q, quanta);
+    if (unused != q + quanta) {
+      reportCorruption("the space bitmap shows the row at %llu (%u bytes) free at %llu", (unsigned long long)at, bytes,
+                       (unsigned long long)(unused * kQuantum));
+    }
+  };
+  // The last row that starts before the region may reach into it.
+  for (uint64_t word = std::min<uint64_t>(first / 64, rowStarts_.size()); word-- > 0;) {
+    if (rowStarts_[word] != 0) {
+      checkRow(word * 64 + 63 - uint64_t(__builtin_clzll(rowStarts_[word])));
+      break;
+    }
+  }
+  for (uint64_t word = first / 64; word * 64 < end; word++) {
+    for (uint64_t bits = rowStarts_[word]; bits != 0; bits &= bits - 1) {
+      checkRow(word * 64 + uint64_t(__builtin_ctzll(bits)));
+    }
+  }
+  regionAudited_[region] = 1;
+}
+
+void dbDatabaseInternal::checkPlace(offs_t offset, uint32_t size) {
+  const uint64_t end = uint64_t(offset) + size;
+  if (offset < kPageSize) reportCorruption("the space bitmap shows the header free at %u", offset);
+  const int w = curr_, c = 1 - curr_;
+  const struct {
+    const char* what;
+    uint32_t at;
+    uint64_t bytes;
+  } arrays[] = {{"the committed object index", root(c, kRootIndexOffset), uint64_t(root(c, kRootIndexCapacity)) * 4},
+                {"the working object index", root(w, kRootIndexOffset), uint64_t(root(w, kRootIndexCapacity)) * 4},
+                {"the working root's shadow index", root(w, kRootShadowIndexOffset),
+                 uint64_t(root(w, kRootShadowIndexCapacity)) * 4}};
+  for (const auto& a : arrays) {
+    if (a.at < end && offset < a.at + a.bytes) {
+      reportCorruption("the space bitmap shows %s at %u free at %llu", a.what, a.at,
+                       (unsigned long long)std::max<uint64_t>(offset, a.at));
+    }
+  }
+  refreshBitmapPlaces();
+  for (uint64_t page = offset / kPageSize; page <= (end - 1) / kPageSize; page++) {
+    if (testBit(bitmapPlaces_, page)) {
+      reportCorruption("the space bitmap shows a bitmap page free at %llu", (unsigned long long)(page * kPageSize));
+    }
+  }
+  for (uint64_t region = offset / kBitmapPageCoverage; region <= (end - 1) / kBitmapPageCoverage; region++) {
+    if (region < regionAudited_.size() && !regionAudited_[region]) auditRegion(uint32_t(region));
+  }
+}
+
 offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byteInPage) {
+  checkPlace(offset, size);
   reserved_.emplace_back(offset, size);
   (small ? recordStart_ : pageStart_) = Position{page, byteInPage};
   if (uint64_t(offset) + size > fileSize()) extendFile(offset + size);
@@ -278,6 +440,7 @@ offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, b
     uint32_t entry = currIndex()[id];
     writeThroughFile(offset, base_ + (entry & ~kInternalBits), size);
     setEntry(id, offset | (entry & kInternalBits));
+    if (id >= kFirstBitmapPageId && id < kFirstUserId) noteBitmapPlace(offset, true);
   }
   setBits(offset / kQuantum, size / kQuantum);
   reserved_.pop_back();
@@ -412,11 +575,15 @@ offs_t dbDatabaseInternal::extendBitmap(uint32_t size, uint32_t carried, oid_t i
     setEntry(p + k, offs_t(pagesOffset + uint64_t(k) * kPageSize) | kPageObject);
     markIndexPageDirty(p + k);
     freeSpaceHint_[p + k] = INT32_MAX;
+    noteBitmapPlace(offs_t(pagesOffset + uint64_t(k) * kPageSize), true);
+    // A new region holds nothing of the committed state.
+    regionAudited_[p - kFirstBitmapPageId + k] = 1;
   }
   Position& pos = small ? recordStart_ : pageStart_;
   pos = Position{p + r / kQuantaPerBitmapPage, 0};
   for (uint32_t k = p; k < p + r / kQuantaPerBitmapPage; k++) freeSpaceHint_[k] = 0;
   const offs_t offset = offs_t(regionStart - uint64_t(kQuantum) * carried);
+  checkPlace(offset, size);
   reserved_.emplace_back(offset, size);
   if (id != 0) {
     uint32_t entry = currIndex()[id];
@@ -438,6 +605,7 @@ void dbDatabaseInternal::freeSpace(offs_t offset, uint32_t size) {
   Position& pos = small ? recordStart_ : pageStart_;
   if (pos.page == page && pos.offset > byteInPage) pos.offset = byteInPage;
   clearBits(offset / kQuantum, (uint64_t(size) + kQuantum - 1) / kQuantum);
+  if (rowStartsKnown_) changeBit(rowStarts_, offset / kQuantum, false);
 }
 
 void dbDatabaseInternal::keepForCommit(offs_t offset, uint32_t size) {

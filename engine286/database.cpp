@@ -189,6 +189,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   std::fill(freeSpaceHint_.begin(), freeSpaceHint_.end(), kNoHint);
   recordStart_ = pageStart_ = Position{kFirstBitmapPageId, 0};
   reserved_.clear();
+  resetPlaceChecks(false);
   tables_ = nullptr;
   modified_ = false;
   threadContext();
@@ -276,6 +277,7 @@ void dbDatabaseInternal::closeHandles(bool unlinkMonitor) {
 void dbDatabaseInternal::initializeFile() {
   const uint32_t C = newFileIndexCapacity_;
   const uint32_t S = newFileSize_;
+  resetPlaceChecks(true);
   std::memset(base_, 0, kHeaderSize);
   setHeader(kHdrCurrentRoot, 0);
   setHeader(kHdrFileSize, S);

@@ -290,6 +290,18 @@ class dbDatabaseInternal {
   void dropStagedBitmap();
   offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
   offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
+  // Where the allocator may place an object (see allocator.cpp): a place
+  // over the header, an object index array, a bitmap page or a row of the
+  // committed state is a damaged bitmap, reported before anything is written.
+  void checkPlace(offs_t offset, uint32_t size);
+  void auditRegion(uint32_t region);
+  uint64_t firstUnusedQuantum(uint64_t first, uint64_t count) const;
+  void refreshBitmapPlaces();
+  void noteBitmapPlace(offs_t offset, bool placed);
+  void refreshRowStarts();
+  // Forgets what the checks of places knew, at an open; a new file has no
+  // rows whose space needs checking.
+  void resetPlaceChecks(bool newFile);
 
   dbTableDescriptor* tables_ = nullptr;
 
@@ -325,6 +337,19 @@ class dbDatabaseInternal {
   Position recordStart_{2, 0};
   Position pageStart_{2, 0};
   std::vector<std::pair<offs_t, uint32_t>> reserved_;
+  // What checkPlace checks a place against: the file pages that hold a
+  // bitmap page (committed or working copy), one bit each; the quanta where a
+  // row of the committed state starts, one bit each; and the regions of the
+  // file (one per bitmap page) whose rows were read and found in use in the
+  // bitmap. The first two are made for the state the monitor's transaction
+  // counter shows (their marks) and made again when it moved on without them.
+  std::vector<uint64_t> bitmapPlaces_;
+  bool bitmapPlacesKnown_ = false;
+  uint32_t bitmapPlacesMark_ = 0;
+  std::vector<uint64_t> rowStarts_;
+  bool rowStartsKnown_ = false;
+  uint32_t rowStartsMark_ = 0;
+  std::vector<uint8_t> regionAudited_;
 
   std::string name_;
   std::string fileName_;

@@ -12,6 +12,7 @@
 
 #include "engine286/field_type.h"
 #include "engine286/file_layout.h"
+#include "engine286/space_audit.h"
 
 using namespace dbLayout;
 
@@ -74,6 +75,7 @@ class Checker {
       }
     }
     if (!(problem = checkEntries()).empty()) return problem;
+    if (!(problem = checkSpace(committed)).empty()) return problem;
     if (!(problem = checkFreeList(committed.freeList)).empty()) return problem;
     return checkTables();
   }
@@ -96,8 +98,12 @@ class Checker {
     return std::string();
   }
 
+  // Every live object lies inside the file, and the bitmap shows its space
+  // in use (a row's first quantum: its size would take a read of the row;
+  // the allocator checks whole rows where it places objects).
   std::string checkEntries() {
     if ((index_[0] & kFreeEntry) == 0) return "the null object id names an object";
+    const dbBitmapView bitmap(base_, index_, used_, size_);
     for (oid_t id = 1; id < used_; id++) {
       const uint32_t e = index_[id];
       if (e & kFreeEntry) {
@@ -114,6 +120,44 @@ class Checker {
       if (id == kMetatableId && kind != kRowObject) return "the metatable is not a row";
       if (id >= kFirstBitmapPageId && id < kFirstUserId && kind != kPageObject) {
         return format("bitmap page %u is not a page", id);
+      }
+      // The metatable and the bitmap pages are looked at once every entry is
+      // known sound, so that a damaged bitmap page is named as such.
+      if (id >= kFirstUserId && !inUse(bitmap, offset, kind)) {
+        return format("the space bitmap shows %s %u at %u free", kKindNames[kind], id, offset);
+      }
+    }
+    for (oid_t id = 1; id < kFirstUserId && id < used_; id++) {
+      const uint32_t e = index_[id];
+      if ((e & kFreeEntry) == 0 && !inUse(bitmap, e & ~kInternalBits, e & kInternalBits)) {
+        return format("the space bitmap shows %s %u at %u free", kKindNames[e & kInternalBits], id, e & ~kInternalBits);
+      }
+    }
+    return std::string();
+  }
+
+  static bool inUse(const dbBitmapView& bitmap, uint32_t offset, uint32_t kind) {
+    const uint64_t quanta = kind == kRowObject ? 1 : (kKindSize[kind] + kQuantum - 1) / kQuantum;
+    if (quanta == 1) return bitmap.inUse(offset / kQuantum);
+    return bitmap.firstUnused(offset / kQuantum, quanta) == offset / kQuantum + quanta;
+  }
+
+  // The header page and both object index arrays are in use in the bitmap.
+  std::string checkSpace(const RootRecord& r) {
+    const dbBitmapView bitmap(base_, index_, used_, size_);
+    const struct {
+      const char* what;
+      uint32_t at;
+      uint64_t bytes;
+    } spaces[] = {{"the header", 0, kPageSize},
+                  {"the committed object index", r.index, uint64_t(r.capacity) * 4},
+                  {"the working object index", r.shadow, uint64_t(r.shadowCapacity) * 4}};
+    for (const auto& space : spaces) {
+      const uint64_t first = space.at / kQuantum, count = space.bytes / kQuantum;
+      const uint64_t unused = bitmap.firstUnused(first, count);
+      if (unused != first + count) {
+        return format("the space bitmap shows %s at %u free at %llu", space.what, space.at,
+                      (unsigned long long)(unused * kQuantum));
       }
     }
     return std::string();
@@ -281,6 +325,7 @@ std::string dbCheckDatabaseFile(const std::string& fileName) {
   const char* base = static_cast<const char*>(view);
   std::string problem = dbFileCheck::checkHeader(base, size);
   if (problem.empty()) problem = dbFileCheck::checkCommitted(base, size, get32(base, kHdrDirtyFlag) == 0);
+  if (problem.empty()) problem = dbSpaceAudit::audit(base, size, false);
   ::munmap(view, size);
   return problem.empty() ? problem : "Database file was corrupted: " + problem;
 }

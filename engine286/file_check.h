@@ -4,9 +4,9 @@
 // found wrong, in the words that follow "Database file was corrupted: ", or an
 // empty string.
 //
-// They read only the header, the root records, the object index arrays and the
-// stored table descriptions, never the rows, so that an open stays quick
-// whatever the size of the file. Rows are checked where they are read: every
+// They read only the header, the root records, the object index arrays, the
+// bitmap pages and the stored table descriptions, never the rows, so that an
+// open stays quick whatever the size of the file. Rows are checked where they are read: every
 // object address against the file size, every row-list walk against the
 // table's row count.
 
@@ -26,9 +26,11 @@ std::string checkHeader(const char* base, size_t size);
 
 // The committed state: its root record, every entry of its object index
 // (objects lie inside the file, the bitmap pages are pages, the free-id list
-// stays in the index), the metatable and every table description with its
-// strings, field entries, indexes and row-list ends. For a cleanly closed
-// image the working root must also equal the committed one.
+// stays in the index), the space bitmap (it shows the header, both index
+// arrays, every internal object and the first quantum of every row in use),
+// the metatable and every table description with its strings, field
+// entries, indexes and row-list ends. For a cleanly closed image the working
+// root must also equal the committed one.
 std::string checkCommitted(const char* base, size_t size, bool clean);
 
 // True when an image whose initialised flag is clear holds nothing but an
@@ -40,6 +42,7 @@ bool isUnfinishedCreation(const char* base, size_t size);
 }  // namespace dbFileCheck
 
 // Maps `fileName` read-only and checks it as an open would check an
-// initialised file: empty when it may be opened, else "Database file was
-// corrupted: ..." (or why it could not be read).
+// initialised file, and the space of every row against the bitmap as the
+// first changes would: empty when it may be opened, else "Database file was
+// corrupted: ..." (or why it could not be read). Reads the whole file.
 std::string dbCheckDatabaseFile(const std::string& fileName);

@@ -54,6 +54,9 @@ enum ObjectKind : uint32_t {
 };
 // Fixed size of an internal object by kind (0 for rows: their size is in their frame).
 constexpr uint32_t kKindSize[8] = {0, 4096, 4, 512, 12, 12, 4096, 0};
+// What each kind is called in messages about a damaged file.
+inline constexpr const char* kKindNames[8] = {"row",        "page",            "tree index", "tree index node",
+                                              "hash index", "hash index item", "array page", "object of kind 7"};
 
 // Reserved ids.
 constexpr oid_t kNullId = 0;

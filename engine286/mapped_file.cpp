@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +177,24 @@ void dbMappedFile::write(size_t offset, const void* data, size_t size) {
   // Whatever the call managed to write is rewritten here: both land in the
   // same page cache.
   std::memmove(base_ + offset, data, size);
+}
+
+void dbMappedFile::prefetch(size_t offset, size_t length) {
+  if (base_ == nullptr || offset >= size_ || length == 0) return;
+  const size_t from = offset / 4096 * 4096;
+  const size_t to = std::min(size_, offset + length);
+  ::madvise(base_ + from, to - from, MADV_WILLNEED);
+}
+
+void dbMappedFile::read(size_t offset, void* to, size_t size) const {
+  size_t done = 0;
+  while (fd_ >= 0 && done < size) {
+    const ssize_t n = ::pread(fd_, static_cast<char*>(to) + done, size - done, static_cast<off_t>(offset + done));
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  // Whatever the file did not give is taken from the mapping.
+  if (done < size) std::memcpy(static_cast<char*>(to) + done, base_ + offset + done, size - done);
 }
 
 void dbMappedFile::touch() {

@@ -62,6 +62,13 @@ class dbMappedFile {
   // fault now and needs no update of the mapping when it is written back.
   void write(size_t offset, const void* data, size_t size);
   void touch();
+  // Asks the system to read [offset, offset + length) of the file ahead, in
+  // single pages (see mapRange), without waiting for it.
+  void prefetch(size_t offset, size_t length);
+  // Copies [offset, offset + size) of the image into `to`, through the file:
+  // for reading much of it once, a copy of pages the system holds costs less
+  // than the first touch of each page of the mapping.
+  void read(size_t offset, void* to, size_t size) const;
   static const char* describeError(int code, char* buffer, size_t size);
 
   char* base() const { return base_; }

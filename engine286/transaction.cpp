@@ -447,8 +447,10 @@ uint32_t dbDatabaseInternal::objectSize(uint32_t entry) const {
 void dbDatabaseInternal::freeReplacedObjects() {
   const int c = 1 - curr_;
   const uint32_t* committed = indexArray(c);
+  std::vector<offs_t> bitmapCopies;  // committed copies of bitmap pages the transaction replaced
   auto collect = [&](std::vector<std::pair<offs_t, uint32_t>>& regions) {
     regions.clear();
+    bitmapCopies.clear();
     const uint32_t* working = currIndex();
     const uint32_t n = committedIndexUsed_;
     const uint32_t fullPages = n / kEntriesPerIndexPage;
@@ -461,6 +463,7 @@ void dbDatabaseInternal::freeReplacedObjects() {
         uint32_t old = committed[i];
         if (old != working[i] && (old & kFreeEntry) == 0) {
           regions.emplace_back(old & ~kInternalBits, objectSize(old));
+          if (i >= kFirstBitmapPageId && i < kFirstUserId) bitmapCopies.push_back(old & ~kInternalBits);
         }
       }
     }
@@ -474,6 +477,7 @@ void dbDatabaseInternal::freeReplacedObjects() {
     for (auto& r : regions) keepForCommit(r.first, r.second);
   }
   for (auto& r : regions) freeSpace(r.first, r.second);
+  for (offs_t at : bitmapCopies) noteBitmapPlace(at, false);
 }
 
 void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
@@ -610,7 +614,11 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   monitor_->commitRunning = 0;
   sync->commitSlot = -1;
   monitor_->currentRoot = static_cast<uint32_t>(w);
+  // What checkPlace knows stays true of the state this commit makes.
+  const uint32_t before = monitor_->transactionCounter;
   monitor_->transactionCounter += 1;
+  if (bitmapPlacesKnown_ && bitmapPlacesMark_ == before) bitmapPlacesMark_ = monitor_->transactionCounter;
+  if (rowStartsKnown_ && rowStartsMark_ == before) rowStartsMark_ = monitor_->transactionCounter;
   monitor_.leave();
   curr_ = c;
   committedIndexUsed_ = used;

@@ -25,6 +25,7 @@
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
 #include "storage_support.h"
+#include "table_support.h"
 #include "temp_dir.h"
 
 using namespace dbLayout;
@@ -150,7 +151,7 @@ struct Contents {
   std::string text;
 };
 
-Contents read(dbDatabase& db) {
+Contents read(dbDatabase& db, bool auditSpace = true) {
   Contents out;
   try {
     std::map<oid_t, double> taken;
@@ -198,6 +199,7 @@ Contents read(dbDatabase& db) {
     for (int n : sorted) out.text += std::to_string(n) + ",";
     out.text += " remarks:" + remarks + " stock:" + stock;
     db.commit();
+    if (!auditSpace) return out;
     if (!db.acquireLock(dbDatabase::readLock)) {
       out.problem += "no read lock;";
     } else {
@@ -661,6 +663,100 @@ TEST(FullDisk, AFailedExtensionInsideTheCommitLeavesLaterCommitsDurable) {
   EXPECT_NE(dbInternal(db).committedIndex()[victim] & kFreeEntry, 0u);
   EXPECT_EQ(storagetest::auditSpace(db), "");
   db.commit();
+}
+
+// ---------------------------------------------------------------- a damaged bitmap
+
+// One byte of the space bitmap cleared over a live structure of a cleanly
+// closed shop. The open refuses the file, or the first sale that would be
+// placed over live space is refused as a damaged file, or sales go on where
+// the damage does not reach; in every case nothing crashes and every earlier
+// sale is still there, whole.
+TEST(DamagedBitmap, AByteClearedOverALiveStructureLosesNoEarlierSale) {
+  qbtest::TempDir dir;
+  struct Place {
+    const char* what;
+    uint64_t quantum;  // a quantum of the structure; its whole bitmap byte is cleared
+  };
+  std::vector<Place> places;
+  Contents before;
+  {
+    Shop shop("shop.vxl");
+    ASSERT_TRUE(shop.open());
+    shop.addProducts();
+    shop.db.commit();
+    for (int n = 0; n < 60; n++) {
+      shop.sale(n, 300);  // rows of more than twenty quanta
+      if (n % 10 == 9) shop.db.commit();
+    }
+    shop.removeSale(7);
+    shop.db.commit();
+    before = read(shop.db);
+    ASSERT_EQ(before.problem, "");
+    ASSERT_TRUE(shop.db.acquireLock(dbDatabase::readLock));
+    dbDatabaseInternal& in = dbInternal(shop.db);
+    auto at = [&](oid_t id) { return uint64_t(in.objectEntry(id) & ~kInternalBits) / kQuantum; };
+    const int c = int(in.header(kHdrCurrentRoot));
+    dbCursor<CutSale> sales;
+    ASSERT_GT(sales.selectAll(), 0);
+    const oid_t early = sales.currentOid;
+    places = {
+        {"the header", 0},
+        {"the committed object index", in.root(c, kRootIndexOffset) / kQuantum + 100},
+        {"the working object index", in.root(c, kRootShadowIndexOffset) / kQuantum + 100},
+        {"a bitmap page", at(kFirstBitmapPageId) + 100},
+        {"the metatable", at(kMetatableId)},
+        {"a hash index", at(CutSale::dbDescriptor.findField("number")->hashTable)},
+        {"a tree index node", at(tabletest::treeRoot(shop.db, CutSale::dbDescriptor.findField("stamp"))) + 8},
+        {"the start of a sale row", at(early)},
+        {"the inside of a sale row", at(early) + 8},
+        {"the inside of the first row of the file", at(kMetatableId) + 8},
+        {"a product row", at(shop.product(0))},
+    };
+    shop.db.commit();
+  }
+  const std::vector<char> image = storagetest::readFile("shop.vxl");
+  const char* outcomes[] = {"refused at open", "first sale refused as damaged", "sales kept"};
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    std::vector<char> copy = image;
+    const uint32_t index = storagetest::u32(copy, rootField(int(storagetest::u32(copy, kHdrCurrentRoot)), kRootIndexOffset));
+    const uint32_t page = kFirstBitmapPageId + uint32_t(place.quantum / kQuantaPerBitmapPage);
+    const uint32_t bitmap = storagetest::u32(copy, index + 4 * page) & ~kInternalBits;
+    copy[bitmap + place.quantum % kQuantaPerBitmapPage / 8] = 0;
+    storagetest::writeFile("damaged.vxl", copy);
+    ::unlink("damaged.vxl.lock");
+    // 0, 1, 2: the outcomes above; 10 and up: a fault; a signal: 128 and up.
+    const int rc = storagetest::waitChild(storagetest::runChild([&] {
+      int outcome = 0;
+      std::vector<int> acknowledged;
+      {
+        Shop shop("damaged.vxl");
+        if (!shop.open()) return 0;
+        Sales run = sellThrough(shop, 1000, 1020);
+        for (const std::string& e : run.errors) {
+          if (e.rfind(std::to_string(checkFailed) + ":", 0) != 0) return 10;
+        }
+        acknowledged = run.acknowledged;
+        outcome = run.refused.empty() ? 2 : 1;
+      }
+      Shop shop("damaged.vxl");
+      if (!shop.open()) return 11;
+      Contents after = read(shop.db, false);
+      if (!after.problem.empty()) return 12;
+      if (acknowledged.empty()) return after.text == before.text ? outcome : 13;
+      std::set<int> present(after.sales.begin(), after.sales.end());
+      for (int n : before.sales) if (!present.count(n)) return 14;
+      for (int n : acknowledged) if (!present.count(n)) return 15;
+      return outcome;
+    }));
+    EXPECT_LE(rc, 2) << "10 a sale failed otherwise than as damage, 11 no longer opens, 12 inconsistent, 13 and 14 "
+                        "an earlier sale changed or lost, 15 an acknowledged sale lost, 128+ a signal";
+    std::printf("%s: %s\n", place.what, rc <= 2 ? outcomes[rc] : std::to_string(rc).c_str());
+    if (rc == 0) {
+      EXPECT_EQ(storagetest::readFile("damaged.vxl"), copy) << "a refused file is left as it is";
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "engine286/database.h"
 #include "engine286/file_layout.h"
+#include "engine286/space_audit.h"
 
 namespace storagetest {
 
@@ -68,49 +69,11 @@ inline void removeRow(dbDatabase& db, oid_t id) {
 inline char fillOf(dbDatabase& db, oid_t id) { return db.objectAddress(id)[dbLayout::kRowFrameSize]; }
 
 // Compares the committed space bitmap of an opened database with the space its
-// committed state really uses: the header page, both index arrays of the
-// committed root, and every live object. Returns a description of the first
-// difference, or an empty string.
+// committed state really uses (the engine's own audit, exact): the header
+// page, both index arrays of the committed root, and every live object.
+// Returns a description of the first difference, or an empty string.
 inline std::string auditSpace(dbDatabase& db) {
-  using namespace dbLayout;
-  const char* base = dbInternal(db).baseAddress();
-  const int c = int(get32(base, kHdrCurrentRoot));
-  const uint32_t* index = reinterpret_cast<const uint32_t*>(base + dbInternal(db).root(c, kRootIndexOffset));
-  const uint32_t used = dbInternal(db).root(c, kRootUsedEntries);
-  const uint32_t fileSize = get32(base, kHdrFileSize);
-  std::vector<uint8_t> expected(fileSize / kQuantum + 1, 0);
-  auto mark = [&](uint64_t offset, uint64_t size) {
-    for (uint64_t q = offset / kQuantum; q < (offset + size + kQuantum - 1) / kQuantum && q < expected.size(); q++) {
-      expected[q]++;
-    }
-  };
-  mark(0, kPageSize);
-  mark(dbInternal(db).root(c, kRootIndexOffset), uint64_t(dbInternal(db).root(c, kRootIndexCapacity)) * 4);
-  mark(dbInternal(db).root(c, kRootShadowIndexOffset), uint64_t(dbInternal(db).root(c, kRootShadowIndexCapacity)) * 4);
-  for (uint32_t id = 1; id < used; id++) {
-    uint32_t e = index[id];
-    if (e & kFreeEntry) continue;
-    uint32_t kind = e & kInternalBits;
-    uint32_t size = kind == kRowObject ? get32(base + e, kRowSize) : kKindSize[kind];
-    mark(e & ~kInternalBits, size);
-  }
-  for (uint64_t q = 0; q < expected.size(); q++) {
-    if (expected[q] > 1) return "quantum " + std::to_string(q) + " used twice";
-  }
-  for (uint32_t page = kFirstBitmapPageId; page < kFirstUserId; page++) {
-    uint32_t e = index[page];
-    if (e & kFreeEntry) break;
-    const uint8_t* bits = reinterpret_cast<const uint8_t*>(base + (e & ~kInternalBits));
-    for (uint32_t bit = 0; bit < kQuantaPerBitmapPage; bit++) {
-      uint64_t q = uint64_t(page - kFirstBitmapPageId) * kQuantaPerBitmapPage + bit;
-      bool set = (bits[bit >> 3] >> (bit & 7)) & 1;
-      bool want = q < expected.size() && expected[q] != 0;
-      if (set != want) {
-        return "quantum " + std::to_string(q) + (set ? " set but unused" : " used but free");
-      }
-    }
-  }
-  return std::string();
+  return dbSpaceAudit::audit(dbInternal(db).baseAddress(), dbInternal(db).fileSize(), true);
 }
 
 // Whether any open file description holds a lock on byte `at` of the lock
