@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine286/file_check.h"
@@ -295,43 +296,69 @@ void tryCopy(const std::vector<char>& copy, const std::string& what, Outcome& ou
   }
 }
 
-TEST(DamagedFiles, NeverCrashOrHangTheProgram) {
+// The regions damaged in turn, in the order regionsOf lists them, then the
+// file cut short; each region of a clean and of a dirty image is a test case
+// of its own, so that CTest runs them side by side.
+const char* const kDamageNames[] = {"header", "roots", "committed_index", "working_index", "bitmap_pages",
+                                    "tables", "hash_index", "tree_index", "rows", "cut_short"};
+constexpr int kCutShort = 9;
+
+class NeverCrashOrHang : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(NeverCrashOrHang, TheProgram) {
+  const auto [clean, damage] = GetParam();
   qbtest::TempDir dir;
-  std::mt19937 random(286);
-  for (bool clean : {true, false}) {
-    std::vector<char> image = buildDatabase(clean);
-    ASSERT_FALSE(image.empty());
-    ASSERT_EQ(storagetest::waitChild(storagetest::runChild([&] { return useCopy(image); })), 0)
-        << "the undamaged database goes through every use";
-    for (const Region& region : regionsOf(image)) {
-      ASSERT_FALSE(region.spans.empty()) << region.name;
-      Outcome out;
-      for (int copyNo = 0; copyNo < 16; copyNo++) {
-        std::vector<char> copy = image;
-        std::string what = std::string(clean ? "clean " : "dirty ") + region.name + " copy " + std::to_string(copyNo);
-        const int bytes = 1 + int(random() % 4);
-        for (int b = 0; b < bytes; b++) {
-          const auto& span = region.spans[random() % region.spans.size()];
-          const uint32_t at = span.first + uint32_t(random() % span.second);
-          const char value = copyNo % 4 == 0 ? char(0xFF) : char(random());
-          what += " @" + std::to_string(at);
-          copy[at] = value;
-        }
-        tryCopy(copy, what, out, copyNo % 2 == 1);
-      }
-      EXPECT_EQ(out.faults, std::vector<std::string>()) << region.name;
-      out.print(std::string(clean ? "clean " : "dirty ") + region.name);
-    }
+  std::mt19937 random(286 + 16 * unsigned(damage) + (clean ? 0 : 1000));
+  const std::vector<char> image = buildDatabase(clean);
+  ASSERT_FALSE(image.empty());
+  const std::string state = clean ? "clean " : "dirty ";
+  if (damage == kCutShort) {
     Outcome cut;
     for (int copyNo = 0; copyNo < 16; copyNo++) {
       const size_t length = copyNo % 2 == 0 ? (random() % (image.size() / kPageSize)) * kPageSize
                                             : random() % image.size();
       tryCopy(std::vector<char>(image.begin(), image.begin() + std::ptrdiff_t(length)),
-              (clean ? "clean cut at " : "dirty cut at ") + std::to_string(length), cut, copyNo % 4 == 1);
+              state + "cut at " + std::to_string(length), cut, copyNo % 4 == 1);
     }
     EXPECT_EQ(cut.faults, std::vector<std::string>());
     for (int use = 0; use < kUses; use++) EXPECT_EQ(cut.done[use], 0) << "a cut file is never opened";
-    cut.print(clean ? "clean cut short" : "dirty cut short");
+    cut.print(state + "cut short");
+    return;
+  }
+  const Region region = regionsOf(image)[size_t(damage)];
+  ASSERT_FALSE(region.spans.empty()) << region.name;
+  Outcome out;
+  for (int copyNo = 0; copyNo < 16; copyNo++) {
+    std::vector<char> copy = image;
+    std::string what = state + region.name + " copy " + std::to_string(copyNo);
+    const int bytes = 1 + int(random() % 4);
+    for (int b = 0; b < bytes; b++) {
+      const auto& span = region.spans[random() % region.spans.size()];
+      const uint32_t at = span.first + uint32_t(random() % span.second);
+      const char value = copyNo % 4 == 0 ? char(0xFF) : char(random());
+      what += " @" + std::to_string(at);
+      copy[at] = value;
+    }
+    tryCopy(copy, what, out, copyNo % 2 == 1);
+  }
+  EXPECT_EQ(out.faults, std::vector<std::string>()) << region.name;
+  out.print(state + region.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, NeverCrashOrHang,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, kCutShort + 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                           return std::string(std::get<0>(info.param) ? "clean_" : "dirty_") +
+                                  kDamageNames[std::get<1>(info.param)];
+                         });
+
+TEST(DamagedFiles, TheUndamagedDatabaseGoesThroughEveryUse) {
+  qbtest::TempDir dir;
+  for (bool clean : {true, false}) {
+    SCOPED_TRACE(clean ? "clean" : "dirty");
+    const std::vector<char> image = buildDatabase(clean);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(storagetest::waitChild(storagetest::runChild([&] { return useCopy(image); })), 0);
   }
 }
 
