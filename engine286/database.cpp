@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine286/error_report.h"
 #include "engine286/file_check.h"
@@ -233,10 +234,11 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
     } else {
       // Anything but an unfinished creation is checked before it is trusted,
       // and refused as it is when damaged: never initialised over.
+      readAheadForChecks();
       std::string problem = dbFileCheck::checkHeader(base_, file_.size());
       const bool dirty = header(kHdrDirtyFlag) != 0;
       if (problem.empty() && dirty && readOnly) return failOpen("Can not open dirty file in read only moode");
-      if (problem.empty()) problem = dbFileCheck::checkCommitted(base_, file_.size(), !dirty);
+      if (problem.empty()) problem = dbFileCheck::checkCommitted(base_, file_.size(), !dirty, file_.fd());
       if (!problem.empty()) return failOpen(("Database file was corrupted: " + problem).c_str());
       monitor_->currentRoot = header(kHdrCurrentRoot);
       if (dirty) recoverDirtyFile();
@@ -264,6 +266,45 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   monitor_.leave();
   opened_ = true;
   return true;
+}
+
+// The checks of an open read the committed root's two index arrays (entry by
+// entry, and one against the other) and the bitmap pages, nothing else of
+// size: those ranges are asked for ahead, whole, so that a cold disk reads
+// them in long runs while the checks go through them in order (the mapping
+// itself reads no more than each page it touches, see dbMappedFile). The
+// rest of the file is read when it is used. The root's values are not
+// checked yet: every range is kept inside the file, and the checks that
+// follow judge them.
+void dbDatabaseInternal::readAheadForChecks() {
+  const uint64_t size = file_.size();
+  if (size < kPageSize) return;
+  const int c = header(kHdrCurrentRoot) == 1 ? 1 : 0;
+  const uint64_t index = root(c, kRootIndexOffset), shadow = root(c, kRootShadowIndexOffset);
+  const uint64_t used = root(c, kRootUsedEntries);
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  auto add = [&](uint64_t at, uint64_t bytes) {
+    if (at >= size) return;
+    bytes = std::min(bytes, size - at);
+    if (!ranges.empty() && ranges.back().first + ranges.back().second == at) {
+      ranges.back().second += bytes;
+    } else {
+      ranges.emplace_back(at, bytes);
+    }
+  };
+  add(index, used * 4);
+  add(shadow, used * 4);
+  for (const auto& r : ranges) file_.prefetch(size_t(r.first), size_t(r.second));
+  ranges.clear();
+  // The bitmap pages, as the committed index names them; runs of them in one.
+  if (index + uint64_t(kFirstUserId) * 4 <= size) {
+    const uint32_t* entries = reinterpret_cast<const uint32_t*>(base_ + index);
+    for (uint32_t id = kFirstBitmapPageId; id < kFirstUserId && id < used; id++) {
+      if ((entries[id] & kFreeEntry) != 0 || (entries[id] & kInternalBits) != kPageObject) break;
+      add(entries[id] & ~kInternalBits, kPageSize);
+    }
+  }
+  for (const auto& r : ranges) file_.prefetch(size_t(r.first), size_t(r.second));
 }
 
 void dbDatabaseInternal::closeHandles(bool unlinkMonitor) {
@@ -390,11 +431,20 @@ void dbDatabaseInternal::recoverDirtyFile() {
   const int w = 1 - c;
   setHeader(kHdrFileSize, static_cast<uint32_t>(file_.size()));
   resetWorkingRoot(w);
+  // Both arrays are read in order, a piece at a time (see dbMappedFile::read);
+  // only the entries that differ are written.
   uint32_t* working = indexArray(w);
-  const uint32_t* committed = indexArray(c);
+  const size_t workingAt = root(w, kRootIndexOffset), committedAt = root(c, kRootIndexOffset);
   const uint32_t used = root(c, kRootUsedEntries);
-  for (uint32_t i = 0; i < used; i++) {
-    if (working[i] != committed[i]) working[i] = committed[i];
+  constexpr uint32_t kPiece = 64 * 1024;
+  std::vector<uint32_t> was(kPiece), want(kPiece);
+  for (uint32_t from = 0; from < used; from += kPiece) {
+    const uint32_t n = std::min(kPiece, used - from);
+    file_.read(committedAt + size_t(from) * 4, want.data(), size_t(n) * 4);
+    file_.read(workingAt + size_t(from) * 4, was.data(), size_t(n) * 4);
+    for (uint32_t k = 0; k < n; k++) {
+      if (was[k] != want[k]) working[from + k] = want[k];
+    }
   }
   curr_ = w;
   committedIndexUsed_ = currIndexUsed_ = used;

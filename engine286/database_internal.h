@@ -258,6 +258,7 @@ class dbDatabaseInternal {
   bool fail(const char* message);
   void closeHandles(bool unlinkMonitor);
   void initializeFile();
+  void readAheadForChecks();
   void writeMetatable();
   void recoverDirtyFile();
   void resetWorkingRoot(int w);

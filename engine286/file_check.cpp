@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine286/field_type.h"
 #include "engine286/file_layout.h"
@@ -55,7 +56,9 @@ uint32_t widthOf(uint32_t type) {
 
 class Checker {
  public:
-  Checker(const char* base, size_t size) : base_(base), size_(size) {}
+  // `fd` (or -1) is the open file of the image: the arrays are then read
+  // through it rather than the mapping (see copy).
+  Checker(const char* base, size_t size, int fd) : base_(base), size_(size), fd_(fd) {}
 
   std::string run(bool clean) {
     const int c = int(get32(base_, kHdrCurrentRoot));
@@ -70,17 +73,49 @@ class Checker {
           w.shadowCapacity != committed.capacity || w.used != committed.used || w.freeList != committed.freeList) {
         return "working root differs from the committed one";
       }
-      if (std::memcmp(base_ + w.index, base_ + committed.index, size_t(used_) * 4) != 0) {
-        return "working object index differs from the committed one";
-      }
     }
-    if (!(problem = checkEntries()).empty()) return problem;
+    readBitmap();
+    if (!(problem = checkEntries(committed, clean)).empty()) return problem;
     if (!(problem = checkSpace(committed)).empty()) return problem;
     if (!(problem = checkFreeList(committed.freeList)).empty()) return problem;
     return checkTables();
   }
 
  private:
+  // Copies [offset, offset + bytes) of the image. Through the file when it is
+  // open: a read of pages the system holds already costs a copy, where the
+  // first touch of each page of the mapping costs a fault (and on a virtual
+  // machine more), and the open reads tens of megabytes of index.
+  void copy(uint64_t offset, void* to, size_t bytes) const {
+    size_t done = 0;
+    while (fd_ >= 0 && done < bytes) {
+      const ssize_t n = ::pread(fd_, static_cast<char*>(to) + done, bytes - done, off_t(offset + done));
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    if (done < bytes) std::memcpy(static_cast<char*>(to) + done, base_ + offset + done, bytes - done);
+  }
+
+  // The bitmap pages the committed index names, copied (see copy), as far as
+  // they lie inside the file.
+  void readBitmap() {
+    std::vector<uint32_t> places;
+    for (uint32_t id = kFirstBitmapPageId; id < kFirstUserId && id < used_; id++) {
+      const uint32_t e = index_[id];
+      if ((e & kFreeEntry) != 0 || (e & kInternalBits) != kPageObject) break;
+      if (!inside(e & ~kInternalBits, kPageSize, size_)) break;  // checkEntries says what is wrong
+      places.push_back(e & ~kInternalBits);
+    }
+    bitmapBytes_.resize(places.size() * kPageSize);
+    for (size_t k = 0; k < places.size();) {
+      size_t run = 1;
+      while (k + run < places.size() && places[k + run] == places[k] + run * kPageSize) run++;
+      copy(places[k], bitmapBytes_.data() + k * kPageSize, run * kPageSize);
+      k += run;
+    }
+    for (size_t k = 0; k < places.size(); k++) bitmap_.addPage(bitmapBytes_.data() + k * kPageSize);
+  }
+
   std::string checkRoot(const RootRecord& r) {
     if (r.capacity < kFirstUserId || r.used < kFirstUserId || r.used > r.capacity || r.shadowCapacity < r.used) {
       return format("root uses %u of %u index entries (shadow %u)", r.used, r.capacity, r.shadowCapacity);
@@ -100,51 +135,92 @@ class Checker {
 
   // Every live object lies inside the file, and the bitmap shows its space
   // in use (a row's first quantum: its size would take a read of the row;
-  // the allocator checks whole rows where it places objects).
-  std::string checkEntries() {
-    if ((index_[0] & kFreeEntry) == 0) return "the null object id names an object";
-    const dbBitmapView bitmap(base_, index_, used_, size_);
-    for (oid_t id = 1; id < used_; id++) {
-      const uint32_t e = index_[id];
-      if (e & kFreeEntry) {
-        if ((e & ~kFreeEntry) >= used_) return format("free object id %u links to %u", id, e & ~kFreeEntry);
-        if (id == kMetatableId) return "the metatable is missing";
-        continue;
+  // the allocator checks whole rows where it places objects). For a cleanly
+  // closed image the working index equals the committed one. Both arrays are
+  // read in order, a piece at a time.
+  std::string checkEntries(const RootRecord& r, bool clean) {
+    constexpr uint32_t kPiece = 64 * 1024;
+    std::vector<uint32_t> piece(kPiece), working(clean ? kPiece : 0);
+    freeIds_.assign((used_ + 63) / 64, 0);
+    linkedIds_.assign((used_ + 63) / 64, 0);
+    for (uint32_t from = 0; from < used_; from += kPiece) {
+      const uint32_t n = std::min(kPiece, used_ - from);
+      copy(r.index + uint64_t(from) * 4, piece.data(), size_t(n) * 4);
+      if (clean) {
+        copy(r.shadow + uint64_t(from) * 4, working.data(), size_t(n) * 4);
+        if (std::memcmp(piece.data(), working.data(), size_t(n) * 4) != 0) {
+          return "working object index differs from the committed one";
+        }
       }
-      const uint32_t kind = e & kInternalBits;
-      const uint32_t offset = e & ~kInternalBits;
-      const uint32_t minimum = kind == kRowObject ? kRowFrameSize : kKindSize[kind];
-      if (minimum == 0 || offset % kQuantum != 0 || offset < kPageSize || !inside(offset, minimum, size_)) {
-        return format("object %u at %u (kind %u) lies outside the file", id, offset, kind);
-      }
-      if (id == kMetatableId && kind != kRowObject) return "the metatable is not a row";
-      if (id >= kFirstBitmapPageId && id < kFirstUserId && kind != kPageObject) {
-        return format("bitmap page %u is not a page", id);
-      }
-      // The metatable and the bitmap pages are looked at once every entry is
-      // known sound, so that a damaged bitmap page is named as such.
-      if (id >= kFirstUserId && !inUse(bitmap, offset, kind)) {
-        return format("the space bitmap shows %s %u at %u free", kKindNames[kind], id, offset);
+      for (uint32_t k = 0; k < n; k++) {
+        if (!liveObjectInUse(from + k, piece[k])) {
+          std::string problem = checkEntry(from + k, piece[k]);
+          if (!problem.empty()) return problem;
+        }
       }
     }
+    // The metatable and the bitmap pages are looked at once every entry is
+    // known sound, so that a damaged bitmap page is named as such.
     for (oid_t id = 1; id < kFirstUserId && id < used_; id++) {
       const uint32_t e = index_[id];
-      if ((e & kFreeEntry) == 0 && !inUse(bitmap, e & ~kInternalBits, e & kInternalBits)) {
+      if ((e & kFreeEntry) == 0 && !inUse(e & ~kInternalBits, e & kInternalBits)) {
         return format("the space bitmap shows %s %u at %u free", kKindNames[e & kInternalBits], id, e & ~kInternalBits);
       }
     }
     return std::string();
   }
 
-  static bool inUse(const dbBitmapView& bitmap, uint32_t offset, uint32_t kind) {
+  // The common case, quickly: a live object of a user id that lies inside
+  // the file and is in use in the bitmap (anything else is looked at by
+  // checkEntry).
+  bool liveObjectInUse(oid_t id, uint32_t e) const {
+    if ((e & kFreeEntry) != 0 || id < kFirstUserId) return false;
+    const uint32_t kind = e & kInternalBits;
+    const uint32_t offset = e & ~kInternalBits;
+    const uint32_t minimum = kind == kRowObject ? kRowFrameSize : kKindSize[kind];
+    return minimum != 0 && offset % kQuantum == 0 && offset >= kPageSize && uint64_t(offset) + minimum <= size_ &&
+           inUse(offset, kind);
+  }
+
+  std::string checkEntry(oid_t id, uint32_t e) {
+    if (id == 0) return (e & kFreeEntry) == 0 ? "the null object id names an object" : "";
+    if (e & kFreeEntry) {
+      const uint32_t next = e & ~kFreeEntry;
+      if (next >= used_) return format("free object id %u links to %u", id, next);
+      if (id == kMetatableId) return "the metatable is missing";
+      freeIds_[id / 64] |= uint64_t(1) << (id % 64);
+      if (next != 0) {
+        // Each free id is linked to by one other at most (see checkFreeList).
+        uint64_t& word = linkedIds_[next / 64];
+        if (word & (uint64_t(1) << (next % 64))) return format("free object id list is broken at %u", next);
+        word |= uint64_t(1) << (next % 64);
+      }
+      return "";
+    }
+    const uint32_t kind = e & kInternalBits;
+    const uint32_t offset = e & ~kInternalBits;
+    const uint32_t minimum = kind == kRowObject ? kRowFrameSize : kKindSize[kind];
+    if (minimum == 0 || offset % kQuantum != 0 || offset < kPageSize || !inside(offset, minimum, size_)) {
+      return format("object %u at %u (kind %u) lies outside the file", id, offset, kind);
+    }
+    if (id == kMetatableId && kind != kRowObject) return "the metatable is not a row";
+    if (id >= kFirstBitmapPageId && id < kFirstUserId && kind != kPageObject) {
+      return format("bitmap page %u is not a page", id);
+    }
+    if (id >= kFirstUserId && !inUse(offset, kind)) {
+      return format("the space bitmap shows %s %u at %u free", kKindNames[kind], id, offset);
+    }
+    return "";
+  }
+
+  bool inUse(uint32_t offset, uint32_t kind) const {
     const uint64_t quanta = kind == kRowObject ? 1 : (kKindSize[kind] + kQuantum - 1) / kQuantum;
-    if (quanta == 1) return bitmap.inUse(offset / kQuantum);
-    return bitmap.firstUnused(offset / kQuantum, quanta) == offset / kQuantum + quanta;
+    if (quanta == 1) return bitmap_.inUse(offset / kQuantum);
+    return bitmap_.firstUnused(offset / kQuantum, quanta) == offset / kQuantum + quanta;
   }
 
   // The header page and both object index arrays are in use in the bitmap.
   std::string checkSpace(const RootRecord& r) {
-    const dbBitmapView bitmap(base_, index_, used_, size_);
     const struct {
       const char* what;
       uint32_t at;
@@ -154,7 +230,7 @@ class Checker {
                   {"the working object index", r.shadow, uint64_t(r.shadowCapacity) * 4}};
     for (const auto& space : spaces) {
       const uint64_t first = space.at / kQuantum, count = space.bytes / kQuantum;
-      const uint64_t unused = bitmap.firstUnused(first, count);
+      const uint64_t unused = bitmap_.firstUnused(first, count);
       if (unused != first + count) {
         return format("the space bitmap shows %s at %u free at %llu", space.what, space.at,
                       (unsigned long long)(unused * kQuantum));
@@ -163,11 +239,20 @@ class Checker {
     return std::string();
   }
 
+  // The free ids form a list from `head`: checked from what checkEntries
+  // noted, without a walk from id to id through the index. Every free id
+  // links to a free id or to none, none is linked to twice, and the head is
+  // free and linked to by none, so that following the links from it ends.
   std::string checkFreeList(oid_t head) {
-    uint32_t steps = 0;
-    for (oid_t id = head; id != 0; id = index_[id] & ~kFreeEntry) {
-      if (id >= used_ || (index_[id] & kFreeEntry) == 0 || ++steps > used_) {
-        return format("free object id list is broken at %u", id);
+    if (head != 0) {
+      const bool free = head < used_ && (freeIds_[head / 64] >> (head % 64)) & 1;
+      const bool linked = head < used_ && (linkedIds_[head / 64] >> (head % 64)) & 1;
+      if (!free || linked) return format("free object id list is broken at %u", head);
+    }
+    for (size_t word = 0; word < linkedIds_.size(); word++) {
+      const uint64_t stray = linkedIds_[word] & ~freeIds_[word];
+      if (stray != 0) {
+        return format("free object id list is broken at %u", uint32_t(word * 64 + uint64_t(__builtin_ctzll(stray))));
       }
     }
     return std::string();
@@ -253,8 +338,12 @@ class Checker {
 
   const char* base_;
   uint64_t size_;
-  const uint32_t* index_ = nullptr;
+  int fd_;
+  const uint32_t* index_ = nullptr;  // read through the mapping where looked up by id
   uint32_t used_ = 0;
+  std::vector<uint8_t> bitmapBytes_;
+  dbBitmapView bitmap_;
+  std::vector<uint64_t> freeIds_, linkedIds_;  // by id: free; linked to by a free id
 };
 
 }  // namespace
@@ -286,7 +375,9 @@ std::string checkHeader(const char* base, size_t size) {
   return std::string();
 }
 
-std::string checkCommitted(const char* base, size_t size, bool clean) { return Checker(base, size).run(clean); }
+std::string checkCommitted(const char* base, size_t size, bool clean, int fd) {
+  return Checker(base, size, fd).run(clean);
+}
 
 bool isUnfinishedCreation(const char* base, size_t size) {
   if (size < kHeaderSize) return false;
@@ -320,12 +411,15 @@ std::string dbCheckDatabaseFile(const std::string& fileName) {
   }
   const size_t size = size_t(st.st_size);
   void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (view == MAP_FAILED) return "Failed to open database file";
+  if (view == MAP_FAILED) {
+    ::close(fd);
+    return "Failed to open database file";
+  }
   const char* base = static_cast<const char*>(view);
   std::string problem = dbFileCheck::checkHeader(base, size);
-  if (problem.empty()) problem = dbFileCheck::checkCommitted(base, size, get32(base, kHdrDirtyFlag) == 0);
+  if (problem.empty()) problem = dbFileCheck::checkCommitted(base, size, get32(base, kHdrDirtyFlag) == 0, fd);
   if (problem.empty()) problem = dbSpaceAudit::audit(base, size, false);
   ::munmap(view, size);
+  ::close(fd);
   return problem.empty() ? problem : "Database file was corrupted: " + problem;
 }

@@ -31,7 +31,9 @@ std::string checkHeader(const char* base, size_t size);
 // the metatable and every table description with its strings, field
 // entries, indexes and row-list ends. For a cleanly closed image the working
 // root must also equal the committed one.
-std::string checkCommitted(const char* base, size_t size, bool clean);
+// `fd`, when not -1, is the open file of the image: the index arrays and the
+// bitmap pages are then read through it, in order, instead of the mapping.
+std::string checkCommitted(const char* base, size_t size, bool clean, int fd = -1);
 
 // True when an image whose initialised flag is clear holds nothing but an
 // unfinished creation (the provisional header alone, or a layout in which no

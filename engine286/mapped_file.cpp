@@ -25,8 +25,8 @@ int dbMappedFile::mapRange(size_t size) {
   // Page faults on the image bring in single pages, never read-ahead blocks:
   // after a sequential fill or scan, read-ahead would have built large page
   // cache folios, and a store of a few bytes marks a whole folio dirty, so a
-  // small commit would write back megabytes. The open prefetches the file
-  // itself (page by page), so nothing is lost for reading.
+  // small commit would write back megabytes. What is read in bulk (the
+  // index arrays at an open) is asked for ahead (prefetch), page by page.
   ::madvise(base_, size, MADV_RANDOM);
   return 0;
 }
@@ -79,7 +79,6 @@ int dbMappedFile::open(const char* fileName, const char* mappingName, bool readO
   }
   size_ = size;
   mappingName_ = mappingName != nullptr ? mappingName : "";
-  if (size_ > 0) ::madvise(base_, size_, MADV_WILLNEED);
   return 0;
 }
 

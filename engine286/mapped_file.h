@@ -6,7 +6,8 @@
 // moves the image: pointers into it stay valid across growth. Growth reserves
 // the disk blocks first (posix_fallocate), so a full disk is a clear error
 // code, never a fault on a later store. flush() writes the image and the file's
-// data to the disk before it returns.
+// data to the disk before it returns. Nothing is read ahead of its use unless
+// asked for (prefetch).
 //
 // A test seam (dbMappedFile::seam) sees every sync and every extension of any
 // mapped file and may fail it with an error code, as a failing disk would.

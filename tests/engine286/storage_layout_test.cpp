@@ -202,6 +202,50 @@ TEST(OpenErrors, DamagedFilesAreRefusedAndLeftUnchanged) {
   }
 }
 
+// The free ids of the committed index form one list from its root's head,
+// checked at the open: a loop, a link to a live id, or two free ids linking
+// to one are refused.
+TEST(OpenErrors, ABrokenListOfFreeIdsIsRefused) {
+  qbtest::TempDir dir;
+  oid_t live = 0, freed[3] = {};
+  {
+    storagetest::BareDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+    live = storagetest::newRow(db, 64, 'l');
+    for (oid_t& id : freed) id = storagetest::newRow(db, 64, 'f');
+    db.commit();
+    ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+    for (oid_t id : freed) storagetest::removeRow(db, id);  // the list runs freed[2], freed[1], freed[0]
+    db.commit();
+    db.close();
+  }
+  const std::vector<char> image = readFile("t.vxl");
+  const uint32_t index = u32(image, rootField(int(u32(image, kHdrCurrentRoot)), kRootIndexOffset));
+  ASSERT_EQ(u32(image, rootField(int(u32(image, kHdrCurrentRoot)), kRootFreeIdList)), freed[2]);
+  struct Case {
+    const char* what;
+    oid_t at, linksTo, brokenAt;
+  };
+  const Case cases[] = {
+      {"a loop back to the head", freed[0], freed[2], freed[2]},
+      {"a link to a live id", freed[1], live, live},
+      {"two links to one id", freed[2], freed[0], freed[0]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> f = image;
+    put32(f.data(), kHdrDirtyFlag, 1);  // only the committed index is looked at
+    put32(f.data(), index + 4 * c.at, kFreeEntry | c.linksTo);
+    storagetest::writeFile("t.vxl", f);
+    storagetest::BareDatabase db;
+    qbtest::ErrorLines errorLines;
+    EXPECT_FALSE(db.openFile("t", "t.vxl"));
+    EXPECT_EQ(errorLines.take(), "Database file was corrupted: free object id list is broken at " +
+                                     std::to_string(c.brokenAt) + "\n");
+  }
+}
+
 // Only a missing file is created: an existing file too short for a header
 // (an empty one too) is refused as it is, whatever the access.
 TEST(OpenErrors, AnEmptyOrShortFileIsRefusedAndLeftAsItIs) {
