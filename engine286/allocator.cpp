@@ -652,20 +652,30 @@ void dbDatabaseInternal::releaseObjectIds(oid_t id, uint32_t count) {
   }
 }
 
+// The file doubles when it grows, so that growth is rare. When the disk
+// cannot hold twice the file, it grows by what is needed, rounded up to the
+// extension quantum, before the growth fails: a file on a nearly full disk
+// takes sales until the disk is full, not until it is half full.
 void dbDatabaseInternal::extendFile(uint32_t neededSize) {
   const uint32_t current = fileSize();
   if (current >= neededSize) return;
   threadContext();
-  uint64_t newSize = std::max<uint64_t>(neededSize, uint64_t(current) * 2);
   const uint64_t limit = (uint64_t(1) << 32) - kPageSize;
-  if (newSize > limit) newSize = limit;
-  if (newSize < neededSize) reportError(noMemory, nullptr, int(neededSize - current));
+  const uint64_t doubled = std::min(std::max<uint64_t>(neededSize, uint64_t(current) * 2), limit);
+  if (doubled < neededSize) reportError(noMemory, nullptr, int(neededSize - current));
+  const uint64_t quantum = (std::max<uint64_t>(extensionQuantum_, 1) + kPageSize - 1) / kPageSize * kPageSize;
+  const uint64_t least = std::min((uint64_t(neededSize) + quantum - 1) / quantum * quantum, limit);
   monitor_.enter();
   uint32_t generation = ++monitor_->mappingGeneration;
   monitor_.leave();
   ownGeneration_ = generation;
   mappingName_ = name_ + "." + std::to_string(generation);
+  uint64_t newSize = doubled;
   int rc = file_.resize(size_t(newSize), mappingName_.c_str(), true);
+  if (rc != 0 && least < doubled) {
+    newSize = least;
+    rc = file_.resize(size_t(newSize), mappingName_.c_str(), true);
+  }
   if (rc != 0) reportError(fileFault, "Failed to extend file", rc);
   setHeader(kHdrFileSize, uint32_t(newSize));
 }

@@ -266,7 +266,9 @@ struct DiskModel : dbMappedFileSeam {
   const dbMappedFile* file = nullptr;  // the watched file, known from its first sync
   std::shared_ptr<const std::vector<char>> synced;
   int syncs = 0, extensions = 0, barriers = 0;
-  int failSync = -1, failExtension = -1;  // 0-based number of the call to fail
+  int failSync = -1, failExtension = -1;  // 0-based number of the sync, or of the growth, to fail
+  size_t capacity = SIZE_MAX;             // the largest file the disk holds
+  size_t refusedSize = 0, refusedFrom = 0;  // the last extension refused, and the size it would have grown
   int syncError = EIO;
   std::vector<Cut> cuts;
   std::vector<std::string> syncFaults;
@@ -291,10 +293,17 @@ struct DiskModel : dbMappedFileSeam {
     }
     return 0;
   }
-  int beforeExtend(const dbMappedFile& f, size_t) override {
+  // A growth that failed may be tried again with less: that is the same
+  // growth, and a failing one fails each of its tries.
+  int beforeExtend(const dbMappedFile& f, size_t newSize) override {
     if (base == nullptr || f.base() != base) return 0;
-    if (extensions++ == failExtension) {
+    const bool retry = refusedSize != 0 && f.size() == refusedFrom && newSize < refusedSize;
+    if (!retry) extensions++;
+    refusedSize = 0;
+    if (extensions - 1 == failExtension || newSize > capacity) {
       failed = true;
+      refusedSize = newSize;
+      refusedFrom = f.size();
       return ENOSPC;
     }
     return 0;
@@ -603,6 +612,31 @@ TEST(FullDisk, EachExtensionFailingInTurnFailsItsTransactionAlone) {
     EXPECT_EQ(c.problem, "");
     EXPECT_EQ(c.sales, acknowledged);
   }
+}
+
+// A disk with room for a little more than the file: once the file can no
+// longer double, it grows by what each sale needs (rounded up to the
+// extension quantum, 1 MiB here), and sales go on until the disk is full.
+TEST(FullDisk, AFileThatCannotDoubleGrowsByWhatItNeeds) {
+  qbtest::TempDir dir;
+  std::vector<int> acknowledged;
+  DiskModel disk;
+  {
+    Shop shop("shop.vxl");
+    ASSERT_TRUE(openStocked(shop, disk));
+    disk.capacity = 6u << 20;
+    Sales run = sellThrough(shop, 0, 40, 200000);
+    acknowledged = run.acknowledged;
+    // Doubling from 4 MiB no longer fits; 5 and 6 MiB do.
+    EXPECT_EQ(shop.db.fileSize(), 6u << 20);
+    ASSERT_FALSE(run.refused.empty());
+    for (const std::string& e : run.errors) EXPECT_EQ(e, std::to_string(fileFault) + ":" + std::to_string(ENOSPC));
+    EXPECT_GE(acknowledged.size(), 25u) << "the sales fill the disk, not half of it";
+    disk.base = nullptr;
+  }
+  Contents c = reopen("shop.vxl");
+  EXPECT_EQ(c.problem, "");
+  EXPECT_EQ(c.sales, acknowledged);
 }
 
 // The freeing of replaced space inside a commit takes bitmap page copies,
