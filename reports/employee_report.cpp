@@ -77,18 +77,12 @@ Report buildEmployeeSales(const ReportInput& in, dbReference<Employee> employee)
       });
 
   // No commission rule exists: the commission total is 0.
-  s.row();
-  s.row();
-  s.text(5, txt::kTotalAmountColon);
-  s.text(7, n.a(allAmount));
-  s.row();
-  s.text(0, txt::kSaleNumberColon);
-  s.text(5, kTotalCommission);
-  s.text(7, n.a(0));
-  s.row();
-  s.texts(0, {std::string(txt::kFromColon) + std::to_string(firstId), txt::kToColon, detail::WholeText(lastId)});
-  s.text(5, txt::kTotalQuantityColon);
-  s.text(7, n.q(allQuantity));
+  s.closingRows(1, 5, 7,
+                {{txt::kTotalAmountColon, n.a(allAmount)},
+                 {kTotalCommission, n.a(0)},
+                 {txt::kTotalQuantityColon, n.q(allQuantity)}},
+                txt::kSaleNumberColon,
+                {std::string(txt::kFromColon) + std::to_string(firstId), txt::kToColon, detail::WholeText(lastId)});
   r.commit = true;
   return r;
 }

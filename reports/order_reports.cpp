@@ -292,22 +292,13 @@ Report buildSalesDetail(const ReportInput& in, SalesDetailOrder order) {
         allAmount += amount;
       });
 
-  s.row();
-  s.row();
-  s.row();
-  s.text(5, txt::kTotalAmountColon);
-  s.text(7, n.a(allAmount));
-  s.row();
-  s.text(5, txt::kTotalCostColon);
-  s.text(7, n.a(allCost));
-  s.row();
-  s.text(0, txt::kSaleNumberColon);
-  s.text(5, txt::kTotalProfitColon);
-  s.text(7, n.a(allAmount - allCost));
-  s.row();
-  s.texts(0, {std::string(txt::kFromColon) + std::to_string(numbers.first), txt::kToColon, WholeText(numbers.last)});
-  s.text(5, txt::kTotalQuantityColon);
-  s.text(7, n.q(allQty));
+  s.closingRows(2, 5, 7,
+                {{txt::kTotalAmountColon, n.a(allAmount)},
+                 {txt::kTotalCostColon, n.a(allCost)},
+                 {txt::kTotalProfitColon, n.a(allAmount - allCost)},
+                 {txt::kTotalQuantityColon, n.q(allQty)}},
+                txt::kSaleNumberColon,
+                {std::string(txt::kFromColon) + std::to_string(numbers.first), txt::kToColon, WholeText(numbers.last)});
   r.commit = true;
   return r;
 }
@@ -362,19 +353,12 @@ Report buildPurchaseDetail(const ReportInput& in, PurchaseDetailOrder order) {
         allAmount += amount;
       });
 
-  s.row();
-  s.row();
-  s.row();
-  s.text(7, txt::kTotalAmountColon);
-  s.text(8, n.a(allAmount));
-  s.row();
-  s.text(0, txt::kPurchaseNumberColon);
-  s.text(7, txt::kTotalQuantityColon);
-  s.text(8, n.a(allOrdered));
-  s.row();
-  s.texts(0, {txt::kFromBare, WholeText(numbers.first), txt::kToBare, WholeText(numbers.last)});
-  s.text(7, txt::kTotalReceivedColon);
-  s.text(8, n.a(allReceived));
+  s.closingRows(2, 7, 8,
+                {{txt::kTotalAmountColon, n.a(allAmount)},
+                 {txt::kTotalQuantityColon, n.a(allOrdered)},
+                 {txt::kTotalReceivedColon, n.a(allReceived)}},
+                txt::kPurchaseNumberColon,
+                {txt::kFromBare, WholeText(numbers.first), txt::kToBare, WholeText(numbers.last)});
   r.commit = true;
   return r;
 }

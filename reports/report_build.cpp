@@ -65,6 +65,20 @@ void Sheet::whole(int col, long long v) {
 
 void Sheet::emptyTotalsRow() { row_ = table_.addTotalsRow({}); }
 
+void Sheet::closingRows(int blankRows, int labelCol, int valueCol, std::initializer_list<Figure> figures,
+                        std::string_view numberLabel, std::initializer_list<std::string_view> range) {
+  for (int i = 0; i < blankRows; ++i) row();
+  std::size_t written = 0;
+  for (const Figure& f : figures) {
+    row();
+    text(labelCol, f.label);
+    text(valueCol, f.value);
+    ++written;
+    if (written + 1 == figures.size()) text(0, numberLabel);
+    if (written == figures.size()) texts(0, range);
+  }
+}
+
 void Sheet::totalsRow(std::initializer_list<std::pair<int, Sum>> summed) {
   const int dataRows = table_.dataRowCount();
   emptyTotalsRow();

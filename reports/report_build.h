@@ -87,6 +87,17 @@ class Sheet {
   void totalsRow(std::initializer_list<std::pair<int, Sum>> summed);
   // Appends a totals row of empty cells, to fill with text().
   void emptyTotalsRow();
+  // A figure of a detail report's closing rows: its label and its value's text.
+  struct Figure {
+    std::string_view label;
+    std::string_view value;
+  };
+  // The closing rows of a detail report: `blankRows` more empty rows, then a row per figure with
+  // its label in column `labelCol` and its value in `valueCol`. The row before the last begins
+  // with `numberLabel` (the caption of the orders' numbers), the last with the `range` texts (from
+  // which number to which) from column 0 on.
+  void closingRows(int blankRows, int labelCol, int valueCol, std::initializer_list<Figure> figures,
+                   std::string_view numberLabel, std::initializer_list<std::string_view> range);
 
  private:
   qb::GridTable& table_;
