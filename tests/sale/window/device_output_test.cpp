@@ -18,16 +18,13 @@
 #include "qt_app.h"
 #include "temp_dir.h"
 #include "ui_script.h"
+#include "window_test.h"
 
 namespace {
 
-TEST(DeviceOutputTest, TheProgramsDeviceOutputReachesPortsPrintersSeamAndRoot) {
-  qbtest::qtApp();
-  qbtest::TempDir dir;
-  qbtest::UiScript ui;
-  DatabaseSession session;
-  DatabaseRecords records{session.database()};
-  ShellContext ctx{session, records};
+class DeviceOutputTest : public qbtest::WindowTest {};
+
+TEST_F(DeviceOutputTest, TheProgramsDeviceOutputReachesPortsPrintersSeamAndRoot) {
   ASSERT_EQ(session.open(), OpenOutcome::Opened);
   qb::PdfPrinterSystem printers(QString::fromStdString(dir.path().string()), {"Cashier", "Receipt"}, 1);
   qb::PrinterSystemScope printerScope(printers);
@@ -68,7 +65,6 @@ TEST(DeviceOutputTest, TheProgramsDeviceOutputReachesPortsPrintersSeamAndRoot) {
   deviceOutput().openCashDrawer(11);
   ::close(master);
   ::close(slave);
-  deviceOutput() = {};
 }
 
 }  // namespace
