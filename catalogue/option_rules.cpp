@@ -2,12 +2,12 @@
 
 #include <charconv>
 
+#include "common/typed_number.h"
 #include "model/record_position.h"
 #include "model/cp950_text.h"
 #include "model/option.h"
 #include "model/option_category.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/typed_number.h"
 
 namespace catalogue {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/grid_table.h"
 #include "engine286/reference.h"
 #include "engine286/types.h"
-#include "shell/rules/grid_table.h"
 
 struct Option;
 struct OptionCategory;
@@ -37,7 +37,7 @@ struct OptionInput {
 enum class OptionFault { None, Name, Category, Charge, ChargeOutOfRange };
 // The first fault in the order name (empty once leading blanks are removed), category (none
 // chosen, or no such category any more), extra charge (not a number, or beyond the amounts'
-// limit of shell/rules/typed_number.h). The messages: "名稱錯誤", "類別錯誤", "額外收費錯誤.",
+// limit of common/typed_number.h). The messages: "名稱錯誤", "類別錯誤", "額外收費錯誤.",
 // "額外收費必須在 -99,999.99 至 99,999.99 之間." (by the amounts' decimals).
 OptionFault checkOption(const OptionInput& input);
 std::string optionFaultMessage(OptionFault fault);  // UTF-8; "" for None

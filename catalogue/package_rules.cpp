@@ -1,6 +1,7 @@
 #include "catalogue/package_rules.h"
 
 #include "catalogue/product_rules.h"
+#include "common/number_rule.h"
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "model/cp950_text.h"
@@ -10,7 +11,6 @@
 #include "model/product.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
 
 namespace catalogue {
 

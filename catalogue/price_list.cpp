@@ -3,14 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "common/number_rule.h"
+#include "common/typed_number.h"
 #include "engine286/query.h"
 #include "model/cp950_text.h"
 #include "model/product.h"
 #include "model/product_category.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
-#include "shell/rules/typed_number.h"
 
 namespace catalogue {
 

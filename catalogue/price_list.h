@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "engine286/reference.h"
 #include "engine286/types.h"
-#include "shell/rules/grid_table.h"
 
 struct Product;
 struct ProductCategory;
@@ -69,7 +69,7 @@ struct PriceChange {
 };
 // Adds the typed amount to the sale price of each product, or changes nothing at all when the
 // amount is no number, zero as an amount, or would take any product's price below zero or beyond
-// the amounts' limit (shell/rules/typed_number.h). A product that no longer exists is passed over.
+// the amounts' limit (common/typed_number.h). A product that no longer exists is passed over.
 PriceChange changeSalePrices(const std::vector<oid_t>& products, std::string_view amountText);
 // The message of a fault (UTF-8), the product's name appended where it names one; "" for None.
 std::string priceChangeMessage(const PriceChange& change);

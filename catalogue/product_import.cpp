@@ -3,12 +3,12 @@
 #include <set>
 
 #include "catalogue/product_rules.h"
+#include "common/number_rule.h"
+#include "common/typed_number.h"
 #include "engine286/insert_record.h"
 #include "model/product.h"
 #include "model/vexal_buffer.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
-#include "shell/rules/typed_number.h"
 
 namespace catalogue {
 

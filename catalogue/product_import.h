@@ -8,7 +8,7 @@
 // the first fault names its row (the sheet row or the file line, titles being 1) and field:
 // a blank number or name; a number already stored or repeated in the file; a purchase price,
 // sale price or opening stock that is no number (blank included) or beyond its field's limit
-// (shell/rules/typed_number.h; the fault then says so); a non-empty line short of six commas
+// (common/typed_number.h; the fault then says so); a non-empty line short of six commas
 // (the first missing field).
 
 #include <array>

@@ -17,7 +17,7 @@
 #include "model/unit.h"
 #include "model/cp950_text.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace catalogue {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "engine286/reference.h"
 #include "engine286/types.h"
-#include "shell/rules/grid_table.h"
 
 struct Product;
 struct ProductCategory;

@@ -1,7 +1,7 @@
 #pragma once
 // Stored texts (code page 950 bytes) to and from UTF-8, for the rules that need no Qt.
 //
-// Records hold code page 950 bytes; the plain tables the rules fill (shell/rules/grid_table.h) and
+// Records hold code page 950 bytes; the plain tables the rules fill (common/grid_table.h) and
 // the rules' messages are UTF-8. These two functions are the conversion between them outside the
 // windows (the windows convert to and from QString with platform/cp950.h). Both go through
 // iconv("CP950").

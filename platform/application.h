@@ -4,7 +4,7 @@
 // and is then shown in the exception box (qb::seam().showException); the event loop goes on.
 // Construction also installs the font substitutions (platform/fonts.h) and the Traditional Chinese
 // locale and Qt translations (platform/language.h). The program entry makes
-// the database's clock read the seam's (shell/main.cpp), so a scripted time is the time of the
+// the database's clock read the seam's (app/main.cpp), so a scripted time is the time of the
 // whole program.
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "model/cp950_text.h"
 #include "purchasing/partners.h"
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace purchasing {
 

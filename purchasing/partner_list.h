@@ -12,7 +12,7 @@
 #include "engine286/reference.h"
 #include "model/customer_category.h"
 #include "model/supplier_category.h"
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 
 namespace purchasing {
 

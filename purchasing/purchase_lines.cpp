@@ -11,7 +11,7 @@
 #include "model/setting.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace purchasing {
 

@@ -26,11 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "engine286/reference.h"
 #include "model/product.h"
 #include "model/purchase_item.h"
 #include "model/purchase_order.h"
-#include "shell/rules/grid_table.h"
 
 namespace purchasing {
 

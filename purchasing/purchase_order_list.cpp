@@ -1,6 +1,7 @@
 #include "purchasing/purchase_order_list.h"
 
 #include "catalogue/product_rules.h"
+#include "common/number_rule.h"
 #include "engine286/date_time.h"
 #include "engine286/query.h"
 #include "model/cp950_text.h"
@@ -11,7 +12,6 @@
 #include "model/stock_cost.h"
 #include "model/supplier.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
 
 namespace purchasing {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/grid_table.h"
 #include "engine286/reference.h"
 #include "engine286/types.h"
 #include "purchasing/order_numbers.h"
-#include "shell/rules/grid_table.h"
 
 struct PurchaseOrder;
 

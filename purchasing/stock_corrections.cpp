@@ -8,7 +8,7 @@
 #include "model/employee.h"
 #include "model/stock_cost.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace purchasing {
 

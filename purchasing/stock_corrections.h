@@ -17,7 +17,7 @@
 #include "engine286/reference.h"
 #include "model/product.h"
 #include "model/stock.h"
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 
 namespace purchasing {
 

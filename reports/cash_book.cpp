@@ -1,12 +1,12 @@
 #include "reports/cash_book.h"
 
+#include "common/number_rule.h"
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "model/cp950_text.h"
 #include "model/date_conversion.h"
 #include "model/vexal_cursor.h"
 #include "reports/cash_drawer.h"
-#include "shell/rules/number_rule.h"
 
 namespace reports {
 

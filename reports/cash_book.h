@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/grid_table.h"
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
 #include "model/cash.h"
 #include "model/employee.h"
-#include "shell/rules/grid_table.h"
 
 namespace reports {
 

@@ -1,6 +1,8 @@
 #include "reports/expenses.h"
 
 
+#include "common/number_rule.h"
+#include "common/typed_number.h"
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "model/config.h"
@@ -8,8 +10,6 @@
 #include "model/date_conversion.h"
 #include "model/vexal_cursor.h"
 #include "reports/cash_drawer.h"
-#include "shell/rules/number_rule.h"
-#include "shell/rules/typed_number.h"
 
 namespace reports {
 

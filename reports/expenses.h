@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
 #include "model/expense.h"
 #include "model/expense_category.h"
-#include "shell/rules/grid_table.h"
 
 namespace reports {
 
@@ -40,7 +40,7 @@ std::vector<ExpenseCategoryItem> expenseCategories();
 // ---- typed values
 
 // An expense number: optional blanks, an optional sign and decimal digits, within the whole
-// numbers' limit (shell/rules/typed_number.h: 999,999,999).
+// numbers' limit (common/typed_number.h: 999,999,999).
 std::optional<std::int32_t> parseExpenseNumber(std::string_view text);
 
 // ---- expenses

@@ -14,9 +14,10 @@
 // Cancelled orders never count. Order discounts and coupons never enter. Without a product, or
 // without a movement, the table holds its titles alone. Every report commits after reading.
 
+#include "common/grid_table.h"
 #include "engine286/reference.h"
-#include "reports/report_builders.h"
 #include "reports/report.h"
+#include "reports/report_builders.h"
 
 struct Product;
 

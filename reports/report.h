@@ -2,7 +2,7 @@
 // Report: what a report builder hands its window, without Qt.
 //
 // - `table` is the report as the window shows, sorts, prints and exports it
-//   (shell/rules/grid_table.h): UTF-8 cells, one title row of the column titles. A report whose
+//   (common/grid_table.h): UTF-8 cells, one title row of the column titles. A report whose
 //   rows stand for records (a customer, a product, an order) gives each such row the record's
 //   object id as its record id and keeps the hidden id column's width (1 pixel) in the table;
 //   a row that stands for no record has id 0, so does the row of the orders without a partner.
@@ -18,9 +18,9 @@
 
 #include <string>
 
+#include "common/grid_table.h"
 #include "engine286/date_time.h"
 #include "engine286/types.h"
-#include "shell/rules/grid_table.h"
 
 namespace reports {
 

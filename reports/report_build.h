@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/number_rule.h"
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
 #include "model/cp950_text.h"
@@ -19,7 +20,6 @@
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "reports/report.h"
-#include "shell/rules/number_rule.h"
 
 namespace reports::detail {
 

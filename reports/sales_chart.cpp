@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/number_rule.h"
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
 #include "model/cp950_text.h"
@@ -15,7 +16,6 @@
 #include "model/product_category.h"
 #include "model/vexal_cursor.h"
 #include "reports/sale_values.h"
-#include "shell/rules/number_rule.h"
 
 namespace reports {
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/number_rule.h"
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "engine286/typed_cursor.h"
@@ -12,7 +13,6 @@
 #include "model/pos_receipt_setup.h"
 #include "reports/drawer_balance.h"
 #include "reports/sale_values.h"
-#include "shell/rules/number_rule.h"
 
 namespace reports {
 

@@ -28,11 +28,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
 #include "model/employee.h"
 #include "reports/report.h"
-#include "shell/rules/grid_table.h"
 
 namespace reports {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace qb::sale {
 

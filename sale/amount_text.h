@@ -1,6 +1,6 @@
 #pragma once
 // Amounts and quantities of the sale screens as texts, without Qt, by the program's number rule
-// (shell/rules/number_rule.h), and the amounts a sale keeps: as shown, compared in hundredths.
+// (common/number_rule.h), and the amounts a sale keeps: as shown, compared in hundredths.
 
 #include <cstdint>
 #include <optional>

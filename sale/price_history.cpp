@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "common/number_rule.h"
 #include "engine286/query.h"
 #include "model/cp950_text.h"
 #include "model/customer.h"
@@ -11,7 +12,6 @@
 #include "model/sale_order.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
 
 namespace qb::sale {
 

@@ -9,15 +9,15 @@
 // several times. Both references are bound parameters of the query; a line or customer that can
 // no longer be read is left out (a lost line) or shown as no customer.
 //
-// Texts of the table are UTF-8 (shell/rules/grid_table.h); the product's texts are code page 950
+// Texts of the table are UTF-8 (common/grid_table.h); the product's texts are code page 950
 // as stored.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/grid_table.h"
 #include "engine286/reference.h"
-#include "shell/rules/grid_table.h"
 
 struct Customer;
 struct Product;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/number_rule.h"
 #include "engine286/query.h"
 #include "model/config.h"
 #include "model/cp950_text.h"
@@ -14,7 +15,6 @@
 #include "model/sale_order.h"
 #include "model/stock_cost.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
 
 namespace qb::sale {
 

@@ -19,16 +19,16 @@
 // Stock and cost follow model/stock_cost.h. Nothing here commits; a product, line or Config
 // that cannot be reached throws SaleOrderFailure part-way and the caller rolls back.
 //
-// Texts handed in are code page 950; table cells are UTF-8 (shell/rules/grid_table.h).
+// Texts handed in are code page 950; table cells are UTF-8 (common/grid_table.h).
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
-#include "shell/rules/grid_table.h"
 
 struct Customer;
 struct Employee;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/typed_number.h"
 #include "engine286/database.h"
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
@@ -24,7 +25,6 @@
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "sale/amount_text.h"
-#include "shell/rules/typed_number.h"
 
 namespace qb::sale {
 

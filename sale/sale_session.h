@@ -230,7 +230,7 @@ class SaleSession {
   bool readCoupon(double& amount);
   bool readQueueNo(int& n);
   // False after saying so (the received amount back to the total, no change) when the received
-  // amount is a number beyond the amounts' limit (shell/rules/typed_number.h).
+  // amount is a number beyond the amounts' limit (common/typed_number.h).
   bool receivedWithinLimit();
   void fillCategories();
   void applyPayment();

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/typed_number.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "shell/rules/password_hash.h"
-#include "shell/rules/typed_number.h"
 #include "shell/services.h"
 
 const QStringList& TEmployeeForm::permissionItems() {

@@ -1,12 +1,12 @@
 #pragma once
 // Amounts, quantities and times of day for the windows: the QString forms of the number rule
-// (shell/rules/number_rule.h holds the rule itself and its contract; the rules libraries call it
+// (common/number_rule.h holds the rule itself and its contract; the rules libraries call it
 // directly). Each function here gives exactly what its rule form gives.
 
 #include <QString>
 
+#include "common/number_rule.h"
 #include "engine286/date_time.h"
-#include "shell/rules/number_rule.h"
 
 QString formatNumber(double value, int decimals = -1);
 QString formatQuantity(double value);

@@ -1,6 +1,6 @@
 #include "shell/preview_document.h"
 
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

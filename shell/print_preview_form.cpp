@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/number_rule.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "platform/dialogs.h"
@@ -23,7 +24,6 @@
 #include "platform/string_grid_files.h"
 #include "shell/grid_export.h"
 #include "shell/rules/paper_settings.h"
-#include "shell/rules/number_rule.h"
 #include "shell/rules/preview_export.h"
 #include "shell/table_grid.h"
 #include "shell/vex_excel.h"

@@ -21,10 +21,10 @@
 #include <optional>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "shell/preview_document.h"
-#include "shell/rules/grid_table.h"
 
 class QCheckBox;
 class TALEdit;

@@ -1,5 +1,5 @@
 #pragma once
-// A grid window's view of its plain table (shell/rules/grid_table.h).
+// A grid window's view of its plain table (common/grid_table.h).
 //
 // The window keeps the GridTable its rules filled (a member, so it outlives the grid's hooks),
 // shows it with showTable after every fill, finds the record of a row with
@@ -7,9 +7,9 @@
 // The grid holds a copy of the texts only to draw them; nothing reads them back.
 #include <set>
 
+#include "common/grid_table.h"
 #include "platform/string_grid.h"
 #include "platform/string_grid_files.h"
-#include "shell/rules/grid_table.h"
 
 class ShellRecords;
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "catalogue/option_rules.h"
+#include "common/grid_table.h"
 #include "controls/xi_button.h"
 #include "shell/kit/list_form.h"
 

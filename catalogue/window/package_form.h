@@ -33,7 +33,7 @@
 #include "model/vexal_buffer.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 #include "shell/shell_context.h"
 
 class QAction;

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "engine286/reference.h"

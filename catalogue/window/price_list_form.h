@@ -17,11 +17,11 @@
 #include <QLabel>
 
 #include "catalogue/price_list.h"
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
-#include "shell/rules/grid_table.h"
 
 struct ShellContext;
 class QAction;

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "catalogue/product_rules.h"
+#include "common/typed_number.h"
 #include "model/categories.h"
 #include "model/product_category.h"
 #include "model/record_position.h"
@@ -15,7 +16,6 @@
 #include "platform/modal_result.h"
 #include "shell/kit/editor_loop.h"
 #include "shell/number_format.h"
-#include "shell/rules/typed_number.h"
 #include "shell/kit/category_buttons.h"
 #include "shell/kit/name_lists.h"
 #include "shell/services.h"

@@ -20,7 +20,7 @@
 //
 // Save and storeProduct refuse (message, false, nothing copied; save keeps the window open) a
 // purchase cost, sale price, minimum, opening or current stock that is not a number or beyond its
-// field's limit (shell/rules/typed_number.h). A disabled stock field is not read: the record keeps
+// field's limit (common/typed_number.h). A disabled stock field is not read: the record keeps
 // what it holds (a change of a product with stock 2.345 keeps 2.345).
 //
 // The category and unit buttons: a "no", a refused deletion or a cancelled dialog leave the

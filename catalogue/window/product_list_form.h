@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "engine286/reference.h"

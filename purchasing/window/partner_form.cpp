@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/typed_number.h"
 #include "model/categories.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
@@ -18,7 +19,6 @@
 #include "shell/kit/editor_loop.h"
 #include "shell/kit/filters.h"
 #include "shell/number_format.h"
-#include "shell/rules/typed_number.h"
 #include "shell/services.h"
 
 namespace {

@@ -11,17 +11,17 @@
 //
 // The product chosen is always the one the number field names: a number entered (or typed and
 // confirmed by F4) that finds no product clears the choice and its fields. Numbers lie within
-// the limits of their fields (shell/rules/typed_number.h); an empty text or one with a thousands
+// the limits of their fields (common/typed_number.h); an empty text or one with a thousands
 // separator is no number.
 
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/typed_number.h"
 #include "controls/al_edit.h"
 #include "engine286/reference.h"
 #include "model/product.h"
 #include "platform/form.h"
-#include "shell/rules/typed_number.h"
 #include "shell/shell_context.h"
 
 class QAction;

@@ -10,6 +10,7 @@
 
 #include "catalogue/window/product_form.h"
 #include "catalogue/window/product_list_form.h"
+#include "common/typed_number.h"
 #include "model/cp950_text.h"
 #include "model/date_conversion.h"
 #include "model/product_category.h"
@@ -29,7 +30,6 @@
 #include "purchasing/window/pi_form.h"
 #include "shell/number_format.h"
 #include "shell/print_preview_form.h"
-#include "shell/rules/typed_number.h"
 #include "shell/table_grid.h"
 
 namespace {

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "engine286/reference.h"
 #include "model/product.h"
@@ -42,7 +43,6 @@
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "purchasing/purchase_lines.h"
-#include "shell/rules/grid_table.h"
 #include "shell/shell_context.h"
 
 class QAction;

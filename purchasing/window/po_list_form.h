@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "engine286/reference.h"
 #include "shell/kit/filters.h"

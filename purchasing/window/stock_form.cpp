@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "common/typed_number.h"
 #include "model/employee.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
@@ -17,7 +18,6 @@
 #include "shell/kit/filters.h"
 #include "purchasing/window/product_choice.h"
 #include "shell/number_format.h"
-#include "shell/rules/typed_number.h"
 
 QString currentEmployeeName() {
   vexalCursor<Employee> e;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/typed_number.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
@@ -14,7 +15,6 @@
 #include "reports/window/ledger_parts.h"
 #include "reports/window/period_picker.h"
 #include "shell/number_format.h"
-#include "shell/rules/typed_number.h"
 
 using reports::window::stampOf;
 using reports::window::toQDateTime;

@@ -26,7 +26,7 @@ class TCashForm : public qb::Form {
   void storeCash(reports::CashValues& v) const;
 
   // Modal result 1 only for an amount that is a number other than 0 within the amounts' limit
-  // (shell/rules/typed_number.h); otherwise it says why and the dialog stays open.
+  // (common/typed_number.h); otherwise it says why and the dialog stays open.
   void saveActionExecute();
   void cancelActionExecute();
   void helpActionExecute();

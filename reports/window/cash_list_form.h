@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "reports/cash_book.h"
 #include "shell/kit/list_form.h"

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/typed_number.h"
 #include "model/record_position.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
@@ -19,7 +20,6 @@
 #include "shell/kit/category_buttons.h"
 #include "shell/kit/name_lists.h"
 #include "shell/number_format.h"
-#include "shell/rules/typed_number.h"
 
 using reports::window::stampOf;
 using reports::window::toQDateTime;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "reports/expenses.h"
 #include "shell/kit/list_form.h"

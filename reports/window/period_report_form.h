@@ -11,10 +11,10 @@
 #include <QDateTimeEdit>
 #include <QString>
 
+#include "common/grid_table.h"
 #include "engine286/date_time.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
-#include "shell/rules/grid_table.h"
 #include "shell/shell_context.h"
 
 struct WorkWindowRequest;

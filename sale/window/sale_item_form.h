@@ -32,13 +32,13 @@
 #include <QLabel>
 #include <functional>
 
+#include "common/grid_table.h"
+#include "common/typed_number.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "engine286/reference.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
-#include "shell/rules/grid_table.h"
-#include "shell/rules/typed_number.h"
 
 class QAction;
 class QFrame;

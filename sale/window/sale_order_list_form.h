@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "common/grid_table.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "shell/kit/list_form.h"

@@ -2,7 +2,7 @@
 // ListForm: the frame every list window of the program is built on.
 //
 // A list window shows the records of one kind in a grid over the plain table its rules fill
-// (shell/rules/grid_table.h), with an action panel of buttons on top bound to the window's
+// (common/grid_table.h), with an action panel of buttons on top bound to the window's
 // actions, filters below it, and the grid below them. The frame holds what all of them share:
 // - The standard actions, each with its caption and key, created from the window's design:
 //   insert "加入 F2", update "更改 F3", delete "刪除 F4" (or cancel "注銷 F4"), export "輸出 F5",
@@ -32,11 +32,11 @@
 #include <QString>
 #include <vector>
 
+#include "common/grid_table.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "shell/grid_export.h"
 #include "shell/kit/filters.h"
-#include "shell/rules/grid_table.h"
 #include "shell/rules/rights.h"
 #include "shell/shell_context.h"
 #include "shell/table_grid.h"

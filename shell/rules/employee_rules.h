@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 #include "shell/rules/shell_records.h"
 
 namespace employees {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 
 namespace qb {
 

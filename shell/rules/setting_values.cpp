@@ -1,8 +1,8 @@
 #include "shell/rules/setting_values.h"
 
+#include "common/typed_number.h"
 #include "model/first_start_settings.h"
 #include "model/setting.h"
-#include "shell/rules/typed_number.h"
 
 SettingValues settingValuesOf(const Setting& s) {
   SettingValues v;

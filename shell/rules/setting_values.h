@@ -49,7 +49,7 @@ struct TypedSettingNumbers {
   std::string poID, soID, queueNo, printCount;
 };
 // The first of the four texts that is no whole number within the whole numbers' limit
-// (shell/rules/typed_number.h: 999,999,999, so that the next number still fits), in the window's
+// (common/typed_number.h: 999,999,999, so that the next number still fits), in the window's
 // order, with the message saying why; nothing when all four are such numbers.
 enum class SettingField { PoID, SoID, QueueNo, PrintCount };
 struct SettingNumberFault {

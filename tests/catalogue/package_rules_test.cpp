@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_db.h"
+#include "common/number_rule.h"
 #include "model/categories.h"
 #include "model/package.h"
 #include "model/package_category.h"
 #include "model/package_item.h"
 #include "model/vexal_cursor.h"
-#include "shell/rules/number_rule.h"
 
 using namespace catalogue;
 using namespace qbtest;

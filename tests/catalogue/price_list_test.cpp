@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_db.h"
+#include "common/number_rule.h"
 #include "model/product.h"
-#include "shell/rules/number_rule.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <limits>
 
+#include "common/number_rule.h"
 #include "model/product_category.h"
 #include "model/purchase_item.h"
 #include "model/vexal_cursor.h"
 #include "purchasing/order_numbers.h"
 #include "purchasing/purchase_lines.h"
-#include "shell/rules/number_rule.h"
 #include "purchasing_fixture.h"
 #include "test_database.h"
 

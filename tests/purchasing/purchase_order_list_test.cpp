@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "common/number_rule.h"
 #include "purchasing/purchase_order_list.h"
 #include "purchasing_fixture.h"
-#include "shell/rules/number_rule.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/number_rule.h"
 #include "model/vexal_cursor.h"
 #include "report_database.h"
-#include "shell/rules/number_rule.h"
 #include "reports/cash_drawer.h"
 #include "reports/drawer_balance.h"
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
+#include "common/number_rule.h"
 #include "model/categories.h"
 #include "model/vexal_cursor.h"
 #include "report_database.h"
-#include "shell/rules/number_rule.h"
 #include "reports/cash_drawer.h"
 
 namespace {

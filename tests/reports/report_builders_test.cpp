@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 #include "reports/report_builders.h"
 #include "report_database.h"
 #include "report_text.h"

@@ -5,7 +5,7 @@
 #include "model/customer_category.h"
 #include "reports/sales_chart.h"
 #include "report_database.h"
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace {
 

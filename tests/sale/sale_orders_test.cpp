@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "common/number_rule.h"
 #include "model/vexal_cursor.h"
 #include "sale/sale_orders.h"
 #include "sale_catalogue.h"
-#include "shell/rules/number_rule.h"
 #include "test_database.h"
 
 namespace qbtest {

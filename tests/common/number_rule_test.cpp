@@ -1,4 +1,4 @@
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 #include <gtest/gtest.h>
 

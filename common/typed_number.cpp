@@ -1,10 +1,10 @@
-#include "shell/rules/typed_number.h"
+#include "common/typed_number.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace qb {
 

@@ -10,7 +10,7 @@
 // Contract:
 // - Text: every cell is UTF-8 text. Records hold code page 950 bytes: the rules convert a stored
 //   text when they put it in a cell (qb::utf8FromCp950, model/cp950_text.h), so that column titles
-//   (UTF-8 literals in the source), numbers (qb::formatNumber, shell/rules/number_rule.h) and
+//   (UTF-8 literals in the source), numbers (qb::formatNumber, common/number_rule.h) and
 //   record texts are all alike, the grid shows a cell with QString::fromUtf8, and tests
 //   compare cells with plain literals. Byte counts of the cut and wrap rules are counted on the
 //   stored text before it is converted.

@@ -1,4 +1,4 @@
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 
 #include <gtest/gtest.h>
 

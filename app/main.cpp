@@ -1,5 +1,7 @@
-// The program's entry: the application, the login window as its main window (its constructor
-// runs the whole start-up), the message loop.
+// The program's entry: the application, every subsystem's windows registered with the shell's
+// window factory, the login window as its main window (its constructor runs the whole start-up),
+// the message loop. Only this file knows every subsystem; they reach each other's windows through
+// the factory.
 
 #include <exception>
 

@@ -1,11 +1,11 @@
-#include "shell/rules/grid_table.h"
+#include "common/grid_table.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
 
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace qb {
 

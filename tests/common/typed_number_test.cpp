@@ -1,14 +1,14 @@
 // Typed numbers: what each kind of field takes, where its limit lies (at each count of decimals)
 // and what the refusal says.
 
-#include "shell/rules/typed_number.h"
+#include "common/typed_number.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 
-#include "shell/rules/number_rule.h"
+#include "common/number_rule.h"
 
 namespace {
 
