@@ -6,6 +6,8 @@
 // double-byte character. These operations never split such a character, so a
 // trail byte that happens to equal "%", "_", "\" or an ASCII letter is never
 // taken for one. On ASCII text they give the plain byte-wise results.
+// cp950CharLength is the program's one rule of where a character starts and ends: the cut and
+// wrap rules of the rest of the program use it too (model/cp950_text.h).
 
 #include <cstddef>
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "model/cp950_text.h"
+
 namespace devices {
 
 namespace {
@@ -113,17 +115,6 @@ bool writeToPort(const std::string& name, int baud, std::string_view bytes) {
   return port.open(name, baud) && port.write(bytes);
 }
 
-// Cuts code page 950 bytes to at most `limit` without splitting a two-byte character.
-std::string cutBytes(const std::string& text, std::size_t limit) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t len = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
-    if (i + len > limit) break;
-    i += len;
-  }
-  return text.substr(0, i);
-}
 
 }  // namespace
 
@@ -156,7 +147,7 @@ std::string layoutDisplayText(int type, const std::string& text) {
     const std::size_t width = text.find('.') != std::string::npos ? 13 : 12;
     out = text.size() < width ? std::string(width - text.size(), ' ') + text : text;
   }
-  return cutBytes(out, kDisplayTextLimit);
+  return out.substr(0, qb::cp950Boundary(out, kDisplayTextLimit));  // never splits a character
 }
 
 bool writeRawToPrinter(const std::string& printer, const char* bytes, int count) {

@@ -2,12 +2,9 @@
 
 #include <cmath>
 
-namespace {
+#include "model/cp950_text.h"
 
-bool isLead(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 0x81 && u <= 0xFE;
-}
+namespace {
 
 // Lengths of the prefixes that end on a character boundary, as flags per length 0..size.
 std::vector<bool> boundaries(const std::string& t) {
@@ -15,7 +12,7 @@ std::vector<bool> boundaries(const std::string& t) {
   std::size_t i = 0;
   at[0] = true;
   while (i < t.size()) {
-    i += (isLead(t[i]) && i + 1 < t.size()) ? 2 : 1;
+    i += qb::cp950CharWidth(t, i);
     at[i] = true;
   }
   return at;
@@ -23,19 +20,12 @@ std::vector<bool> boundaries(const std::string& t) {
 
 }  // namespace
 
-std::size_t cp950PrefixLength(const std::string& text, std::size_t n) {
-  if (n >= text.size()) return text.size();
-  const std::vector<bool> at = boundaries(text);
-  while (n > 0 && !at[n]) --n;
-  return n;
-}
-
 std::pair<std::string, std::string> cutReceiptText(const std::string& text, std::size_t n, const std::string& cutAfter) {
   if (text.size() <= n) return {text, std::string()};
   if (cutAfter.find(text[n]) != std::string::npos) return {text.substr(0, n), text.substr(n + 1)};
   const std::size_t p = text.find_last_of(" ,", n - 1);
   if (p != std::string::npos) return {text.substr(0, p), text.substr(p + 1)};
-  std::size_t len = cp950PrefixLength(text, n);
+  std::size_t len = qb::cp950Boundary(text, n);
   if (len == 0) len = std::min(text.size(), std::size_t{2});  // a single character wider than n
   return {text.substr(0, len), text.substr(len)};
 }

@@ -47,9 +47,6 @@ using TextWidth = std::function<double(const std::string& cp950)>;
 std::vector<std::string> wrapTicketProduct(const std::string& text, double width, const TextWidth& measure);
 std::vector<std::string> wrapTicketOptions(const std::string& text, double width, const TextWidth& measure);
 
-// The length of the longest prefix of at most n bytes that ends on a character boundary.
-std::size_t cp950PrefixLength(const std::string& text, std::size_t n);
-
 struct ReceiptTotalsPlace {
   double labelX = 0;
   std::array<double, 3> amountX{};

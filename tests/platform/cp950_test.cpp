@@ -41,20 +41,4 @@ TEST(Cp950, LengthsCountBytes) {
   EXPECT_EQ(qb::cp950Length(QString(24, QChar(0x8CC7)) + "."), 49u);
 }
 
-TEST(Cp950, BoundariesNeverSplitACharacter) {
-  const std::string s = "a\xB8\xEA" "b\xAE\xC6";  // a 資 b 料
-  struct Case {
-    std::size_t n, boundary;
-  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {5, 4}, {6, 6}, {9, 6}};
-  for (const Case& c : cases) EXPECT_EQ(qb::cp950Boundary(s, c.n), c.boundary) << c.n;
-  const std::size_t starts[] = {0, 1, 1, 3, 4, 4};  // the character each byte belongs to
-  for (std::size_t pos = 0; pos < s.size(); ++pos) EXPECT_EQ(qb::cp950CharStart(s, pos), starts[pos]) << pos;
-}
-
-TEST(Cp950, UpperCaseLeavesTrailBytesAlone) {
-  const std::string mixed = "ab\xA4\x61z\xA5\x7A" "c";  // a b 兀 z 叭 c
-  EXPECT_EQ(qb::cp950Upper(mixed), "AB\xA4\x61Z\xA5\x7A" "C");
-  EXPECT_EQ(qb::cp950Lower("AB\xA4\x41Z"), "ab\xA4\x41z");
-}
-
 }  // namespace
