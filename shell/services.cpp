@@ -12,7 +12,10 @@ std::map<WorkWindow, WorkWindowOpener>& openers() {
 
 void registerWorkWindow(WorkWindow kind, WorkWindowOpener opener) { openers()[kind] = std::move(opener); }
 
-void clearWorkWindows() { openers().clear(); }
+void clearWorkWindows() {
+  openers().clear();
+  productWindows() = ProductWindows{};
+}
 
 bool workWindowAvailable(WorkWindow kind) {
   auto it = openers().find(kind);
@@ -33,6 +36,33 @@ int openWorkWindow(const WorkWindowRequest& request, QWidget* owner) {
 BackupService& backupService() {
   static BackupService s;
   return s;
+}
+
+ProductWindows& productWindows() {
+  static ProductWindows w;
+  return w;
+}
+
+std::unique_ptr<ProductPicker> makeProductPicker(QWidget* owner, bool stockOnly) {
+  if (!productWindows().picker) {
+    showMessageBox(notAvailableMessage(), owner);
+    return nullptr;
+  }
+  return productWindows().picker(owner, stockOnly);
+}
+
+std::unique_ptr<NewProductEditor> makeNewProductEditor(QWidget* owner, const QString& numberTitle,
+                                                       const QString& unitTitle) {
+  if (!productWindows().newProductEditor) {
+    showMessageBox(notAvailableMessage(), owner);
+    return nullptr;
+  }
+  return productWindows().newProductEditor(owner, numberTitle, unitTitle);
+}
+
+dbReference<Product> pickOneProduct(QWidget* owner, bool stockOnly) {
+  const std::unique_ptr<ProductPicker> picker = makeProductPicker(owner, stockOnly);
+  return picker ? picker->pickProduct() : dbReference<Product>();
 }
 
 DeviceOutput& deviceOutput() {

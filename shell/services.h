@@ -2,7 +2,10 @@
 // The services the shell's windows call in other parts of the program, each a replaceable slot:
 // - work windows of the other subsystems (sale screens, catalogue, purchasing, reports), opened
 //   by one factory call; a window nobody has registered shows "此視窗尚未提供." and nothing else
-//   happens;
+//   happens. The windows of one subsystem open another's the same way (the package editor's
+//   sale-line dialog), or keep one made by its subsystem's maker (the product picker and the
+//   new-product editor of the purchasing and report windows), so that no subsystem's windows
+//   link another's;
 // - the backup window's automatic backup at start, the backup on leaving and the backup window;
 // - the device output (cash drawer, pole display) used by the settings window's test buttons.
 // The program's start-up fills the slots of the parts it has; tests fill them with recorders.
@@ -11,11 +14,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
+#include "common/typed_number.h"
+#include "engine286/reference.h"
 #include "shell/rules/rights.h"
 #include "shell/rules/shell_records.h"
 
 class QWidget;
+struct Product;
 
 enum class WorkWindow {
   SaleScreen,     // TSOForm, new sale (F2)
@@ -46,7 +53,10 @@ enum class WorkWindow {
   // totalQuantity moves by the quantity, the record takes the product's averagePrice) and
   // commits; modal result 1 after a stored correction, 2 after a cancel (nothing changed).
   ProductStockCorrection,
+  SaleLine,       // TSIForm for another editor's line: `saleLine` in and out (SaleLineEntry)
 };
+
+struct SaleLineEntry;
 
 // What a sale screen opened in view mode hands back to the sale-order list when it closes.
 struct SaleViewResult {
@@ -95,17 +105,81 @@ struct WorkWindowRequest {
   std::int32_t periodTo = -1;
   ReportCentrePreset reportPreset;
   RecordId product = 0;              // the product of ProductReport and ProductStockCorrection
+  SaleLineEntry* saleLine = nullptr; // SaleLine
 };
 
 // Builds, shows modally and deletes the window; gives its modal result.
 using WorkWindowOpener = std::function<int(const WorkWindowRequest&, QWidget* owner)>;
 
 void registerWorkWindow(WorkWindow kind, WorkWindowOpener opener);
-void clearWorkWindows();
+void clearWorkWindows();  // also the makers of productWindows()
 bool workWindowAvailable(WorkWindow kind);
 // Opens the registered window, or shows the not-yet-available message and gives 2.
 int openWorkWindow(const WorkWindowRequest& request, QWidget* owner);
 QString notAvailableMessage();
+
+// ---- Windows of one subsystem that another's windows fill, keep and show again
+
+// The sale-line dialog (the sale subsystem's TSIForm) as another editor uses it for one line (the
+// package editor's items): WorkWindow::SaleLine with `saleLine` set. The dialog stores nothing.
+struct SaleLineEntry {
+  // In. The captions of the number and unit fields (empty keeps the dialog's own). A line being
+  // changed (`changing`) shows its `product` with the product's price history, its number cannot
+  // be changed and no other product can be chosen; it shows `price` and `quantity`. A new line
+  // opens `pickProduct` at once.
+  QString numberHeading;
+  QString unitHeading;
+  bool changing = false;
+  dbReference<Product> product;
+  double price = 0;
+  double quantity = 0;
+  std::function<dbReference<Product>(QWidget* owner)> pickProduct;
+  // Out, on modal result 1: the product chosen, and the quantity and price as typed, read by the
+  // dialog's own fields (a refusal carries the dialog's message).
+  dbReference<Product> chosenProduct;
+  qb::CheckedNumber typedQuantity;
+  qb::CheckedNumber typedPrice;
+};
+
+// The product list as a picker (the catalogue's TProductListForm with its action panel hidden).
+// A window that picks again and again keeps one: its filters, sort and selection stay.
+class ProductPicker {
+ public:
+  virtual ~ProductPicker() = default;
+  // Shows the list modally: the chosen product, or a null reference when it was closed without a
+  // choice.
+  virtual dbReference<Product> pickProduct() = 0;
+};
+
+// The product editor for a code no product has (the purchase-order editor's unknown code). Its
+// opener keeps it while it lives, so it keeps the category chosen last.
+class NewProductEditor {
+ public:
+  virtual ~NewProductEditor() = default;
+  // Shows the editor for a new product numbered and named `code`, without opening stock, until a
+  // product whose number no product holds is stored (inserted into the open transaction: true)
+  // or the editor is closed (false). A number taken is refused with "貨品編號已存在." and the
+  // editor shows again.
+  virtual bool enterProduct(const QString& code) = 0;
+};
+
+// The makers of those windows, registered by their subsystem; owned by the caller, shown over
+// `owner`. An unregistered maker gives null after saying the window is not available.
+struct ProductWindows {
+  // `stockOnly`: the list shows stock products only.
+  std::function<std::unique_ptr<ProductPicker>(QWidget* owner, bool stockOnly)> picker;
+  // `numberTitle`, `unitTitle`: the captions of the number and unit fields.
+  std::function<std::unique_ptr<NewProductEditor>(QWidget* owner, const QString& numberTitle,
+                                                  const QString& unitTitle)>
+      newProductEditor;
+};
+ProductWindows& productWindows();
+std::unique_ptr<ProductPicker> makeProductPicker(QWidget* owner, bool stockOnly);
+std::unique_ptr<NewProductEditor> makeNewProductEditor(QWidget* owner, const QString& numberTitle,
+                                                       const QString& unitTitle);
+// A picker made for one choice: the chosen product, or null (closed without a choice, or no
+// picker registered).
+dbReference<Product> pickOneProduct(QWidget* owner, bool stockOnly);
 
 struct BackupService {
   std::function<void(QWidget* owner)> dailyBackup;  // at start: when due

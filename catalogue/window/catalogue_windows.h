@@ -6,3 +6,7 @@
 struct ShellContext;
 
 void registerCatalogueWindows(ShellContext& ctx);
+
+// The product picker and the new-product editor of other subsystems' windows (productWindows(),
+// shell/services.h); registerCatalogueWindows registers them too.
+void registerProductWindows(ShellContext& ctx);

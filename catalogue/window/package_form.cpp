@@ -22,6 +22,7 @@
 #include "shell/kit/category_buttons.h"
 #include "shell/kit/name_lists.h"
 #include "shell/number_format.h"
+#include "shell/services.h"
 #include "shell/table_grid.h"
 
 using qb::atPosition;
@@ -189,14 +190,14 @@ bool TPackageForm::storePackage(Package& record) {
   return true;
 }
 
-bool TPackageForm::readItem(const PackageItemDialog& dialog, float& quantity, float& price) {
+bool TPackageForm::readItem(const SaleLineEntry& line, float& quantity, float& price) {
   // The dialog let only these through; read by the same rule.
-  const qb::CheckedNumber q = qb::checkNumber(dialog.quantity->text().toStdString(), TSIForm::kQuantityField);
+  const qb::CheckedNumber& q = line.typedQuantity;
   if (!q.ok() || q.value < 0) {
     showMessageBox(q.ok() ? QStringLiteral("數量錯誤") : QString::fromStdString(q.refusal), this);
     return false;
   }
-  const qb::CheckedNumber p = qb::checkNumber(dialog.price->text().toStdString(), TSIForm::kPriceField);
+  const qb::CheckedNumber& p = line.typedPrice;
   if (!p.ok()) {
     showMessageBox(QString::fromStdString(p.refusal), this);
     return false;
@@ -206,20 +207,27 @@ bool TPackageForm::readItem(const PackageItemDialog& dialog, float& quantity, fl
   return true;
 }
 
+int TPackageForm::runItemDialog(SaleLineEntry& line) {
+  WorkWindowRequest request;
+  request.kind = WorkWindow::SaleLine;
+  request.saleLine = &line;
+  return openWorkWindow(request, this);
+}
+
 void TPackageForm::insertItemButtonClick() {
-  PackageItemDialog dialog(this);
+  SaleLineEntry line;
   if (!productPicker_) {
     productPicker_ = new TProductListForm(ctx_, this);
     productPicker_->actionPanel->hide();
     productPicker_->setStockOnly(false);
   }
-  dialog.productPicker = [this](QWidget*) {
+  line.pickProduct = [this](QWidget*) {
     return productPicker_->showModal() == qb::mrOk ? productPicker_->selectedProduct() : dbReference<Product>();
   };
-  if (dialog.showModal() != qb::mrOk || rolledBack_ || dialog.productRef.getOid() == 0) return;
+  if (runItemDialog(line) != qb::mrOk || rolledBack_ || line.chosenProduct.getOid() == 0) return;
   float quantity = 0, price = 0;
-  if (!readItem(dialog, quantity, price)) return;
-  const dbReference<PackageItem> item = catalogue::addPackageItem(dialog.productRef, quantity, price);
+  if (!readItem(line, quantity, price)) return;
+  const dbReference<PackageItem> item = catalogue::addPackageItem(line.chosenProduct, quantity, price);
   table_.addRow(item.getOid(), catalogue::itemCells(item));
   showItems();
   grid->selectCell(0, grid->rowCount() - 1);
@@ -234,17 +242,16 @@ void TPackageForm::updateItemButtonClick() {
   const dbReference<Product> product = c.record.product;
   const double storedPrice = c.record.price;
   const double storedQuantity = c.record.quantity;
-  PackageItemDialog dialog(this);
-  dialog.productID->setText(QString::fromUtf8(table_.cell(0, 0)));
-  dialog.productUnit->setText(QString::fromUtf8(table_.cell(2, 0)));
-  dialog.fillPriceHistory(product);
-  dialog.selectProductButton->hide();
-  dialog.id->setEnabled(false);
-  dialog.price->setText(formatNumber(storedPrice, priceDecimals));
-  dialog.quantity->setText(formatQuantity(storedQuantity));
-  if (dialog.showModal() != qb::mrOk || rolledBack_) return;
+  SaleLineEntry line;
+  line.numberHeading = QString::fromUtf8(table_.cell(0, 0));
+  line.unitHeading = QString::fromUtf8(table_.cell(2, 0));
+  line.changing = true;
+  line.product = product;
+  line.price = storedPrice;
+  line.quantity = storedQuantity;
+  if (runItemDialog(line) != qb::mrOk || rolledBack_) return;
   float quantity = 0, price = 0;
-  if (!readItem(dialog, quantity, price)) return;
+  if (!readItem(line, quantity, price)) return;
   if (!catalogue::changePackageItem(item, quantity, price)) return;
   const std::vector<std::string> cells = catalogue::itemCells(item);
   for (int col = 0; col < table_.columnCount(); ++col) table_.setCell(col, row, cells[static_cast<size_t>(col)]);

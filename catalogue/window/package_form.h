@@ -1,7 +1,9 @@
 #pragma once
 // TPackageForm ("套餐設定"): the editor of one package (set meal): its items, each a product with
-// its own quantity and price chosen in the sale-line dialog, its name, category, hot or cold
-// grid and sale flag. It also keeps the package categories (add, rename, delete).
+// its own quantity and price chosen in the sale-line dialog (the sale subsystem's, opened through
+// the window factory as WorkWindow::SaleLine; until it is registered "加" and "改" say it is not
+// available), its name, category, hot or cold grid and sale flag. It also keeps the package
+// categories (add, rename, delete).
 //
 // Items are written at once into the open transaction ("加" inserts, "改" stores, "減" removes);
 // the editor never commits or rolls back. The package list opens it:
@@ -26,7 +28,6 @@
 #include <QComboBox>
 #include <vector>
 
-#include "sale/window/sale_item_form.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "engine286/reference.h"
@@ -38,12 +39,10 @@
 
 class QAction;
 class TProductListForm;
+struct SaleLineEntry;
 struct Package;
 struct PackageCategory;
 struct PackageItem;
-
-// The sale-line dialog the item buttons open.
-using PackageItemDialog = TSIForm;
 
 class TPackageForm : public qb::Form {
   Q_OBJECT
@@ -104,9 +103,11 @@ class TPackageForm : public qb::Form {
  private:
   void fillCategories();
   void showItems();
+  // The sale-line dialog (WorkWindow::SaleLine) for one item; its modal result.
+  int runItemDialog(SaleLineEntry& line);
   // The dialog's quantity and price as real4 values; a message and false when one is no number
   // a real4 holds.
-  bool readItem(const PackageItemDialog& dialog, float& quantity, float& price);
+  bool readItem(const SaleLineEntry& line, float& quantity, float& price);
 
   ShellContext& ctx_;
   qb::GridTable table_;

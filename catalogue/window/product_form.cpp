@@ -201,6 +201,17 @@ bool TProductForm::addProduct(QWidget* messageOwner) {
        .messageOwner = messageOwner});
 }
 
+bool TProductForm::enterProduct(const QString& code) {
+  if (category->currentIndex() >= 0) {
+    categoryChange();
+    setFirstFocus(saveButton);
+  }
+  name->setText(code);
+  id->setText(code);
+  initStock->setEnabled(false);
+  return addProduct(parentWidget());
+}
+
 void TProductForm::showProduct(const Product& p) {
   editing_ = true;
   id->setText(text(p.id));

@@ -4,13 +4,14 @@
 // categories and the units (the kit's category buttons), lets the user rename the captions of the
 // number and unit labels, and opens the product report of a stored product.
 //
-// A new product is stored by addProduct (the product list, the purchase-order editor's unknown
-// code); a change is stored by its opener. How an opener uses it:
+// A new product is stored by addProduct (the product list) or enterProduct (the purchase-order
+// editor's unknown code, through productWindows() of shell/services.h); a change is stored by
+// its opener. How the product list uses it:
 //   TProductForm editor(ctx, this);
 //   editor.productID->setText(caption); editor.productUnit->setText(caption);   // from Setting
 //   // adding: optionally editor.category->setCurrentIndex(i); editor.categoryChange();
 //   //         (the category's automatic number), editor.id->setText(scanned number);
-//   //         the purchase-order editor disables editor.initStock; then editor.addProduct(this)
+//   //         then editor.addProduct(this)
 //   // changing: editor.noStock->setEnabled(false); editor.editedProductRef = ref;
 //   //         editor.showProduct(stored); totalQuantity and initStock disabled; the editor loop
 //   //         (shell/kit/editor_loop.h) refuses a taken number, storeProduct fills a copy of the
@@ -39,12 +40,13 @@
 #include "model/product.h"
 #include "model/vexal_buffer.h"
 #include "platform/form.h"
+#include "shell/services.h"
 #include "shell/shell_context.h"
 
 struct ProductCategory;
 struct Unit;
 
-class TProductForm : public qb::Form {
+class TProductForm : public qb::Form, public NewProductEditor {
   Q_OBJECT
  public:
   explicit TProductForm(ShellContext& ctx, QWidget* owner = nullptr);
@@ -56,6 +58,11 @@ class TProductForm : public qb::Form {
   // editor shows again; a product of a free number goes in through catalogue::insertProduct (the
   // chosen category counts it) in the open transaction, which the caller commits or rolls back.
   bool addProduct(QWidget* messageOwner);
+  // The purchase-order editor's unknown code (NewProductEditor, shell/services.h): the editor
+  // shown for a new product numbered and named `code` (the chosen category's automatic number
+  // first, when a category is chosen), without opening stock, until a product of a free number
+  // is inserted (true) or the editor is closed (false).
+  bool enterProduct(const QString& code) override;
   // Writes the chosen category's automatic number (prefix + count) into `id`, and into an
   // empty `name`, while a product is being added.
   void categoryChange();

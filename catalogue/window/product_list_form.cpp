@@ -146,6 +146,10 @@ dbReference<ProductCategory> TProductListForm::filterCategory() const {
                                       : dbReference<ProductCategory>();
 }
 
+dbReference<Product> TProductListForm::pickProduct() {
+  return showModal() == qb::mrOk ? selectedProduct() : dbReference<Product>();
+}
+
 void TProductListForm::setStockOnly(bool on) {
   stockOnly->setChecked(on);
   loadGrid();

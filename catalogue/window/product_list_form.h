@@ -3,8 +3,9 @@
 // are added, changed, deleted and imported and a stock correction is made for one product; with
 // its action panel hidden it is the product picker of other windows.
 //
-// Picker use (purchase lines, stock corrections, the package editor's sale-line dialog, the
-// product report):
+// Picker use (the package editor's sale-line dialog; the purchase lines, stock corrections and
+// product report reach it through productWindows(), shell/services.h, registered by
+// registerProductWindows):
 //   TProductListForm picker(ctx, this);
 //   picker.actionPanel->hide();
 //   picker.setStockOnly(true);                 // optional: stock products only
@@ -33,12 +34,13 @@
 #include "controls/xi_button.h"
 #include "engine286/reference.h"
 #include "shell/kit/list_form.h"
+#include "shell/services.h"
 
 class TProductForm;
 struct Product;
 struct ProductCategory;
 
-class TProductListForm : public qb::kit::ListForm {
+class TProductListForm : public qb::kit::ListForm, public ProductPicker {
   Q_OBJECT
  public:
   static constexpr int kGridCode = 7;
@@ -52,6 +54,9 @@ class TProductListForm : public qb::kit::ListForm {
 
   // The product of the selected row; null when no product row is selected.
   dbReference<Product> selectedProduct() const;
+  // As a picker of other windows (ProductPicker, shell/services.h): shown modally, the selected
+  // product after modal result 1, null otherwise.
+  dbReference<Product> pickProduct() override;
 
   // Fills the grid from the filters. `onScreen`: a reload the user made; in a picker it returns
   // the product at once when exactly one is listed.

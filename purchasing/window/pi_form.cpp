@@ -4,18 +4,17 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "catalogue/window/product_list_form.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
-#include "catalogue/product_rules.h"
 #include "purchasing/purchase_lines.h"
 #include "purchasing/stock_corrections.h"
 #include "purchasing/window/editor_parts.h"
 #include "shell/kit/action_button.h"
 #include "shell/number_format.h"
+#include "shell/services.h"
 
 namespace {
 
@@ -141,8 +140,7 @@ void TPIForm::clearChoice() {
 
 void TPIForm::selectProductButtonClick() {
   if (productPicker == nullptr) return;
-  if (productPicker->showModal() != qb::mrOk) return;
-  const dbReference<Product> picked = productPicker->selectedProduct();
+  const dbReference<Product> picked = productPicker->pickProduct();
   if (picked.getOid() == 0) return;
   showProduct(picked);
   ordered->setFocus();

@@ -25,7 +25,7 @@
 #include "shell/shell_context.h"
 
 class QAction;
-class TProductListForm;
+class ProductPicker;
 
 class TPIForm : public qb::Form {
   Q_OBJECT
@@ -48,7 +48,7 @@ class TPIForm : public qb::Form {
   void YesActionExecute();
   void NoActionExecute();
 
-  TProductListForm* productPicker = nullptr;
+  ProductPicker* productPicker = nullptr;
   dbReference<Product> chosenProduct;
 
   QPushButton* selectProductButton;

@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "catalogue/window/product_form.h"
-#include "catalogue/window/product_list_form.h"
 #include "common/typed_number.h"
 #include "model/cp950_text.h"
 #include "model/date_conversion.h"
@@ -250,8 +248,7 @@ int TPOForm::showModal() {
 }
 
 void TPOForm::formClose() {
-  delete productEditor;
-  productEditor = nullptr;
+  productEditor.reset();
   if (orderSaved && !rolledBackUnder_) return;
   ownRollback_ = true;
   ctx_.rollback();
@@ -341,19 +338,11 @@ void TPOForm::barcodeKeyPress() {
 
 bool TPOForm::createProduct(const QString& code) {
   if (productEditor == nullptr) {
-    productEditor = new TProductForm(ctx_, this);
-    productEditor->productID->setText(QString::fromStdString(numberTitle_));
-    productEditor->productUnit->setText(QString::fromStdString(unitTitle_));
+    productEditor =
+        makeNewProductEditor(this, QString::fromStdString(numberTitle_), QString::fromStdString(unitTitle_));
+    if (productEditor == nullptr) return false;
   }
-  TProductForm& editor = *productEditor;
-  if (editor.category->currentIndex() >= 0) {
-    editor.categoryChange();
-    editor.setFirstFocus(editor.saveButton);
-  }
-  editor.name->setText(code);
-  editor.id->setText(code);
-  editor.initStock->setEnabled(false);
-  return editor.addProduct(this);
+  return productEditor->enterProduct(code);
 }
 
 void TPOForm::quantityKeyPress() {
@@ -372,12 +361,8 @@ void TPOForm::insertItemButtonClick() {
   TPIForm dialog(ctx_, this);
   dialog.productID->setText(QString::fromStdString(numberTitle_));
   dialog.productUnit->setText(QString::fromStdString(unitTitle_));
-  if (productPicker == nullptr) {
-    productPicker = new TProductListForm(ctx_, this);
-    productPicker->actionPanel->hide();
-    productPicker->setStockOnly(true);
-  }
-  dialog.productPicker = productPicker;
+  if (productPicker == nullptr) productPicker = makeProductPicker(this, true);
+  dialog.productPicker = productPicker.get();
   if (dialog.showModal() != qb::mrOk) return;
   vexalCursor<Product> c;
   const Product* p = c.moveToExisting(dialog.chosenProduct);
@@ -402,7 +387,7 @@ void TPOForm::updateItemButtonClick() {
   TPIForm dialog(ctx_, this);
   dialog.productID->setText(QString::fromStdString(numberTitle_));
   dialog.productUnit->setText(QString::fromStdString(unitTitle_));
-  dialog.productPicker = productPicker;
+  dialog.productPicker = productPicker.get();
   dialog.showProduct(line.product);
   dialog.selectProductButton->hide();
   dialog.id->setEnabled(false);

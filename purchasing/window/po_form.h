@@ -43,11 +43,10 @@
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "purchasing/purchase_lines.h"
+#include "shell/services.h"
 #include "shell/shell_context.h"
 
 class QAction;
-class TProductForm;
-class TProductListForm;
 
 class TPOForm : public qb::Form {
   Q_OBJECT
@@ -93,8 +92,9 @@ class TPOForm : public qb::Form {
   dbReference<Supplier> orderSupplier;
   dbReference<PurchaseOrder> editedOrder;  // null for a new order
   bool orderSaved = false;
-  TProductListForm* productPicker = nullptr;  // built at the first "加", kept while the editor lives
-  TProductForm* productEditor = nullptr;      // built at the first unknown code, until the editor closes
+  // The catalogue's windows (productWindows(), shell/services.h), children of the editor.
+  std::unique_ptr<ProductPicker> productPicker;       // built at the first "加", kept while the editor lives
+  std::unique_ptr<NewProductEditor> productEditor;    // built at the first unknown code, until the editor closes
 
   QPushButton* inAllButton;
   qb::StringGrid* itemList;

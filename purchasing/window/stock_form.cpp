@@ -16,8 +16,8 @@
 #include "purchasing/window/editor_parts.h"
 #include "shell/kit/action_button.h"
 #include "shell/kit/filters.h"
-#include "purchasing/window/product_choice.h"
 #include "shell/number_format.h"
+#include "shell/services.h"
 
 QString currentEmployeeName() {
   vexalCursor<Employee> e;
@@ -163,7 +163,7 @@ void TStockForm::idKeyPress() {
 }
 
 void TStockForm::selectProductButtonClick() {
-  const dbReference<Product> picked = pickProduct(ctx_, this, true);
+  const dbReference<Product> picked = pickOneProduct(this, true);
   if (picked.getOid() != 0) choose(picked);
 }
 

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "catalogue/window/product_list_form.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "platform/cp950.h"
@@ -68,10 +67,7 @@ void TProductReportForm::setReportProduct(dbReference<Product> p) {
 }
 
 void TProductReportForm::selectProductButtonClick() {
-  TProductListForm picker(ctx_, this);
-  picker.actionPanel->hide();
-  if (picker.showModal() != qb::mrOk) return;
-  const dbReference<Product> chosen = picker.selectedProduct();
+  const dbReference<Product> chosen = pickOneProduct(this, false);
   if (!chosen.isNull()) setReportProduct(chosen);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/modal_result.h"
 #include "sale/price_history.h"
 #include "shell/number_format.h"
+#include "shell/services.h"
 #include "shell/table_grid.h"
 
 namespace {
@@ -202,3 +203,32 @@ void TSIForm::YesActionExecute() {
 }
 
 void TSIForm::NoActionExecute() { setModalResult(qb::mrCancel); }
+
+int runSaleLineEntry(SaleLineEntry& entry, QWidget* owner) {
+  TSIForm dialog(owner);
+  if (!entry.numberHeading.isEmpty()) dialog.productID->setText(entry.numberHeading);
+  if (!entry.unitHeading.isEmpty()) dialog.productUnit->setText(entry.unitHeading);
+  if (entry.changing) {
+    dialog.fillPriceHistory(entry.product);
+    dialog.selectProductButton->hide();
+    dialog.id->setEnabled(false);
+    dialog.price->setText(formatNumber(entry.price, priceDecimals));
+    dialog.quantity->setText(formatQuantity(entry.quantity));
+  } else {
+    dialog.productPicker = entry.pickProduct;
+  }
+  const int result = dialog.showModal();
+  if (result == qb::mrOk) {
+    entry.chosenProduct = dialog.productRef;
+    entry.typedQuantity = qb::checkNumber(dialog.quantity->text().toStdString(), TSIForm::kQuantityField);
+    entry.typedPrice = qb::checkNumber(dialog.price->text().toStdString(), TSIForm::kPriceField);
+  }
+  return result;
+}
+
+void registerSaleLineDialog() {
+  registerWorkWindow(WorkWindow::SaleLine, [](const WorkWindowRequest& req, QWidget* owner) {
+    if (req.saleLine == nullptr) return qb::mrCancel;
+    return runSaleLineEntry(*req.saleLine, owner);
+  });
+}

@@ -11,7 +11,7 @@
 // chosen product, or a null reference when the list was closed without a choice. An opener that
 // hides `selectProductButton` and disables `id` may leave it unset.
 //
-// Adding a line (the package editor):
+// Adding a line (runSaleLineEntry, for the package editor):
 //   TSIForm dialog(this);
 //   dialog.productPicker = [&](QWidget* owner) {
 //     return picker.showModal() == qb::mrOk ? picker.selectedProduct() : dbReference<Product>();
@@ -19,7 +19,7 @@
 //   if (dialog.showModal() == qb::mrOk) use(dialog.productRef, dialog.quantity->text(), ...);
 // Showing the dialog opens the picker at once (FormShow) while the button is visible.
 //
-// Changing a line (800x600 sale screen, package editor):
+// Changing a line (800x600 sale screen; runSaleLineEntry for the package editor):
 //   TSIForm dialog(this);
 //   dialog.productID->setText(numberHeading);  dialog.productUnit->setText(unitHeading);
 //   dialog.customerRef = ...;  dialog.customer->setText(...);   // optional
@@ -41,6 +41,7 @@
 #include "platform/string_grid.h"
 
 class QAction;
+struct SaleLineEntry;
 class QFrame;
 struct Customer;
 struct Product;
@@ -103,3 +104,10 @@ class TSIForm : public qb::Form {
   qb::GridTable history_;
   bool shown_ = false;
 };
+
+// The dialog for another subsystem's editor (WorkWindow::SaleLine, shell/services.h): filled from
+// `entry`, shown modally over `owner`; on modal result 1 the chosen product and the typed numbers
+// go back into `entry`. Gives the modal result.
+int runSaleLineEntry(SaleLineEntry& entry, QWidget* owner);
+// Registers runSaleLineEntry as WorkWindow::SaleLine (registerSaleWindows does).
+void registerSaleLineDialog();

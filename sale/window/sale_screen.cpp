@@ -1106,6 +1106,7 @@ TSO8x6Form::TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWid
     : TSaleScreen(ctx, request, ScreenKind::Small, owner) {}
 
 void registerSaleWindows(ShellContext& ctx) {
+  registerSaleLineDialog();
   registerWorkWindow(WorkWindow::SaleScreen, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
     TSOForm form(ctx, req, owner);
     form.setWindowState(Qt::WindowMaximized);

@@ -196,5 +196,6 @@ class TSO8x6Form : public TSaleScreen {
   TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner = nullptr);
 };
 
-// Registers the sale screens (F2 and Ctrl+T of the main window, and the sale-order list's view).
+// Registers the sale screens (F2 and Ctrl+T of the main window, and the sale-order list's view)
+// and the sale-line dialog for other editors (WorkWindow::SaleLine).
 void registerSaleWindows(ShellContext& ctx);

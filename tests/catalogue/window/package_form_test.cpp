@@ -18,11 +18,15 @@
 #include "model/package_category.h"
 #include "model/package_item.h"
 #include "platform/modal_result.h"
+#include "sale/window/sale_item_form.h"
 #include "shell/table_grid.h"
 
 using namespace qbtest;
 
 namespace {
+
+// The sale-line dialog the item buttons open (the sale subsystem's, through the window factory).
+using PackageItemDialog = TSIForm;
 
 // What a stored package is, item records included.
 struct StoredItem {
@@ -42,6 +46,7 @@ struct StoredPackage {
 class PackageWindowTest : public qbtest::CatalogueWindowTest {
  protected:
   PackageWindowTest() {
+    registerSaleLineDialog();
     cup = addUnit("cup");
     tea = addProduct({.id = "T1", .name = "Tea", .salePrice = 12, .unit = cup});
     cake = addProduct({.id = "C1", .name = "Cake", .noStock = true});

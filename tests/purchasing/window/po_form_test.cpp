@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "catalogue/window/catalogue_windows.h"
 #include "catalogue/window/product_form.h"
 #include "catalogue/window/product_list_form.h"
 #include "engine286/insert_record.h"
@@ -29,7 +30,10 @@ namespace {
 
 class POFormTest : public qbtest::PurchasingWindowTest {
  protected:
-  POFormTest() { ui.setNow(QDateTime(QDate(2024, 5, 10), QTime(10, 30))); }
+  POFormTest() {
+    ui.setNow(QDateTime(QDate(2024, 5, 10), QTime(10, 30)));
+    registerProductWindows(ctx);  // the catalogue's picker and new-product editor
+  }
 
   void setInPO(bool on) {
     SettingValues s = ctx.records.setting();

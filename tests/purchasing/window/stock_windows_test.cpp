@@ -10,6 +10,7 @@
 #include "purchasing/window/stock_form.h"
 #include "purchasing/window/stock_list_form.h"
 #include "purchasing/window/purchasing_windows.h"
+#include "catalogue/window/catalogue_windows.h"
 #include "catalogue/window/product_list_form.h"
 #include "shell/vex_excel.h"
 #include "window_fixture.h"
@@ -18,7 +19,10 @@ namespace {
 
 class StockWindows : public qbtest::PurchasingWindowTest {
  protected:
-  StockWindows() { ui.setNow(QDateTime(QDate(2024, 5, 10), QTime(10, 0))); }
+  StockWindows() {
+    ui.setNow(QDateTime(QDate(2024, 5, 10), QTime(10, 0)));
+    registerProductWindows(ctx);  // the catalogue's picker
+  }
 
   static void enterNumber(TStockForm& f, const QString& number) {
     f.id->setText(number);

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "catalogue/window/catalogue_windows.h"
 #include "catalogue/window/product_form.h"
 #include "catalogue/window/product_list_form.h"
 #include "controls/al_edit.h"
@@ -35,6 +36,7 @@ TEST_F(ProductReportWindow, OpensFromTheProductEditorAndShowsSortsPrintsAndExpor
   addSale({.id = 4, .date = at(2024, 3, 10, 9, 31), .lines = {{tea, 2, 12.5f, 8}}});  // after the window opened
   ctx.commit();
   registerReportWindows(ctx);
+  registerProductWindows(ctx);  // the catalogue's picker
 
   TProductForm editor(ctx);
   editor.editedProductRef = tea;

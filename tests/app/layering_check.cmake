@@ -1,0 +1,50 @@
+# Run by CTest: cmake -DROOT=<source tree> -DLINKS=<window_links.txt> -P layering_check.cmake.
+# Fails naming every link or include that goes across the layers (see CMakeLists.txt here).
+set(subsystems backup sale catalogue purchasing reports)
+set(faults "")
+
+# Link lines: "<subsystem>_window=lib,lib,..." as CMake resolved them.
+file(STRINGS ${LINKS} lines)
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^([a-z]+)_window=(.*)$" _ "${line}")
+  set(own ${CMAKE_MATCH_1})
+  string(REPLACE "," ";" libs "${CMAKE_MATCH_2}")
+  foreach(lib IN LISTS libs)
+    foreach(other IN LISTS subsystems)
+      if(NOT other STREQUAL own AND (lib STREQUAL other OR lib STREQUAL "${other}_window"))
+        list(APPEND faults "${own}_window links ${lib}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Includes: a subsystem's windows include no other subsystem's windows.
+foreach(own IN LISTS subsystems)
+  file(GLOB sources ${ROOT}/${own}/window/*.h ${ROOT}/${own}/window/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^#include \"[a-z]+/window/")
+    foreach(include IN LISTS includes)
+      string(REGEX MATCH "\"([a-z]+)/window/" _ "${include}")
+      if(NOT CMAKE_MATCH_1 STREQUAL own)
+        file(RELATIVE_PATH shown ${ROOT} ${source})
+        list(APPEND faults "${shown}: ${include}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# The shell includes no work subsystem (and not the program entry above it).
+file(GLOB_RECURSE sources ${ROOT}/shell/*.h ${ROOT}/shell/*.cpp)
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} includes REGEX "^#include \"(backup|sale|catalogue|purchasing|reports|app)/")
+  foreach(include IN LISTS includes)
+    file(RELATIVE_PATH shown ${ROOT} ${source})
+    list(APPEND faults "${shown}: ${include}")
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " shown)
+  message(FATAL_ERROR "Links or includes across the layers:\n  ${shown}")
+endif()
+message(STATUS "layers as they should be")
