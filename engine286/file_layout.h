@@ -98,6 +98,28 @@ constexpr uint32_t kFieldSize = 32;
 constexpr uint32_t kFieldHashTable = 36;
 constexpr uint32_t kFieldTTree = 40;
 
+// Hash index header (an object of kind kHashHeaderObject).
+constexpr uint32_t kHashBucketCount = 0;      // 2^k - 1, whole bucket pages
+constexpr uint32_t kHashLoadCounter = 4;
+constexpr uint32_t kHashFirstBucketPage = 8;  // id of the first of consecutive bucket pages
+constexpr uint32_t kHashBucketsPerPage = kPageSize / 4;  // u32 slot: first item of the chain
+// Hash chain item (kind kHashItemObject).
+constexpr uint32_t kHashItemNext = 0;
+constexpr uint32_t kHashItemRow = 4;
+constexpr uint32_t kHashItemCode = 8;
+
+// T-tree header (kind kTreeHeaderObject): the root node's id.
+constexpr uint32_t kTreeRoot = 0;
+// T-tree node (kind kTreeNodeObject): u32 left, u32 right, i8 balance, pad,
+// u16 count, then up to kTreeNodeCapacity row ids sorted by key.
+constexpr uint32_t kTreeNodeLeft = 0;
+constexpr uint32_t kTreeNodeRight = 4;
+constexpr uint32_t kTreeNodeBalance = 8;
+constexpr uint32_t kTreeNodeCount = 10;
+constexpr uint32_t kTreeNodeItems = 12;
+constexpr uint32_t kTreeNodeCapacity = 125;
+static_assert(kTreeNodeItems + 4 * kTreeNodeCapacity <= 512, "a tree node is 512 bytes");
+
 inline uint32_t get32(const void* base, uint32_t offset) {
   uint32_t v;
   std::memcpy(&v, static_cast<const char*>(base) + offset, 4);

@@ -16,7 +16,7 @@ using H = dbHashIndex;
 struct Header {
   uint32_t count, load;
   oid_t first;
-  uint32_t pages() const { return (count + 1) / 1024; }
+  uint32_t pages() const { return (count + 1) / kHashBucketsPerPage; }
 };
 
 Header headerOf(const dbDatabaseInternal* db, oid_t hashId) {
@@ -30,7 +30,7 @@ Header headerOf(const dbDatabaseInternal* db, oid_t hashId) {
 
 // The bucket page holding `bucket`, reached as a stored link.
 char* bucketPage(dbDatabaseInternal* db, oid_t first, uint32_t bucket, bool writable) {
-  const oid_t page = first + bucket / 1024;
+  const oid_t page = first + bucket / kHashBucketsPerPage;
   char* p = db->linkedObject(page, kPageObject);
   return writable ? db->writableObject(page) : p;
 }
@@ -53,7 +53,7 @@ void forEachItem(dbDatabaseInternal* db, const Header& h, Visit&& visit, PageDon
   uint64_t steps = 0;
   for (uint32_t p = 0; p < h.pages(); p++) {
     const oid_t page = h.first + p;
-    for (uint32_t slot = 0; slot < 1024; slot++) {
+    for (uint32_t slot = 0; slot < kHashBucketsPerPage; slot++) {
       oid_t item = get32(db->linkedObject(page, kPageObject), slot * 4);
       while (item != 0) {
         const oid_t next = get32(H::chainItem(db, item, steps), H::kItemNext);
@@ -68,17 +68,17 @@ void forEachItem(dbDatabaseInternal* db, const Header& h, Visit&& visit, PageDon
 // Moves every item to a table of `newCount` buckets.
 void rebuild(dbDatabaseInternal* db, oid_t hashId, uint32_t newCount) {
   const Header old = headerOf(db, hashId);
-  const oid_t newFirst = newBucketPages(db, (newCount + 1) / 1024);
+  const oid_t newFirst = newBucketPages(db, (newCount + 1) / kHashBucketsPerPage);
   uint32_t load = 0;
   forEachItem(
       db, old,
       [&](oid_t item, oid_t next) {
         const uint32_t b = get32(db->internalObjectAddress(item), H::kItemHash) % newCount;
         char* page = bucketPage(db, newFirst, b, true);
-        const oid_t head = get32(page, (b % 1024) * 4);
+        const oid_t head = get32(page, (b % kHashBucketsPerPage) * 4);
         if (head == 0) load++;
         if (next != head) put32(db->writableObject(item), H::kItemNext, head);
-        put32(bucketPage(db, newFirst, b, true), (b % 1024) * 4, item);
+        put32(bucketPage(db, newFirst, b, true), (b % kHashBucketsPerPage) * 4, item);
       },
       [&](oid_t page) { db->freeInternalObject(page); });
   char* w = db->writableObject(hashId);
@@ -111,7 +111,7 @@ const byte* dbStoredKey(const dbDatabaseInternal* db, oid_t rowId, int type, siz
 oid_t dbHashIndex::chainHead(const dbDatabaseInternal* db, oid_t hashId, uint32_t h) {
   const Header hdr = headerOf(db, hashId);
   const uint32_t b = h % hdr.count;
-  return get32(db->linkedObject(hdr.first + b / 1024, kPageObject), (b % 1024) * 4);
+  return get32(db->linkedObject(hdr.first + b / kHashBucketsPerPage, kPageObject), (b % kHashBucketsPerPage) * 4);
 }
 
 const char* dbHashIndex::chainItem(const dbDatabaseInternal* db, oid_t item, uint64_t& steps) {
@@ -135,7 +135,7 @@ uint32_t dbHashIndex::bucketCountFor(size_t expectedRows) {
 oid_t dbHashIndex::create(dbDatabaseInternal* db, size_t expectedRows) {
   const uint32_t count = bucketCountFor(expectedRows);
   oid_t hashId = db->allocateInternalObject(kHashHeaderObject);
-  oid_t first = newBucketPages(db, (count + 1) / 1024);
+  oid_t first = newBucketPages(db, (count + 1) / kHashBucketsPerPage);
   char* hdr = db->internalObjectAddress(hashId);
   put32(hdr, kBucketCount, count);
   put32(hdr, kLoadCounter, 0);
@@ -156,14 +156,14 @@ void dbHashIndex::insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
   const uint32_t b = h % hdr.count;
   oid_t item = db->allocateInternalObject(kHashItemObject);
   char* page = bucketPage(db, hdr.first, b, true);
-  const oid_t head = get32(page, (b % 1024) * 4);
+  const oid_t head = get32(page, (b % kHashBucketsPerPage) * 4);
   char fresh[12];
   put32(fresh, kItemNext, head);
   put32(fresh, kItemRow, rowId);
   put32(fresh, kItemHash, h);
   const char* it = db->internalObjectAddress(item);
   db->writeThroughFile(size_t(it - db->baseAddress()), fresh, sizeof fresh);
-  db->putWord(page, (b % 1024) * 4, item);
+  db->putWord(page, (b % kHashBucketsPerPage) * 4, item);
   if (head == 0) {
     const char* w = db->writableObject(hashId);
     db->putWord(w, kLoadCounter, get32(w, kLoadCounter) + 2);
@@ -178,7 +178,7 @@ void dbHashIndex::remove(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
   const uint32_t b = h % hdr.count;
   uint64_t steps = 0;
   oid_t prev = 0;
-  oid_t item = get32(bucketPage(db, hdr.first, b, false), (b % 1024) * 4);
+  oid_t item = get32(bucketPage(db, hdr.first, b, false), (b % kHashBucketsPerPage) * 4);
   while (item != 0 && get32(chainItem(db, item, steps), kItemRow) != rowId) {
     prev = item;
     item = get32(db->internalObjectAddress(item), kItemNext);
@@ -188,7 +188,7 @@ void dbHashIndex::remove(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
   if (prev != 0) {
     db->putWord(db->writableObject(prev), kItemNext, next);
   } else {
-    db->putWord(bucketPage(db, hdr.first, b, true), (b % 1024) * 4, next);
+    db->putWord(bucketPage(db, hdr.first, b, true), (b % kHashBucketsPerPage) * 4, next);
     if (next == 0) {
       const char* w = db->writableObject(hashId);
       db->putWord(w, kLoadCounter, get32(w, kLoadCounter) - 1);
@@ -211,8 +211,12 @@ void dbHashIndex::find(dbDatabaseInternal* db, oid_t hashId, dbSearchContext& sc
     if (get32(it, kItemHash) == h) {
       size_t length = 0;
       const byte* key = dbStoredKey(db, rowId, sc.type, sc.sizeofType, sc.offs, &length);
-      bool equal = isString ? length == keySize && std::memcmp(key, sc.firstKey, keySize) == 0
-                            : dbCompareKeys(sc.type, sc.sizeofType, sc.comparator, key, sc.firstKey) == 0;
+      // The code is over the key's bytes, so equal keys are equal bytes
+      // (raw binary keys compare by the field's own comparison).
+      const bool equal = length == keySize &&
+                         (sc.type == dbField_rawBinary && sc.comparator != nullptr
+                              ? sc.comparator(key, sc.firstKey, keySize) == 0
+                              : std::memcmp(key, sc.firstKey, keySize) == 0);
       if (equal && (!sc.condition || sc.condition(rowId))) {
         if (!sc.add(rowId)) return;
       }
@@ -281,7 +285,8 @@ int dbCompareKeys(int type, size_t size, dbFieldDescriptor::KeyCompare comparato
       load(y, b);
       return x > y ? 1 : x == y ? 0 : -1;
     }
-    case dbField_reference: {
+    case dbField_reference:
+    case dbField_array: {  // an array by its element count
       uint32_t x, y;
       load(x, a);
       load(y, b);

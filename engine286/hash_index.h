@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine286/file_layout.h"
 #include "engine286/index_search.h"
 #include "engine286/types.h"
 
@@ -41,7 +42,9 @@ class dbHashIndex {
   static oid_t chainHead(const dbDatabaseInternal* db, oid_t hashId, uint32_t h);
   static const char* chainItem(const dbDatabaseInternal* db, oid_t item, uint64_t& steps);
 
-  // Stored layout of the header and of an item.
-  static constexpr uint32_t kBucketCount = 0, kLoadCounter = 4, kFirstBucketPage = 8;
-  static constexpr uint32_t kItemNext = 0, kItemRow = 4, kItemHash = 8;
+  // Stored layout of the header and of an item (see file_layout.h).
+  static constexpr uint32_t kBucketCount = dbLayout::kHashBucketCount, kLoadCounter = dbLayout::kHashLoadCounter,
+                            kFirstBucketPage = dbLayout::kHashFirstBucketPage;
+  static constexpr uint32_t kItemNext = dbLayout::kHashItemNext, kItemRow = dbLayout::kHashItemRow,
+                            kItemHash = dbLayout::kHashItemCode;
 };

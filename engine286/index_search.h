@@ -31,8 +31,12 @@ struct dbSearchContext {
 
 // Compares two keys of one stored type (see above for what a key points at):
 // bool as unsigned byte, integers signed, reals numerically (a pair that is
-// neither greater nor equal counts as less), references unsigned, strings byte
-// by byte, raw binary by the comparator.
+// neither greater nor equal counts as less), references unsigned, arrays by
+// their element count (the first u32 of the stored field), strings byte by
+// byte, raw binary by the comparator. The one order of keys: the T-tree's, and
+// the ORDER BY of a field (which only places NaN after every number).
+// A hash index matches a key by its bytes (its code is over them), raw binary
+// by the comparator.
 int dbCompareKeys(int type, size_t size, dbFieldDescriptor::KeyCompare comparator, const void* a, const void* b);
 
 // The stored key of row `rowId` for the key field of stored `type`, `width`

@@ -14,6 +14,7 @@
 #include "engine286/expr_node.h"
 #include "engine286/field_descriptor.h"
 #include "engine286/file_layout.h"
+#include "engine286/index_search.h"
 #include "engine286/query.h"
 #include "engine286/search_backend.h"
 #include "engine286/table_descriptor.h"
@@ -586,11 +587,26 @@ void startFrom(Context& c, dbQuery& q) {
   if (q.order != nullptr) sortSelection(c.db, c.cursor, q.order);
 }
 
+template <class T>
+T load(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 int compareField(const dbFieldDescriptor* f, const char* ra, const char* rb) {
   uint32_t off = static_cast<uint32_t>(f->storedOffset);
   if (f->storedType == dbField_string)
     return std::strcmp(ra + dbLayout::get32(ra, off + 4), rb + dbLayout::get32(rb, off + 4));
-  return dbSearchBackend::compareFieldValues(f, ra + off, rb + off, true);
+  const char* a = ra + off;
+  const char* b = rb + off;
+  if (f->storedType == dbField_real4 || f->storedType == dbField_real8) {
+    // A NaN sorts after every number (the index order counts it as less).
+    const bool nanA = f->storedType == dbField_real4 ? std::isnan(load<float>(a)) : std::isnan(load<double>(a));
+    const bool nanB = f->storedType == dbField_real4 ? std::isnan(load<float>(b)) : std::isnan(load<double>(b));
+    if (nanA || nanB) return nanA == nanB ? 0 : nanA ? 1 : -1;
+  }
+  return dbCompareKeys(f->storedType, f->storedWidth, f->keyCompare, a, b);
 }
 
 }  // namespace

@@ -16,13 +16,6 @@ struct dbExprNode;
 
 namespace dbSearchBackend {
 
-// Compares two values of a field's type: numbers by value, references and
-// arrays (by element count) as unsigned ids, strings byte-wise (a and b point
-// at the texts), raw binary with the field's comparison. With `nanLast` a NaN
-// sorts after every number (the selection sort); without, a pair that is
-// neither greater nor equal counts as less (the T-tree's order).
-int compareFieldValues(const dbFieldDescriptor* f, const void* a, const void* b, bool nanLast);
-
 // The schema generation a compiled query must match.
 uint32_t schemaVersion(dbDatabase& db);
 // Compiles the query for the table with the calling thread's compiler; false
@@ -34,6 +27,8 @@ bool evaluate(dbDatabase& db, const dbExprNode* condition, oid_t oid, const dbTa
 // An ORDER BY expression evaluated for two records and compared.
 int compareExpressionKeys(dbDatabase& db, const dbExprNode* expr, const dbTableDescriptor* table, oid_t a, oid_t b);
 
+// Index searches through the index classes (hash_index.h, tree_index.h),
+// counted in dbSearch::statistics().indexProbes.
 // Appends to the cursor every record whose field equals the key (hash index),
 // that also passes the filter.
 void hashFind(dbDatabase& db, dbAnyCursor& cursor, const dbFieldDescriptor* field, const void* key,

@@ -402,6 +402,7 @@ struct Tree {
   bool walk(oid_t n, dbSearchContext& sc, bool ascending) const {
     if (n == 0) return true;
     T::Level level(bounds, n);
+    sc.probes += 1;
     const char* p = node(n);
     if (!walk(ascending ? left(p) : right(p), sc, ascending)) return false;
     p = node(n);
@@ -417,13 +418,13 @@ struct Tree {
 };
 
 void setRoot(dbDatabaseInternal* db, oid_t treeId, oid_t root) {
-  if (T::rootOf(db, treeId) != root) put32(db->writableObject(treeId), 0, root);
+  if (T::rootOf(db, treeId) != root) put32(db->writableObject(treeId), kTreeRoot, root);
 }
 
 }  // namespace
 
 oid_t dbTreeIndex::rootOf(const dbDatabaseInternal* db, oid_t treeId) {
-  return get32(db->linkedObject(treeId, kTreeHeaderObject), 0);
+  return get32(db->linkedObject(treeId, kTreeHeaderObject), kTreeRoot);
 }
 
 const char* dbTreeIndex::node(const dbDatabaseInternal* db, oid_t node) {
@@ -440,7 +441,7 @@ dbTreeIndex::Level::Level(Bounds& bounds, oid_t node) : bounds_(bounds) {
 
 oid_t dbTreeIndex::create(dbDatabaseInternal* db) {
   oid_t id = db->allocateInternalObject(kTreeHeaderObject);
-  put32(db->internalObjectAddress(id), 0, 0);
+  put32(db->internalObjectAddress(id), kTreeRoot, 0);
   return id;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine286/file_layout.h"
 #include "engine286/index_search.h"
 #include "engine286/types.h"
 
@@ -54,8 +55,10 @@ class dbTreeIndex {
     Bounds& bounds_;
   };
 
-  static constexpr int kPageItems = 125;
+  static constexpr int kPageItems = int(dbLayout::kTreeNodeCapacity);
   static constexpr int kBorrowThreshold = 123;  // a node this full or less borrows on removal
-  // Stored layout of a node.
-  static constexpr uint32_t kLeft = 0, kRight = 4, kBalance = 8, kCount = 10, kItems = 12;
+  // Stored layout of a node (see file_layout.h).
+  static constexpr uint32_t kLeft = dbLayout::kTreeNodeLeft, kRight = dbLayout::kTreeNodeRight,
+                            kBalance = dbLayout::kTreeNodeBalance, kCount = dbLayout::kTreeNodeCount,
+                            kItems = dbLayout::kTreeNodeItems;
 };
