@@ -286,6 +286,14 @@ void dbDatabaseInternal::takeOverCommittedState() {
 
 bool dbDatabase::acquireLock(dbLockMode mode) {
   dbDatabaseThreadContext* ctx = threadContext();
+  // A lock the thread holds already covers the request: while it is held no
+  // other thread or process changes the file, its mapping or its roots, so
+  // nothing needs taking up again. A stopped database, or a write lock whose
+  // owner is no longer this thread, goes the long way below.
+  if (flushError() == 0 && (ctx->writeLocked ? monitor_->ownerThreadId == ctx->threadId
+                                             : mode == readLock && ctx->readLocked)) {
+    return true;
+  }
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
   assertOrThrow(slot >= 0, "Lock of a database that is not open");
