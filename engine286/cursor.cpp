@@ -205,6 +205,7 @@ bool dbAnyCursor::next() {
     selection.pos = 0;
   }
   currentOid = selection.current();
+  readAhead(1);
   return true;
 }
 
@@ -227,7 +228,18 @@ bool dbAnyCursor::prev() {
     selection.pos--;
   }
   currentOid = selection.current();
+  readAhead(-1);
   return true;
+}
+
+void dbAnyCursor::readAhead(int direction) const {
+  constexpr int64_t kEntriesAhead = 16, kRowsAhead = 8;
+  const dbSelection::segment* s = selection.curr;
+  const dbDatabaseInternal& db = dbInternal(*database);
+  const int64_t entry = int64_t(selection.pos) + direction * kEntriesAhead;
+  const int64_t row = int64_t(selection.pos) + direction * kRowsAhead;
+  if (entry >= 0 && entry < s->nRows) db.prefetchEntry(s->rows[entry]);
+  if (row >= 0 && row < s->nRows) db.prefetchObject(s->rows[row]);
 }
 
 // A walk along the row list never goes further from where it started than

@@ -130,5 +130,8 @@ class dbAnyCursor : public dbCursorLink {
   static constexpr uint32_t kWalkedTableRows = 64;
   bool walkFindsTable(oid_t oid, oid_t first, oid_t last, uint32_t steps) const;
   void countWalkStep(int direction);
+  // Brings the rows a few places further in the selection's direction of
+  // reading into the cache (hints only).
+  void readAhead(int direction) const;
   void forgetTableRows();
 };

@@ -107,6 +107,29 @@ class dbDatabaseInternal {
   // --- object index
   char* baseAddress() const { return base_; }
   uint32_t objectEntry(oid_t id) const { return currIndex()[id]; }
+  // Cache hints for a walk that knows which ids it reads next: the id's
+  // object index entry, and the object its entry names (its first two cache
+  // lines; read it a few steps after its entry). Hints only: nothing is
+  // checked or read for the caller.
+  void prefetchEntry(oid_t id) const {
+    if (id < currIndexUsed_) prefetch(currIndex() + id);
+  }
+  void prefetchObject(oid_t id) const {
+    if (id >= currIndexUsed_) return;
+    const uint64_t offset = currIndex()[id] & ~dbLayout::kNotRecordBits;
+    if (offset + 128 > dbLayout::get32(base_, dbLayout::kHdrFileSize)) return;
+    prefetch(base_ + offset);
+    prefetch(base_ + offset + 64);
+  }
+  // A hint the compiler keeps (a function whose only work is a built-in
+  // prefetch counts as doing nothing, and its calls are dropped).
+  static void prefetch(const void* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+  }
   // Address of a live record; checkFailed when the id names no record, a
   // damaged file (below) when the record does not lie inside the file.
   char* objectAddress(oid_t id) const;

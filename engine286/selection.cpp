@@ -6,7 +6,10 @@
 
 void dbSelection::add(oid_t oid) {
   if (last == nullptr || last->nRows == segmentCapacity) {
-    segment* s = new segment;
+    segment* s = spare_ != nullptr ? spare_ : new segment;
+    spare_ = nullptr;
+    s->nRows = 0;
+    s->next = nullptr;
     s->prev = last;
     if (last != nullptr) {
       last->next = s;
@@ -32,7 +35,11 @@ void dbSelection::reverse() {
 void dbSelection::clear() {
   for (segment* s = first; s != nullptr;) {
     segment* next = s->next;
-    delete s;
+    if (spare_ == nullptr) {
+      spare_ = s;
+    } else {
+      delete s;
+    }
     s = next;
   }
   first = last = curr = nullptr;

@@ -34,7 +34,10 @@ class dbSelection {
   uint32_t pos = 0;
 
   dbSelection() = default;
-  ~dbSelection() { clear(); }
+  ~dbSelection() {
+    clear();
+    delete spare_;
+  }
   dbSelection(const dbSelection&) = delete;
   dbSelection& operator=(const dbSelection&) = delete;
 
@@ -44,7 +47,9 @@ class dbSelection {
   // Reverses the order of all ids (segments keep their ids, in reverse).
   void reverse();
 
-  // Frees every segment; the selection is then empty with no position.
+  // Frees every segment (one is kept aside for the next ids, so that a
+  // cursor moving from record to record allocates nothing); the selection is
+  // then empty with no position.
   void clear();
 
   // Moves every segment of `other` after this selection's last (the counts add
@@ -75,4 +80,7 @@ class dbSelection {
 
   // The id at the current position, 0 without one.
   oid_t current() const { return curr != nullptr && pos < curr->nRows ? curr->rows[pos] : 0; }
+
+ private:
+  segment* spare_ = nullptr;  // an emptied segment, outside the chain
 };

@@ -18,7 +18,10 @@ class dbSortedOids {
   // Replaces the held ids by `ids`, sorted. Returns false (holding nothing)
   // when `ids` is empty.
   bool build(std::vector<oid_t> ids);
-  void clear() { ids_.clear(); }
+  void clear() {
+    ids_.clear();
+    slots_.clear();
+  }
 
   // Index of `id` among the held ids, or -1.
   int4 find(oid_t id) const;
@@ -29,4 +32,8 @@ class dbSortedOids {
 
  private:
   std::vector<oid_t> ids_;
+  // When the ids are distinct and lie close together (a table's rows): the
+  // index of each id from the first, -1 for the ids between; find() then
+  // looks up instead of searching.
+  std::vector<int4> slots_;
 };

@@ -359,13 +359,25 @@ struct Tree {
   }
 
   // ---- searches; each returns false when the search must stop
+  bool belowHigh(oid_t rowId, const dbSearchContext& sc) const {
+    if (sc.lastKey == nullptr) return true;
+    int c = compare(key(rowId), sc.lastKey);
+    return c < 0 || (c == 0 && sc.lastKeyInclusive);
+  }
   bool take(oid_t rowId, dbSearchContext& sc) const {
-    if (sc.lastKey != nullptr) {
-      int c = compare(key(rowId), sc.lastKey);
-      if (c > 0 || (c == 0 && !sc.lastKeyInclusive)) return false;
-    }
     if (sc.condition && !sc.condition(rowId)) return true;
     return sc.add(rowId);
+  }
+  // The rows a search reads next are read from memory ahead: their entries
+  // some steps before, the rows a few steps before.
+  static constexpr int kEntriesAhead = 16, kRowsAhead = 8;
+  void readAhead(const char* p, int i, int cnt) const {
+    if (i + kEntriesAhead < cnt) db->prefetchEntry(item(p, i + kEntriesAhead));
+    if (i + kRowsAhead < cnt) db->prefetchObject(item(p, i + kRowsAhead));
+  }
+  void readAheadFrom(const char* p, int start, int cnt) const {
+    for (int i = start; i < start + kEntriesAhead && i < cnt; i++) db->prefetchEntry(item(p, i));
+    for (int i = start; i < start + kRowsAhead && i < cnt; i++) db->prefetchObject(item(p, i));
   }
   bool passesLow(oid_t rowId, const dbSearchContext& sc) const {
     int c = compare(key(rowId), sc.firstKey);
@@ -394,7 +406,14 @@ struct Tree {
       return false;
     }
     p = node(n);
-    for (int i = start; i < count(p); i++) {
+    const int items = count(p);
+    readAheadFrom(p, start, items);
+    // Keys ascend within the node: when its last lies below the high bound,
+    // so do all of them.
+    const bool whole = belowHigh(item(p, items - 1), sc);
+    for (int i = start; i < items; i++) {
+      readAhead(p, i, items);
+      if (!whole && !belowHigh(item(p, i), sc)) return false;
       if (!take(item(p, i), sc)) return false;
     }
     return find(right(node(n)), sc);
@@ -407,7 +426,9 @@ struct Tree {
     if (!walk(ascending ? left(p) : right(p), sc, ascending)) return false;
     p = node(n);
     const int cnt = count(p);
+    readAheadFrom(p, 0, cnt);
     for (int i = 0; i < cnt; i++) {
+      if (ascending) readAhead(p, i, cnt);
       oid_t rowId = item(p, ascending ? i : cnt - 1 - i);
       if (sc.condition && !sc.condition(rowId)) continue;
       if (!sc.add(rowId)) return false;

@@ -11,14 +11,15 @@ namespace {
 
 TEST(SortedOids, FindsEveryIdAtItsSortedIndex) {
   std::vector<std::vector<oid_t>> inputs = {
-      {8194}, {9000, 8194}, {8300, 8200, 8250, 9999, 8194, 8201}, {8196, 8195, 8194, 8197}, {10, 20, 30, 40, 50}};
+      {8194}, {9000, 8194}, {8300, 8200, 8250, 9999, 8194, 8201}, {8196, 8195, 8194, 8197}, {10, 20, 30, 40, 50},
+      {2000000, 8194, 70000}};  // ids far apart are searched, ids close together looked up
   for (const auto& input : inputs) {
     dbSortedOids s;
     ASSERT_TRUE(s.build(input));
     ASSERT_EQ(s.size(), input.size());
     for (size_t i = 1; i < s.size(); ++i) EXPECT_LT(s[i - 1], s[i]);
     for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s.find(s[i]), int4(i));
-    for (oid_t absent : {oid_t(0), oid_t(8193), oid_t(8195 + 100000), oid_t(15), oid_t(45)}) {
+    for (oid_t absent : {oid_t(0), oid_t(8193), oid_t(8195 + 100000), oid_t(15), oid_t(45), oid_t(1999999), oid_t(2000001)}) {
       bool held = false;
       for (oid_t id : input) held = held || id == absent;
       if (!held) {
