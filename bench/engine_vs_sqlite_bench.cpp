@@ -40,7 +40,7 @@
 //   pays a lock per look-up that the other does not.
 // - Queries: SQLite's statements are prepared once and reset; the engine's queries are built once
 //   (EngineQuery, the one place a newer compiled query form goes), compiled at their first select
-//   and run again with new values bound by address: neither side parses per look-up.
+//   and run again with new values bound into their slots: neither side parses per look-up.
 // - Order: both sides ask for the same order and get it the cheap natural way, through the index
 //   the condition uses; the run stops when either side sorts (SQLite's query plan, the engine's
 //   count of sorts), so that no side is timed on a sort the other leaves out.
@@ -83,6 +83,7 @@
 #include "engine286/describers.h"
 #include "engine286/insert_record.h"
 #include "engine286/mapped_file.h"
+#include "engine286/prepared_query.h"
 #include "engine286/query.h"
 #include "engine286/search.h"
 #include "engine286/typed_cursor.h"
@@ -224,33 +225,41 @@ void timedOnFreshStore(benchmark::State& state, Open open, Work work) {
 // The engine's counterpart of SQLite's prepared statements, and the one place
 // where the engine's read cases build and run their queries: a newer compiled
 // query form of the engine is swapped in here and nowhere else.
-// Each query is built once per case and run again with new values: dbQuery
-// keeps the form compiled at its first select (for its table and schema) and
-// reads its values through the bound addresses at each select.
-using EngineQuery = dbQuery;
+// Each query is built once per case and run again with new values: a
+// dbPreparedQuery keeps the form compiled at its first select (for its table)
+// and takes the case's variables into its slots at each run, as SQLite's side
+// binds its values to its prepared statement.
+struct EngineQuery {
+  dbPreparedQuery prepared;
+  const char* const* text = nullptr;  // the case's variables, read at each run
+  const int4* from = nullptr;
+  const int4* till = nullptr;
+};
 
-// A product by its hashed number; `key` is read at each select.
+// A product by its hashed number; `key` is read at each run.
 void buildProductById(EngineQuery& q, const char* const* key) {
-  q.appendText("id=").appendElement(dbqStringPtr, key);
+  q.prepared.text("id=").slot(dbPreparedQuery::kText);
+  q.text = key;
 }
 
-// Orders not cancelled dated from `from` to `till` (seconds), newest first:
-// the date index gives them in that order, no sort.
+// Orders not cancelled dated from `from` to `till` (seconds), in date order
+// (`order` "" or " desc"): the date index gives them in that order, no sort.
+void buildOrdersByDate(EngineQuery& q, const int4* from, const int4* till, const char* order) {
+  q.prepared.text("transDate.stamp between ").slot(dbPreparedQuery::kInt4).text(" and ").slot(dbPreparedQuery::kInt4);
+  q.prepared.text(std::string(" and cancel=false order by transDate.stamp") + order);
+  q.from = from;
+  q.till = till;
+}
 void buildOrdersNewestFirst(EngineQuery& q, const int4* from, const int4* till) {
-  q.appendText("transDate.stamp between ").appendInt4(from).appendText(" and ").appendInt4(till);
-  q.appendText(" and cancel=false order by transDate.stamp desc");
+  buildOrdersByDate(q, from, till, " desc");
 }
-
-// Orders not cancelled dated from `from` to `till` (seconds), oldest first:
-// the date index gives them in that order, no sort.
-void buildOrdersOldestFirst(EngineQuery& q, const int4* from, const int4* till) {
-  q.appendText("transDate.stamp between ").appendInt4(from).appendText(" and ").appendInt4(till);
-  q.appendText(" and cancel=false order by transDate.stamp");
-}
+void buildOrdersOldestFirst(EngineQuery& q, const int4* from, const int4* till) { buildOrdersByDate(q, from, till, ""); }
 
 template <class T>
 int runQuery(dbCursor<T>& cursor, EngineQuery& q) {
-  return cursor.selectByQuery(q);
+  if (q.text != nullptr) q.prepared.set(0, *q.text);
+  if (q.from != nullptr) q.prepared.set(0, *q.from).set(1, *q.till);
+  return cursor.selectByQuery(q.prepared.query());
 }
 
 // ---------------------------------------------------------------- engine

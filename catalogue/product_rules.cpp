@@ -5,6 +5,7 @@
 
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
+#include "model/number_lookup.h"
 #include "model/package.h"
 #include "model/package_item.h"
 #include "model/product.h"
@@ -161,10 +162,8 @@ ProductSelection fillProductTable(const ProductFilter& filter, qb::GridTable& ta
 }
 
 dbReference<Product> productById(std::string_view id) {
-  dbQuery q;
-  q.appendText("id=").bindText(id);
   vexalCursor<Product> c;
-  return c.selectByQuery(q) > 0 ? c.currentReference() : dbReference<Product>();
+  return c.selectByQuery(byTextNumber<Product>(id)) > 0 ? c.currentReference() : dbReference<Product>();
 }
 
 bool hasStockHistory(dbReference<Product> product) {

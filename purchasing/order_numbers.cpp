@@ -4,6 +4,7 @@
 
 #include "catalogue/product_rules.h"
 #include "engine286/query.h"
+#include "model/number_lookup.h"
 #include "model/purchase_order.h"
 #include "model/setting.h"
 #include "model/vexal_cursor.h"
@@ -31,10 +32,8 @@ std::optional<std::int32_t> parseOrderNumber(std::string_view typed) {
 }
 
 dbReference<PurchaseOrder> orderWithNumber(std::int32_t number, dbReference<PurchaseOrder> except) {
-  dbQuery q;
-  q.appendText("id=").appendInt4(&number);
   vexalCursor<PurchaseOrder> c;
-  if (c.selectByQuery(q) > 0) {
+  if (c.selectByQuery(byIntNumber<PurchaseOrder>(number)) > 0) {
     do {
       if (c.currentReference() != except) return c.currentReference();
     } while (c.next());

@@ -6,6 +6,7 @@
 #include "engine286/insert_record.h"
 #include "engine286/query.h"
 #include "model/date_conversion.h"
+#include "model/number_lookup.h"
 #include "model/purchase_order.h"
 #include "model/sale_order.h"
 #include "model/vexal_cursor.h"
@@ -25,9 +26,7 @@ double markOf(const Supplier&) { return 0; }
 
 template <class T>
 int selectByNumber(vexalCursor<T>& c, const std::string& number) {
-  dbQuery q;
-  q.appendText("id=").bindText(number);
-  return c.selectByQuery(q);
+  return c.selectByQuery(byTextNumber<T>(number));
 }
 
 // The first and last dates of the orders the query selects, ascending by date.

@@ -6,6 +6,7 @@
 #include "model/cp950_text.h"
 #include "model/date_conversion.h"
 #include "model/employee.h"
+#include "model/number_lookup.h"
 #include "model/stock_cost.h"
 #include "model/vexal_cursor.h"
 #include "common/number_rule.h"
@@ -78,10 +79,8 @@ std::vector<CorrectionRow> corrections(std::int32_t from, std::int32_t to, const
 }
 
 dbReference<Product> productByNumber(const std::string& number) {
-  dbQuery q;
-  q.appendText("id=").bindText(number);
   vexalCursor<Product> p;
-  if (p.selectByQuery(q) > 0) return p.currentReference();
+  if (p.selectByQuery(byTextNumber<Product>(number)) > 0) return p.currentReference();
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include "model/cp950_text.h"
 #include "model/customer.h"
 #include "model/date_conversion.h"
+#include "model/number_lookup.h"
 #include "model/product.h"
 #include "model/sale_item.h"
 #include "model/sale_order.h"
@@ -32,10 +33,8 @@ std::optional<ProductFacts> productFacts(const dbReference<Product>& product) {
 }
 
 dbReference<Product> productWithNumber(std::string_view number) {
-  dbQuery q;
-  q.appendText("id=").bindText(number);
   vexalCursor<Product> p;
-  if (p.selectByQuery(q) > 0) return p.currentReference();
+  if (p.selectByQuery(byTextNumber<Product>(number)) > 0) return p.currentReference();
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "model/customer.h"
 #include "model/customer_category.h"
 #include "model/employee.h"
+#include "model/number_lookup.h"
 #include "model/option.h"
 #include "model/option_category.h"
 #include "model/package.h"
@@ -527,10 +528,8 @@ void SaleSession::enterCustomerNumber(const std::string& number) {
     selectReceive();
     return;
   }
-  dbQuery q;
-  q.appendText("id=").bindText(number);
   vexalCursor<Customer> c;
-  if (c.selectByQuery(q) > 0) {
+  if (c.selectByQuery(byTextNumber<Customer>(number)) > 0) {
     applyCustomer(c.currentReference());
     receive_ = totalText();
     if (focus_ != Focus::CustomerId) selectReceive();
@@ -708,11 +707,8 @@ void SaleSession::keypad(const std::string& key, std::optional<TextSelection> sh
 // ---------------------------------------------------------------- end of a sale
 
 bool SaleSession::numberTaken(int number) {
-  dbQuery q;
-  std::int32_t n = number;
-  q.appendText("id=").addInt4(&n);
   vexalCursor<SaleOrder> c;
-  return c.selectByQuery(q) > 0;
+  return c.selectByQuery(byIntNumber<SaleOrder>(number)) > 0;
 }
 
 CheckoutResult SaleSession::checkout() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cursor_fixture.h"
+#include "engine286/prepared_query.h"
 #include "engine286/query.h"
 #include "error_lines.h"
 
@@ -302,4 +303,45 @@ TEST_F(CursorFixture, StartFromFollowsReferencesOnce) {
   EXPECT_EQ(all, (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(order("n != 2 start from first follow by next, kids order by n desc"), (std::vector<int>{5, 4, 3, 1}));
   EXPECT_EQ(order("start from last follow by next"), (std::vector<int>{6}));
+}
+
+// A prepared lookup compiles once and selects by each new value it is given,
+// copied in (the caller's text may go away) and compared as a value.
+TEST_F(CursorFixture, PreparedQueryRunsAgainWithNewValuesWithoutRecompiling) {
+  for (const char* id : {"A1", "B2", "x' or 'a'='a", "50%"}) {
+    Product p;
+    p.id = id;
+    p.name = id;
+    insert(p);
+  }
+  addOrders(9);
+  dbPreparedQuery byId = dbPreparedQuery::of("id=", dbPreparedQuery::kText);
+  dbPreparedQuery byName;
+  byName.text("name like ").patternSlot(dbQuery::matchPrefix);
+  dbPreparedQuery orders;
+  orders.text("id>=").slot(dbPreparedQuery::kInt4).text(" and cancel=false");
+  vexalCursor<Product> products;
+  vexalCursor<SaleOrder> sales;
+  struct Case {
+    const char* value;
+    int byId, byName;
+  } cases[] = {{"B2", 1, 1}, {"A1", 1, 1}, {"x' or 'a'='a", 1, 1}, {"Z9", 0, 0}, {"50", 0, 1}, {"", 0, 4}};
+  const dbExprNode* compiled = nullptr;
+  for (const Case& c : cases) {
+    std::string typed = c.value;
+    dbQuery& q = byId.bind(typed);
+    typed.assign(typed.size(), '?');
+    clearCounters();
+    EXPECT_EQ(products.selectByQuery(q), c.byId) << c.value;
+    EXPECT_EQ(counters().scannedRecords, 0u) << "through the hash index: " << c.value;
+    if (compiled == nullptr) compiled = q.tree;
+    EXPECT_EQ(q.tree, compiled) << "compiled once";
+    EXPECT_EQ(products.selectByQuery(byName.bind(std::string(c.value))), c.byName) << c.value;
+  }
+  const std::pair<int, int> fromAndCount[] = {{1, 6}, {7, 2}, {10, 0}};
+  for (auto [from, count] : fromAndCount) {
+    EXPECT_EQ(sales.selectByQuery(orders.bind(std::int32_t(from))), count) << from;
+  }
+  EXPECT_THROW(orders.set(0, std::string_view("7")), dbException);
+  EXPECT_THROW(orders.set(1, std::int32_t(7)), dbException);
 }
