@@ -89,8 +89,10 @@ void dbAnyCursor::onRecordChanged(oid_t oid, bool removed) {
   if (currentOid != oid) return;
   if (removed) {
     currentOid = 0;
-  } else if (recordBuffer != nullptr && !updateInProgress && rowInBounds(oid)) {
-    tableDescriptor->fieldList->copyStoredFields(recordBuffer, reinterpret_cast<const byte*>(database->objectAddress(oid)));
+  } else if (recordBuffer != nullptr && !updateInProgress) {
+    if (const char* row = rowInBounds(oid)) {
+      tableDescriptor->fieldList->copyStoredFields(recordBuffer, reinterpret_cast<const byte*>(row));
+    }
   }
 }
 
@@ -101,14 +103,14 @@ bool dbAnyCursor::isLive(oid_t oid) const {
   return (database->objectEntry(oid) & dbLayout::kNotRecordBits) == 0;
 }
 
-bool dbAnyCursor::rowInBounds(oid_t oid) const {
-  if (!isLive(oid)) return false;
+const char* dbAnyCursor::rowInBounds(oid_t oid) const {
+  if (!isLive(oid)) return nullptr;
   uint64_t offset = database->objectEntry(oid);
   const char* row = database->objectAddress(oid);
   uint64_t size = dbLayout::get32(row, dbLayout::kRowSize);
-  if (size < tableDescriptor->fixedSize || offset + size > database->fileSize()) return false;
-  if (tableDescriptor->fieldList == nullptr) return true;
-  return levelInBounds(tableDescriptor->fieldList, reinterpret_cast<const byte*>(row), size, 0);
+  if (size < tableDescriptor->fixedSize || offset + size > database->fileSize()) return nullptr;
+  if (tableDescriptor->fieldList == nullptr) return row;
+  return levelInBounds(tableDescriptor->fieldList, reinterpret_cast<const byte*>(row), size, 0) ? row : nullptr;
 }
 
 void dbAnyCursor::checkInTable(oid_t oid) const {
@@ -155,9 +157,9 @@ bool dbAnyCursor::walkFindsTable(oid_t oid, oid_t first, oid_t last, uint32_t st
 }
 
 void dbAnyCursor::fetchCurrent() {
-  if (!rowInBounds(currentOid)) dbCheckFailed("Object %u is no record of table %s", currentOid, tableDescriptor->name);
-  tableDescriptor->fieldList->copyStoredFields(recordBuffer,
-                                               reinterpret_cast<const byte*>(database->objectAddress(currentOid)));
+  const char* row = rowInBounds(currentOid);
+  if (row == nullptr) dbCheckFailed("Object %u is no record of table %s", currentOid, tableDescriptor->name);
+  tableDescriptor->fieldList->copyStoredFields(recordBuffer, reinterpret_cast<const byte*>(row));
 }
 
 void dbAnyCursor::fetchIfPrefetch() {

@@ -95,7 +95,8 @@ class dbAnyCursor : public dbCursorLink {
 
   bool isLive(oid_t oid) const;           // a live record (any table)
   bool belongsToTable(oid_t oid) const;   // a live record of this cursor's table
-  bool rowInBounds(oid_t oid) const;      // row large enough, strings and arrays inside it
+  // The row, when it is large enough and its strings and arrays lie inside it; null otherwise.
+  const char* rowInBounds(oid_t oid) const;
   // Throws dbException(checkFailed) naming the id and the table unless belongsToTable(oid).
   void checkInTable(oid_t oid) const;
 
