@@ -342,6 +342,8 @@ TEST_F(CursorFixture, PreparedQueryRunsAgainWithNewValuesWithoutRecompiling) {
   for (auto [from, count] : fromAndCount) {
     EXPECT_EQ(sales.selectByQuery(orders.bind(std::int32_t(from))), count) << from;
   }
+  qbtest::ErrorLines errors;
   EXPECT_THROW(orders.set(0, std::string_view("7")), dbException);
   EXPECT_THROW(orders.set(1, std::int32_t(7)), dbException);
+  EXPECT_EQ(errors.take(), "Slot 0 of a prepared query holds another type\nPrepared query has no slot 1\n");
 }
