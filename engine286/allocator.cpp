@@ -1,5 +1,5 @@
-// Space allocation of dbDatabase: the bitmap allocator over 16-byte quanta,
-// object ids, index and file growth.
+// The space allocator (space_allocator.h): the bitmap allocator over 16-byte
+// quanta, object ids, index and file growth.
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine286/database.h"
+#include "engine286/space_allocator.h"
+#include "engine286/exception.h"
 #include "engine286/space_audit.h"
 
 using namespace dbLayout;
@@ -45,130 +46,7 @@ const ByteTables kTables;
 
 }  // namespace
 
-namespace {
-
-enum class EntryFault { none, beyondIndex, freeId, otherKind, outsideFile };
-
-}  // namespace
-
-// Every object address is checked against the object index and the mapped
-// file, in one place: a damaged entry, link or row size is reported, never
-// read outside the image. `kind` < 0 accepts any internal kind.
-// Inlined: it stands on the path of every object read.
-static inline __attribute__((always_inline)) EntryFault checkEntry(const uint32_t* index, uint32_t used,
-                                                                   const char* base, uint64_t fileSize, oid_t id,
-                                                                   int kind) {
-  if (id >= used) return EntryFault::beyondIndex;
-  const uint32_t entry = index[id];
-  if (entry & kFreeEntry) return EntryFault::freeId;
-  const uint32_t found = entry & kInternalBits;
-  if (kind >= 0 ? found != uint32_t(kind) : found == kRowObject) return EntryFault::otherKind;
-  const uint64_t offset = entry & ~kInternalBits;
-  if (found != kRowObject) return offset + kKindSize[found] <= fileSize ? EntryFault::none : EntryFault::outsideFile;
-  if (offset + kRowFrameSize > fileSize) return EntryFault::outsideFile;
-  const uint32_t size = get32(base + offset, kRowSize);
-  return size >= kRowFrameSize && offset + size <= fileSize ? EntryFault::none : EntryFault::outsideFile;
-}
-
-void dbDatabaseInternal::reportCorruption(const char* format, ...) const {
-  char found[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(found, sizeof found, format, args);
-  va_end(args);
-  const std::string text = std::string("Database file was corrupted: ") + found;
-  const_cast<dbDatabaseInternal*>(this)->reportError(checkFailed, text.c_str());
-  throw dbException(checkFailed, text.c_str());  // reportError throws for checkFailed; an override may not
-}
-
-char* dbDatabaseInternal::linkedObject(oid_t id, ObjectKind kind) const {
-  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, int(kind));
-  if (fault == EntryFault::none) return base_ + (currIndex()[id] & ~kInternalBits);
-  const char* name = kKindNames[kind];
-  switch (fault) {
-    case EntryFault::beyondIndex:
-      reportCorruption("%s %u lies beyond the object index (%u ids)", name, id, currIndexUsed_);
-    case EntryFault::freeId:
-      reportCorruption("%s %u is a free object id", name, id);
-    case EntryFault::otherKind:
-      reportCorruption("%s %u is a %s", name, id, kKindNames[currIndex()[id] & kInternalBits]);
-    default:
-      reportCorruption("%s %u lies outside the file", name, id);
-  }
-}
-
-char* dbDatabaseInternal::objectAddress(oid_t id) const {
-  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, kRowObject);
-  if (fault == EntryFault::none) return base_ + currIndex()[id];
-  // An id that names no record may be the caller's; a record entry that
-  // leads outside the file is damage.
-  if (fault == EntryFault::outsideFile) return linkedObject(id, kRowObject);
-  dbCheckFailed("Object %u is no record", id);
-}
-
-char* dbDatabaseInternal::internalObjectAddress(oid_t id) const {
-  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, -1);
-  if (fault == EntryFault::none) return base_ + (currIndex()[id] & ~kInternalBits);
-  if (fault == EntryFault::otherKind) reportCorruption("object %u is a row where an internal object was expected", id);
-  return linkedObject(id, kPageObject);  // reports the fault
-}
-
-bool dbDatabaseInternal::takeFileWrite(size_t offset) {
-  const uint32_t page = uint32_t(offset / kPageSize);
-  for (auto& [p, n] : pageFileWrites_) {
-    if (p == page) {
-      if (n == kFileWritesPerPage) return false;
-      n++;
-      fileWritesLeft_--;
-      return true;
-    }
-  }
-  pageFileWrites_.emplace_back(page, 1);
-  fileWritesLeft_--;
-  return true;
-}
-
-void dbDatabaseInternal::writeTogether(std::initializer_list<ImagePiece> pieces) {
-  if (fileWritesLeft_ == 0) {
-    // Stored into the mapping (see writeThroughFile): nothing to save.
-    for (const ImagePiece& piece : pieces) std::memcpy(base_ + piece.offset, piece.data, piece.size);
-    return;
-  }
-  // In the order of their places, each run of pieces that fits in a page's
-  // length goes in one write.
-  const ImagePiece* sorted[kMaxImagePieces];
-  assertOrThrow(pieces.size() <= kMaxImagePieces, "Too many pieces written together");
-  size_t n = 0;
-  for (const ImagePiece& piece : pieces) {
-    size_t k = n++;
-    for (; k > 0 && sorted[k - 1]->offset > piece.offset; k--) sorted[k] = sorted[k - 1];
-    sorted[k] = &piece;
-  }
-  char span[kPageSize];
-  for (size_t first = 0; first < n;) {
-    const size_t lo = sorted[first]->offset;
-    size_t hi = lo + sorted[first]->size, last = first + 1;
-    for (; last < n && std::max(hi, sorted[last]->offset + sorted[last]->size) - lo <= kPageSize; last++) {
-      hi = std::max(hi, sorted[last]->offset + sorted[last]->size);
-    }
-    if (last == first + 1) {
-      writeThroughFile(lo, sorted[first]->data, sorted[first]->size);
-    } else {
-      std::memcpy(span, base_ + lo, hi - lo);
-      for (size_t k = first; k < last; k++) {
-        std::memcpy(span + (sorted[k]->offset - lo), sorted[k]->data, sorted[k]->size);
-      }
-      writeThroughFile(lo, span, hi - lo);
-    }
-    first = last;
-  }
-}
-
-bool dbDatabaseInternal::isUnchangedSinceCommit(oid_t id) const {
-  return id < committedIndexUsed_ && currIndex()[id] == committedIndex()[id];
-}
-
-char* dbDatabaseInternal::writableObject(oid_t id) {
+char* dbSpaceAllocator::writableObject(oid_t id) {
   if (isUnchangedSinceCommit(id)) {
     markIndexPageDirty(id);
     uint32_t entry = currIndex()[id];
@@ -177,31 +55,34 @@ char* dbDatabaseInternal::writableObject(oid_t id) {
   return internalObjectAddress(id);
 }
 
-oid_t dbDatabaseInternal::allocateInternalObject(ObjectKind kind) {
+oid_t dbSpaceAllocator::allocateInternalObject(ObjectKind kind) {
   oid_t id = newObjectIds(1);
   offs_t pos = allocateSpace(kKindSize[kind]);
   setEntry(id, pos | kind);
   return id;
 }
 
-void dbDatabaseInternal::freeInternalObject(oid_t id) {
+void dbSpaceAllocator::freeInternalObject(oid_t id) {
   uint32_t entry = currIndex()[id];
   if ((entry & kFreeEntry) != 0 || (entry & kInternalBits) == 0) dbCheckFailed("Object %u freed as an internal object is none", id);
   releaseObjectSpace(id, entry & ~kInternalBits, kKindSize[entry & kInternalBits]);
   releaseObjectIds(id, 1);
 }
 
-void dbDatabaseInternal::releaseObjectSpace(oid_t id, offs_t offset, uint32_t size) {
+void dbSpaceAllocator::releaseObjectSpace(oid_t id, offs_t offset, uint32_t size) {
   // Space the committed state still uses is freed by the commit (it compares
   // the two index arrays); anything newer is free at once.
   if (!isUnchangedSinceCommit(id)) freeSpace(offset, size);
 }
 
-bool dbDatabaseInternal::bitmapPageExists(uint32_t page) const {
+dbSpaceAllocator::dbSpaceAllocator(size_t extensionQuantum)
+    : extensionQuantum_(extensionQuantum), freeSpaceHint_(kFirstUserId, INT32_MAX) {}
+
+bool dbSpaceAllocator::bitmapPageExists(uint32_t page) const {
   return page < kFirstUserId && (currIndex()[page] & kFreeEntry) == 0;
 }
 
-bool dbDatabaseInternal::overlapsReserved(offs_t offset, uint32_t size) const {
+bool dbSpaceAllocator::overlapsReserved(offs_t offset, uint32_t size) const {
   for (const auto& r : reserved_) {
     if (uint64_t(offset) < uint64_t(r.first) + r.second && uint64_t(r.first) < uint64_t(offset) + size) return true;
   }
@@ -210,7 +91,7 @@ bool dbDatabaseInternal::overlapsReserved(offs_t offset, uint32_t size) const {
 
 // Sets or clears `count` bits of the allocation bitmap from quantum `first`,
 // in the pages kept aside (see stagedBitmap_).
-void dbDatabaseInternal::changeBits(uint64_t first, uint64_t count, bool set) {
+void dbSpaceAllocator::changeBits(uint64_t first, uint64_t count, bool set) {
   while (count > 0) {
     const uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
     const uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
@@ -244,14 +125,14 @@ void dbDatabaseInternal::changeBits(uint64_t first, uint64_t count, bool set) {
   }
 }
 
-const uint8_t* dbDatabaseInternal::bitmapBytes(uint32_t page) const {
+const uint8_t* dbSpaceAllocator::bitmapBytes(uint32_t page) const {
   if (page < stagedSlot_.size() && stagedSlot_[page] >= 0) return stagedBitmap_[size_t(stagedSlot_[page])].bytes.get();
   return reinterpret_cast<const uint8_t*>(internalObjectAddress(page));
 }
 
 // Each changed page in one write (see writeThroughFile), at the place the
 // page has now: it was moved, if at all, before its first change.
-void dbDatabaseInternal::writeStagedBitmap() {
+void dbSpaceAllocator::writeStagedBitmap() {
   for (const StagedBitmapPage& staged : stagedBitmap_) {
     const char* bmp = internalObjectAddress(staged.page);
     writeThroughFile(size_t(bmp - base_) + staged.from, staged.bytes.get() + staged.from, staged.to - staged.from);
@@ -259,14 +140,14 @@ void dbDatabaseInternal::writeStagedBitmap() {
   dropStagedBitmap();
 }
 
-void dbDatabaseInternal::dropStagedBitmap() {
+void dbSpaceAllocator::dropStagedBitmap() {
   for (const StagedBitmapPage& staged : stagedBitmap_) stagedSlot_[staged.page] = -1;
   stagedBitmap_.clear();
 }
 
-void dbDatabaseInternal::setBits(uint64_t first, uint64_t count) { changeBits(first, count, true); }
+void dbSpaceAllocator::setBits(uint64_t first, uint64_t count) { changeBits(first, count, true); }
 
-void dbDatabaseInternal::clearBits(uint64_t first, uint64_t count) { changeBits(first, count, false); }
+void dbSpaceAllocator::clearBits(uint64_t first, uint64_t count) { changeBits(first, count, false); }
 
 // ---------------------------------------------------------------- where objects may go
 //
@@ -303,14 +184,14 @@ inline void changeBit(std::vector<uint64_t>& bits, uint64_t at, bool set) {
 }
 }  // namespace
 
-void dbDatabaseInternal::resetPlaceChecks(bool newFile) {
+void dbSpaceAllocator::resetPlaceChecks(bool newFile) {
   bitmapPlacesKnown_ = rowStartsKnown_ = false;
   bitmapPlaces_.clear();
   rowStarts_.clear();
   regionAudited_.assign(kBitmapPages, newFile ? 1 : 0);
 }
 
-void dbDatabaseInternal::refreshBitmapPlaces() {
+void dbSpaceAllocator::refreshBitmapPlaces() {
   const uint32_t counter = monitor_->transactionCounter;
   if (bitmapPlacesKnown_ && bitmapPlacesMark_ == counter) return;
   bitmapPlaces_.assign((uint64_t(fileSize()) / kPageSize + 63) / 64, 0);
@@ -327,11 +208,11 @@ void dbDatabaseInternal::refreshBitmapPlaces() {
   bitmapPlacesMark_ = counter;
 }
 
-void dbDatabaseInternal::noteBitmapPlace(offs_t offset, bool placed) {
+void dbSpaceAllocator::noteBitmapPlace(offs_t offset, bool placed) {
   if (bitmapPlacesKnown_) changeBit(bitmapPlaces_, offset / kPageSize, placed);
 }
 
-void dbDatabaseInternal::refreshRowStarts() {
+void dbSpaceAllocator::refreshRowStarts() {
   const uint32_t counter = monitor_->transactionCounter;
   if (rowStartsKnown_ && rowStartsMark_ == counter) return;
   const uint64_t size = fileSize();
@@ -354,7 +235,7 @@ void dbDatabaseInternal::refreshRowStarts() {
   rowStartsMark_ = counter;
 }
 
-uint64_t dbDatabaseInternal::firstUnusedQuantum(uint64_t first, uint64_t count) const {
+uint64_t dbSpaceAllocator::firstUnusedQuantum(uint64_t first, uint64_t count) const {
   const uint64_t end = first + count;
   for (uint64_t q = first; q < end;) {
     const uint32_t page = uint32_t(q / kQuantaPerBitmapPage) + kFirstBitmapPageId;
@@ -368,7 +249,7 @@ uint64_t dbDatabaseInternal::firstUnusedQuantum(uint64_t first, uint64_t count) 
   return end;
 }
 
-void dbDatabaseInternal::auditRegion(uint32_t region) {
+void dbSpaceAllocator::auditRegion(uint32_t region) {
   refreshRowStarts();
   const uint64_t first = uint64_t(region) * kQuantaPerBitmapPage;
   const uint64_t end = std::min<uint64_t>(first + kQuantaPerBitmapPage, uint64_t(rowStarts_.size()) * 64);
@@ -402,7 +283,7 @@ void dbDatabaseInternal::auditRegion(uint32_t region) {
   regionAudited_[region] = 1;
 }
 
-void dbDatabaseInternal::checkPlace(offs_t offset, uint32_t size) {
+void dbSpaceAllocator::checkPlace(offs_t offset, uint32_t size) {
   const uint64_t end = uint64_t(offset) + size;
   if (offset < kPageSize) reportCorruption("the space bitmap shows the header free at %u", offset);
   const int w = curr_, c = 1 - curr_;
@@ -431,7 +312,7 @@ void dbDatabaseInternal::checkPlace(offs_t offset, uint32_t size) {
   }
 }
 
-offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byteInPage) {
+offs_t dbSpaceAllocator::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byteInPage) {
   checkPlace(offset, size);
   reserved_.emplace_back(offset, size);
   (small ? recordStart_ : pageStart_) = Position{page, byteInPage};
@@ -447,7 +328,7 @@ offs_t dbDatabaseInternal::placeObject(offs_t offset, uint32_t size, oid_t id, b
   return offset;
 }
 
-offs_t dbDatabaseInternal::allocateSpace(uint32_t requested, oid_t id) {
+offs_t dbSpaceAllocator::allocateSpace(uint32_t requested, oid_t id) {
   markFileDirty();
   assertOrThrow(requested > 0, "Allocation of zero bytes");
   const uint32_t size = align(requested, kQuantum);
@@ -547,7 +428,7 @@ offs_t dbDatabaseInternal::allocateSpace(uint32_t requested, oid_t id) {
   return extendBitmap(size, carried, id);
 }
 
-offs_t dbDatabaseInternal::extendBitmap(uint32_t size, uint32_t carried, oid_t id) {
+offs_t dbSpaceAllocator::extendBitmap(uint32_t size, uint32_t carried, oid_t id) {
   uint32_t p = kFirstBitmapPageId;
   while (p < kFirstUserId && bitmapPageExists(p)) p++;
   if (p == kFirstUserId) reportError(noMemory, nullptr, int(size));
@@ -595,7 +476,7 @@ offs_t dbDatabaseInternal::extendBitmap(uint32_t size, uint32_t carried, oid_t i
   return offset;
 }
 
-void dbDatabaseInternal::freeSpace(offs_t offset, uint32_t size) {
+void dbSpaceAllocator::freeSpace(offs_t offset, uint32_t size) {
   if (offset == 0 || offset % kQuantum != 0) dbCheckFailed("Space freed at offset %u is no allocation", unsigned(offset));
   const uint32_t page = offset / kBitmapPageCoverage + kFirstBitmapPageId;
   writableObject(page);
@@ -608,13 +489,13 @@ void dbDatabaseInternal::freeSpace(offs_t offset, uint32_t size) {
   if (rowStartsKnown_) changeBit(rowStarts_, offset / kQuantum, false);
 }
 
-void dbDatabaseInternal::keepForCommit(offs_t offset, uint32_t size) {
+void dbSpaceAllocator::keepForCommit(offs_t offset, uint32_t size) {
   uint32_t first = offset / kBitmapPageCoverage;
   uint32_t last = uint32_t((uint64_t(offset) + (size ? size : 1) - 1) / kBitmapPageCoverage);
   for (uint32_t k = first; k <= last; k++) writableObject(k + kFirstBitmapPageId);
 }
 
-oid_t dbDatabaseInternal::newObjectIds(uint32_t count) {
+oid_t dbSpaceAllocator::newObjectIds(uint32_t count) {
   markFileDirty();
   const int w = curr_;
   if (count == 1 && root(w, kRootFreeIdList) != 0) {
@@ -642,7 +523,7 @@ oid_t dbDatabaseInternal::newObjectIds(uint32_t count) {
   return id;
 }
 
-void dbDatabaseInternal::releaseObjectIds(oid_t id, uint32_t count) {
+void dbSpaceAllocator::releaseObjectIds(oid_t id, uint32_t count) {
   markFileDirty();
   const int w = curr_;
   for (uint32_t k = 0; k < count; k++, id++) {
@@ -656,10 +537,9 @@ void dbDatabaseInternal::releaseObjectIds(oid_t id, uint32_t count) {
 // cannot hold twice the file, it grows by what is needed, rounded up to the
 // extension quantum, before the growth fails: a file on a nearly full disk
 // takes sales until the disk is full, not until it is half full.
-void dbDatabaseInternal::extendFile(uint32_t neededSize) {
+void dbSpaceAllocator::extendFile(uint32_t neededSize) {
   const uint32_t current = fileSize();
   if (current >= neededSize) return;
-  threadContext();
   const uint64_t limit = (uint64_t(1) << 32) - kPageSize;
   const uint64_t doubled = std::min(std::max<uint64_t>(neededSize, uint64_t(current) * 2), limit);
   if (doubled < neededSize) reportError(noMemory, nullptr, int(neededSize - current));

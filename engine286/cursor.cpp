@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/exception.h"
 #include "engine286/field_descriptor.h"
 #include "engine286/file_layout.h"

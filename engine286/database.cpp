@@ -1,4 +1,4 @@
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/error_sink.h"
 
 #include <limits.h>
@@ -29,20 +29,13 @@ std::string canonicalPathOf(const std::string& fileName) {
 }
 }  // namespace
 
-dbDatabaseInternal::dbDatabaseInternal(dbAccessType type, size_t initialSize, size_t extensionQuantum,
-                                       size_t initialIndexSize, int nThreads)
-    : accessType_(type),
+dbDatabaseInternal::dbDatabaseInternal(dbDatabase& owner, dbAccessType type, size_t initialSize,
+                                       size_t extensionQuantum, size_t initialIndexSize, int nThreads)
+    : dbCommitProtocol(type, extensionQuantum),
+      owner_(owner),
       initialSize_(initialSize),
-      extensionQuantum_(extensionQuantum),
       initialIndexSize_(initialIndexSize),
-      nThreads_(dbScanThreadCount(nThreads)),
-      freeSpaceHint_(kFirstUserId, kNoHint) {}
-
-dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQuantum, size_t initialIndexSize,
-                       int nThreads)
-    : dbDatabaseInternal(type, initialSize, extensionQuantum, initialIndexSize, nThreads) {}
-
-dbDatabase::~dbDatabase() = default;
+      nThreads_(dbScanThreadCount(nThreads)) {}
 
 dbDatabaseInternal::~dbDatabaseInternal() {
   delete failure_;
@@ -61,77 +54,19 @@ dbDatabaseInternal::~dbDatabaseInternal() {
   }
 }
 
-void dbDatabaseInternal::reportError(int kind, const char* message, int argument) {
-  char systemText[257] = "";
-  if (kind == fileFault) dbMappedFile::describeError(argument, systemText, sizeof systemText);
-  std::string line = dbFormatError(kind, message, argument, systemText);
-  if (!line.empty()) dbWriteErrorLine(line);
-  if (dbErrorKindThrows(kind)) throw dbException(kind, message, argument);
-}
-
 bool dbDatabaseInternal::fail(const char* message) {
   reportError(openFailed, message);
   return false;
 }
 
-dbDatabaseThreadContext* dbDatabaseInternal::threadContext() {
-  dbDatabaseThreadContext* ctx = threadContext_.get();
-  if (ctx == nullptr) {
-    ctx = new dbDatabaseThreadContext();
-    ctx->threadId = dbCurrentThreadId();
-    threadContext_.set(ctx);
-    dbCriticalSection cs(threadContextsMutex_);
-    ctx->link(&threadContexts_);
-  }
-  return ctx;
-}
-
-void dbDatabaseInternal::linkCursor(dbCursorLink* cursor) {
-  dbDatabaseThreadContext* ctx = threadContext();
-  cursor->link(&ctx->cursors);
-}
-
-void dbDatabaseInternal::notifyCursors(oid_t id, bool removed) {
-  dbDatabaseThreadContext* ctx = threadContext_.get();
-  if (ctx == nullptr) return;
-  for (dbL2List* l = ctx->cursors.next; l != &ctx->cursors;) {
-    dbL2List* next = l->next;
-    static_cast<dbCursorLink*>(l)->onRecordChanged(id, removed);
-    l = next;
-  }
-}
-
-// Names this process's attachment in the monitor. Whatever the slot still
-// counts belonged to a process that died holding it (its shared locks, its
-// waits, locks handed to it): that is taken back, and the locks it frees go to
-// those waiting. An exclusive lock it had taken up is recovered by the next
-// waiter, which finds its attachment gone.
-void dbDatabaseInternal::registerAttachment() {
-  dbMonitorSync* sync = monitor_.sync();
-  const int slot = processLocks_.slot();
-  monitor_.enter();
-  attachId_ = ++sync->attachCounter;
-  dropSlot(slot);
-  sync->slotLocks[slot].attach = attachId_;
-  grantWaiters(false);
-  monitor_.leave();
-}
-
-bool dbDatabaseInternal::holderDead(int32_t slot, uint32_t attach) const {
-  if (slot < 0) return false;
-  if (monitor_.sync()->slotLocks[slot].attach != attach) return true;  // the slot was taken over
-  if (slot == processLocks_.slot()) return false;                  // this process
-  return !processLocks_.slotHeldByOther(slot);
-}
-
-int dbDatabase::attachedProcessCount() const {
+int dbDatabaseInternal::attachedProcessCount() const {
   if (!opened_) return 0;
   return 1 + processLocks_.othersAttached();
 }
 
 // ---------------------------------------------------------------- open
 
-bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTimeoutMs, unsigned commitDelay) {
+bool dbDatabaseInternal::openFile(const char* name, const char* fileName, int waitLockTimeoutMs, unsigned commitDelay) {
   if (opened_) return fail("Database is already opened");
   static std::atomic<uint64_t> openings{0};
   opening_ = ++openings;
@@ -147,7 +82,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   // with a bounded wait and counts the others before it takes a slot.
   refusedInUse_ = false;
   int initRc = processLocks_.open(fileName_ + ".lock");
-  if (initRc == 0) initRc = processLocks_.lockInit(openAlone_ ? dbOpenAloneWaitMs : -1);
+  if (initRc == 0) initRc = processLocks_.lockInit(openAlone_ ? dbDatabase::dbOpenAloneWaitMs : -1);
   if (openAlone_ && (initRc == ETIMEDOUT || (initRc == 0 && processLocks_.othersAttached() > 0))) {
     processLocks_.close();
     refusedInUse_ = true;
@@ -181,7 +116,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   // Parameters of a new file.
   uint32_t capacity = static_cast<uint32_t>(initialIndexSize_ < kFirstUserId ? kFirstUserId : initialIndexSize_);
   capacity = align(capacity, kEntriesPerIndexPage);
-  uint64_t size = initialSize_ == 0 ? uint64_t(dbDefaultInitDatabaseSize) : uint64_t(initialSize_);
+  uint64_t size = initialSize_ == 0 ? uint64_t(dbDatabase::dbDefaultInitDatabaseSize) : uint64_t(initialSize_);
   if (size < uint64_t(capacity) * 16) size = uint64_t(capacity) * 16;
   size = (size + kBitmapPageCoverage - 1) / kBitmapPageCoverage * kBitmapPageCoverage;
   newFileIndexCapacity_ = capacity;
@@ -248,7 +183,7 @@ bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTi
   }
   bool bound = false;
   try {
-    bound = bindSchema(initialiser_);
+    bound = owner_.bindSchema(initialiser_);
   } catch (...) {
     unbindTables();
     detachThread(dbDestroyContext);
@@ -426,31 +361,6 @@ void dbDatabaseInternal::writeMetatable() {
   }
 }
 
-void dbDatabaseInternal::recoverDirtyFile() {
-  const int c = static_cast<int>(header(kHdrCurrentRoot));
-  const int w = 1 - c;
-  setHeader(kHdrFileSize, static_cast<uint32_t>(file_.size()));
-  resetWorkingRoot(w);
-  // Both arrays are read in order, a piece at a time (see dbMappedFile::read);
-  // only the entries that differ are written.
-  uint32_t* working = indexArray(w);
-  const size_t workingAt = root(w, kRootIndexOffset), committedAt = root(c, kRootIndexOffset);
-  const uint32_t used = root(c, kRootUsedEntries);
-  constexpr uint32_t kPiece = 64 * 1024;
-  std::vector<uint32_t> was(kPiece), want(kPiece);
-  for (uint32_t from = 0; from < used; from += kPiece) {
-    const uint32_t n = std::min(kPiece, used - from);
-    file_.read(committedAt + size_t(from) * 4, want.data(), size_t(n) * 4);
-    file_.read(workingAt + size_t(from) * 4, was.data(), size_t(n) * 4);
-    for (uint32_t k = 0; k < n; k++) {
-      if (was[k] != want[k]) working[from + k] = want[k];
-    }
-  }
-  curr_ = w;
-  committedIndexUsed_ = currIndexUsed_ = used;
-  restoreTablesConsistency();
-}
-
 void dbDatabaseInternal::restoreTablesConsistency() {
   // The metatable, then every table description along its row list: the last
   // row of each table must end its list (appending writes the old last row's
@@ -476,7 +386,7 @@ void dbDatabaseInternal::restoreTablesConsistency() {
 
 // ---------------------------------------------------------------- close
 
-void dbDatabase::close() {
+void dbDatabaseInternal::close() {
   if (!opened_) return;
   // A transaction whose record operation failed midway is never committed;
   // its caller has had the error already, so the close discards it and goes on.
@@ -511,65 +421,57 @@ void dbDatabase::close() {
 
 // ---------------------------------------------------------------- remap
 
-bool dbDatabaseInternal::remapIfGrown() {
-  uint32_t generation = monitor_->mappingGeneration;
-  if (generation == ownGeneration_) return true;
-  mappingName_ = name_ + "." + std::to_string(generation);
-  if (file_.isOpen()) {
-    int rc = file_.resize(header(kHdrFileSize), mappingName_.c_str(), false);
-    if (rc != 0) reportError(fileFault, "Failed to reopen database file", rc);
-  } else {
-    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), isReadOnly());
-    if (rc != 0) {
-      reportError(openFailed, "Failed to open database file");
-      if (dbDatabaseThreadContext* ctx = threadContext_.get()) releaseLocks(ctx);
-      return false;
-    }
-  }
-  ownGeneration_ = generation;
-  base_ = file_.base();
-  assertOrThrow(file_.size() == header(kHdrFileSize), "Database file size differs from the size in its header");
-  return true;
-}
+// ---------------------------------------------------------------- dbDatabase
 
-// A failed flush stops every change: the system may have dropped pages it
-// could not write, so the image in memory no longer says what the disk holds,
-// and any later flush could make the header name pages that never reached the
-// disk. From here on the image is not written again; a reopen recovers the
-// file from what the disk (or the page cache) holds.
-void dbDatabaseInternal::flushImage() {
-  writeStagedBitmap();
-  // Written back, every page is mapped read-only again (see writeThroughFile).
-  pageFileWrites_.clear();
-  int rc = file_.flush();
-  if (rc != 0) {
-    flushError_ = rc;
-    if (monitor_.sync() != nullptr) {
-      monitor_.enter();
-      if (monitor_.sync()->flushError == 0) monitor_.sync()->flushError = rc;
-      monitor_.leave();
-    }
-    reportError(fileFault, "Failed to flush changes to the database file", rc);
-  }
-}
+dbDatabase::dbDatabase(dbAccessType type, size_t initialSize, size_t extensionQuantum, size_t initialIndexSize,
+                       int nThreads)
+    : internal_(new dbDatabaseInternal(*this, type, initialSize, extensionQuantum, initialIndexSize, nThreads)) {}
 
-int dbDatabaseInternal::flushError() const {
-  if (flushError_ != 0) return flushError_;
-  return monitor_.sync() != nullptr ? monitor_.sync()->flushError : 0;
-}
+dbDatabase::~dbDatabase() = default;
 
-void dbDatabaseInternal::refuseIfStopped() {
-  if (int rc = flushError()) {
-    reportError(fileFault, "Database file takes no changes after a failed flush until it is reopened", rc);
-  }
+void dbDatabase::reportError(int kind, const char* message, int argument) {
+  internal_->reportError(kind, message, argument);
 }
-
-void dbDatabaseInternal::markFileDirty() {
-  refuseIfStopped();
-  if (header(kHdrDirtyFlag) == 0) {
-    if (isReadOnly()) reportError(readOnlyDatabase, "Attempt to modify readonly database");
-    setHeader(kHdrDirtyFlag, 1);
-    flushImage();
-  }
-  modified_ = true;
+bool dbDatabase::openFile(const char* name, const char* fileName, int waitLockTimeoutMs, unsigned commitDelay) {
+  return internal_->openFile(name, fileName, waitLockTimeoutMs, commitDelay);
 }
+void dbDatabase::close() { internal_->close(); }
+bool dbDatabase::isOpened() const { return internal_->isOpened(); }
+int dbDatabase::attachedProcessCount() const { return internal_->attachedProcessCount(); }
+bool dbDatabase::acquireLock(dbLockMode mode) { return internal_->acquireLock(mode); }
+void dbDatabase::commit() { internal_->commit(); }
+void dbDatabase::rollback() { internal_->rollback(); }
+void dbDatabase::detachThread(int flags) { internal_->detachThread(flags); }
+uint32_t dbDatabase::objectEntry(oid_t id) const { return internal_->objectEntry(id); }
+uint32_t dbDatabase::usedEntries() const { return internal_->usedEntries(); }
+char* dbDatabase::objectAddress(oid_t id) const { return internal_->objectAddress(id); }
+uint32_t dbDatabase::fileSize() const { return internal_->fileSize(); }
+void dbDatabase::setAllowDroppedFields(bool allow) { internal_->setAllowDroppedFields(allow); }
+bool dbDatabase::allowDroppedFields() const { return internal_->allowDroppedFields(); }
+void dbDatabase::setOpenAlone(bool alone) { internal_->setOpenAlone(alone); }
+bool dbDatabase::openRefusedInUse() const { return internal_->openRefusedInUse(); }
+dbDatabase::dbAccessType dbDatabase::accessType() const { return internal_->accessType(); }
+bool dbDatabase::isReadOnly() const { return internal_->isReadOnly(); }
+const std::string& dbDatabase::databaseFileName() const { return internal_->databaseFileName(); }
+void dbDatabase::touchFile() { internal_->touchFile(); }
+bool dbDatabase::isModified() const { return internal_->isModified(); }
+void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* record) {
+  internal_->insertRecord(table, oid, record);
+}
+void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* record) {
+  internal_->updateRecord(oid, table, record);
+}
+void dbDatabase::removeRecord(dbTableDescriptor* table, oid_t oid) { internal_->removeRecord(table, oid); }
+void dbDatabase::removeAllRecords(dbTableDescriptor* table) { internal_->removeAllRecords(table); }
+bool dbDatabase::transactionFailed() const { return internal_->transactionFailed(); }
+int dbDatabase::flushError() const { return internal_->flushError(); }
+const byte* dbDatabase::getRow(oid_t oid, size_t& size) const { return internal_->getRow(oid, size); }
+void dbDatabase::fetchRecord(dbTableDescriptor* table, oid_t oid, void* record) const {
+  internal_->fetchRecord(table, oid, record);
+}
+oid_t dbDatabase::firstRow(const dbTableDescriptor* table) const { return internal_->firstRow(table); }
+oid_t dbDatabase::lastRow(const dbTableDescriptor* table) const { return internal_->lastRow(table); }
+uint32_t dbDatabase::rowCount(const dbTableDescriptor* table) const { return internal_->rowCount(table); }
+oid_t dbDatabase::nextRow(oid_t oid) const { return internal_->nextRow(oid); }
+oid_t dbDatabase::prevRow(oid_t oid) const { return internal_->prevRow(oid); }
+bool dbDatabase::bindSchema(bool creationAllowed) { return internal_->bindSchema(creationAllowed); }

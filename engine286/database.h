@@ -13,41 +13,42 @@
 // transaction; the exclusive lock admits one writer at a time across all
 // threads and processes.
 //
-// The engine's own layers reach the roots, the object index and the space
-// allocator through dbInternal() (engine286/database_internal.h).
+// The engine's own layers reach the roots, the object index, the space
+// allocator and the commit protocol through dbInternal()
+// (engine286/database_internal.h); this header shows none of them.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "engine286/database_internal.h"
+#include "engine286/exception.h"
+#include "engine286/types.h"
 
-class dbDatabase : protected dbDatabaseInternal {
+class dbTableDescriptor;
+class dbFieldDescriptor;
+class dbDatabaseInternal;
+
+class dbDatabase {
  public:
-  using dbDatabaseInternal::dbAccessType;
-  using dbDatabaseInternal::dbReadOnly;
-  using dbDatabaseInternal::dbAllAccess;
-  using dbDatabaseInternal::dbConcurrentRead;
-  using dbDatabaseInternal::dbConcurrentUpdate;
-  using dbDatabaseInternal::dbLockMode;
-  using dbDatabaseInternal::readLock;
-  using dbDatabaseInternal::writeLock;
-  using dbDatabaseInternal::commitPhaseLock;
-  using dbDatabaseInternal::dbDefaultInitDatabaseSize;
-  using dbDatabaseInternal::dbDefaultExtensionQuantum;
-  using dbDatabaseInternal::dbDefaultInitIndexSize;
-  using dbDatabaseInternal::dbCommitOnDetach;
-  using dbDatabaseInternal::dbDestroyContext;
+  enum dbAccessType : uint8_t { dbReadOnly = 0, dbAllAccess = 1, dbConcurrentRead = 2, dbConcurrentUpdate = 3 };
+  enum dbLockMode { readLock = 0, writeLock = 1, commitPhaseLock = 2 };
+  enum { dbDefaultInitDatabaseSize = 1024 * 1024, dbDefaultExtensionQuantum = 4 * 1024 * 1024,
+         dbDefaultInitIndexSize = 64 * 1024 };
+  enum { dbCommitOnDetach = 1, dbDestroyContext = 2 };
 
   dbDatabase(dbAccessType type = dbAllAccess, size_t initialSize = dbDefaultInitDatabaseSize,
              size_t extensionQuantum = dbDefaultExtensionQuantum, size_t initialIndexSize = dbDefaultInitIndexSize,
              int nThreads = 1);
   // Frees what the object owns; does not close the file.
-  ~dbDatabase() override;
+  virtual ~dbDatabase();
+  dbDatabase(const dbDatabase&) = delete;
+  dbDatabase& operator=(const dbDatabase&) = delete;
 
   // Writes the error line to the standard error stream, then throws
   // dbException(kind, message, argument) for the throwing kinds.
-  using dbDatabaseInternal::reportError;
+  void reportError(int kind, const char* message = nullptr, int argument = 0);
 
   // Opens (creating when missing) the database file `fileName` (default: the
   // name). `waitLockTimeoutMs` < 0 waits without time-out. Only a commit delay
@@ -56,7 +57,7 @@ class dbDatabase : protected dbDatabaseInternal {
                 unsigned commitDelay = 0);
   // Commits the calling thread's transaction and releases everything open took.
   void close();
-  using dbDatabaseInternal::isOpened;
+  bool isOpened() const;
 
   // Number of processes that have this database file open, this one included
   // (from kernel-held locks, so a crashed process is never counted).
@@ -75,32 +76,32 @@ class dbDatabase : protected dbDatabaseInternal {
   // --- object ids
   // The working index entry of an id below usedEntries(): a record's offset,
   // or an internal object's or a free id's marker (dbLayout).
-  using dbDatabaseInternal::objectEntry;
-  using dbDatabaseInternal::usedEntries;
+  uint32_t objectEntry(oid_t id) const;
+  uint32_t usedEntries() const;
   // Address of a live record; checkFailed when the entry is not a record.
-  using dbDatabaseInternal::objectAddress;
+  char* objectAddress(oid_t id) const;
   // Size of the file in bytes, as its header records it.
-  using dbDatabaseInternal::fileSize;
+  uint32_t fileSize() const;
 
   // --- configuration
-  using dbDatabaseInternal::setAllowDroppedFields;
-  using dbDatabaseInternal::allowDroppedFields;
+  void setAllowDroppedFields(bool allow);
+  bool allowDroppedFields() const;
   // For a process that must have the file to itself: openFile then refuses a
   // file that another process has open ("Database is opened by another
   // process"), and openRefusedInUse() tells the refusal from other failures.
   // Such an open never waits for a lock that a running transaction holds;
   // it waits only for another process that is opening or closing the file at
   // that moment, at most dbOpenAloneWaitMs, and refuses after that.
-  using dbDatabaseInternal::setOpenAlone;
-  using dbDatabaseInternal::openRefusedInUse;
+  void setOpenAlone(bool alone);
+  bool openRefusedInUse() const;
   static constexpr int dbOpenAloneWaitMs = 500;
-  using dbDatabaseInternal::accessType;
-  using dbDatabaseInternal::isReadOnly;
-  using dbDatabaseInternal::databaseFileName;
+  dbAccessType accessType() const;
+  bool isReadOnly() const;
+  const std::string& databaseFileName() const;
   // Sets the file's last-write time to now.
-  using dbDatabaseInternal::touchFile;
+  void touchFile();
   // A change was made since the last commit or rollback.
-  using dbDatabaseInternal::isModified;
+  bool isModified() const;
 
   // --- records: rows of tables, with their row lists and indexes
   // Each operation takes the exclusive lock. When one fails midway the
@@ -109,11 +110,11 @@ class dbDatabase : protected dbDatabaseInternal {
   void updateRecord(oid_t oid, dbTableDescriptor* table, const void* record);
   void removeRecord(dbTableDescriptor* table, oid_t oid);
   void removeAllRecords(dbTableDescriptor* table);
-  using dbDatabaseInternal::transactionFailed;
+  bool transactionFailed() const;
   // After a failed flush nothing written since the last good flush can be
   // trusted to be on the disk: the database takes no further change until
   // it is closed and opened again (the error code; 0 when running normally).
-  using dbDatabaseInternal::flushError;
+  int flushError() const;
   // The stored row of a live record and its size (the frame's record size);
   // checkFailed when the id names no live record.
   const byte* getRow(oid_t oid, size_t& size) const;
@@ -132,38 +133,6 @@ class dbDatabase : protected dbDatabaseInternal {
   virtual bool bindSchema(bool creationAllowed);
 
  private:
-  friend dbDatabaseInternal& dbInternal(dbDatabase& db);
-  friend const dbDatabaseInternal& dbInternal(const dbDatabase& db);
-
-  // Address of a row the transaction may change (copied first when it belongs
-  // to the committed state).
-  char* writableRecord(oid_t oid);
-  // Fresh space of `size` bytes for the row, with its frame (size and links)
-  // filled in and nothing else copied.
-  char* putRecord(oid_t oid, size_t size);
-  template <class F>
-  void guarded(F&& operation);
-  oid_t newRow(oid_t tableRow, size_t size, char* image = nullptr);
-  void unlinkRow(oid_t tableRow, oid_t id);
-  void releaseRow(oid_t id);
-  void insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly, size_t growthBound);
-  void removeFromIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly);
-  void addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target);
-  void removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target);
-  void removeInverseReferences(dbTableDescriptor* table, oid_t id);
-  void updateInverseReferences(dbTableDescriptor* table, oid_t id, const void* record);
-  bool bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t& searchFrom);
-  void convertTable(dbTableDescriptor* desc, oid_t tableRow, bool sameLayout);
-  oid_t rewriteDescription(dbTableDescriptor* desc, oid_t tableRow);
-  bool alterIndexes(dbTableDescriptor* desc, bool creationAllowed);
-  void unbindTables();
-
-  // Scratch of the record operations: the record being updated and the ids an
-  // operation removed.
-  oid_t updatedRecordId_ = 0;
-  std::vector<oid_t> removedIds_;
+  friend class dbDatabaseInternal;
+  std::unique_ptr<dbDatabaseInternal> internal_;
 };
-
-// The internals of a database, for the engine's own layers and its tests.
-inline dbDatabaseInternal& dbInternal(dbDatabase& db) { return db; }
-inline const dbDatabaseInternal& dbInternal(const dbDatabase& db) { return db; }

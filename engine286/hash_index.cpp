@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/field_type.h"
 
 using namespace dbLayout;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine286/array.h"
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/field_type.h"
 #include "engine286/hash_index.h"
 #include "engine286/table_descriptor.h"
@@ -103,7 +103,7 @@ bool contains(const std::vector<oid_t>& v, oid_t id) {
 // Runs a record operation; a failure marks the transaction failed so that no
 // half-done change can become durable.
 template <class F>
-void dbDatabase::guarded(F&& operation) {
+void dbDatabaseInternal::guarded(F&& operation) {
   try {
     operation();
   } catch (const dbException& e) {
@@ -115,30 +115,30 @@ void dbDatabase::guarded(F&& operation) {
   }
 }
 
-const byte* dbDatabase::getRow(oid_t oid, size_t& size) const {
+const byte* dbDatabaseInternal::getRow(oid_t oid, size_t& size) const {
   const char* row = objectAddress(oid);
   size = get32(row, kRowSize);
   return reinterpret_cast<const byte*>(row);
 }
 
-void dbDatabase::fetchRecord(dbTableDescriptor* table, oid_t oid, void* record) const {
+void dbDatabaseInternal::fetchRecord(dbTableDescriptor* table, oid_t oid, void* record) const {
   const char* row = objectAddress(oid);
   if (table->fieldList != nullptr) table->fieldList->copyStoredFields(record, reinterpret_cast<const byte*>(row));
 }
 
-oid_t dbDatabase::firstRow(const dbTableDescriptor* table) const {
+oid_t dbDatabaseInternal::firstRow(const dbTableDescriptor* table) const {
   return get32(objectAddress(table->tableOid), kTableFirstRow);
 }
-oid_t dbDatabase::lastRow(const dbTableDescriptor* table) const {
+oid_t dbDatabaseInternal::lastRow(const dbTableDescriptor* table) const {
   return get32(objectAddress(table->tableOid), kTableLastRow);
 }
-uint32_t dbDatabase::rowCount(const dbTableDescriptor* table) const {
+uint32_t dbDatabaseInternal::rowCount(const dbTableDescriptor* table) const {
   return get32(objectAddress(table->tableOid), kTableNRows);
 }
-oid_t dbDatabase::nextRow(oid_t oid) const { return get32(objectAddress(oid), kRowNext); }
-oid_t dbDatabase::prevRow(oid_t oid) const { return get32(objectAddress(oid), kRowPrev); }
+oid_t dbDatabaseInternal::nextRow(oid_t oid) const { return get32(objectAddress(oid), kRowNext); }
+oid_t dbDatabaseInternal::prevRow(oid_t oid) const { return get32(objectAddress(oid), kRowPrev); }
 
-char* dbDatabase::writableRecord(oid_t oid) {
+char* dbDatabaseInternal::writableRecord(oid_t oid) {
   if (isUnchangedSinceCommit(oid)) {
     markIndexPageDirty(oid);
     allocateSpace(get32(objectAddress(oid), kRowSize), oid);
@@ -146,7 +146,7 @@ char* dbDatabase::writableRecord(oid_t oid) {
   return objectAddress(oid);
 }
 
-char* dbDatabase::putRecord(oid_t oid, size_t size) {
+char* dbDatabaseInternal::putRecord(oid_t oid, size_t size) {
   const uint32_t entry = currIndex()[oid];
   const char* old = objectAddress(oid);
   const uint32_t oldSize = get32(old, kRowSize);
@@ -168,7 +168,7 @@ char* dbDatabase::putRecord(oid_t oid, size_t size) {
 // A new row of `size` bytes appended to the row list of the table described
 // by row `tableRow`. With `image` (the row's contents, `size` bytes) the row
 // is written whole, its frame filled in; without, only the frame is written.
-oid_t dbDatabase::newRow(oid_t tableRow, size_t size, char* image) {
+oid_t dbDatabaseInternal::newRow(oid_t tableRow, size_t size, char* image) {
   const oid_t id = newObjectIds(1);
   const offs_t pos = allocateSpace(uint32_t(size));
   setEntry(id, pos);
@@ -199,7 +199,7 @@ oid_t dbDatabase::newRow(oid_t tableRow, size_t size, char* image) {
   return id;
 }
 
-void dbDatabase::unlinkRow(oid_t tableRow, oid_t id) {
+void dbDatabaseInternal::unlinkRow(oid_t tableRow, oid_t id) {
   const char* row = objectAddress(id);
   const oid_t next = get32(row, kRowNext), prev = get32(row, kRowPrev);
   const char* table = writableRecord(tableRow);
@@ -216,14 +216,14 @@ void dbDatabase::unlinkRow(oid_t tableRow, oid_t id) {
   }
 }
 
-void dbDatabase::releaseRow(oid_t id) {
+void dbDatabaseInternal::releaseRow(oid_t id) {
   removals_ += 1;
   const uint32_t entry = currIndex()[id];
   releaseObjectSpace(id, entry, get32(base_ + entry, kRowSize));
   releaseObjectIds(id, 1);
 }
 
-void dbDatabase::insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly, size_t growthBound) {
+void dbDatabaseInternal::insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly, size_t growthBound) {
   for (dbFieldDescriptor* fd = table->hashedFields; fd != nullptr; fd = fd->nextHashKey) {
     if (fd->hashTable != 0 && (!updatedOnly || (fd->attr & dbAttr_updated))) {
       dbHashIndex::insert(this, fd->hashTable, id, fd->storedType, fd->storedWidth, fd->storedOffset, growthBound);
@@ -236,7 +236,7 @@ void dbDatabase::insertIntoIndexes(dbTableDescriptor* table, oid_t id, bool upda
   }
 }
 
-void dbDatabase::removeFromIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly) {
+void dbDatabaseInternal::removeFromIndexes(dbTableDescriptor* table, oid_t id, bool updatedOnly) {
   for (dbFieldDescriptor* fd = table->hashedFields; fd != nullptr; fd = fd->nextHashKey) {
     if (fd->hashTable != 0 && (!updatedOnly || (fd->attr & dbAttr_updated))) {
       dbHashIndex::remove(this, fd->hashTable, id, fd->storedType, fd->storedWidth, fd->storedOffset);
@@ -249,7 +249,7 @@ void dbDatabase::removeFromIndexes(dbTableDescriptor* table, oid_t id, bool upda
   }
 }
 
-void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* record) {
+void dbDatabaseInternal::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* record) {
   assertOrThrow(opened_ && table->tableOid != 0, "Insert into a table of a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
@@ -272,7 +272,7 @@ void dbDatabase::insertRecord(dbTableDescriptor* table, oid_t* oid, const void* 
   });
 }
 
-void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* record) {
+void dbDatabaseInternal::updateRecord(oid_t oid, dbTableDescriptor* table, const void* record) {
   assertOrThrow(opened_, "Update in a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
@@ -319,7 +319,7 @@ void dbDatabase::updateRecord(oid_t oid, dbTableDescriptor* table, const void* r
   notifyCursors(oid, false);
 }
 
-void dbDatabase::removeRecord(dbTableDescriptor* table, oid_t oid) {
+void dbDatabaseInternal::removeRecord(dbTableDescriptor* table, oid_t oid) {
   assertOrThrow(opened_, "Remove in a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
@@ -332,7 +332,7 @@ void dbDatabase::removeRecord(dbTableDescriptor* table, oid_t oid) {
   notifyCursors(oid, true);
 }
 
-void dbDatabase::removeAllRecords(dbTableDescriptor* table) {
+void dbDatabaseInternal::removeAllRecords(dbTableDescriptor* table) {
   assertOrThrow(opened_, "Remove in a database that is not open");
   acquireLock(writeLock);
   guarded([&] {
@@ -362,7 +362,7 @@ void dbDatabase::removeAllRecords(dbTableDescriptor* table) {
 
 // ---------------------------------------------------------------- inverse references
 
-void dbDatabase::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
+void dbDatabaseInternal::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
   if (table->inverseFields == nullptr) return;
   removedIds_.push_back(id);
   try {
@@ -379,7 +379,7 @@ void dbDatabase::removeInverseReferences(dbTableDescriptor* table, oid_t id) {
   removedIds_.pop_back();
 }
 
-void dbDatabase::updateInverseReferences(dbTableDescriptor* table, oid_t id, const void* record) {
+void dbDatabaseInternal::updateInverseReferences(dbTableDescriptor* table, oid_t id, const void* record) {
   for (dbFieldDescriptor* fd = table->inverseFields; fd != nullptr; fd = fd->nextInverseLink) {
     std::vector<oid_t> before = storedReferences(*this, fd, id);
     std::vector<oid_t> after = recordReferences(fd, record);
@@ -392,7 +392,7 @@ void dbDatabase::updateInverseReferences(dbTableDescriptor* table, oid_t id, con
   }
 }
 
-void dbDatabase::addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
+void dbDatabaseInternal::addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
   dbFieldDescriptor* inv = fd->inverseField;
   if (row == target || inv == nullptr) return;
   if (inv->storedType == dbField_reference) {
@@ -425,7 +425,7 @@ void dbDatabase::addInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t tar
   notifyCursors(target, false);
 }
 
-void dbDatabase::removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
+void dbDatabaseInternal::removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
   dbFieldDescriptor* inv = fd->inverseField;
   if (row == target || inv == nullptr || target == updatedRecordId_ || target >= currIndexUsed_ ||
       (currIndex()[target] & kNotRecordBits) != 0 || contains(removedIds_, target)) {

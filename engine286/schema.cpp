@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/field_type.h"
 #include "engine286/hash_index.h"
 #include "engine286/table_descriptor.h"
@@ -36,12 +36,12 @@ std::string tableNameOf(const char* row) {
 
 }  // namespace
 
-bool dbDatabase::bindSchema(bool creationAllowed) {
+bool dbDatabaseInternal::bindSchema(bool creationAllowed) {
   if (!acquireLock(isReadOnly() ? readLock : writeLock)) return false;
   tables_ = nullptr;
   oid_t searchFrom = 0;
   for (dbTableDescriptor* desc = dbTableDescriptor::registeredTables(); desc != nullptr; desc = desc->nextRegistered) {
-    if (desc->fixedDatabase && desc->database != this) continue;
+    if (desc->fixedDatabase && desc->database != &owner_) continue;
     if (!bindTable(desc, creationAllowed, searchFrom)) {
       rollback();
       unbindTables();
@@ -53,7 +53,7 @@ bool dbDatabase::bindSchema(bool creationAllowed) {
   return true;
 }
 
-bool dbDatabase::bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t& searchFrom) {
+bool dbDatabaseInternal::bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t& searchFrom) {
   for (dbFieldDescriptor* fd = desc->firstField; fd != nullptr; fd = fd->nextInTable) {
     fd->hashTable = 0;
     fd->tTree = 0;
@@ -124,7 +124,7 @@ bool dbDatabase::bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t&
     desc->tableOid = id;
     modified_ = true;
   }
-  if (!desc->fixedDatabase) desc->database = this;
+  if (!desc->fixedDatabase) desc->database = &owner_;
   desc->nextBound = tables_;
   tables_ = desc;
   if (!isReadOnly() && !alterIndexes(desc, creationAllowed)) {
@@ -136,7 +136,7 @@ bool dbDatabase::bindTable(dbTableDescriptor* desc, bool creationAllowed, oid_t&
 
 // Stores the descriptor's description over the stored one (keeping the row
 // list and count) and drops the indexes the old entries still name.
-oid_t dbDatabase::rewriteDescription(dbTableDescriptor* desc, oid_t tableRow) {
+oid_t dbDatabaseInternal::rewriteDescription(dbTableDescriptor* desc, oid_t tableRow) {
   const char* old = objectAddress(tableRow);
   const uint32_t nRows = get32(old, kTableNRows);
   const oid_t first = get32(old, kTableFirstRow), last = get32(old, kTableLastRow);
@@ -156,7 +156,7 @@ oid_t dbDatabase::rewriteDescription(dbTableDescriptor* desc, oid_t tableRow) {
   return tableRow;
 }
 
-void dbDatabase::convertTable(dbTableDescriptor* desc, oid_t tableRow, bool sameLayout) {
+void dbDatabaseInternal::convertTable(dbTableDescriptor* desc, oid_t tableRow, bool sameLayout) {
   if (sameLayout || desc->fieldList == nullptr) return;
   uint64_t steps = 0;
   for (oid_t id = get32(objectAddress(tableRow), kTableFirstRow); id != 0;) {
@@ -191,7 +191,7 @@ void dbDatabase::convertTable(dbTableDescriptor* desc, oid_t tableRow, bool same
   }
 }
 
-bool dbDatabase::alterIndexes(dbTableDescriptor* desc, bool creationAllowed) {
+bool dbDatabaseInternal::alterIndexes(dbTableDescriptor* desc, bool creationAllowed) {
   const bool descriptionChanged = !isUnchangedSinceCommit(desc->tableOid);
   const uint32_t nRows = get32(objectAddress(desc->tableOid), kTableNRows);
   std::vector<dbFieldDescriptor*> newHash, newTree;
@@ -252,7 +252,7 @@ bool dbDatabase::alterIndexes(dbTableDescriptor* desc, bool creationAllowed) {
   return true;
 }
 
-void dbDatabase::unbindTables() {
+void dbDatabaseInternal::unbindTables() {
   dbTableDescriptor* desc = tables_;
   tables_ = nullptr;
   while (desc != nullptr) {

@@ -9,7 +9,7 @@
 
 #include "engine286/array.h"
 #include "engine286/cursor.h"
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/exception.h"
 #include "engine286/expr_node.h"
 #include "engine286/field_descriptor.h"

@@ -1,7 +1,7 @@
 #include "engine286/search_backend.h"
 
 #include "engine286/cursor.h"
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/database_query.h"
 #include "engine286/exception.h"
 #include "engine286/expr_evaluator.h"

@@ -1,6 +1,6 @@
 #include "engine286/table_membership.h"
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/file_layout.h"
 
 namespace {

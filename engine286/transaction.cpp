@@ -1,38 +1,21 @@
-// Locks, commit and rollback of dbDatabase.
+// The commit protocol (commit_protocol.h): locks, commit and rollback.
 #include <algorithm>
 #include <cstring>
 
-#include "engine286/database.h"
+#include "engine286/commit_protocol.h"
 
 using namespace dbLayout;
 
-void (*dbDatabaseInternal::commitStepHook)(CommitStep step) = nullptr;
+void (*dbCommitProtocol::commitStepHook)(CommitStep step) = nullptr;
 
 namespace {
 inline void commitStep(CommitStep step) {
-  if (dbDatabaseInternal::commitStepHook != nullptr) dbDatabaseInternal::commitStepHook(step);
+  if (dbCommitProtocol::commitStepHook != nullptr) dbCommitProtocol::commitStepHook(step);
 }
 }  // namespace
 
-void dbDatabaseInternal::markIndexPageDirty(oid_t id) {
-  monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)] |= dbDirtyMap::bitOf(id);
-}
-
-bool dbDatabaseInternal::isIndexPageDirty(oid_t id) const {
-  return (monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)] & dbDirtyMap::bitOf(id)) != 0;
-}
-
-// The working root w becomes a copy of the committed root, crosswise: its
-// index is the committed root's shadow array and the other way round.
-void dbDatabaseInternal::resetWorkingRoot(int w) {
-  const int c = 1 - w;
-  setRoot(w, kRootUsedEntries, root(c, kRootUsedEntries));
-  setRoot(w, kRootFreeIdList, root(c, kRootFreeIdList));
-  setRoot(w, kRootIndexOffset, root(c, kRootShadowIndexOffset));
-  setRoot(w, kRootIndexCapacity, root(c, kRootShadowIndexCapacity));
-  setRoot(w, kRootShadowIndexOffset, root(c, kRootIndexOffset));
-  setRoot(w, kRootShadowIndexCapacity, root(c, kRootIndexCapacity));
-}
+dbCommitProtocol::dbCommitProtocol(dbAccessType type, size_t extensionQuantum)
+    : dbSpaceAllocator(extensionQuantum), accessType_(type) {}
 
 // ---------------------------------------------------------------- locks
 //
@@ -68,15 +51,15 @@ void dbDatabaseInternal::resetWorkingRoot(int w) {
 // its kind sleeps again, and one whose wait timed out takes up a grant made
 // meanwhile.
 
-void (*dbDatabaseInternal::lockWaitHook)() = nullptr;
-void (*dbDatabaseInternal::recoveryHook)() = nullptr;
+void (*dbCommitProtocol::lockWaitHook)() = nullptr;
+void (*dbCommitProtocol::recoveryHook)() = nullptr;
 
 namespace {
 uint32_t lessBy(uint32_t count, uint32_t n) { return count > n ? count - n : 0; }
 }  // namespace
 
 // Hands free locks to the waiters, in the order of the protocol.
-void dbDatabaseInternal::grantWaiters(bool admitReaders) {
+void dbCommitProtocol::grantWaiters(bool admitReaders) {
   dbMonitorSync* sync = monitor_.sync();
   dbMonitor* m = monitor_.monitor();
   if (m->writerCount != 0) return;
@@ -130,7 +113,7 @@ void dbDatabaseInternal::grantWaiters(bool admitReaders) {
 // Takes back everything counted for `slot`, whose threads are all gone. An
 // exclusive lock handed over and not yet taken up was never used: it is free
 // again. One that was taken up is left to the recovery of a dead holder.
-void dbDatabaseInternal::dropSlot(int slot) {
+void dbCommitProtocol::dropSlot(int slot) {
   dbMonitorSync* sync = monitor_.sync();
   dbMonitor* m = monitor_.monitor();
   dbMonitorSlot& st = sync->slotLocks[slot];
@@ -155,7 +138,7 @@ void dbDatabaseInternal::dropSlot(int slot) {
 // Takes back what dead processes hold, wait for or were handed, recovers an
 // exclusive lock or a commit they left in the middle, and hands what became
 // free to the waiters.
-void dbDatabaseInternal::reclaimDeadSlots() {
+void dbCommitProtocol::reclaimDeadSlots() {
   dbMonitorSync* sync = monitor_.sync();
   dbMonitor* m = monitor_.monitor();
   const int own = processLocks_.slot();
@@ -181,7 +164,7 @@ void dbDatabaseInternal::reclaimDeadSlots() {
 }
 
 // Takes up a lock handed to this process for a thread waiting for `kind`.
-bool dbDatabaseInternal::takeUpGrant(LockWait kind) {
+bool dbCommitProtocol::takeUpGrant(LockWait kind) {
   dbMonitorSync* sync = monitor_.sync();
   const int own = processLocks_.slot();
   dbMonitorSlot& st = sync->slotLocks[own];
@@ -206,7 +189,7 @@ bool dbDatabaseInternal::takeUpGrant(LockWait kind) {
 
 // A wait that ends by an error: the thread no longer waits, and a lock
 // handed to it goes back (an upgrade back to the shared lock it was).
-void dbDatabaseInternal::withdrawWait(LockWait kind) {
+void dbCommitProtocol::withdrawWait(LockWait kind) {
   dbMonitorSync* sync = monitor_.sync();
   dbMonitor* m = monitor_.monitor();
   dbMonitorSlot& st = sync->slotLocks[processLocks_.slot()];
@@ -238,7 +221,7 @@ void dbDatabaseInternal::withdrawWait(LockWait kind) {
 // Waits until a lock of `kind` is handed to this process and takes it up;
 // called inside the critical section with the wait already counted for this
 // process's slot, returns inside it.
-void dbDatabaseInternal::waitFor(LockWait kind) {
+void dbCommitProtocol::waitFor(LockWait kind) {
   dbMonitorSlot& st = monitor_.sync()->slotLocks[processLocks_.slot()];
   sem_t* sem = kind == LockWait::reader ? &st.wakeReaders : kind == LockWait::writer ? &st.wakeWriter : &st.wakeUpgrade;
   const int poll = waitLockTimeout_ < 0 ? 1000 : waitLockTimeout_;
@@ -266,7 +249,7 @@ void dbDatabaseInternal::waitFor(LockWait kind) {
 // Called inside the critical section: a process that died while writing a
 // commit leaves the header naming the committed state and a working root
 // that is rebuilt from it.
-void dbDatabaseInternal::recoverFromDeadCommit() {
+void dbCommitProtocol::recoverFromDeadCommit() {
   dbMonitorSync* sync = monitor_.sync();
   if (monitor_->commitRunning && holderDead(sync->commitSlot, sync->commitAttach)) takeOverCommittedState();
 }
@@ -274,7 +257,7 @@ void dbDatabaseInternal::recoverFromDeadCommit() {
 // Called inside the critical section after a writer or a commit died: the
 // state the header names is the committed one, the working root is rebuilt
 // from it, and no commit runs any more.
-void dbDatabaseInternal::takeOverCommittedState() {
+void dbCommitProtocol::takeOverCommittedState() {
   remapIfGrown();
   if (recoveryHook != nullptr) recoveryHook();
   monitor_->currentRoot = header(kHdrCurrentRoot);
@@ -284,7 +267,7 @@ void dbDatabaseInternal::takeOverCommittedState() {
   monitor_.sync()->commitSlot = -1;
 }
 
-bool dbDatabase::acquireLock(dbLockMode mode) {
+bool dbCommitProtocol::acquireLock(dbLockMode mode) {
   dbDatabaseThreadContext* ctx = threadContext();
   // A lock the thread holds already covers the request: while it is held no
   // other thread or process changes the file, its mapping or its roots, so
@@ -375,7 +358,7 @@ bool dbDatabase::acquireLock(dbLockMode mode) {
   return true;
 }
 
-void dbDatabaseInternal::releaseLocks(dbDatabaseThreadContext* ctx) {
+void dbCommitProtocol::releaseLocks(dbDatabaseThreadContext* ctx) {
   while (!ctx->cursors.isEmpty()) {
     auto* cursor = static_cast<dbCursorLink*>(ctx->cursors.next);
     cursor->unlink();
@@ -403,7 +386,7 @@ void dbDatabaseInternal::releaseLocks(dbDatabaseThreadContext* ctx) {
   }
 }
 
-void dbDatabase::commit() {
+void dbCommitProtocol::commit() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || ctx->commitPostponed || monitor_.monitor() == nullptr) return;
   if (failure_ != nullptr) {
@@ -441,18 +424,12 @@ void dbDatabase::commit() {
   }
 }
 
-uint32_t dbDatabaseInternal::objectSize(uint32_t entry) const {
-  uint32_t kind = entry & kInternalBits;
-  if (kind == kRowObject) return get32(base_ + entry, kRowSize);
-  return kKindSize[kind];
-}
-
 // Commit step 3: every object the transaction replaced is freed in the working
 // bitmap. The bitmap pages that the frees touch are made writable first, in
 // rounds until no further page needs copying, so that no allocation made by
 // those copies can land on space of the committed state before the header
 // switch names the new state.
-void dbDatabaseInternal::freeReplacedObjects() {
+void dbCommitProtocol::freeReplacedObjects() {
   const int c = 1 - curr_;
   const uint32_t* committed = indexArray(c);
   std::vector<offs_t> bitmapCopies;  // committed copies of bitmap pages the transaction replaced
@@ -488,7 +465,7 @@ void dbDatabaseInternal::freeReplacedObjects() {
   for (offs_t at : bitmapCopies) noteBitmapPlace(at, false);
 }
 
-void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
+void dbCommitProtocol::writeTransaction(dbDatabaseThreadContext* ctx) {
   const int w = curr_;
   const int c = 1 - w;
   dbMonitorSync* sync = monitor_.sync();
@@ -634,20 +611,20 @@ void dbDatabaseInternal::writeTransaction(dbDatabaseThreadContext* ctx) {
   if (ctx->readLocked || ctx->writeLocked) releaseLocks(ctx);
 }
 
-dbDatabaseInternal::StateMark dbDatabaseInternal::stateMark() const {
+dbCommitProtocol::StateMark dbCommitProtocol::stateMark() const {
   const dbMonitor* m = monitor_.monitor();
   return StateMark{opening_, m != nullptr ? m->transactionCounter : 0, rollbacks_, removals_};
 }
 
 // A failed commit is no longer running: the monitor stops showing it.
-void dbDatabaseInternal::endCommitRunning() {
+void dbCommitProtocol::endCommitRunning() {
   monitor_.enter();
   monitor_->commitRunning = 0;
   monitor_.sync()->commitSlot = -1;
   monitor_.leave();
 }
 
-void dbDatabase::rollback() {
+void dbCommitProtocol::rollback() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || monitor_.monitor() == nullptr) return;
   delete failure_;
@@ -715,7 +692,7 @@ void dbDatabase::rollback() {
   if (ctx->readLocked || ctx->writeLocked || ctx->mutatorLocked) releaseLocks(ctx);
 }
 
-void dbDatabase::detachThread(int flags) {
+void dbCommitProtocol::detachThread(int flags) {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr) return;
   if (monitor_.monitor() != nullptr) {
@@ -735,4 +712,142 @@ void dbDatabase::detachThread(int flags) {
     ctx->unlink();
     delete ctx;
   }
+}
+
+dbDatabaseThreadContext* dbCommitProtocol::threadContext() {
+  dbDatabaseThreadContext* ctx = threadContext_.get();
+  if (ctx == nullptr) {
+    ctx = new dbDatabaseThreadContext();
+    ctx->threadId = dbCurrentThreadId();
+    threadContext_.set(ctx);
+    dbCriticalSection cs(threadContextsMutex_);
+    ctx->link(&threadContexts_);
+  }
+  return ctx;
+}
+
+void dbCommitProtocol::linkCursor(dbCursorLink* cursor) {
+  dbDatabaseThreadContext* ctx = threadContext();
+  cursor->link(&ctx->cursors);
+}
+
+void dbCommitProtocol::notifyCursors(oid_t id, bool removed) {
+  dbDatabaseThreadContext* ctx = threadContext_.get();
+  if (ctx == nullptr) return;
+  for (dbL2List* l = ctx->cursors.next; l != &ctx->cursors;) {
+    dbL2List* next = l->next;
+    static_cast<dbCursorLink*>(l)->onRecordChanged(id, removed);
+    l = next;
+  }
+}
+
+// Names this process's attachment in the monitor. Whatever the slot still
+// counts belonged to a process that died holding it (its shared locks, its
+// waits, locks handed to it): that is taken back, and the locks it frees go to
+// those waiting. An exclusive lock it had taken up is recovered by the next
+// waiter, which finds its attachment gone.
+void dbCommitProtocol::registerAttachment() {
+  dbMonitorSync* sync = monitor_.sync();
+  const int slot = processLocks_.slot();
+  monitor_.enter();
+  attachId_ = ++sync->attachCounter;
+  dropSlot(slot);
+  sync->slotLocks[slot].attach = attachId_;
+  grantWaiters(false);
+  monitor_.leave();
+}
+
+bool dbCommitProtocol::holderDead(int32_t slot, uint32_t attach) const {
+  if (slot < 0) return false;
+  if (monitor_.sync()->slotLocks[slot].attach != attach) return true;  // the slot was taken over
+  if (slot == processLocks_.slot()) return false;                  // this process
+  return !processLocks_.slotHeldByOther(slot);
+}
+
+bool dbCommitProtocol::remapIfGrown() {
+  uint32_t generation = monitor_->mappingGeneration;
+  if (generation == ownGeneration_) return true;
+  mappingName_ = name_ + "." + std::to_string(generation);
+  if (file_.isOpen()) {
+    int rc = file_.resize(header(kHdrFileSize), mappingName_.c_str(), false);
+    if (rc != 0) reportError(fileFault, "Failed to reopen database file", rc);
+  } else {
+    int rc = file_.open(fileName_.c_str(), mappingName_.c_str(), isReadOnly());
+    if (rc != 0) {
+      reportError(openFailed, "Failed to open database file");
+      if (dbDatabaseThreadContext* ctx = threadContext_.get()) releaseLocks(ctx);
+      return false;
+    }
+  }
+  ownGeneration_ = generation;
+  base_ = file_.base();
+  assertOrThrow(file_.size() == header(kHdrFileSize), "Database file size differs from the size in its header");
+  return true;
+}
+
+// A failed flush stops every change: the system may have dropped pages it
+// could not write, so the image in memory no longer says what the disk holds,
+// and any later flush could make the header name pages that never reached the
+// disk. From here on the image is not written again; a reopen recovers the
+// file from what the disk (or the page cache) holds.
+void dbCommitProtocol::flushImage() {
+  writeStagedBitmap();
+  // Written back, every page is mapped read-only again (see writeThroughFile).
+  pageFileWrites_.clear();
+  int rc = file_.flush();
+  if (rc != 0) {
+    flushError_ = rc;
+    if (monitor_.sync() != nullptr) {
+      monitor_.enter();
+      if (monitor_.sync()->flushError == 0) monitor_.sync()->flushError = rc;
+      monitor_.leave();
+    }
+    reportError(fileFault, "Failed to flush changes to the database file", rc);
+  }
+}
+
+int dbCommitProtocol::flushError() const {
+  if (flushError_ != 0) return flushError_;
+  return monitor_.sync() != nullptr ? monitor_.sync()->flushError : 0;
+}
+
+void dbCommitProtocol::refuseIfStopped() {
+  if (int rc = flushError()) {
+    reportError(fileFault, "Database file takes no changes after a failed flush until it is reopened", rc);
+  }
+}
+
+void dbCommitProtocol::markFileDirty() {
+  refuseIfStopped();
+  if (header(kHdrDirtyFlag) == 0) {
+    if (isReadOnly()) reportError(readOnlyDatabase, "Attempt to modify readonly database");
+    setHeader(kHdrDirtyFlag, 1);
+    flushImage();
+  }
+  modified_ = true;
+}
+
+void dbCommitProtocol::recoverDirtyFile() {
+  const int c = static_cast<int>(header(kHdrCurrentRoot));
+  const int w = 1 - c;
+  setHeader(kHdrFileSize, static_cast<uint32_t>(file_.size()));
+  resetWorkingRoot(w);
+  // Both arrays are read in order, a piece at a time (see dbMappedFile::read);
+  // only the entries that differ are written.
+  uint32_t* working = indexArray(w);
+  const size_t workingAt = root(w, kRootIndexOffset), committedAt = root(c, kRootIndexOffset);
+  const uint32_t used = root(c, kRootUsedEntries);
+  constexpr uint32_t kPiece = 64 * 1024;
+  std::vector<uint32_t> was(kPiece), want(kPiece);
+  for (uint32_t from = 0; from < used; from += kPiece) {
+    const uint32_t n = std::min(kPiece, used - from);
+    file_.read(committedAt + size_t(from) * 4, want.data(), size_t(n) * 4);
+    file_.read(workingAt + size_t(from) * 4, was.data(), size_t(n) * 4);
+    for (uint32_t k = 0; k < n; k++) {
+      if (was[k] != want[k]) working[from + k] = want[k];
+    }
+  }
+  curr_ = w;
+  committedIndexUsed_ = currIndexUsed_ = used;
+  restoreTablesConsistency();
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/field_type.h"
 
 using namespace dbLayout;

@@ -26,6 +26,7 @@
 #include "engine286/hash_index.h"
 #include "engine286/tree_index.h"
 #include "engine286/typed_cursor.h"
+#include "engine286/database_internal.h"
 #include "storage_support.h"
 #include "table_support.h"
 #include "error_lines.h"

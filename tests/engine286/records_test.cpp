@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine286/describers.h"
+#include "engine286/database_internal.h"
 #include "storage_support.h"
 #include "table_support.h"
 #include "temp_dir.h"

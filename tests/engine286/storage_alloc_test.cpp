@@ -1,7 +1,7 @@
 // Space allocation, object ids, commit and rollback of the storage core.
 #include <gtest/gtest.h>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "storage_support.h"
 #include "temp_dir.h"
 #include "error_lines.h"

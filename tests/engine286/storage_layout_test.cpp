@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/error_report.h"
 #include "engine286/file_check.h"
 #include "storage_support.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <thread>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "error_lines.h"
 #include "storage_support.h"
 #include "temp_dir.h"

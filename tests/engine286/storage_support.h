@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/file_layout.h"
 #include "engine286/space_audit.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine286/database.h"
+#include "engine286/database_internal.h"
 #include "engine286/describers.h"
 #include "engine286/hash_index.h"
 #include "engine286/table_descriptor.h"
