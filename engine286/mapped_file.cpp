@@ -17,17 +17,18 @@ dbMappedFileSeam* dbMappedFile::seam = nullptr;
 
 dbMappedFile::~dbMappedFile() { close(); }
 
-int dbMappedFile::mapRange(size_t size) {
-  if (size == 0) return 0;
+int dbMappedFile::mapRange(size_t from, size_t to) {
+  if (to <= from) return 0;
+  const size_t size = to - from;
   int prot = readOnly_ ? PROT_READ : PROT_READ | PROT_WRITE;
-  void* p = ::mmap(base_, size, prot, MAP_SHARED | MAP_FIXED, fd_, 0);
+  void* p = ::mmap(base_ + from, size, prot, MAP_SHARED | MAP_FIXED, fd_, static_cast<off_t>(from));
   if (p == MAP_FAILED) return errno;
   // Page faults on the image bring in single pages, never read-ahead blocks:
   // after a sequential fill or scan, read-ahead would have built large page
   // cache folios, and a store of a few bytes marks a whole folio dirty, so a
   // small commit would write back megabytes. What is read in bulk (the
   // index arrays at an open) is asked for ahead (prefetch), page by page.
-  ::madvise(base_, size, MADV_RANDOM);
+  ::madvise(base_ + from, size, MADV_RANDOM);
   return 0;
 }
 
@@ -72,7 +73,7 @@ int dbMappedFile::open(const char* fileName, const char* mappingName, bool readO
     return rc;
   }
   base_ = static_cast<char*>(reserved);
-  int rc = mapRange(size);
+  int rc = mapRange(0, size);
   if (rc != 0) {
     close();
     return rc;
@@ -144,7 +145,11 @@ int dbMappedFile::resize(size_t newSize, const char* newMappingName, bool /*zero
       if (rc != 0) return rc;
     }
   }
-  int rc = mapRange(newSize);
+  // A grown file maps only its new part: the pages mapped already keep their
+  // page table entries, so the growth neither unmaps the whole image (on
+  // every processor) nor makes each page it had touched fault again.
+  const size_t from = newSize > size_ && size_ % kMapUnit == 0 ? size_ : 0;
+  int rc = mapRange(from, newSize);
   if (rc != 0) {
     std::printf("CreateFileMapping failed: %d\n", rc);
     return rc;

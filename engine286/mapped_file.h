@@ -82,7 +82,9 @@ class dbMappedFile {
   static dbMappedFileSeam* seam;
 
  private:
-  int mapRange(size_t size);
+  // Maps [from, to) of the file at the same place of the reserved region.
+  int mapRange(size_t from, size_t to);
+  static constexpr size_t kMapUnit = 4096;
   int extendTo(size_t oldSize, size_t newSize);
 
   int fd_ = -1;
