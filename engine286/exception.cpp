@@ -32,6 +32,15 @@ dbException::dbException(int kind, const char* message, int argument)
       message_(message != nullptr ? std::make_shared<const std::string>(message) : nullptr),
       argument_(argument) {}
 
+std::string dbFormat(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
 void dbCheckFailed(const char* format, ...) {
   char text[512];
   va_list args;

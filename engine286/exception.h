@@ -49,6 +49,10 @@ class dbException : public std::runtime_error {
   int argument_;
 };
 
+// The text of a printf format, cut at 511 bytes: the found-fault lines of the
+// file checks and audits.
+std::string dbFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Writes the text (printf format) and a line feed to the error stream, then
 // throws dbException(checkFailed, text).
 [[noreturn]] void dbCheckFailed(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "engine286/field_type.h"
+#include "engine286/exception.h"
 #include "engine286/file_layout.h"
 #include "engine286/space_audit.h"
 
 using namespace dbLayout;
 
 namespace {
-
-std::string format(const char* pattern, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
 
 struct RootRecord {
   uint32_t index, shadow, capacity, shadowCapacity, used, freeList;
@@ -118,12 +110,12 @@ class Checker {
 
   std::string checkRoot(const RootRecord& r) {
     if (r.capacity < kFirstUserId || r.used < kFirstUserId || r.used > r.capacity || r.shadowCapacity < r.used) {
-      return format("root uses %u of %u index entries (shadow %u)", r.used, r.capacity, r.shadowCapacity);
+      return dbFormat("root uses %u of %u index entries (shadow %u)", r.used, r.capacity, r.shadowCapacity);
     }
     for (uint32_t offset : {r.index, r.shadow}) {
       const uint32_t capacity = offset == r.index ? r.capacity : r.shadowCapacity;
       if (offset % kQuantum != 0 || offset < kPageSize || !inside(offset, uint64_t(capacity) * 4, size_)) {
-        return format("object index at %u with %u entries lies outside the file", offset, capacity);
+        return dbFormat("object index at %u with %u entries lies outside the file", offset, capacity);
       }
     }
     if (uint64_t(r.index) < uint64_t(r.shadow) + uint64_t(r.shadowCapacity) * 4 &&
@@ -164,7 +156,8 @@ class Checker {
     for (oid_t id = 1; id < kFirstUserId && id < used_; id++) {
       const uint32_t e = index_[id];
       if ((e & kFreeEntry) == 0 && !inUse(e & ~kInternalBits, e & kInternalBits)) {
-        return format("the space bitmap shows %s %u at %u free", kKindNames[e & kInternalBits], id, e & ~kInternalBits);
+        return dbFormat("the space bitmap shows %s %u at %u free", kKindNames[e & kInternalBits], id,
+                        e & ~kInternalBits);
       }
     }
     return std::string();
@@ -186,13 +179,13 @@ class Checker {
     if (id == 0) return (e & kFreeEntry) == 0 ? "the null object id names an object" : "";
     if (e & kFreeEntry) {
       const uint32_t next = e & ~kFreeEntry;
-      if (next >= used_) return format("free object id %u links to %u", id, next);
+      if (next >= used_) return dbFormat("free object id %u links to %u", id, next);
       if (id == kMetatableId) return "the metatable is missing";
       freeIds_[id / 64] |= uint64_t(1) << (id % 64);
       if (next != 0) {
         // Each free id is linked to by one other at most (see checkFreeList).
         uint64_t& word = linkedIds_[next / 64];
-        if (word & (uint64_t(1) << (next % 64))) return format("free object id list is broken at %u", next);
+        if (word & (uint64_t(1) << (next % 64))) return dbFormat("free object id list is broken at %u", next);
         word |= uint64_t(1) << (next % 64);
       }
       return "";
@@ -201,14 +194,14 @@ class Checker {
     const uint32_t offset = e & ~kInternalBits;
     const uint32_t minimum = kind == kRowObject ? kRowFrameSize : kKindSize[kind];
     if (minimum == 0 || offset % kQuantum != 0 || offset < kPageSize || !inside(offset, minimum, size_)) {
-      return format("object %u at %u (kind %u) lies outside the file", id, offset, kind);
+      return dbFormat("object %u at %u (kind %u) lies outside the file", id, offset, kind);
     }
     if (id == kMetatableId && kind != kRowObject) return "the metatable is not a row";
     if (id >= kFirstBitmapPageId && id < kFirstUserId && kind != kPageObject) {
-      return format("bitmap page %u is not a page", id);
+      return dbFormat("bitmap page %u is not a page", id);
     }
     if (id >= kFirstUserId && !inUse(offset, kind)) {
-      return format("the space bitmap shows %s %u at %u free", kKindNames[kind], id, offset);
+      return dbFormat("the space bitmap shows %s %u at %u free", kKindNames[kind], id, offset);
     }
     return "";
   }
@@ -232,7 +225,7 @@ class Checker {
       const uint64_t first = space.at / kQuantum, count = space.bytes / kQuantum;
       const uint64_t unused = bitmap_.firstUnused(first, count);
       if (unused != first + count) {
-        return format("the space bitmap shows %s at %u free at %llu", space.what, space.at,
+        return dbFormat("the space bitmap shows %s at %u free at %llu", space.what, space.at,
                       (unsigned long long)(unused * kQuantum));
       }
     }
@@ -247,12 +240,12 @@ class Checker {
     if (head != 0) {
       const bool free = head < used_ && (freeIds_[head / 64] >> (head % 64)) & 1;
       const bool linked = head < used_ && (linkedIds_[head / 64] >> (head % 64)) & 1;
-      if (!free || linked) return format("free object id list is broken at %u", head);
+      if (!free || linked) return dbFormat("free object id list is broken at %u", head);
     }
     for (size_t word = 0; word < linkedIds_.size(); word++) {
       const uint64_t stray = linkedIds_[word] & ~freeIds_[word];
       if (stray != 0) {
-        return format("free object id list is broken at %u", uint32_t(word * 64 + uint64_t(__builtin_ctzll(stray))));
+        return dbFormat("free object id list is broken at %u", uint32_t(word * 64 + uint64_t(__builtin_ctzll(stray))));
       }
     }
     return std::string();
@@ -278,40 +271,40 @@ class Checker {
   std::string checkDescription(oid_t id) {
     uint32_t rowSize = 0;
     const char* r = row(id, rowSize);
-    if (r == nullptr) return format("table description %u is not a row inside the file", id);
+    if (r == nullptr) return dbFormat("table description %u is not a row inside the file", id);
     if (rowSize < kTableFieldEntries || !validString(r, rowSize, kTableName, 0)) {
-      return format("table description %u has no valid name", id);
+      return dbFormat("table description %u has no valid name", id);
     }
     const uint32_t nFields = get32(r, kTableFields);
     const uint32_t entries = get32(r, kTableFields + 4);
     const uint32_t fixedSize = get32(r, kTableFixedSize);
     if (entries < kTableFieldEntries || !inside(entries, uint64_t(nFields) * kFieldEntrySize, rowSize)) {
-      return format("field entries of table description %u lie outside it", id);
+      return dbFormat("field entries of table description %u lie outside it", id);
     }
-    if (fixedSize < kRowFrameSize) return format("table description %u has a fixed size of %u", id, fixedSize);
+    if (fixedSize < kRowFrameSize) return dbFormat("table description %u has a fixed size of %u", id, fixedSize);
     if (get32(r, kTableNRows) > used_ || !rowOrNull(get32(r, kTableFirstRow)) || !rowOrNull(get32(r, kTableLastRow))) {
-      return format("row list of table description %u is out of the index", id);
+      return dbFormat("row list of table description %u is out of the index", id);
     }
     for (uint32_t k = 0; k < nFields; k++) {
       const uint32_t entry = entries + k * kFieldEntrySize;
       if (!validString(r, rowSize, entry + kFieldName, entry) || !validString(r, rowSize, entry + kFieldTableName, entry) ||
           !validString(r, rowSize, entry + kFieldInverse, entry)) {
-        return format("field %u of table description %u has a string outside it", k, id);
+        return dbFormat("field %u of table description %u has a string outside it", k, id);
       }
       const uint32_t type = get32(r, entry + kFieldType);
       const uint32_t offset = get32(r, entry + kFieldOffset);
       const uint32_t width = get32(r, entry + kFieldSize);
       const bool known = type <= dbField_array || type == dbField_structure || type == dbField_rawBinary;
       if (!known || (widthOf(type) != 0 && width != widthOf(type))) {
-        return format("field %u of table description %u has type %u and width %u", k, id, type, width);
+        return dbFormat("field %u of table description %u has type %u and width %u", k, id, type, width);
       }
       const char* name = r + entry + get32(r, entry + kFieldName + 4);
       if (std::strchr(name, '[') == nullptr && !inside(offset, width, fixedSize)) {
-        return format("field %u of table description %u lies outside the fixed part", k, id);
+        return dbFormat("field %u of table description %u lies outside the fixed part", k, id);
       }
       if (!objectOfKind(get32(r, entry + kFieldHashTable), kHashHeaderObject) ||
           !objectOfKind(get32(r, entry + kFieldTTree), kTreeHeaderObject)) {
-        return format("field %u of table description %u names a missing index", k, id);
+        return dbFormat("field %u of table description %u names a missing index", k, id);
       }
     }
     return std::string();
@@ -328,7 +321,7 @@ class Checker {
     for (uint32_t i = 0; i < nTables; i++) {
       if (!(problem = checkDescription(t)).empty()) return problem;
       const char* r = row(t, size);
-      if (get32(r, kRowPrev) != previous) return format("table list is broken at %u", t);
+      if (get32(r, kRowPrev) != previous) return dbFormat("table list is broken at %u", t);
       previous = t;
       t = get32(r, kRowNext);
     }
@@ -352,7 +345,7 @@ namespace dbFileCheck {
 
 std::string checkLength(size_t size) {
   if (size == 0) return "the file is empty";
-  if (size < kHeaderSize) return format("the file holds %zu bytes, fewer than its %u-byte header", size, kHeaderSize);
+  if (size < kHeaderSize) return dbFormat("the file holds %zu bytes, fewer than its %u-byte header", size, kHeaderSize);
   return std::string();
 }
 
@@ -360,13 +353,13 @@ std::string checkHeader(const char* base, size_t size) {
   if (size < kPageSize) return "file size in header differs from actual file size";
   if (get32(base, kHdrCurrentRoot) > 1) return "invalid root index";
   const uint32_t initialized = get32(base, kHdrInitializedFlag);
-  if (initialized != 1) return format("invalid initialization flag %u", initialized);
+  if (initialized != 1) return dbFormat("invalid initialization flag %u", initialized);
   const uint32_t major = get32(base, kHdrFormatMajor), minor = get32(base, kHdrFormatMinor);
   if (major != kFormatMajor || minor != kFormatMinor) {
-    return format("format version %u.%u is not this engine's %u.%u", major, minor, kFormatMajor, kFormatMinor);
+    return dbFormat("format version %u.%u is not this engine's %u.%u", major, minor, kFormatMajor, kFormatMinor);
   }
   const uint32_t dirty = get32(base, kHdrDirtyFlag);
-  if (dirty > 1) return format("invalid dirty flag %u", dirty);
+  if (dirty > 1) return dbFormat("invalid dirty flag %u", dirty);
   const uint32_t fileSize = get32(base, kHdrFileSize);
   // After a clean close the header names the file's size exactly. A file left
   // inside a commit may name more than reached the disk before the power went

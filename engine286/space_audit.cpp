@@ -5,22 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine286/exception.h"
 #include "engine286/file_layout.h"
 
 using namespace dbLayout;
-
-namespace {
-
-std::string format(const char* pattern, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
-
-}  // namespace
 
 uint64_t dbFirstClearBit(const uint8_t* bits, uint64_t first, uint64_t count) {
   const uint64_t end = first + count;
@@ -88,19 +76,19 @@ std::string audit(const char* base, size_t size, bool exact) {
     for (uint64_t q = first; q < first + count; q++) {
       uint8_t& byte = inUse[q >> 3];
       const uint8_t bit = uint8_t(1u << (q & 7));
-      if (byte & bit) return format("%s uses quantum %llu twice", what.c_str(), (unsigned long long)q);
+      if (byte & bit) return dbFormat("%s uses quantum %llu twice", what.c_str(), (unsigned long long)q);
       byte |= bit;
     }
     const uint64_t unused = bitmap.firstUnused(first, count);
     if (unused != first + count) {
-      return format("the space bitmap shows %s free at %llu", what.c_str(),
+      return dbFormat("the space bitmap shows %s free at %llu", what.c_str(),
                     (unsigned long long)(unused * kQuantum));
     }
     return std::string();
   };
   std::string problem = use(0, kPageSize, "the header");
-  if (problem.empty()) problem = use(indexAt, indexBytes, format("the committed object index at %u", indexAt));
-  if (problem.empty()) problem = use(shadowAt, shadowBytes, format("the working object index at %u", shadowAt));
+  if (problem.empty()) problem = use(indexAt, indexBytes, dbFormat("the committed object index at %u", indexAt));
+  if (problem.empty()) problem = use(shadowAt, shadowBytes, dbFormat("the working object index at %u", shadowAt));
   for (oid_t id = 1; id < used && problem.empty(); id++) {
     const uint32_t entry = index[id];
     if (entry & kFreeEntry) continue;
@@ -108,20 +96,21 @@ std::string audit(const char* base, size_t size, bool exact) {
     const uint64_t offset = entry & ~kInternalBits;
     uint64_t bytes = kKindSize[kind];
     if (kind == kRowObject) {
-      if (offset + kRowFrameSize > size) return format("row %u at %llu lies outside the file", id, (unsigned long long)offset);
+      if (offset + kRowFrameSize > size)
+        return dbFormat("row %u at %llu lies outside the file", id, (unsigned long long)offset);
       bytes = get32(base + offset, kRowSize);
-      if (bytes < kRowFrameSize) return format("row %u at %llu has a size of %llu", id, (unsigned long long)offset,
+      if (bytes < kRowFrameSize) return dbFormat("row %u at %llu has a size of %llu", id, (unsigned long long)offset,
                                                (unsigned long long)bytes);
     }
-    if (bytes == 0) return format("object %u is of kind %u", id, kind);
-    problem = use(offset, bytes, format("%s %u at %llu", kKindNames[kind], id, (unsigned long long)offset));
+    if (bytes == 0) return dbFormat("object %u is of kind %u", id, kind);
+    problem = use(offset, bytes, dbFormat("%s %u at %llu", kKindNames[kind], id, (unsigned long long)offset));
   }
   if (!problem.empty() || !exact) return problem;
   // Nothing but the space found above is in use.
   for (uint64_t q = 0; q < std::min(quanta, bitmap.coverage()); q++) {
     const bool set = bitmap.firstUnused(q, 1) != q;
     if (set && ((inUse[q >> 3] >> (q & 7)) & 1) == 0) {
-      return format("the space bitmap shows quantum %llu at %llu in use, which nothing uses", (unsigned long long)q,
+      return dbFormat("the space bitmap shows quantum %llu at %llu in use, which nothing uses", (unsigned long long)q,
                     (unsigned long long)(q * kQuantum));
     }
   }
