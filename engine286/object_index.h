@@ -134,6 +134,21 @@ class dbObjectIndex {
   // Marks the page of the working array holding entry `id` as changed.
   void markIndexPageDirty(oid_t id);
   bool isIndexPageDirty(oid_t id) const;
+  // Calls f(page) for each of the first `pages` pages of the working array
+  // marked changed, in ascending order. The map is read a word (32 pages) at
+  // a time, so a commit costs the pages it changed, not the size of the index.
+  template <class F>
+  void forEachDirtyIndexPage(uint32_t pages, F&& f) const {
+    const uint32_t* map = monitor_->dirtyIndexPages;
+    const uint32_t words = (pages + dbDirtyMap::kPagesPerWord - 1) / dbDirtyMap::kPagesPerWord;
+    for (uint32_t word = 0; word < words; word++) {
+      for (uint32_t bits = map[word]; bits != 0; bits &= bits - 1) {
+        const uint32_t page = word * dbDirtyMap::kPagesPerWord + uint32_t(__builtin_ctz(bits));
+        if (page >= pages) return;
+        f(page);
+      }
+    }
+  }
 
   // --- writing the image
   // Writes bytes into the image. A page that a commit changes costs, when it

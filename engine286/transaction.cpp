@@ -439,11 +439,7 @@ void dbCommitProtocol::freeReplacedObjects() {
     const uint32_t* working = currIndex();
     const uint32_t n = committedIndexUsed_;
     const uint32_t fullPages = n / kEntriesPerIndexPage;
-    for (uint32_t p = 0; p <= fullPages; p++) {
-      uint32_t from = p * kEntriesPerIndexPage;
-      uint32_t to = p < fullPages ? from + kEntriesPerIndexPage : n;
-      if (from >= to) break;
-      if (p < fullPages && !isIndexPageDirty(from)) continue;
+    auto compare = [&](uint32_t from, uint32_t to) {
       for (uint32_t i = from; i < to; i++) {
         uint32_t old = committed[i];
         if (old != working[i] && (old & kFreeEntry) == 0) {
@@ -451,7 +447,12 @@ void dbCommitProtocol::freeReplacedObjects() {
           if (i >= kFirstBitmapPageId && i < kFirstUserId) bitmapCopies.push_back(old & ~kInternalBits);
         }
       }
-    }
+    };
+    forEachDirtyIndexPage(fullPages, [&](uint32_t p) {
+      compare(p * kEntriesPerIndexPage, (p + 1) * kEntriesPerIndexPage);
+    });
+    // The last page, partly used, is compared whole.
+    compare(fullPages * kEntriesPerIndexPage, n);
   };
   std::vector<std::pair<offs_t, uint32_t>> regions;
   size_t previous = SIZE_MAX;
@@ -563,27 +564,26 @@ void dbCommitProtocol::writeTransaction(dbDatabaseThreadContext* ctx) {
     const uint32_t* src = indexArray(w);
     const uint32_t fullPages = committedIndexUsed_ / kEntriesPerIndexPage;
     // Runs of changed pages go in one write each.
-    for (uint32_t p = 0; p < fullPages;) {
-      uint32_t run = 0;
-      for (; p + run < fullPages; run++) {
-        const uint32_t id = (p + run) * kEntriesPerIndexPage;
-        uint32_t& word = monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)];
-        const uint32_t bit = dbDirtyMap::bitOf(id);
-        if ((word & bit) == 0) break;
-        word &= ~bit;
+    uint32_t runStart = 0, runPages = 0;
+    auto writeRun = [&] {
+      if (runPages == 0) return;
+      const size_t id = size_t(runStart) * kEntriesPerIndexPage;
+      file_.write(dst + id * 4, src + id, size_t(runPages) * kPageSize);
+    };
+    forEachDirtyIndexPage(fullPages, [&](uint32_t p) {
+      if (runPages != 0 && p == runStart + runPages) {
+        runPages++;
+        return;
       }
-      if (run != 0) {
-        const uint32_t id = p * kEntriesPerIndexPage;
-        file_.write(dst + size_t(id) * 4, src + id, size_t(run) * kPageSize);
-      }
-      p += run + 1;
-    }
+      writeRun();
+      runStart = p;
+      runPages = 1;
+    });
+    writeRun();
     uint32_t from = fullPages * kEntriesPerIndexPage;
     if (used > from) file_.write(dst + size_t(from) * 4, src + from, size_t(used - from) * 4);
-    for (uint32_t word = dbDirtyMap::wordOf(from); word < dbDirtyMap::wordsFor(used) + 1 && word < dbDirtyMap::kWords;
-         word++) {
-      monitor_->dirtyIndexPages[word] = 0;
-    }
+    const uint32_t words = std::min(dbDirtyMap::wordsFor(used) + 1, dbDirtyMap::kWords);
+    std::memset(monitor_->dirtyIndexPages, 0, size_t(words) * sizeof(uint32_t));
   } else {
     setRoot(c, kRootIndexOffset, root(w, kRootShadowIndexOffset));
     setRoot(c, kRootIndexCapacity, root(w, kRootShadowIndexCapacity));
