@@ -254,10 +254,25 @@ void dbSpaceAllocator::auditRegion(uint32_t region) {
   const uint64_t first = uint64_t(region) * kQuantaPerBitmapPage;
   const uint64_t end = std::min<uint64_t>(first + kQuantaPerBitmapPage, uint64_t(rowStarts_.size()) * 64);
   const uint64_t size = fileSize();
-  file_.prefetch(size_t(first * kQuantum), kBitmapPageCoverage);
+  // The region is read in one call (see dbMappedFile::read): its rows are
+  // scattered over every page of it, and a first touch of each page through
+  // the mapping costs far more than a copy of the pages.
+  const uint64_t regionAt = first * kQuantum;
+  const size_t regionBytes = size_t(std::min<uint64_t>(kBitmapPageCoverage, size > regionAt ? size - regionAt : 0));
+  if (auditBuffer_.size() < kBitmapPageCoverage) auditBuffer_.resize(kBitmapPageCoverage);
+  file_.read(size_t(regionAt), auditBuffer_.data(), regionBytes);
+  auto rowSize = [&](uint64_t at) -> uint32_t {
+    if (at + kRowFrameSize > size) return 0;
+    if (at >= regionAt && at + kRowFrameSize <= regionAt + regionBytes) {
+      return get32(auditBuffer_.data() + (at - regionAt), kRowSize);
+    }
+    char frame[kRowFrameSize];
+    file_.read(size_t(at), frame, sizeof frame);
+    return get32(frame, kRowSize);
+  };
   auto checkRow = [&](uint64_t q) {
     const uint64_t at = q * kQuantum;
-    const uint32_t bytes = at + kRowFrameSize <= size ? get32(base_ + at, kRowSize) : 0;
+    const uint32_t bytes = rowSize(at);
     if (bytes < kRowFrameSize || at + bytes > size) {
       reportCorruption("the row at %llu (%u bytes) lies outside the file", (unsigned long long)at, bytes);
     }
@@ -489,10 +504,15 @@ void dbSpaceAllocator::freeSpace(offs_t offset, uint32_t size) {
   if (rowStartsKnown_) changeBit(rowStarts_, offset / kQuantum, false);
 }
 
-void dbSpaceAllocator::keepForCommit(offs_t offset, uint32_t size) {
+bool dbSpaceAllocator::keepForCommit(offs_t offset, uint32_t size) {
   uint32_t first = offset / kBitmapPageCoverage;
   uint32_t last = uint32_t((uint64_t(offset) + (size ? size : 1) - 1) / kBitmapPageCoverage);
-  for (uint32_t k = first; k <= last; k++) writableObject(k + kFirstBitmapPageId);
+  bool copied = false;
+  for (uint32_t k = first; k <= last; k++) {
+    copied = copied || isUnchangedSinceCommit(k + kFirstBitmapPageId);
+    writableObject(k + kFirstBitmapPageId);
+  }
+  return copied;
 }
 
 oid_t dbSpaceAllocator::newObjectIds(uint32_t count) {

@@ -52,8 +52,8 @@ class dbSpaceAllocator : public dbObjectIndex {
   // Marks a place free in the working bitmap.
   void freeSpace(offs_t offset, uint32_t size);
   // Makes the bitmap pages covering a place writable, so that the commit can
-  // free it without allocating.
-  void keepForCommit(offs_t offset, uint32_t size);
+  // free it without allocating; true when a page had to be copied for it.
+  bool keepForCommit(offs_t offset, uint32_t size);
   // Frees the space of an object that may belong to the committed state: space
   // of the committed state is released at commit, other space at once.
   void releaseObjectSpace(oid_t id, offs_t offset, uint32_t size);
@@ -136,6 +136,7 @@ class dbSpaceAllocator : public dbObjectIndex {
   bool rowStartsKnown_ = false;
   uint32_t rowStartsMark_ = 0;
   std::vector<uint8_t> regionAudited_;
+  std::vector<char> auditBuffer_;  // a region's bytes, read by auditRegion
 
   // The file and its mapping: their names and the mapping's generation (see
   // extendFile).

@@ -455,12 +455,11 @@ void dbCommitProtocol::freeReplacedObjects() {
     compare(fullPages * kEntriesPerIndexPage, n);
   };
   std::vector<std::pair<offs_t, uint32_t>> regions;
-  size_t previous = SIZE_MAX;
   for (;;) {
     collect(regions);
-    if (regions.size() == previous) break;
-    previous = regions.size();
-    for (auto& r : regions) keepForCommit(r.first, r.second);
+    bool copied = false;
+    for (auto& r : regions) copied = keepForCommit(r.first, r.second) || copied;
+    if (!copied) break;  // the index is as collected: nothing more to keep
   }
   for (auto& r : regions) freeSpace(r.first, r.second);
   for (offs_t at : bitmapCopies) noteBitmapPlace(at, false);
