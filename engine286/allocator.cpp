@@ -95,15 +95,7 @@ void dbSpaceAllocator::changeBits(uint64_t first, uint64_t count, bool set) {
   while (count > 0) {
     const uint32_t page = uint32_t(first / kQuantaPerBitmapPage) + kFirstBitmapPageId;
     const uint32_t bit = uint32_t(first % kQuantaPerBitmapPage);
-    const char* bmp = writableObject(page);
-    if (stagedSlot_.size() < kFirstUserId) stagedSlot_.assign(kFirstUserId, -1);
-    if (stagedSlot_[page] < 0) {
-      StagedBitmapPage staged{page, kPageSize, 0, std::make_unique<uint8_t[]>(kPageSize)};
-      std::memcpy(staged.bytes.get(), bmp, kPageSize);
-      stagedSlot_[page] = int32_t(stagedBitmap_.size());
-      stagedBitmap_.push_back(std::move(staged));
-    }
-    StagedBitmapPage& staged = stagedBitmap_[size_t(stagedSlot_[page])];
+    StagedBitmapPage& staged = stageBitmapPage(page, writableObject(page));
     uint8_t* bytes = staged.bytes.get();
     const uint32_t n = uint32_t(std::min<uint64_t>(count, kQuantaPerBitmapPage - bit));
     staged.from = std::min(staged.from, bit >> 3);
@@ -123,6 +115,34 @@ void dbSpaceAllocator::changeBits(uint64_t first, uint64_t count, bool set) {
     first += n;
     count -= n;
   }
+}
+
+dbSpaceAllocator::StagedBitmapPage& dbSpaceAllocator::stageBitmapPage(uint32_t page, const char* bytes) {
+  if (stagedSlot_.size() < kFirstUserId) stagedSlot_.assign(kFirstUserId, -1);
+  if (stagedSlot_[page] < 0) {
+    StagedBitmapPage staged{page, kPageSize, 0, std::make_unique<uint8_t[]>(kPageSize)};
+    std::memcpy(staged.bytes.get(), bytes, kPageSize);
+    stagedSlot_[page] = int32_t(stagedBitmap_.size());
+    stagedBitmap_.push_back(std::move(staged));
+  }
+  return stagedBitmap_[size_t(stagedSlot_[page])];
+}
+
+void dbSpaceAllocator::copyObject(offs_t offset, oid_t id, uint32_t size) {
+  const uint32_t entry = currIndex()[id];
+  const char* from = base_ + (entry & ~kInternalBits);
+  if (id >= kFirstBitmapPageId && id < kFirstUserId) {
+    // A bitmap page's copy is kept aside with the changes to come and
+    // written whole with them (writeStagedBitmap): the copy costs no write
+    // now, and the changes no first read of the new place through the
+    // mapping.
+    StagedBitmapPage& staged = stageBitmapPage(id, from);
+    staged.from = 0;
+    staged.to = kPageSize;
+  } else {
+    writeThroughFile(offset, from, size);
+  }
+  setEntry(id, offset | (entry & kInternalBits));
 }
 
 const uint8_t* dbSpaceAllocator::bitmapBytes(uint32_t page) const {
@@ -333,9 +353,7 @@ offs_t dbSpaceAllocator::placeObject(offs_t offset, uint32_t size, oid_t id, boo
   (small ? recordStart_ : pageStart_) = Position{page, byteInPage};
   if (uint64_t(offset) + size > fileSize()) extendFile(offset + size);
   if (id != 0) {
-    uint32_t entry = currIndex()[id];
-    writeThroughFile(offset, base_ + (entry & ~kInternalBits), size);
-    setEntry(id, offset | (entry & kInternalBits));
+    copyObject(offset, id, size);
     if (id >= kFirstBitmapPageId && id < kFirstUserId) noteBitmapPlace(offset, true);
   }
   setBits(offset / kQuantum, size / kQuantum);
@@ -481,11 +499,7 @@ offs_t dbSpaceAllocator::extendBitmap(uint32_t size, uint32_t carried, oid_t id)
   const offs_t offset = offs_t(regionStart - uint64_t(kQuantum) * carried);
   checkPlace(offset, size);
   reserved_.emplace_back(offset, size);
-  if (id != 0) {
-    uint32_t entry = currIndex()[id];
-    writeThroughFile(offset, base_ + (entry & ~kInternalBits), size);
-    setEntry(id, offset | (entry & kInternalBits));
-  }
+  if (id != 0) copyObject(offset, id, size);
   if (carried != 0) setBits(offset / kQuantum, carried);
   reserved_.pop_back();
   return offset;

@@ -18,9 +18,11 @@
 //    over. A damaged bitmap that would break this is reported as a damaged
 //    file before anything is written.
 //  - Bitmap pages are copied before their first change in a transaction
-//    (copy-on-write, like every internal object), and the changes are kept
-//    aside (stagedBitmap_) until the image is written back: they go to the
-//    image in one write per page (writeStagedBitmap); a rollback drops them.
+//    (copy-on-write, like every internal object), and the copy with its
+//    changes is kept aside (stagedBitmap_) until the image is written back:
+//    it goes to the image in one write per page (writeStagedBitmap); a
+//    rollback drops it. Until then the new place of a copied bitmap page
+//    holds nothing of it: the allocator reads the bitmap through bitmapBytes.
 //  - The file grows by at least the extension quantum and at least doubles;
 //    a grown file gets a new mapping generation in the shared monitor, which
 //    the other processes follow when they next lock. New bitmap pages are
@@ -88,6 +90,9 @@ class dbSpaceAllocator : public dbObjectIndex {
   void changeBits(uint64_t firstQuantum, uint64_t count, bool set);
   // The bitmap bytes of a page as this transaction changed them so far.
   const uint8_t* bitmapBytes(uint32_t page) const;
+  // Copies internal object `id` to `offset` and points its entry there
+  // (copy-on-write); a bitmap page's copy is staged, not written.
+  void copyObject(offs_t offset, oid_t id, uint32_t size);
   void writeStagedBitmap();
   void dropStagedBitmap();
   offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
@@ -119,6 +124,8 @@ class dbSpaceAllocator : public dbObjectIndex {
     std::unique_ptr<uint8_t[]> bytes;
   };
   std::vector<StagedBitmapPage> stagedBitmap_;
+  // The staged page of bitmap page `page`, made from `bytes` when it has none.
+  StagedBitmapPage& stageBitmapPage(uint32_t page, const char* bytes);
   std::vector<int32_t> stagedSlot_;  // by bitmap page id: index in stagedBitmap_, or -1
   Position recordStart_{2, 0};
   Position pageStart_{2, 0};
