@@ -149,7 +149,16 @@ void dbHashIndex::insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
   const byte* key = dbStoredKey(db, rowId, keyType, keySize, keyOffset, &length);
   const uint32_t h = hashCode(key, length);
   Header hdr = headerOf(db, hashId);
-  if (hdr.count < growthBound && uint64_t(hdr.load) * 2 / 3 > hdr.count) {
+  // The load counter (2 for each bucket taken into use) calls for growth when
+  // more than three quarters of the buckets are in use, which well-spread
+  // keys reach at about 1.4 rows per bucket. It misses keys whose codes share
+  // a factor with the bucket count: an int4 below 2^24 has a code that is a
+  // multiple of 31, and 31 divides 32767, so numbered keys (order numbers) use
+  // one bucket in 31, never reach that share, and their chains grow with the
+  // table. So the index also grows while it holds more than two rows per
+  // bucket.
+  const bool crowded = uint64_t(hdr.load) * 2 / 3 > hdr.count || growthBound > 2 * uint64_t(hdr.count);
+  if (hdr.count < growthBound && crowded) {
     rebuild(db, hashId, hdr.count * 2 + 1);
     hdr = headerOf(db, hashId);
   }

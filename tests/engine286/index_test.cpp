@@ -2,6 +2,8 @@
 // model, across commit, rollback and a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -201,6 +203,68 @@ TEST(HashIndex, BucketCountsForExpectedRows) {
   const uint32_t block = dbInternal(db).currIndex()[first] & ~7u;
   EXPECT_EQ(block % 4096, 0u);
   for (oid_t p = first; p < first + 32; p++) EXPECT_EQ(dbInternal(db).currIndex()[p], (block + (p - first) * 4096) | 1u);
+}
+
+// Order numbers are int4 keys counted up one by one. Below 2^24 their top byte
+// is 0, so every code is a multiple of 31, and 31 divides 32767: such keys use
+// only 1057 of 32767 buckets, too few for the load counter ever to call for
+// growth. The index must grow all the same, or a look-up walks a chain that
+// holds one row in 1057 (thousands in a large file). Well-spread keys grow by
+// the load counter alone.
+TEST(HashIndex, NumberedKeysKeepTheirChainsShort) {
+  struct Case {
+    const char* what;
+    size_t createdFor;  // expected rows when the index was made
+    bool numbered;      // 1000000, 1000001, ... or random keys
+    uint32_t rows;
+    uint32_t buckets;  // bucket count after the inserts
+  } cases[] = {
+      {"numbered keys in 32767 buckets", 20000, true, 70000, 65535},
+      {"numbered keys in 16383 buckets", 0, true, 70000, 65535},
+      {"well-spread keys", 0, false, 40000, 32767},
+  };
+  constexpr int kMostProbes = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qbtest::TempDir dir;
+    storagetest::BareDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+    dbDatabaseInternal& in = dbInternal(db);
+    const oid_t hash = dbHashIndex::create(&in, c.createdFor);
+    std::mt19937 rng(7);
+    std::vector<std::pair<int4, oid_t>> keys;
+    for (uint32_t k = 0; k < c.rows; k++) {
+      // A bare row of 16 bytes: its frame, then the int4 key at offset 12.
+      const int4 key = c.numbered ? int4(1000000 + k) : int4(rng() & 0x7FFFFFFF);
+      const oid_t row = in.newObjectIds(1);
+      const offs_t pos = in.allocateSpace(16);
+      in.currIndex()[row] = pos;
+      char* r = in.baseAddress() + pos;
+      dbLayout::put32(r, 0, 16);
+      std::memcpy(r + 12, &key, 4);
+      dbHashIndex::insert(&in, hash, row, dbField_int4, 4, 12, k + 1);
+      keys.emplace_back(key, row);
+    }
+    EXPECT_EQ(dbLayout::get32(in.internalObjectAddress(hash), dbLayout::kHashBucketCount), c.buckets);
+    int mostProbes = 0;
+    for (size_t k = 0; k < keys.size(); k += keys.size() / 200) {
+      std::vector<oid_t> found;
+      dbSearchContext sc;
+      sc.firstKey = &keys[k].first;
+      sc.type = dbField_int4;
+      sc.sizeofType = 4;
+      sc.offs = 12;
+      sc.add = [&found](oid_t id) {
+        found.push_back(id);
+        return true;
+      };
+      dbHashIndex::find(&in, hash, sc);
+      EXPECT_NE(std::find(found.begin(), found.end(), keys[k].second), found.end()) << keys[k].first;
+      mostProbes = std::max(mostProbes, sc.probes);
+    }
+    EXPECT_LE(mostProbes, kMostProbes);
+  }
 }
 
 TEST(HashIndex, GrowsWhileTheTableHasMoreRowsThanBuckets) {
