@@ -11,6 +11,9 @@ namespace {
 
 using H = dbHashIndex;
 
+// Rows per bucket past which an index grows whatever its load counter says.
+constexpr uint64_t kMostRowsPerBucket = 8;
+
 // The header of a hash index reached through a stored link: its bucket count
 // must be one the index can have (2^k - 1, whole bucket pages).
 struct Header {
@@ -155,9 +158,11 @@ void dbHashIndex::insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int 
   // a factor with the bucket count: an int4 below 2^24 has a code that is a
   // multiple of 31, and 31 divides 32767, so numbered keys (order numbers) use
   // one bucket in 31, never reach that share, and their chains grow with the
-  // table. So the index also grows while it holds more than two rows per
-  // bucket.
-  const bool crowded = uint64_t(hdr.load) * 2 / 3 > hdr.count || growthBound > 2 * uint64_t(hdr.count);
+  // table. So the index also grows while it holds more than eight rows per
+  // bucket: few enough for a short walk, while its bucket pages stay few (a
+  // commit copies the page of each bucket it puts an item into).
+  const bool crowded =
+      uint64_t(hdr.load) * 2 / 3 > hdr.count || growthBound > kMostRowsPerBucket * uint64_t(hdr.count);
   if (hdr.count < growthBound && crowded) {
     rebuild(db, hashId, hdr.count * 2 + 1);
     hdr = headerOf(db, hashId);

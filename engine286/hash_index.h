@@ -29,7 +29,7 @@ class dbHashIndex {
   // built for existing rows, 0 (no growth) on update. Before the new item goes
   // in, an index with fewer buckets than the bound doubles them (2n + 1, once)
   // when more than three quarters of its buckets are in use or the bound is
-  // more than twice its bucket count.
+  // more than eight times its bucket count.
   static void insert(dbDatabaseInternal* db, oid_t hashId, oid_t rowId, int keyType, size_t keySize, size_t keyOffset,
                      size_t growthBound);
   // checkFailed when the row is not in the index.

@@ -219,11 +219,11 @@ TEST(HashIndex, NumberedKeysKeepTheirChainsShort) {
     uint32_t rows;
     uint32_t buckets;  // bucket count after the inserts
   } cases[] = {
-      {"numbered keys in 32767 buckets", 20000, true, 70000, 65535},
-      {"numbered keys in 16383 buckets", 0, true, 70000, 65535},
+      {"numbered keys in 32767 buckets", 20000, true, 270000, 65535},
+      {"numbered keys in 16383 buckets", 0, true, 270000, 65535},
       {"well-spread keys", 0, false, 40000, 32767},
   };
-  constexpr int kMostProbes = 16;
+  constexpr int kMostProbes = 40;  // 8 rows per bucket, and codes that cluster
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qbtest::TempDir dir;
