@@ -181,11 +181,14 @@ void dbSpaceAllocator::clearBits(uint64_t first, uint64_t count) { changeBits(fi
 //  - rows of the committed state. The open checks that the bitmap shows every
 //    internal object and the first quantum of every row in use, but the
 //    whole of every row would take a read of the whole file. So the first
-//    time a place falls in a region of the file (the 512 KiB that one bitmap
-//    page covers), the rows of the region are read and their space checked
-//    against the bitmap (auditRegion); the bitmap is trusted there from then
-//    on. Rows this process writes are placed by this allocator, in regions it
-//    checked or made.
+//    few places in a region of the file (the 512 KiB that one bitmap page
+//    covers) are each checked against the committed rows that start in them
+//    or just before them (rowStarts_, and the size of that one row); once a
+//    region has taken more, or when the rows known are not those of the
+//    present state, the rows of the region are read and their space checked
+//    against the bitmap (auditRegion), and the bitmap is trusted there from
+//    then on. Rows this process writes are placed by this allocator, in
+//    places it checked or regions it made.
 
 namespace {
 inline bool testBit(const std::vector<uint64_t>& bits, uint64_t at) {
@@ -208,7 +211,7 @@ void dbSpaceAllocator::resetPlaceChecks(bool newFile) {
   bitmapPlacesKnown_ = rowStartsKnown_ = false;
   bitmapPlaces_.clear();
   rowStarts_.clear();
-  regionAudited_.assign(kBitmapPages, newFile ? 1 : 0);
+  regionAudited_.assign(kBitmapPages, newFile ? kRegionAudited : 0);
 }
 
 void dbSpaceAllocator::refreshBitmapPlaces() {
@@ -315,7 +318,7 @@ void dbSpaceAllocator::auditRegion(uint32_t region) {
       checkRow(word * 64 + uint64_t(__builtin_ctzll(bits)));
     }
   }
-  regionAudited_[region] = 1;
+  regionAudited_[region] = kRegionAudited;
 }
 
 void dbSpaceAllocator::checkPlace(offs_t offset, uint32_t size) {
@@ -342,9 +345,79 @@ void dbSpaceAllocator::checkPlace(offs_t offset, uint32_t size) {
       reportCorruption("the space bitmap shows a bitmap page free at %llu", (unsigned long long)(page * kPageSize));
     }
   }
-  for (uint64_t region = offset / kBitmapPageCoverage; region <= (end - 1) / kBitmapPageCoverage; region++) {
-    if (region < regionAudited_.size() && !regionAudited_[region]) auditRegion(uint32_t(region));
+  const uint64_t firstRegion = offset / kBitmapPageCoverage, lastRegion = (end - 1) / kBitmapPageCoverage;
+  bool unaudited = false;
+  for (uint64_t region = firstRegion; region <= lastRegion; region++) {
+    unaudited = unaudited || (region < regionAudited_.size() && regionAudited_[region] != kRegionAudited);
   }
+  if (!unaudited) return;
+  // The first few places in a region are checked against the committed rows
+  // around them alone (a few words of rowStarts_ and one row's size); a region
+  // that takes more is audited whole. Either way nothing a place overlaps goes
+  // unseen: a sale after an open places objects in many regions once each
+  // (copies of bitmap and bucket pages go where page-sized space was freed),
+  // and a whole audit for each would cost it milliseconds.
+  const bool checked = rowStartsCurrent() && placeClearOfRows(offset, end);
+  for (uint64_t region = firstRegion; region <= lastRegion; region++) {
+    if (region >= regionAudited_.size() || regionAudited_[region] == kRegionAudited) continue;
+    if (!checked || ++regionAudited_[region] >= kPlacesBeforeAudit) auditRegion(uint32_t(region));
+  }
+}
+
+bool dbSpaceAllocator::rowStartsCurrent() const {
+  return rowStartsKnown_ && rowStartsMark_ == monitor_->transactionCounter;
+}
+
+// Checks the committed row starting at quantum `q` against [offset, end):
+// a row that lies outside the file or reaches into the place is a damaged
+// bitmap.
+void dbSpaceAllocator::checkRowClear(uint64_t q, uint64_t offset, uint64_t end) {
+  const uint64_t at = q * kQuantum, size = fileSize();
+  uint32_t bytes = 0;
+  if (at + kRowFrameSize <= size) {
+    char frame[kRowFrameSize];
+    file_.read(size_t(at), frame, sizeof frame);
+    bytes = get32(frame, kRowSize);
+  }
+  if (bytes < kRowFrameSize || at + bytes > size) {
+    reportCorruption("the row at %llu (%u bytes) lies outside the file", (unsigned long long)at, bytes);
+  }
+  if (at < end && offset < at + bytes) {
+    reportCorruption("the space bitmap shows the row at %llu (%u bytes) free at %llu", (unsigned long long)at, bytes,
+                     (unsigned long long)std::max(offset, at));
+  }
+}
+
+bool dbSpaceAllocator::placeClearOfRows(uint64_t offset, uint64_t end) {
+  const uint64_t first = offset / kQuantum, last = (end - 1) / kQuantum;
+  const uint64_t words = rowStarts_.size();
+  // A committed row that starts inside the place.
+  for (uint64_t word = first / 64; word <= last / 64 && word < words; word++) {
+    uint64_t bits = rowStarts_[word];
+    if (word == first / 64) bits &= ~uint64_t(0) << (first % 64);
+    if (word == last / 64 && last % 64 != 63) bits &= (uint64_t(1) << (last % 64 + 1)) - 1;
+    if (bits != 0) checkRowClear(word * 64 + uint64_t(__builtin_ctzll(bits)), offset, end);
+  }
+  // The last committed row that starts before the place must end before it.
+  // Found near enough, it settles the place; a row starting further back
+  // (larger than the scan) is left to the audit of the region.
+  constexpr uint64_t kScanWords = 2 * kQuantaPerBitmapPage / 64;
+  const uint64_t from = std::min(first / 64, words);
+  const uint64_t stop = from > kScanWords ? from - kScanWords : 0;
+  if (first / 64 < words && first % 64 != 0) {
+    const uint64_t bits = rowStarts_[first / 64] & ((uint64_t(1) << (first % 64)) - 1);
+    if (bits != 0) {
+      checkRowClear(first / 64 * 64 + 63 - uint64_t(__builtin_clzll(bits)), offset, end);
+      return true;
+    }
+  }
+  for (uint64_t word = from; word-- > stop;) {
+    if (rowStarts_[word] != 0) {
+      checkRowClear(word * 64 + 63 - uint64_t(__builtin_clzll(rowStarts_[word])), offset, end);
+      return true;
+    }
+  }
+  return stop == 0;
 }
 
 offs_t dbSpaceAllocator::placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byteInPage) {
@@ -491,7 +564,7 @@ offs_t dbSpaceAllocator::extendBitmap(uint32_t size, uint32_t carried, oid_t id)
     freeSpaceHint_[p + k] = INT32_MAX;
     noteBitmapPlace(offs_t(pagesOffset + uint64_t(k) * kPageSize), true);
     // A new region holds nothing of the committed state.
-    regionAudited_[p - kFirstBitmapPageId + k] = 1;
+    regionAudited_[p - kFirstBitmapPageId + k] = kRegionAudited;
   }
   Position& pos = small ? recordStart_ : pageStart_;
   pos = Position{p + r / kQuantaPerBitmapPage, 0};

@@ -102,6 +102,13 @@ class dbSpaceAllocator : public dbObjectIndex {
   // committed state is a damaged bitmap, reported before anything is written.
   void checkPlace(offs_t offset, uint32_t size);
   void auditRegion(uint32_t region);
+  // rowStarts_ is made for the state the file is in now.
+  bool rowStartsCurrent() const;
+  // Checks [offset, end) against the committed rows in rowStarts_ that start
+  // in it or before it (damage reported); false when no row starts near
+  // enough before it to settle the check.
+  bool placeClearOfRows(uint64_t offset, uint64_t end);
+  void checkRowClear(uint64_t q, uint64_t offset, uint64_t end);
   uint64_t firstUnusedQuantum(uint64_t first, uint64_t count) const;
   void refreshBitmapPlaces();
   void noteBitmapPlace(offs_t offset, bool placed);
@@ -142,7 +149,11 @@ class dbSpaceAllocator : public dbObjectIndex {
   std::vector<uint64_t> rowStarts_;
   bool rowStartsKnown_ = false;
   uint32_t rowStartsMark_ = 0;
+  // Per region: kRegionAudited once audited whole, else the places checked
+  // there one by one so far (see checkPlace).
   std::vector<uint8_t> regionAudited_;
+  static constexpr uint8_t kRegionAudited = 255;
+  static constexpr uint8_t kPlacesBeforeAudit = 16;
   std::vector<char> auditBuffer_;  // a region's bytes, read by auditRegion
 
   // The file and its mapping: their names and the mapping's generation (see

@@ -26,6 +26,7 @@
 #include "engine286/typed_cursor.h"
 #include "storage_support.h"
 #include "table_support.h"
+#include "error_lines.h"
 #include "temp_dir.h"
 
 using namespace dbLayout;
@@ -791,6 +792,57 @@ TEST(DamagedBitmap, AByteClearedOverALiveStructureLosesNoEarlierSale) {
       EXPECT_EQ(storagetest::readFile("damaged.vxl"), copy) << "a refused file is left as it is";
     }
   }
+}
+
+// A place in a region not yet audited is checked against the committed rows
+// around it. The inside of a row that the bitmap shows free is refused as
+// damage before anything is written there, also when the region's rows were
+// never read whole (a region that took other places since the open).
+TEST(DamagedBitmap, APlaceInsideACommittedRowIsRefusedBeforeItsRegionIsReadWhole) {
+  qbtest::TempDir dir;
+  offs_t bigAt = 0;
+  oid_t big = 0;
+  {
+    storagetest::BareDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+    // Rows over five regions, packed: the only free space is past them.
+    for (int k = 0; k < 300; k++) storagetest::newRow(db, 4000, 'a');
+    big = storagetest::newRow(db, 20000, 'b');
+    for (int k = 0; k < 300; k++) storagetest::newRow(db, 4000, 'c');
+    db.commit();
+    bigAt = dbInternal(db).objectEntry(big);
+    db.close();
+  }
+  // 512 quanta inside the big row shown free: more than any hole before it.
+  std::vector<char> copy = storagetest::readFile("t.vxl");
+  const uint64_t freed = (uint64_t(bigAt) / kQuantum + 64 + 7) / 8 * 8;
+  const uint32_t index = storagetest::u32(copy, rootField(int(storagetest::u32(copy, kHdrCurrentRoot)), kRootIndexOffset));
+  const uint32_t page = kFirstBitmapPageId + uint32_t(freed / kQuantaPerBitmapPage);
+  const uint32_t bitmap = storagetest::u32(copy, index + 4 * page) & ~kInternalBits;
+  for (uint64_t q = freed; q < freed + 512; q += 8) copy[bitmap + q % kQuantaPerBitmapPage / 8] = 0;
+  storagetest::writeFile("damaged.vxl", copy);
+
+  qbtest::ErrorLines errors;
+  storagetest::BareDatabase db;
+  ASSERT_TRUE(db.openFile("t", "damaged.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  // A first place takes an earlier hole (its region is read whole); the copy
+  // of a bitmap page, or then a row too large for the other holes, fits first
+  // into the space shown free.
+  try {
+    dbInternal(db).allocateSpace(3000);
+    const oid_t row = storagetest::newRow(db, 6000, 'z');
+    ADD_FAILURE() << "nothing refused; the row went to " << dbInternal(db).objectEntry(row);
+  } catch (const dbException& e) {
+    EXPECT_EQ(e.getErrCode(), int(checkFailed));
+    const std::string found = "the space bitmap shows the row at " + std::to_string(bigAt) + " (20000 bytes) free";
+    EXPECT_NE(std::string(e.what()).find(found), std::string::npos) << e.what();
+  }
+  db.rollback();
+  for (uint32_t at = kRowFrameSize; at < 20000; at += 500) ASSERT_EQ(db.objectAddress(big)[at], 'b') << at;
+  db.close();
+  EXPECT_NE(errors.take(), "");
 }
 
 }  // namespace
