@@ -78,6 +78,54 @@ void dbSpaceAllocator::releaseObjectSpace(oid_t id, offs_t offset, uint32_t size
 dbSpaceAllocator::dbSpaceAllocator(size_t extensionQuantum)
     : extensionQuantum_(extensionQuantum), freeSpaceHint_(kFirstUserId, INT32_MAX) {}
 
+namespace {
+// The longest run of free quanta in a bitmap page (bits clear, lowest first).
+uint32_t longestFreeRun(const uint8_t* bmp) {
+  uint32_t longest = 0, run = 0;
+  for (uint32_t i = 0; i < kPageSize; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bmp + i, sizeof word);
+    if (word == ~uint64_t(0)) {
+      longest = std::max(longest, run);
+      run = 0;
+      continue;
+    }
+    if (word == 0) {
+      run += 64;
+      continue;
+    }
+    for (uint32_t k = i; k < i + 8; k++) {
+      const uint8_t b = bmp[k];
+      if (b == 0) {
+        run += 8;
+        continue;
+      }
+      longest = std::max({longest, run + kTables.lowFree[b], uint32_t(kTables.maxRun[b])});
+      run = kTables.highFree[b];
+    }
+  }
+  return std::max(longest, run);
+}
+}  // namespace
+
+void dbSpaceAllocator::learnBitmapPages() {
+  const int c = int(header(kHdrCurrentRoot));
+  const uint32_t* entries = indexArray(c);
+  const uint32_t used = root(c, kRootUsedEntries);
+  uint32_t p = kFirstBitmapPageId;
+  while (p < kFirstUserId && p < used && (entries[p] & kFreeEntry) == 0 && (entries[p] & kInternalBits) == kPageObject) {
+    uint32_t run = 1;
+    while (p + run < kFirstUserId && p + run < used && entries[p + run] == entries[p] + run * kPageSize) run++;
+    file_.populate(entries[p] & ~kInternalBits, size_t(run) * kPageSize);
+    for (uint32_t k = p; k < p + run; k++) {
+      // A scan skips the page for any place of more quanta than this.
+      const auto* bmp = reinterpret_cast<const uint8_t*>(base_ + (entries[k] & ~kInternalBits));
+      freeSpaceHint_[k] = int32_t(longestFreeRun(bmp) + 1);
+    }
+    p += run;
+  }
+}
+
 bool dbSpaceAllocator::bitmapPageExists(uint32_t page) const {
   return page < kFirstUserId && (currIndex()[page] & kFreeEntry) == 0;
 }

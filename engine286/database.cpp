@@ -180,7 +180,7 @@ bool dbDatabaseInternal::openFile(const char* name, const char* fileName, int wa
       if (!problem.empty()) return failOpen(("Database file was corrupted: " + problem).c_str());
       monitor_->currentRoot = header(kHdrCurrentRoot);
       if (dirty) recoverDirtyFile();
-      mapBitmapPages();
+      learnBitmapPages();
     }
   } else {
     ownGeneration_ = 0;  // the first transaction maps the file
@@ -244,23 +244,6 @@ void dbDatabaseInternal::readAheadForChecks() {
     }
   }
   for (const auto& r : ranges) file_.prefetch(size_t(r.first), size_t(r.second));
-}
-
-// The allocator reads the bitmap pages through the mapping, and its first
-// places after an open scan many of them: they are mapped at once (the checks
-// of the open have just read them), not fault by fault in the first sales.
-void dbDatabaseInternal::mapBitmapPages() {
-  const int c = int(header(kHdrCurrentRoot));
-  const uint32_t* entries = indexArray(c);
-  const uint32_t used = root(c, kRootUsedEntries);
-  for (uint32_t id = kFirstBitmapPageId; id < kFirstUserId && id < used;) {
-    if ((entries[id] & kFreeEntry) != 0 || (entries[id] & kInternalBits) != kPageObject) break;
-    const uint32_t at = entries[id] & ~kInternalBits;
-    uint32_t run = 1;
-    while (id + run < kFirstUserId && id + run < used && entries[id + run] == entries[id] + run * kPageSize) run++;
-    file_.populate(at, size_t(run) * kPageSize);
-    id += run;
-  }
 }
 
 void dbDatabaseInternal::closeHandles(bool unlinkMonitor) {

@@ -82,7 +82,6 @@ class dbDatabaseInternal : public dbCommitProtocol {
   void closeHandles(bool unlinkMonitor);
   void initializeFile();
   void readAheadForChecks();
-  void mapBitmapPages();
   void writeMetatable();
 
   // Address of a row the transaction may change (copied first when it belongs

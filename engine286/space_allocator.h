@@ -75,6 +75,12 @@ class dbSpaceAllocator : public dbObjectIndex {
 
   uint32_t mappingGeneration() const { return ownGeneration_; }
 
+  // At an open, once the file is checked: maps the committed bitmap pages
+  // in one call and notes, for each, the longest free run it holds (see
+  // freeSpaceHint_). The first places after an open then neither fault each
+  // bitmap page in nor read again the pages that have no room.
+  void learnBitmapPages();
+
  protected:
   explicit dbSpaceAllocator(size_t extensionQuantum);
 
