@@ -78,9 +78,7 @@ void dbSpaceAllocator::releaseObjectSpace(oid_t id, offs_t offset, uint32_t size
 dbSpaceAllocator::dbSpaceAllocator(size_t extensionQuantum)
     : extensionQuantum_(extensionQuantum), freeSpaceHint_(kFirstUserId, INT32_MAX) {}
 
-namespace {
-// The longest run of free quanta in a bitmap page (bits clear, lowest first).
-uint32_t longestFreeRun(const uint8_t* bmp) {
+uint32_t dbLongestFreeRun(const uint8_t* bmp) {
   uint32_t longest = 0, run = 0;
   for (uint32_t i = 0; i < kPageSize; i += 8) {
     uint64_t word;
@@ -106,7 +104,6 @@ uint32_t longestFreeRun(const uint8_t* bmp) {
   }
   return std::max(longest, run);
 }
-}  // namespace
 
 void dbSpaceAllocator::learnBitmapPages() {
   const int c = int(header(kHdrCurrentRoot));
@@ -120,7 +117,7 @@ void dbSpaceAllocator::learnBitmapPages() {
     for (uint32_t k = p; k < p + run; k++) {
       // A scan skips the page for any place of more quanta than this.
       const auto* bmp = reinterpret_cast<const uint8_t*>(base_ + (entries[k] & ~kInternalBits));
-      freeSpaceHint_[k] = int32_t(longestFreeRun(bmp) + 1);
+      freeSpaceHint_[k] = int32_t(dbLongestFreeRun(bmp) + 1);
     }
     p += run;
   }

@@ -41,6 +41,10 @@
 
 #include "engine286/object_index.h"
 
+// The longest run of free quanta (clear bits, the lowest bit of each byte
+// first) in the kPageSize bytes of a bitmap page.
+uint32_t dbLongestFreeRun(const uint8_t* bitmapPage);
+
 class dbSpaceAllocator : public dbObjectIndex {
  public:
   // Marks the file dirty (flushed at once) before the first change of a

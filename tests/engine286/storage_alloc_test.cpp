@@ -111,6 +111,38 @@ TEST_F(Storage, HoleOnAnEarlierBitmapPageIsFoundBeforeTheBitmapGrows) {
   EXPECT_EQ(storagetest::auditSpace(db), "");
 }
 
+// The longest free run of a bitmap page, which a scan after an open trusts
+// to skip pages without room: runs at either end, across bytes and words,
+// and single free quanta.
+TEST(BitmapRuns, TheLongestFreeRunOfAPageIsCountedExactly) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> free;  // runs of clear bits: first quantum, count
+    uint32_t longest;
+  };
+  const uint32_t all = kPageSize * 8;
+  const Case cases[] = {
+      {"all used", {}, 0},
+      {"all free", {{0, all}}, all},
+      {"the first quantum", {{0, 1}}, 1},
+      {"the last quantum", {{all - 1, 1}}, 1},
+      {"inside a byte", {{3, 4}}, 4},
+      {"across a byte", {{6, 5}}, 5},
+      {"across a word", {{60, 9}}, 9},
+      {"a whole word and its neighbours' ends", {{120, 72}}, 72},
+      {"the end of the page", {{all - 300, 300}}, 300},
+      {"the longer of two", {{10, 20}, {100, 21}, {500, 19}}, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> page(kPageSize, 0xFF);
+    for (const auto& [first, count] : c.free) {
+      for (uint32_t q = first; q < first + count; q++) page[q / 8] &= uint8_t(~(1u << (q % 8)));
+    }
+    EXPECT_EQ(dbLongestFreeRun(page.data()), c.longest);
+  }
+}
+
 TEST_F(Storage, CommitKeepsAndRollbackUndoes) {
   oid_t kept = newRow(64, 'k');
   oid_t replaced = newRow(64, 'r');
