@@ -109,15 +109,19 @@ void dbSpaceAllocator::learnBitmapPages() {
   const int c = int(header(kHdrCurrentRoot));
   const uint32_t* entries = indexArray(c);
   const uint32_t used = root(c, kRootUsedEntries);
+  std::vector<uint8_t> pages;
   uint32_t p = kFirstBitmapPageId;
   while (p < kFirstUserId && p < used && (entries[p] & kFreeEntry) == 0 && (entries[p] & kInternalBits) == kPageObject) {
     uint32_t run = 1;
     while (p + run < kFirstUserId && p + run < used && entries[p + run] == entries[p] + run * kPageSize) run++;
-    file_.populate(entries[p] & ~kInternalBits, size_t(run) * kPageSize);
-    for (uint32_t k = p; k < p + run; k++) {
+    // Read through the file (see dbMappedFile::read): the checks of the open
+    // have just read these pages, and a first touch of each through the
+    // mapping costs more than the copy.
+    pages.resize(size_t(run) * kPageSize);
+    file_.read(entries[p] & ~kInternalBits, pages.data(), pages.size());
+    for (uint32_t k = 0; k < run; k++) {
       // A scan skips the page for any place of more quanta than this.
-      const auto* bmp = reinterpret_cast<const uint8_t*>(base_ + (entries[k] & ~kInternalBits));
-      freeSpaceHint_[k] = int32_t(dbLongestFreeRun(bmp) + 1);
+      freeSpaceHint_[p + k] = int32_t(dbLongestFreeRun(pages.data() + size_t(k) * kPageSize) + 1);
     }
     p += run;
   }

@@ -190,18 +190,6 @@ void dbMappedFile::prefetch(size_t offset, size_t length) {
   ::madvise(base_ + from, to - from, MADV_WILLNEED);
 }
 
-void dbMappedFile::populate(size_t offset, size_t length) {
-  if (base_ == nullptr || offset >= size_ || length == 0) return;
-  const size_t from = offset / 4096 * 4096;
-  const size_t to = std::min(size_, offset + length);
-#ifdef MADV_POPULATE_READ
-  ::madvise(base_ + from, to - from, MADV_POPULATE_READ);
-#else
-  (void)from;
-  (void)to;
-#endif
-}
-
 void dbMappedFile::read(size_t offset, void* to, size_t size) const {
   size_t done = 0;
   while (fd_ >= 0 && done < size) {

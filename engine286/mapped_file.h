@@ -66,11 +66,6 @@ class dbMappedFile {
   // Asks the system to read [offset, offset + length) of the file ahead, in
   // single pages (see mapRange), without waiting for it.
   void prefetch(size_t offset, size_t length);
-  // Maps [offset, offset + length) of the image ahead of its use, reading
-  // what the system does not hold yet: one call instead of a page fault for
-  // each first touch of a page (on a virtual machine a fault costs tens of
-  // microseconds). Only a hint: a failure leaves the pages to fault as usual.
-  void populate(size_t offset, size_t length);
   // Copies [offset, offset + size) of the image into `to`, through the file:
   // for reading much of it once, a copy of pages the system holds costs less
   // than the first touch of each page of the mapping.

@@ -79,10 +79,10 @@ class dbSpaceAllocator : public dbObjectIndex {
 
   uint32_t mappingGeneration() const { return ownGeneration_; }
 
-  // At an open, once the file is checked: maps the committed bitmap pages
-  // in one call and notes, for each, the longest free run it holds (see
-  // freeSpaceHint_). The first places after an open then neither fault each
-  // bitmap page in nor read again the pages that have no room.
+  // At an open, once the file is checked: notes for each committed bitmap
+  // page the longest free run it holds (see freeSpaceHint_), so that the
+  // first places after an open skip the pages without room instead of
+  // reading (and faulting in) each of them.
   void learnBitmapPages();
 
  protected:
