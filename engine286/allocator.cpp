@@ -333,21 +333,10 @@ void dbSpaceAllocator::auditRegion(uint32_t region) {
   const size_t regionBytes = size_t(std::min<uint64_t>(kBitmapPageCoverage, size > regionAt ? size - regionAt : 0));
   if (auditBuffer_.size() < kBitmapPageCoverage) auditBuffer_.resize(kBitmapPageCoverage);
   file_.read(size_t(regionAt), auditBuffer_.data(), regionBytes);
-  auto rowSize = [&](uint64_t at) -> uint32_t {
-    if (at + kRowFrameSize > size) return 0;
-    if (at >= regionAt && at + kRowFrameSize <= regionAt + regionBytes) {
-      return get32(auditBuffer_.data() + (at - regionAt), kRowSize);
-    }
-    char frame[kRowFrameSize];
-    file_.read(size_t(at), frame, sizeof frame);
-    return get32(frame, kRowSize);
-  };
   auto checkRow = [&](uint64_t q) {
     const uint64_t at = q * kQuantum;
-    const uint32_t bytes = rowSize(at);
-    if (bytes < kRowFrameSize || at + bytes > size) {
-      reportCorruption("the row at %llu (%u bytes) lies outside the file", (unsigned long long)at, bytes);
-    }
+    const bool read = at >= regionAt && at + kRowFrameSize <= regionAt + regionBytes;
+    const uint32_t bytes = committedRowSize(at, read ? auditBuffer_.data() + (at - regionAt) : nullptr);
     const uint64_t quanta = (bytes + kQuantum - 1) / kQuantum;
     const uint64_t unused = firstUnusedQuantum(q, quanta);
     if (unused != q + quanta) {
@@ -417,20 +406,28 @@ bool dbSpaceAllocator::rowStartsCurrent() const {
   return rowStartsKnown_ && rowStartsMark_ == monitor_->transactionCounter;
 }
 
-// Checks the committed row starting at quantum `q` against [offset, end):
-// a row that lies outside the file or reaches into the place is a damaged
-// bitmap.
-void dbSpaceAllocator::checkRowClear(uint64_t q, uint64_t offset, uint64_t end) {
-  const uint64_t at = q * kQuantum, size = fileSize();
+uint32_t dbSpaceAllocator::committedRowSize(uint64_t at, const char* frame) {
+  const uint64_t size = fileSize();
+  char read[kRowFrameSize];
   uint32_t bytes = 0;
   if (at + kRowFrameSize <= size) {
-    char frame[kRowFrameSize];
-    file_.read(size_t(at), frame, sizeof frame);
+    if (frame == nullptr) {
+      file_.read(size_t(at), read, sizeof read);
+      frame = read;
+    }
     bytes = get32(frame, kRowSize);
   }
   if (bytes < kRowFrameSize || at + bytes > size) {
     reportCorruption("the row at %llu (%u bytes) lies outside the file", (unsigned long long)at, bytes);
   }
+  return bytes;
+}
+
+// Checks the committed row starting at quantum `q` against [offset, end): a
+// row that reaches into the place is a damaged bitmap.
+void dbSpaceAllocator::checkRowClear(uint64_t q, uint64_t offset, uint64_t end) {
+  const uint64_t at = q * kQuantum;
+  const uint32_t bytes = committedRowSize(at, nullptr);
   if (at < end && offset < at + bytes) {
     reportCorruption("the space bitmap shows the row at %llu (%u bytes) free at %llu", (unsigned long long)at, bytes,
                      (unsigned long long)std::max(offset, at));

@@ -119,6 +119,10 @@ class dbSpaceAllocator : public dbObjectIndex {
   // enough before it to settle the check.
   bool placeClearOfRows(uint64_t offset, uint64_t end);
   void checkRowClear(uint64_t q, uint64_t offset, uint64_t end);
+  // The size of the committed row at byte `at`, taken from `frame` (its
+  // first bytes, already read) or else read through the file; a row that
+  // does not lie inside the file is a damaged file.
+  uint32_t committedRowSize(uint64_t at, const char* frame);
   uint64_t firstUnusedQuantum(uint64_t first, uint64_t count) const;
   void refreshBitmapPlaces();
   void noteBitmapPlace(offs_t offset, bool placed);
