@@ -148,10 +148,6 @@ void dbObjectIndex::markIndexPageDirty(oid_t id) {
   monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)] |= dbDirtyMap::bitOf(id);
 }
 
-bool dbObjectIndex::isIndexPageDirty(oid_t id) const {
-  return (monitor_->dirtyIndexPages[dbDirtyMap::wordOf(id)] & dbDirtyMap::bitOf(id)) != 0;
-}
-
 // The working root w becomes a copy of the committed root, crosswise: its
 // index is the committed root's shadow array and the other way round.
 void dbObjectIndex::resetWorkingRoot(int w) {

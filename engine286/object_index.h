@@ -133,7 +133,6 @@ class dbObjectIndex {
   }
   // Marks the page of the working array holding entry `id` as changed.
   void markIndexPageDirty(oid_t id);
-  bool isIndexPageDirty(oid_t id) const;
   // Calls f(page) for each of the first `pages` pages of the working array
   // marked changed, in ascending order. The map is read a word (32 pages) at
   // a time, so a commit costs the pages it changed, not the size of the index.

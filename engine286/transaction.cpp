@@ -671,9 +671,14 @@ void dbCommitProtocol::rollback() {
     const uint32_t* src = indexArray(c);
     uint32_t* dst = reinterpret_cast<uint32_t*>(base_ + root(c, kRootShadowIndexOffset));
     const bool sameArray = root(w, kRootIndexOffset) == root(c, kRootShadowIndexOffset);
-    for (uint32_t p = 0; p < pages; p++) {
-      uint32_t id = p * kEntriesPerIndexPage;
-      if (!sameArray || isIndexPageDirty(id)) std::memcpy(dst + id, src + id, kPageSize);
+    auto restorePage = [&](uint32_t p) {
+      const size_t id = size_t(p) * kEntriesPerIndexPage;
+      std::memcpy(dst + id, src + id, kPageSize);
+    };
+    if (sameArray) {
+      forEachDirtyIndexPage(pages, restorePage);
+    } else {
+      for (uint32_t p = 0; p < pages; p++) restorePage(p);
     }
     resetWorkingRoot(w);
     const uint32_t words = dbDirtyMap::wordsFor(currIndexUsed_);
