@@ -49,7 +49,7 @@ const ByteTables kTables;
 char* dbSpaceAllocator::writableObject(oid_t id) {
   if (isUnchangedSinceCommit(id)) {
     markIndexPageDirty(id);
-    uint32_t entry = currIndex()[id];
+    uint32_t entry = workingEntry(id);
     allocateSpace(objectSize(entry), id);
   }
   return internalObjectAddress(id);
@@ -63,7 +63,7 @@ oid_t dbSpaceAllocator::allocateInternalObject(ObjectKind kind) {
 }
 
 void dbSpaceAllocator::freeInternalObject(oid_t id) {
-  uint32_t entry = currIndex()[id];
+  uint32_t entry = workingEntry(id);
   if ((entry & kFreeEntry) != 0 || (entry & kInternalBits) == 0) dbCheckFailed("Object %u freed as an internal object is none", id);
   releaseObjectSpace(id, entry & ~kInternalBits, kKindSize[entry & kInternalBits]);
   releaseObjectIds(id, 1);
@@ -128,7 +128,7 @@ void dbSpaceAllocator::learnBitmapPages() {
 }
 
 bool dbSpaceAllocator::bitmapPageExists(uint32_t page) const {
-  return page < kFirstUserId && (currIndex()[page] & kFreeEntry) == 0;
+  return page < kFirstUserId && (workingEntry(page) & kFreeEntry) == 0;
 }
 
 bool dbSpaceAllocator::overlapsReserved(offs_t offset, uint32_t size) const {
@@ -178,7 +178,7 @@ dbSpaceAllocator::StagedBitmapPage& dbSpaceAllocator::stageBitmapPage(uint32_t p
 }
 
 void dbSpaceAllocator::copyObject(offs_t offset, oid_t id, uint32_t size) {
-  const uint32_t entry = currIndex()[id];
+  const uint32_t entry = workingEntry(id);
   const char* from = base_ + (entry & ~kInternalBits);
   if (id >= kFirstBitmapPageId && id < kFirstUserId) {
     // A bitmap page's copy is kept aside with the changes to come and
@@ -267,11 +267,11 @@ void dbSpaceAllocator::refreshBitmapPlaces() {
   const uint32_t counter = monitor_->transactionCounter;
   if (bitmapPlacesKnown_ && bitmapPlacesMark_ == counter) return;
   bitmapPlaces_.assign((uint64_t(fileSize()) / kPageSize + 63) / 64, 0);
-  const uint32_t* working = currIndex();
   const uint32_t* committed = committedIndex();
   for (uint32_t p = kFirstBitmapPageId; p < kFirstUserId && p < currIndexUsed_; p++) {
-    if (working[p] & kFreeEntry) break;
-    changeBit(bitmapPlaces_, (working[p] & ~kInternalBits) / kPageSize, true);
+    const uint32_t working = workingEntry(p);
+    if (working & kFreeEntry) break;
+    changeBit(bitmapPlaces_, (working & ~kInternalBits) / kPageSize, true);
     if (p < committedIndexUsed_ && (committed[p] & kFreeEntry) == 0) {
       changeBit(bitmapPlaces_, (committed[p] & ~kInternalBits) / kPageSize, true);
     }
@@ -653,7 +653,7 @@ oid_t dbSpaceAllocator::newObjectIds(uint32_t count) {
   const int w = curr_;
   if (count == 1 && root(w, kRootFreeIdList) != 0) {
     oid_t id = root(w, kRootFreeIdList);
-    setRoot(w, kRootFreeIdList, currIndex()[id] - kFreeEntry);
+    setRoot(w, kRootFreeIdList, workingEntry(id) - kFreeEntry);
     markIndexPageDirty(id);
     return id;
   }
@@ -663,6 +663,7 @@ oid_t dbSpaceAllocator::newObjectIds(uint32_t count) {
     while (newCapacity < uint64_t(capacity) + count) newCapacity *= 2;
     if (newCapacity * 4 >= (uint64_t(1) << 32)) reportError(noMemory, nullptr, int(count * 4));
     offs_t newOffset = allocateSpace(uint32_t(newCapacity * 4));
+    writeStagedIndex();  // the array is copied as the image holds it
     offs_t oldOffset = root(w, kRootIndexOffset);
     std::memcpy(base_ + newOffset, base_ + oldOffset, size_t(currIndexUsed_) * 4);
     setRoot(w, kRootIndexOffset, newOffset);

@@ -129,6 +129,7 @@ bool dbDatabaseInternal::openFile(const char* name, const char* fileName, int wa
   // Bitmap pages staged by an earlier opening that ended without a commit or
   // a rollback belong to no file this object now has open.
   dropStagedBitmap();
+  dropStagedIndex();
   tables_ = nullptr;
   modified_ = false;
   threadContext();
@@ -293,6 +294,7 @@ void dbDatabaseInternal::initializeFile() {
   writeMetatable();
 
   setHeader(kHdrDirtyFlag, 1);
+  writeStagedIndex();
   std::memcpy(base_ + idx1, base_ + idx0, size_t(kFirstUserId) * 4);
   flushImage();
   setHeader(kHdrInitializedFlag, 1);
@@ -371,18 +373,18 @@ void dbDatabaseInternal::restoreTablesConsistency() {
   // link in place, outside copy-on-write).
   auto fixTable = [this](const char* table) {
     oid_t last = get32(table, kTableLastRow);
-    if (last != 0 && last < currIndexUsed_ && (currIndex()[last] & kNotRecordBits) == 0) {
-      char* row = base_ + currIndex()[last];
+    if (last != 0 && last < currIndexUsed_ && (workingEntry(last) & kNotRecordBits) == 0) {
+      char* row = base_ + workingEntry(last);
       if (get32(row, kRowNext) != 0) put32(row, kRowNext, 0);
     }
   };
-  if ((currIndex()[kMetatableId] & kNotRecordBits) != 0) return;
-  const char* meta = base_ + currIndex()[kMetatableId];
+  if ((workingEntry(kMetatableId) & kNotRecordBits) != 0) return;
+  const char* meta = base_ + workingEntry(kMetatableId);
   fixTable(meta);
   uint32_t n = get32(meta, kTableNRows);
   for (oid_t t = get32(meta, kTableFirstRow); t != 0 && n-- > 0;) {
-    if (t >= currIndexUsed_ || (currIndex()[t] & kNotRecordBits) != 0) break;
-    const char* table = base_ + currIndex()[t];
+    if (t >= currIndexUsed_ || (workingEntry(t) & kNotRecordBits) != 0) break;
+    const char* table = base_ + workingEntry(t);
     fixTable(table);
     t = get32(table, kRowNext);
   }

@@ -23,11 +23,10 @@ enum class EntryFault { none, beyondIndex, freeId, otherKind, outsideFile };
 // file, in one place: a damaged entry, link or row size is reported, never
 // read outside the image. `kind` < 0 accepts any internal kind.
 // Inlined: it stands on the path of every object read.
-static inline __attribute__((always_inline)) EntryFault checkEntry(const uint32_t* index, uint32_t used,
-                                                                   const char* base, uint64_t fileSize, oid_t id,
-                                                                   int kind) {
+// `entry` is the id's entry when the id is below `used`.
+static inline __attribute__((always_inline)) EntryFault checkEntry(uint32_t entry, uint32_t used, const char* base,
+                                                                   uint64_t fileSize, oid_t id, int kind) {
   if (id >= used) return EntryFault::beyondIndex;
-  const uint32_t entry = index[id];
   if (entry & kFreeEntry) return EntryFault::freeId;
   const uint32_t found = entry & kInternalBits;
   if (kind >= 0 ? found != uint32_t(kind) : found == kRowObject) return EntryFault::otherKind;
@@ -58,8 +57,9 @@ void dbObjectIndex::reportCorruption(const char* format, ...) const {
 }
 
 char* dbObjectIndex::linkedObject(oid_t id, ObjectKind kind) const {
-  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, int(kind));
-  if (fault == EntryFault::none) return base_ + (currIndex()[id] & ~kInternalBits);
+  const uint32_t entry = id < currIndexUsed_ ? workingEntry(id) : 0;
+  const EntryFault fault = checkEntry(entry, currIndexUsed_, base_, file_.size(), id, int(kind));
+  if (fault == EntryFault::none) return base_ + (entry & ~kInternalBits);
   const char* name = kKindNames[kind];
   switch (fault) {
     case EntryFault::beyondIndex:
@@ -67,15 +67,16 @@ char* dbObjectIndex::linkedObject(oid_t id, ObjectKind kind) const {
     case EntryFault::freeId:
       reportCorruption("%s %u is a free object id", name, id);
     case EntryFault::otherKind:
-      reportCorruption("%s %u is a %s", name, id, kKindNames[currIndex()[id] & kInternalBits]);
+      reportCorruption("%s %u is a %s", name, id, kKindNames[entry & kInternalBits]);
     default:
       reportCorruption("%s %u lies outside the file", name, id);
   }
 }
 
 char* dbObjectIndex::objectAddress(oid_t id) const {
-  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, kRowObject);
-  if (fault == EntryFault::none) return base_ + currIndex()[id];
+  const uint32_t entry = id < currIndexUsed_ ? workingEntry(id) : 0;
+  const EntryFault fault = checkEntry(entry, currIndexUsed_, base_, file_.size(), id, kRowObject);
+  if (fault == EntryFault::none) return base_ + entry;
   // An id that names no record may be the caller's; a record entry that
   // leads outside the file is damage.
   if (fault == EntryFault::outsideFile) return linkedObject(id, kRowObject);
@@ -83,8 +84,9 @@ char* dbObjectIndex::objectAddress(oid_t id) const {
 }
 
 char* dbObjectIndex::internalObjectAddress(oid_t id) const {
-  const EntryFault fault = checkEntry(currIndex(), currIndexUsed_, base_, file_.size(), id, -1);
-  if (fault == EntryFault::none) return base_ + (currIndex()[id] & ~kInternalBits);
+  const uint32_t entry = id < currIndexUsed_ ? workingEntry(id) : 0;
+  const EntryFault fault = checkEntry(entry, currIndexUsed_, base_, file_.size(), id, -1);
+  if (fault == EntryFault::none) return base_ + (entry & ~kInternalBits);
   if (fault == EntryFault::otherKind) reportCorruption("object %u is a row where an internal object was expected", id);
   return linkedObject(id, kPageObject);  // reports the fault
 }
@@ -141,7 +143,43 @@ void dbObjectIndex::writeTogether(std::initializer_list<ImagePiece> pieces) {
 }
 
 bool dbObjectIndex::isUnchangedSinceCommit(oid_t id) const {
-  return id < committedIndexUsed_ && currIndex()[id] == committedIndex()[id];
+  return id < committedIndexUsed_ && workingEntry(id) == committedIndex()[id];
+}
+
+void dbObjectIndex::setEntry(oid_t id, uint32_t entry) {
+  const uint32_t page = id / kEntriesPerIndexPage;
+  if (page >= stagedIndexSlot_.size()) stagedIndexSlot_.resize(size_t(page) + 1, -1);
+  if (stagedIndexSlot_[page] < 0) {
+    if (stagedIndex_.size() == kMostStagedIndexPages) writeStagedIndex();
+    // The page as the image holds it; entries past the array's end read as zeros.
+    StagedIndexPage staged{page, kEntriesPerIndexPage, 0, std::make_unique<uint32_t[]>(kEntriesPerIndexPage)};
+    const uint32_t capacity = root(curr_, kRootIndexCapacity);
+    const uint32_t first = page * kEntriesPerIndexPage;
+    const uint32_t n = capacity > first ? std::min(kEntriesPerIndexPage, capacity - first) : 0;
+    std::memcpy(staged.entries.get(), currIndex() + first, size_t(n) * 4);
+    std::fill(staged.entries.get() + n, staged.entries.get() + kEntriesPerIndexPage, 0u);
+    stagedIndexSlot_[page] = int32_t(stagedIndex_.size());
+    stagedIndex_.push_back(std::move(staged));
+  }
+  StagedIndexPage& staged = stagedIndex_[size_t(stagedIndexSlot_[page])];
+  const uint32_t at = id % kEntriesPerIndexPage;
+  staged.entries[at] = entry;
+  staged.from = std::min(staged.from, at);
+  staged.to = std::max(staged.to, at + 1);
+}
+
+void dbObjectIndex::writeStagedIndex() {
+  const size_t array = root(curr_, kRootIndexOffset);
+  for (const StagedIndexPage& staged : stagedIndex_) {
+    const size_t first = size_t(staged.page) * kEntriesPerIndexPage + staged.from;
+    file_.write(array + first * 4, staged.entries.get() + staged.from, size_t(staged.to - staged.from) * 4);
+  }
+  dropStagedIndex();
+}
+
+void dbObjectIndex::dropStagedIndex() {
+  for (const StagedIndexPage& staged : stagedIndex_) stagedIndexSlot_[staged.page] = -1;
+  stagedIndex_.clear();
 }
 
 void dbObjectIndex::markIndexPageDirty(oid_t id) {

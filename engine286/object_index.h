@@ -18,10 +18,16 @@
 //    object that does not lie inside the file, is a damaged file
 //    (reportCorruption), never a read outside the image. Walks over stored
 //    links count their steps (walkStep), so that a loop of damaged links ends.
-//  - Every change to the image goes through writeThroughFile (or putWord,
-//    setEntry, setRoot, writeTogether, which use it): the first few writes of
+//  - Every other change to the image goes through writeThroughFile (or
+//    putWord, setRoot, writeTogether, which use it): the first few writes of
 //    a transaction to a page are written through the file, the rest stored
 //    into the mapping. Header fields are always written through the file.
+//  - The entries a transaction sets (setEntry) are kept aside, a page of the
+//    working array at a time, and go to the image in one write per page
+//    (writeStagedIndex) when the image is flushed, when the write lock is
+//    given up without a commit, or before the array is read in bulk. Every
+//    read of an entry of the working array (workingEntry, objectEntry, the
+//    checked addresses, indexPage) sees them.
 //  - The pages of the working array that a transaction changed are marked in
 //    the shared monitor (markIndexPageDirty): the commit frees what their
 //    entries replaced and then copies them into the other array.
@@ -37,6 +43,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -61,7 +68,7 @@ class dbObjectIndex {
 
   // --- objects by id
   char* baseAddress() const { return base_; }
-  uint32_t objectEntry(oid_t id) const { return currIndex()[id]; }
+  uint32_t objectEntry(oid_t id) const { return workingEntry(id); }
   // Cache hints for a walk that knows which ids it reads next: the id's
   // object index entry, and the object its entry names (its first two cache
   // lines; read it a few steps after its entry). Hints only: nothing is
@@ -125,12 +132,38 @@ class dbObjectIndex {
   void setRoot(int r, uint32_t field, uint32_t v) { writeThroughFile(dbLayout::rootField(r, field), &v, sizeof v); }
   int workingRoot() const { return curr_; }
   uint32_t* indexArray(int r) const { return reinterpret_cast<uint32_t*>(base_ + root(r, dbLayout::kRootIndexOffset)); }
+  // The working array as the image holds it: without the entries kept aside
+  // (see setEntry). Read it in bulk only after writeStagedIndex.
   uint32_t* currIndex() const { return indexArray(curr_); }
   uint32_t* committedIndex() const { return indexArray(1 - curr_); }
-  // Sets entry `id` of the working object index (see writeThroughFile).
-  void setEntry(oid_t id, uint32_t entry) {
-    writeThroughFile(root(curr_, dbLayout::kRootIndexOffset) + size_t(id) * 4, &entry, sizeof entry);
+  // Entry `id` (< usedEntries()) of the working array, as the transaction set it.
+  uint32_t workingEntry(oid_t id) const {
+    if (!stagedIndex_.empty()) {
+      const uint32_t page = id / dbLayout::kEntriesPerIndexPage;
+      if (page < stagedIndexSlot_.size() && stagedIndexSlot_[page] >= 0) {
+        return stagedIndex_[size_t(stagedIndexSlot_[page])].entries[id % dbLayout::kEntriesPerIndexPage];
+      }
+    }
+    return currIndex()[id];
   }
+  // Page `page` of the working array, as the transaction set it: valid until
+  // the next setEntry.
+  const uint32_t* indexPage(uint32_t page) const {
+    if (page < stagedIndexSlot_.size() && stagedIndexSlot_[page] >= 0) {
+      return stagedIndex_[size_t(stagedIndexSlot_[page])].entries.get();
+    }
+    return currIndex() + size_t(page) * dbLayout::kEntriesPerIndexPage;
+  }
+  // Sets entry `id` of the working object index. The entry is kept aside with
+  // the other changes to its page: a transaction sets many entries, most of
+  // them side by side (the ids it makes) or on a few pages, and a write
+  // through the file for each (see writeThroughFile) would cost a system
+  // call apiece.
+  void setEntry(oid_t id, uint32_t entry);
+  // Writes the entries kept aside into the image, one write per page, and
+  // forgets them; dropStagedIndex forgets them unwritten (a rollback).
+  void writeStagedIndex();
+  void dropStagedIndex();
   // Marks the page of the working array holding entry `id` as changed.
   void markIndexPageDirty(oid_t id);
   // Calls f(page) for each of the first `pages` pages of the working array
@@ -205,6 +238,18 @@ class dbObjectIndex {
   static constexpr uint8_t kFileWritesPerPage = 64;
   uint32_t fileWritesLeft_ = kFileWritesPerTransaction;
   std::vector<std::pair<uint32_t, uint8_t>> pageFileWrites_;
+
+  // See setEntry: the changed pages of the working array, each a copy of the
+  // page with the transaction's entries and the range of them it set. At most
+  // kMostStagedIndexPages are kept (a bulk load writes them as it goes).
+  struct StagedIndexPage {
+    uint32_t page;
+    uint32_t from, to;  // changed entries
+    std::unique_ptr<uint32_t[]> entries;
+  };
+  static constexpr size_t kMostStagedIndexPages = 64;
+  std::vector<StagedIndexPage> stagedIndex_;
+  std::vector<int32_t> stagedIndexSlot_;  // by page of the working array: index in stagedIndex_, or -1
 
   // The state shared by every process that has the file open: this layer
   // keeps its map of changed index pages there, the commit protocol its locks.

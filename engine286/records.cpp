@@ -147,7 +147,7 @@ char* dbDatabaseInternal::writableRecord(oid_t oid) {
 }
 
 char* dbDatabaseInternal::putRecord(oid_t oid, size_t size) {
-  const uint32_t entry = currIndex()[oid];
+  const uint32_t entry = workingEntry(oid);
   const char* old = objectAddress(oid);
   const uint32_t oldSize = get32(old, kRowSize);
   const oid_t next = get32(old, kRowNext), prev = get32(old, kRowPrev);
@@ -158,7 +158,7 @@ char* dbDatabaseInternal::putRecord(oid_t oid, size_t size) {
     setEntry(oid, pos);
     if (!committed) freeSpace(entry, oldSize);
   }
-  char* row = base_ + currIndex()[oid];  // fresh space: its frame is written here
+  char* row = base_ + workingEntry(oid);  // fresh space: its frame is written here
   put32(row, kRowSize, uint32_t(size));
   put32(row, kRowNext, next);
   put32(row, kRowPrev, prev);
@@ -218,7 +218,7 @@ void dbDatabaseInternal::unlinkRow(oid_t tableRow, oid_t id) {
 
 void dbDatabaseInternal::releaseRow(oid_t id) {
   removals_ += 1;
-  const uint32_t entry = currIndex()[id];
+  const uint32_t entry = workingEntry(id);
   releaseObjectSpace(id, entry, get32(base_ + entry, kRowSize));
   releaseObjectIds(id, 1);
 }
@@ -300,7 +300,7 @@ void dbDatabaseInternal::updateRecord(oid_t oid, dbTableDescriptor* table, const
       writeThroughFile(objectEntry(oid) + size_t(kRowFrameSize), buf.base() + kRowFrameSize, size - kRowFrameSize);
     } else {
       // New space; the old row stays readable until the record is stored.
-      const uint32_t entry = currIndex()[oid];
+      const uint32_t entry = workingEntry(oid);
       const bool committed = isUnchangedSinceCommit(oid);
       if (committed) markIndexPageDirty(oid);
       const offs_t pos = allocateSpace(uint32_t(size));
@@ -428,7 +428,7 @@ void dbDatabaseInternal::addInverseReference(dbFieldDescriptor* fd, oid_t row, o
 void dbDatabaseInternal::removeInverseReference(dbFieldDescriptor* fd, oid_t row, oid_t target) {
   dbFieldDescriptor* inv = fd->inverseField;
   if (row == target || inv == nullptr || target == updatedRecordId_ || target >= currIndexUsed_ ||
-      (currIndex()[target] & kNotRecordBits) != 0 || contains(removedIds_, target)) {
+      (workingEntry(target) & kNotRecordBits) != 0 || contains(removedIds_, target)) {
     return;
   }
   uint32_t n = 0, off = 0;

@@ -166,7 +166,7 @@ void dbDatabaseInternal::convertTable(dbTableDescriptor* desc, oid_t tableRow, b
     const oid_t next = get32(old, kRowNext), prev = get32(old, kRowPrev);
     const size_t size = desc->fieldList->storedRecordSize(reinterpret_cast<const byte*>(old), desc->fixedSize);
     if (size > UINT32_MAX) reportCorruption("row %u of table %s does not fit its stored description", id, desc->name);
-    const uint32_t entry = currIndex()[id];
+    const uint32_t entry = workingEntry(id);
     const bool committed = isUnchangedSinceCommit(id);
     if (!committed && oldSize == size) {
       dbSmallBuffer buf(size);

@@ -436,11 +436,12 @@ void dbCommitProtocol::freeReplacedObjects() {
   auto collect = [&](std::vector<std::pair<offs_t, uint32_t>>& regions) {
     regions.clear();
     bitmapCopies.clear();
-    const uint32_t* working = currIndex();
     const uint32_t n = committedIndexUsed_;
     const uint32_t fullPages = n / kEntriesPerIndexPage;
-    auto compare = [&](uint32_t from, uint32_t to) {
-      for (uint32_t i = from; i < to; i++) {
+    // Entries [p * kEntriesPerIndexPage, to) of page p.
+    auto compare = [&](uint32_t p, uint32_t to) {
+      const uint32_t* working = indexPage(p) - size_t(p) * kEntriesPerIndexPage;
+      for (uint32_t i = p * kEntriesPerIndexPage; i < to; i++) {
         uint32_t old = committed[i];
         if (old != working[i] && (old & kFreeEntry) == 0) {
           regions.emplace_back(old & ~kInternalBits, objectSize(old));
@@ -448,11 +449,9 @@ void dbCommitProtocol::freeReplacedObjects() {
         }
       }
     };
-    forEachDirtyIndexPage(fullPages, [&](uint32_t p) {
-      compare(p * kEntriesPerIndexPage, (p + 1) * kEntriesPerIndexPage);
-    });
+    forEachDirtyIndexPage(fullPages, [&](uint32_t p) { compare(p, (p + 1) * kEntriesPerIndexPage); });
     // The last page, partly used, is compared whole.
-    compare(fullPages * kEntriesPerIndexPage, n);
+    compare(fullPages, n);
   };
   std::vector<std::pair<offs_t, uint32_t>> regions;
   for (;;) {
@@ -634,6 +633,7 @@ void dbCommitProtocol::rollback() {
   monitor_.leave();
   if (modified_ && flushError() != 0) {
     dropStagedBitmap();
+    dropStagedIndex();
     rollbacks_ += 1;
     // Nothing of the working root is written back into a stopped image: it
     // is dropped with the process's view and rebuilt by the reopen. Only
@@ -658,6 +658,7 @@ void dbCommitProtocol::rollback() {
     // Ids this transaction made count until the commit writes them (see
     // newObjectIds); a lock taken here reads the count its root holds.
     dropStagedBitmap();  // the bitmap goes back with the index
+    dropStagedIndex();
     rollbacks_ += 1;
     const uint32_t usedBefore = currIndexUsed_;
     if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
@@ -691,8 +692,10 @@ void dbCommitProtocol::rollback() {
     monitor_.leave();
     restoreTablesConsistency();
   }
-  // Nothing undone: what was changed stays in the image, the bitmap too.
+  // Nothing undone: what was changed stays in the image, the bitmap and the
+  // index too.
   writeStagedBitmap();
+  writeStagedIndex();
   if (ctx->readLocked || ctx->writeLocked || ctx->mutatorLocked) releaseLocks(ctx);
 }
 
@@ -703,6 +706,11 @@ void dbCommitProtocol::detachThread(int flags) {
     if (flags & dbCommitOnDetach) {
       commit();
     } else {
+      // The changes stay for a later commit: the image holds them whole.
+      if (ctx->writeLocked || ctx->mutatorLocked) {
+        writeStagedBitmap();
+        writeStagedIndex();
+      }
       monitor_.enter();
       if (modified_) monitor_->changesPending = 1;
       ctx->seenTransaction = monitor_->transactionCounter;
@@ -796,6 +804,7 @@ bool dbCommitProtocol::remapIfGrown() {
 // file from what the disk (or the page cache) holds.
 void dbCommitProtocol::flushImage() {
   writeStagedBitmap();
+  writeStagedIndex();
   // Written back, every page is mapped read-only again (see writeThroughFile).
   pageFileWrites_.clear();
   int rc = file_.flush();

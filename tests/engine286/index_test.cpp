@@ -167,7 +167,7 @@ TEST(HashIndex, StringKeyAbcLandsInItsBucket) {
   // A bare row holding the string "abc" at offset 12.
   oid_t row = dbInternal(db).newObjectIds(1);
   offs_t pos = dbInternal(db).allocateSpace(24);
-  dbInternal(db).currIndex()[row] = pos;
+  dbInternal(db).setEntry(row, pos);
   char* r = dbInternal(db).baseAddress() + pos;
   dbLayout::put32(r, 0, 24);
   dbLayout::put32(r, 12, 4);
@@ -200,9 +200,9 @@ TEST(HashIndex, BucketCountsForExpectedRows) {
   const char* hdr = dbInternal(db).internalObjectAddress(hash);
   EXPECT_EQ(dbLayout::get32(hdr, 0), 32767u);
   oid_t first = dbLayout::get32(hdr, 8);
-  const uint32_t block = dbInternal(db).currIndex()[first] & ~7u;
+  const uint32_t block = dbInternal(db).objectEntry(first) & ~7u;
   EXPECT_EQ(block % 4096, 0u);
-  for (oid_t p = first; p < first + 32; p++) EXPECT_EQ(dbInternal(db).currIndex()[p], (block + (p - first) * 4096) | 1u);
+  for (oid_t p = first; p < first + 32; p++) EXPECT_EQ(dbInternal(db).objectEntry(p), (block + (p - first) * 4096) | 1u);
 }
 
 // Order numbers are int4 keys counted up one by one. Below 2^24 their top byte
@@ -239,7 +239,7 @@ TEST(HashIndex, NumberedKeysKeepTheirChainsShort) {
       const int4 key = c.numbered ? int4(1000000 + k) : int4(rng() & 0x7FFFFFFF);
       const oid_t row = in.newObjectIds(1);
       const offs_t pos = in.allocateSpace(16);
-      in.currIndex()[row] = pos;
+      in.setEntry(row, pos);
       char* r = in.baseAddress() + pos;
       dbLayout::put32(r, 0, 16);
       std::memcpy(r + 12, &key, 4);

@@ -72,7 +72,7 @@ TEST_F(Storage, GrowthPastOneMegabyteAddsBitmapPagesAndANewMapping) {
   EXPECT_NE(dbInternal(db).mappingGeneration(), generation);
   EXPECT_EQ(dbInternal(db).baseAddress(), base);  // growth never moves the image
   int pages = 0;
-  for (uint32_t p = kFirstBitmapPageId; p < kFirstUserId && !(dbInternal(db).currIndex()[p] & kFreeEntry); p++) pages++;
+  for (uint32_t p = kFirstBitmapPageId; p < kFirstUserId && !(dbInternal(db).objectEntry(p) & kFreeEntry); p++) pages++;
   EXPECT_GE(pages, 2 + 9);
   db.commit();
   for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(rowFill(rows[i]), char('a' + i % 26));
@@ -89,11 +89,11 @@ TEST_F(Storage, GrowthPastOneMegabyteAddsBitmapPagesAndANewMapping) {
 TEST_F(Storage, HoleOnAnEarlierBitmapPageIsFoundBeforeTheBitmapGrows) {
   const offs_t oldIndex = dbInternal(db).root(dbInternal(db).workingRoot(), kRootIndexOffset);
   oid_t block = dbInternal(db).newObjectIds(65536);  // the index doubles; its old array is freed at once
-  for (uint32_t i = 0; i < 65536; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;
+  for (uint32_t i = 0; i < 65536; i++) dbInternal(db).setEntry(block + i, kFreeEntry);
   ASSERT_LT(oldIndex, kBitmapPageCoverage);
   auto bitmapPages = [this] {
     uint32_t n = 0;
-    while (!(dbInternal(db).currIndex()[kFirstBitmapPageId + n] & kFreeEntry)) n++;
+    while (!(dbInternal(db).objectEntry(kFirstBitmapPageId + n) & kFreeEntry)) n++;
     return n;
   };
   const uint32_t pages = bitmapPages();
@@ -164,7 +164,7 @@ TEST_F(Storage, CommitKeepsAndRollbackUndoes) {
   removeRow(removed);
   db.commit();
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  EXPECT_TRUE(dbInternal(db).currIndex()[removed] & kFreeEntry);
+  EXPECT_TRUE(dbInternal(db).objectEntry(removed) & kFreeEntry);
   EXPECT_EQ(storagetest::auditSpace(db), "");
 }
 
@@ -185,7 +185,7 @@ TEST_F(Storage, TransactionThatDoublesTheIndexCommits) {
   oid_t first = newRow(32, 'f');
   const uint32_t many = 65536;
   oid_t block = dbInternal(db).newObjectIds(many);
-  for (uint32_t i = 0; i < many; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;  // reserved, unused
+  for (uint32_t i = 0; i < many; i++) dbInternal(db).setEntry(block + i, kFreeEntry);  // reserved, unused
   oid_t last = newRow(32, 'l');
   EXPECT_EQ(dbInternal(db).root(dbInternal(db).workingRoot(), kRootIndexCapacity), 131072u);
   db.commit();
@@ -220,7 +220,7 @@ TEST_F(Storage, RollbackOfATransactionThatDoubledTheIndexRestoresIt) {
   const uint32_t used = db.usedEntries();
   removeRow(kept);
   oid_t block = dbInternal(db).newObjectIds(70000);
-  for (uint32_t i = 0; i < 70000; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;
+  for (uint32_t i = 0; i < 70000; i++) dbInternal(db).setEntry(block + i, kFreeEntry);
   newRow(32, 'n');
   db.rollback();
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
@@ -243,7 +243,7 @@ TEST_F(Storage, ObjectAddressRefusesEntriesThatAreNoRecord) {
   for (oid_t id : {oid_t(0), item, freed, oid_t(2)}) {
     EXPECT_THROW(db.objectAddress(id), dbException) << id;
   }
-  EXPECT_EQ(dbInternal(db).internalObjectAddress(item), dbInternal(db).baseAddress() + (dbInternal(db).currIndex()[item] & ~7u));
+  EXPECT_EQ(dbInternal(db).internalObjectAddress(item), dbInternal(db).baseAddress() + (dbInternal(db).objectEntry(item) & ~7u));
 }
 
 TEST_F(Storage, ReadOnlyDatabaseRefusesChanges) {

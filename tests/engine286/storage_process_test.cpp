@@ -59,7 +59,7 @@ void bigTransaction(dbDatabase& db, const BaseState& s) {
   std::memset(dbInternal(db).writableObject(s.item), 'Y', 12);
   for (int i = 0; i < 30; i++) newRow(db, 100000, 'g');
   oid_t block = dbInternal(db).newObjectIds(70000);
-  for (uint32_t i = 0; i < 70000; i++) dbInternal(db).currIndex()[block + i] = kFreeEntry;
+  for (uint32_t i = 0; i < 70000; i++) dbInternal(db).setEntry(block + i, kFreeEntry);
 }
 
 // 0 stands for a crash inside the transaction, before its commit.

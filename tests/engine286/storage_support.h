@@ -53,7 +53,7 @@ inline uint32_t u32(const std::vector<char>& bytes, size_t offset) { return dbLa
 inline oid_t newRow(dbDatabase& db, uint32_t size, char fill) {
   oid_t id = dbInternal(db).newObjectIds(1);
   offs_t pos = dbInternal(db).allocateSpace(size);
-  dbInternal(db).currIndex()[id] = pos;
+  dbInternal(db).setEntry(id, pos);
   char* row = dbInternal(db).baseAddress() + pos;
   std::memset(row, fill, size);
   dbLayout::put32(row, dbLayout::kRowSize, size);
@@ -61,7 +61,7 @@ inline oid_t newRow(dbDatabase& db, uint32_t size, char fill) {
 }
 
 inline void removeRow(dbDatabase& db, oid_t id) {
-  uint32_t entry = dbInternal(db).currIndex()[id];
+  uint32_t entry = dbInternal(db).objectEntry(id);
   dbInternal(db).releaseObjectSpace(id, entry, dbLayout::get32(dbInternal(db).baseAddress() + entry, dbLayout::kRowSize));
   dbInternal(db).releaseObjectIds(id, 1);
 }
