@@ -440,10 +440,11 @@ void dbCommitProtocol::freeReplacedObjects() {
     const uint32_t fullPages = n / kEntriesPerIndexPage;
     // Entries [p * kEntriesPerIndexPage, to) of page p.
     auto compare = [&](uint32_t p, uint32_t to) {
-      const uint32_t* working = indexPage(p) - size_t(p) * kEntriesPerIndexPage;
-      for (uint32_t i = p * kEntriesPerIndexPage; i < to; i++) {
+      const uint32_t* working = indexPage(p);
+      const uint32_t first = p * kEntriesPerIndexPage;
+      for (uint32_t i = first; i < to; i++) {
         uint32_t old = committed[i];
-        if (old != working[i] && (old & kFreeEntry) == 0) {
+        if (old != working[i - first] && (old & kFreeEntry) == 0) {
           regions.emplace_back(old & ~kInternalBits, objectSize(old));
           if (i >= kFirstBitmapPageId && i < kFirstUserId) bitmapCopies.push_back(old & ~kInternalBits);
         }
@@ -657,11 +658,14 @@ void dbCommitProtocol::rollback() {
   if (undo) {
     // Ids this transaction made count until the commit writes them (see
     // newObjectIds); a lock taken here reads the count its root holds.
-    dropStagedBitmap();  // the bitmap goes back with the index
-    dropStagedIndex();
     rollbacks_ += 1;
     const uint32_t usedBefore = currIndexUsed_;
     if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
+    // What is kept aside of the bitmap and the index belongs to the holder of
+    // the write lock: dropped only once this thread holds it (a thread that
+    // left its changes pending waits here for another one's commit).
+    dropStagedBitmap();  // the bitmap goes back with the index
+    dropStagedIndex();
     currIndexUsed_ = std::max(currIndexUsed_, usedBefore);
     const int w = curr_;
     const int c = 1 - w;
@@ -692,10 +696,12 @@ void dbCommitProtocol::rollback() {
     monitor_.leave();
     restoreTablesConsistency();
   }
-  // Nothing undone: what was changed stays in the image, the bitmap and the
-  // index too.
-  writeStagedBitmap();
-  writeStagedIndex();
+  // Nothing undone: what was changed stays in the image. What another thread
+  // holding the write lock keeps aside is left to it.
+  if (ctx->writeLocked || ctx->mutatorLocked) {
+    writeStagedBitmap();
+    writeStagedIndex();
+  }
   if (ctx->readLocked || ctx->writeLocked || ctx->mutatorLocked) releaseLocks(ctx);
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "engine286/database_internal.h"
@@ -97,6 +98,47 @@ TEST(ThreadLocks, TwoReadersUpgradingDeadlockIsRefused) {
   db.commit();  // leaving the shared lock lets the other thread upgrade
   other.join();
   EXPECT_TRUE(upgraded);
+  db.close();
+}
+
+// A thread that left changes pending and then rolls back waits for the
+// thread writing meanwhile: what that writer keeps aside of its changes (its
+// object index entries, its bitmap) stays its own until its commit.
+std::atomic<bool> rollbackWaiting{false};
+void noteRollbackWaiting() { rollbackWaiting = true; }
+
+TEST(ThreadLocks, ARollbackWaitingForTheWriterLeavesTheWritersChangesWhole) {
+  qbtest::TempDir dir;
+  storagetest::BareDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  const oid_t item = dbInternal(db).allocateInternalObject(dbLayout::kHashItemObject);
+  std::memset(dbInternal(db).writableObject(item), 'k', 12);
+  db.commit();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  std::memset(dbInternal(db).writableObject(item), 'p', 12);  // a copy, no new id
+  db.detachThread(0);  // pending, the lock given up
+  rollbackWaiting = false;
+  std::atomic<bool> written{false};
+  oid_t id = 0;
+  std::thread writer([&] {
+    db.acquireLock(dbDatabase::writeLock);
+    id = storagetest::newRow(db, 64, 'w');
+    written = true;
+    while (!rollbackWaiting) std::this_thread::yield();
+    db.commit();
+    db.detachThread();
+  });
+  while (!written) std::this_thread::yield();
+  dbDatabaseInternal::lockWaitHook = noteRollbackWaiting;
+  db.rollback();  // waits for the writer's commit
+  dbDatabaseInternal::lockWaitHook = nullptr;
+  writer.join();
+  ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+  EXPECT_EQ(storagetest::fillOf(db, id), 'w');
+  EXPECT_EQ(dbInternal(db).internalObjectAddress(item)[0], 'p');  // committed with the writer's changes
+  EXPECT_EQ(storagetest::auditSpace(db), "");
+  db.commit();
   db.close();
 }
 
