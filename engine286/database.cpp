@@ -126,10 +126,9 @@ bool dbDatabaseInternal::openFile(const char* name, const char* fileName, int wa
   recordStart_ = pageStart_ = Position{kFirstBitmapPageId, 0};
   reserved_.clear();
   resetPlaceChecks(false);
-  // Bitmap pages staged by an earlier opening that ended without a commit or
-  // a rollback belong to no file this object now has open.
-  dropStagedBitmap();
-  dropStagedIndex();
+  // Pages staged by an earlier opening that ended without a commit or a
+  // rollback belong to no file this object now has open.
+  dropStaged();
   tables_ = nullptr;
   modified_ = false;
   threadContext();

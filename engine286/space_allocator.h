@@ -105,6 +105,16 @@ class dbSpaceAllocator : public dbObjectIndex {
   void copyObject(offs_t offset, oid_t id, uint32_t size);
   void writeStagedBitmap();
   void dropStagedBitmap();
+  // What a transaction keeps aside, its bitmap pages and its object index
+  // pages, written into the image (writeStaged) or forgotten (dropStaged).
+  void writeStaged() {
+    writeStagedBitmap();
+    writeStagedIndex();
+  }
+  void dropStaged() {
+    dropStagedBitmap();
+    dropStagedIndex();
+  }
   offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
   offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
   // Where the allocator may place an object (see allocator.cpp): a place

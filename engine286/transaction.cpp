@@ -633,8 +633,7 @@ void dbCommitProtocol::rollback() {
                             ctx->seenTransaction == monitor_->transactionCounter);
   monitor_.leave();
   if (modified_ && flushError() != 0) {
-    dropStagedBitmap();
-    dropStagedIndex();
+    dropStaged();
     rollbacks_ += 1;
     // Nothing of the working root is written back into a stopped image: it
     // is dropped with the process's view and rebuilt by the reopen. Only
@@ -664,8 +663,7 @@ void dbCommitProtocol::rollback() {
     // What is kept aside of the bitmap and the index belongs to the holder of
     // the write lock: dropped only once this thread holds it (a thread that
     // left its changes pending waits here for another one's commit).
-    dropStagedBitmap();  // the bitmap goes back with the index
-    dropStagedIndex();
+    dropStaged();  // the bitmap and the index go back
     currIndexUsed_ = std::max(currIndexUsed_, usedBefore);
     const int w = curr_;
     const int c = 1 - w;
@@ -698,10 +696,7 @@ void dbCommitProtocol::rollback() {
   }
   // Nothing undone: what was changed stays in the image. What another thread
   // holding the write lock keeps aside is left to it.
-  if (ctx->writeLocked || ctx->mutatorLocked) {
-    writeStagedBitmap();
-    writeStagedIndex();
-  }
+  if (ctx->writeLocked || ctx->mutatorLocked) writeStaged();
   if (ctx->readLocked || ctx->writeLocked || ctx->mutatorLocked) releaseLocks(ctx);
 }
 
@@ -713,10 +708,7 @@ void dbCommitProtocol::detachThread(int flags) {
       commit();
     } else {
       // The changes stay for a later commit: the image holds them whole.
-      if (ctx->writeLocked || ctx->mutatorLocked) {
-        writeStagedBitmap();
-        writeStagedIndex();
-      }
+      if (ctx->writeLocked || ctx->mutatorLocked) writeStaged();
       monitor_.enter();
       if (modified_) monitor_->changesPending = 1;
       ctx->seenTransaction = monitor_->transactionCounter;
@@ -809,8 +801,7 @@ bool dbCommitProtocol::remapIfGrown() {
 // disk. From here on the image is not written again; a reopen recovers the
 // file from what the disk (or the page cache) holds.
 void dbCommitProtocol::flushImage() {
-  writeStagedBitmap();
-  writeStagedIndex();
+  writeStaged();
   // Written back, every page is mapped read-only again (see writeThroughFile).
   pageFileWrites_.clear();
   int rc = file_.flush();
