@@ -755,7 +755,7 @@ void TSaleScreen::refresh() {
     const int r = static_cast<int>(i) + 1;
     itemList->setCell(0, r, QString::number(l.item));
     itemList->setCell(1, r, q(l.productId));
-    itemList->setCell(2, r, q(l.productName));
+    itemList->setCell(2, r, q(s.shownName(l)));
     itemList->setCell(3, r, q(l.unitName));
     itemList->setCell(4, r, QString::fromStdString(s.amountText(l.shownPrice)));
     itemList->setCell(5, r, q(l.option));
