@@ -473,6 +473,27 @@ TEST_F(SaleScreenTest, ALineOfTwoShowsItsQuantityOnTheListTheReceiptAndTheTicket
   }
 }
 
+// After 19 lines the newest is in view below the header: the main screen selects it, the
+// 800x600 screen keeps the first line selected.
+TEST_F(SaleScreenTest, TheNewestLineComesIntoView) {
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    const std::unique_ptr<TSaleScreen> form = openScreen(kind);
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 19; ++i) {
+      touch(*form, form->hotItem, "Burger");
+      const QRect newest = form->itemList->cellRect(0, i + 1);
+      EXPECT_GE(newest.top(), form->itemList->rowHeight(0)) << i;
+      EXPECT_LE(newest.bottom(), form->itemList->viewport()->height()) << i;
+    }
+    EXPECT_GT(form->itemList->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form->itemList->selection().top, kind == WorkWindow::SaleScreen ? 19 : 1);
+    ui.expectYesNo("取消此單嗎?", true);
+    form->closeButtonClick();
+  }
+}
+
 // Taps on one item cell 0.1 s apart, sent as the platform sends them (it takes every second tap
 // for the end of a double click): every tap is a line, on both screens.
 TEST_F(SaleScreenTest, EveryTapOnAnItemCellIsALineHoweverFast) {
