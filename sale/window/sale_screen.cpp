@@ -1002,7 +1002,14 @@ void TSaleScreen::paymentClick(bool cash) {
 void TSaleScreen::saveActionExecute() {
   if (!saveAction->isEnabled()) return;
   saveAction->setEnabled(false);
-  const CheckoutResult r = session_->checkout();
+  CheckoutResult r = CheckoutResult::Refused;
+  try {
+    r = session_->checkout();
+  } catch (...) {
+    // A checkout that failed half-way (a failed write to the disk) leaves F4 for the next try.
+    saveAction->setEnabled(true);
+    throw;
+  }
   saveAction->setEnabled(true);
   if (r == CheckoutResult::ViewClose) {
     setModalResult(qb::mrOk);

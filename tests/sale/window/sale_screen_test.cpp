@@ -9,9 +9,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
+#include <cerrno>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
+#include "engine286/mapped_file.h"
 #include "model/col_width.h"
 #include "model/record_types.h"
 #include "platform/rollback_hook.h"
@@ -492,6 +494,29 @@ TEST_F(SaleScreenTest, TheNewestLineComesIntoView) {
     ui.expectYesNo("取消此單嗎?", true);
     form->closeButtonClick();
   }
+}
+
+// The file fault seam fails the checkout's flush: the error box rolls the sale back, and F4
+// still answers (here for an empty sale).
+TEST_F(SaleScreenTest, F4StillChecksOutAfterACheckoutFailedOnTheDisk) {
+  struct FailingDisk : dbMappedFileSeam {
+    FailingDisk() { dbMappedFile::seam = this; }
+    ~FailingDisk() override { dbMappedFile::seam = nullptr; }
+    int beforeSync(const dbMappedFile&) override { return EIO; }
+  };
+  TSOForm form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  {
+    FailingDisk disk;
+    ui.expectMessage(qb::sale::SaleSession::rolledBackMessage());
+    ui.expectException();
+    form.saveAction->trigger();
+  }
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+  EXPECT_TRUE(form.saveAction->isEnabled());
+  EXPECT_TRUE(form.saveButton->isEnabled());
+  ui.expectMessage("最少要輸入一個銷售貨品");
+  form.saveButton->click();
 }
 
 // Taps on one item cell 0.1 s apart, sent as the platform sends them (it takes every second tap
