@@ -12,6 +12,11 @@ std::string amountText(double x, int decimals) { return qb::formatNumber(x, deci
 
 std::string quantityText(double x) { return qb::formatQuantity(x); }
 
+std::string withQuantity(const std::string& text, double quantity) {
+  const std::string q = quantityText(quantity);
+  return q == "1" ? text : text + " X" + q;
+}
+
 std::optional<double> readAmount(std::string_view text) {
   const auto v = qb::readNumber(text);
   if (!v || !std::isfinite(*v)) return std::nullopt;

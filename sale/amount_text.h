@@ -15,6 +15,10 @@ std::string amountText(double value, int decimals);
 // A quantity: two decimals, or none when they round to zero ("3", "3.50").
 std::string quantityText(double value);
 
+// A text followed by " X" and the quantity when the quantity does not read as 1 ("漢堡 X2",
+// "薯條 X0.50"); the text alone otherwise.
+std::string withQuantity(const std::string& text, double quantity);
+
 // The number in a text (commas ignored, blanks around trimmed, empty = 0); nullopt when the text
 // is not a number.
 std::optional<double> readAmount(std::string_view text);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/cp950_text.h"
+#include "sale/amount_text.h"
 
 namespace {
 
@@ -32,24 +33,27 @@ std::pair<std::string, std::string> cutReceiptText(const std::string& text, std:
 
 std::vector<ReceiptTableRow> receiptTableRows(
     const std::vector<ReceiptSaleLine>& lines, int count, bool merge,
-    const std::function<std::string(const std::string& amount, int count)>& mergedAmount) {
+    const std::function<std::string(const std::string& price, double count)>& lineAmount) {
   const std::size_t n = static_cast<std::size_t>(count < 1 ? 1 : count);
   std::vector<ReceiptTableRow> rows;
   for (std::size_t r = 0; r < lines.size(); ++r) {
     const ReceiptSaleLine& line = lines[r];
-    ReceiptTableRow row{line.productId, std::string(), line.amount};
+    ReceiptTableRow row{line.productId, std::string(), line.price};
     std::string name = line.name;
+    double units = line.count;
+    int merged = 1;
     if (merge) {
-      int k = 1;
-      while (r + 1 < lines.size() && lines[r + 1].productId == line.productId && lines[r + 1].amount == line.amount &&
+      while (r + 1 < lines.size() && lines[r + 1].productId == line.productId && lines[r + 1].price == line.price &&
              lines[r + 1].options == line.options) {
         ++r;
-        ++k;
+        ++merged;
+        units += lines[r].count;
       }
-      if (k > 1) {
-        name += " " + line.amount + "X" + std::to_string(k);
-        row.amount = mergedAmount ? mergedAmount(line.amount, k) : line.amount;
-      }
+    }
+    const std::string unitsText = qb::sale::quantityText(units);
+    if (merged > 1 || unitsText != "1") {
+      name += " " + line.price + "X" + unitsText;
+      row.amount = lineAmount ? lineAmount(line.price, units) : line.price;
     }
     while (name.size() > n) {
       auto [piece, rest] = cutReceiptText(name, n, " ");
@@ -72,6 +76,11 @@ std::vector<ReceiptTableRow> receiptTableRows(
     }
   }
   return rows;
+}
+
+std::string ticketProductText(std::size_t index, std::size_t lines, const ReceiptSaleLine& line) {
+  return qb::sale::withQuantity(std::to_string(index + 1) + "/" + std::to_string(lines) + "-" + line.name,
+                                line.quantity);
 }
 
 namespace {

@@ -8,9 +8,14 @@
 //   blank or comma within the first n bytes is the cut (dropped); without one the piece is
 //   the first n bytes, one less when the n-th byte would split a character.
 // - receiptTableRows: the item rows of a receipt (header not included): per sale line its
-//   number, name and amount, merged with the following equal lines (same number, amount and
-//   options) when `merge` is set (name + " " + amount + "X" + count, amount by `mergedAmount`),
-//   the name cut into rows of n bytes, then one row per piece of the option text.
+//   number, name and amount, merged with the following equal lines (same number, unit price
+//   and options, their counts added) when `merge` is set, the name cut into rows of n bytes,
+//   then one row per piece of the option text. A line (or merged group) of one unit prints its
+//   name and its unit price; any other prints name + " " + unit price + "X" + count (in the
+//   quantity form: "漢堡 12.00X3", "雞翼 8.00X1.50") and the amount `lineAmount` gives for the
+//   unit price and the count.
+// - ticketProductText: the product line of a ticket: "r/n-" + name, and " X" + the quantity when
+//   that is not 1 ("1/3-牛肉漢堡 X2").
 // - wrapTicketProduct / wrapTicketOptions: the lines of a ticket's product or option text
 //   that fit the width A, measured by `width` (millimetres in the ticket's font). A product
 //   text breaks at the rightmost blank whose text before it fits; an option text at the
@@ -41,7 +46,10 @@ std::pair<std::string, std::string> cutReceiptText(const std::string& text, std:
 
 std::vector<ReceiptTableRow> receiptTableRows(
     const std::vector<ReceiptSaleLine>& lines, int n, bool merge,
-    const std::function<std::string(const std::string& amount, int count)>& mergedAmount);
+    const std::function<std::string(const std::string& price, double count)>& lineAmount);
+
+// Line `index` (0-based) of `lines` lines.
+std::string ticketProductText(std::size_t index, std::size_t lines, const ReceiptSaleLine& line);
 
 using TextWidth = std::function<double(const std::string& cp950)>;
 std::vector<std::string> wrapTicketProduct(const std::string& text, double width, const TextWidth& measure);

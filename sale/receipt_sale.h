@@ -2,8 +2,9 @@
 // ReceiptSale: a sale as its receipt and tickets print it, handed over by a sale screen.
 //
 // Every text is code page 950 bytes as the screen shows it (amounts as their texts, with the
-// screen's decimals and grouping); nothing is recomputed from it but the merged amount of
-// equal lines. Lines are in the screen's row order.
+// screen's decimals and grouping); nothing is recomputed from it but the amount of a line of
+// more than one unit (its price times its count, merged equal lines adding their counts). Lines
+// are in the screen's row order.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 struct ReceiptSaleLine {
   std::string productId;  // the product number
   std::string name;       // the product name
-  std::string amount;     // the line amount as shown
+  std::string price;      // the unit price as the line list shows it (negated on a return line)
   std::string options;    // the option text ("走冰,少甜"), may be empty
   int printer = 0;        // the product's printer: 0 cashier, 1 kitchen, 2 bar, others none
+  double count = 1;       // how many of `price` the line holds: price x count is the line's amount
+  double quantity = 1;    // the line's quantity (negative on a return line), as the tickets say it
 };
 
 struct ReceiptSale {

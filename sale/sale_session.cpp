@@ -148,6 +148,14 @@ std::string SaleSession::totalText() const { return amountText(total_); }
 std::string SaleSession::changeText() const { return amountText(change_); }
 std::string SaleSession::countText() const { return quantityText(count_); }
 
+SaleSession::ShownUnits SaleSession::shownUnits(const SaleLine& l) const {
+  if (view_) return {l.quantity < 0 ? -l.price : l.price, std::fabs(l.quantity)};
+  const bool negated = hundredths(l.price) != 0 && hundredths(l.shownPrice) == -hundredths(l.price);
+  return {l.shownPrice, negated ? -l.quantity : l.quantity};
+}
+
+std::string SaleSession::shownName(const SaleLine& l) const { return withQuantity(l.productName, shownUnits(l).count); }
+
 const std::string& SaleSession::entry(Entry e) const {
   switch (e) {
     case Entry::Receive: return receive_;
@@ -871,8 +879,10 @@ bool SaleSession::canPrint() {
 
 PrintedSale SaleSession::printedSale() const {
   PrintedSale s;
-  for (const SaleLine& l : lines_)
-    s.lines.push_back({l.item, l.productId, l.productName, amountText(l.shownPrice), l.option, l.printer});
+  for (const SaleLine& l : lines_) {
+    const ShownUnits u = shownUnits(l);
+    s.lines.push_back({l.item, l.productId, l.productName, amountText(u.price), l.option, l.printer, u.count, l.quantity});
+  }
   s.number = std::to_string(number_);
   s.queueNo = queueNo_;
   s.total = totalText();
@@ -894,7 +904,8 @@ PrintedSale SaleSession::printedSale() const {
 
 ReceiptSale receiptSaleOf(const PrintedSale& sale) {
   ReceiptSale r;
-  for (const PrintedSale::Line& l : sale.lines) r.lines.push_back({l.productId, l.productName, l.amount, l.option, l.printer});
+  for (const PrintedSale::Line& l : sale.lines)
+    r.lines.push_back({l.productId, l.productName, l.price, l.option, l.printer, l.count, l.quantity});
   r.saleNumber = sale.number;
   r.queueNo = sale.queueNo;
   r.transDate = sale.transDate.stamp;

@@ -73,8 +73,12 @@ struct SaleLine {
 struct PrintedSale {
   struct Line {
     oid_t item = 0;
-    std::string productId, productName, amount, option;
+    std::string productId, productName;
+    std::string price;  // the unit price as the list shows it
+    std::string option;
     int printer = 0;
+    double count = 1;     // how many of `price` the line holds
+    double quantity = 1;  // the line's quantity
   };
   std::vector<Line> lines;
   std::string number, queueNo, total, receive, change, discount, coupon, remark;
@@ -122,6 +126,17 @@ class SaleSession {
   std::string changeText() const;
   std::string countText() const;
   std::string amountText(double value) const;
+  // A line as the list and the receipt count it: the unit price as shown and how many of it the
+  // line holds (price x count = the line's quantity x price). A return line shows its price
+  // negated and so counts its quantity negated; a stored sale (view mode) shows line amounts in
+  // the price column, and counts the quantity of its stored unit price.
+  struct ShownUnits {
+    double price = 0;
+    double count = 1;
+  };
+  ShownUnits shownUnits(const SaleLine& line) const;
+  // The product name as the list shows it: with " X" and the count when that is not 1.
+  std::string shownName(const SaleLine& line) const;
   const std::string& entry(Entry e) const;
   int saleNumber() const { return number_; }
   bool isCash() const { return cash_; }

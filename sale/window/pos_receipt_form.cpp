@@ -514,7 +514,7 @@ void TPOSReceiptForm::fontButtonClick(ReceiptFont ReceiptLayout::*member, bool t
 }
 
 void TPOSReceiptForm::imageButtonClick(bool ticket) {
-  qb::FileChoice choice(qb::FileChoice::Open, QString(), QStringLiteral("JPeg Image (*.jpg)|*.jpg|Bitmap (*.bmp)|*.bmp"));
+  qb::FileChoice choice(qb::FileChoice::Open, QString(), QStringLiteral("JPEG 圖片|*.jpg|點陣圖|*.bmp"));
   if (qb::seam().chooseFile(choice, this)) {
     const QString ending = choice.fileName.right(4).toUpper();
     QImage image;

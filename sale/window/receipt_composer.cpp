@@ -166,8 +166,7 @@ double drawTicket(qb::MmPage& page, const ReceiptLayout& l, const ReceiptSale& s
   page.textOut(l.waitLeft, l.waitTop + top, lab.queue + text(sale.queueNo));
   const auto measure = [&page](const std::string& s) { return page.textWidth(text(s)); };
   setPageFont(page, l.nameFont);
-  const std::string product =
-      std::to_string(r + 1) + "/" + std::to_string(sale.lines.size()) + "-" + sale.lines[r].name;
+  const std::string product = ticketProductText(r, sale.lines.size(), sale.lines[r]);
   double y = std::floor(static_cast<double>(l.nameTop)) + top;
   const double lineHeight = page.textHeight("X");
   for (const std::string& piece : wrapTicketProduct(product, W - l.nameLeft - 3, measure)) {
@@ -249,8 +248,7 @@ void printTickets800(const ReceiptSale& sale, const ReceiptLayout& l, Printer& o
     page.setFont(face);
     const auto measure = [&page](const std::string& s) { return page.textWidth(text(s)); };
     double y = 11;
-    const std::string product =
-        std::to_string(r + 1) + "/" + std::to_string(sale.lines.size()) + "-" + sale.lines[r].name;
+    const std::string product = ticketProductText(r, sale.lines.size(), sale.lines[r]);
     double last = y;
     for (const std::string& piece : wrapTicketProduct(product, group.width - 8, measure)) {
       page.textOut(l.tableLeft, y, text(piece));

@@ -153,11 +153,11 @@ void ReceiptRenderer::layoutReceipt(const std::vector<ReceiptSaleLine>& lines, c
   tableLeftMm = l.tableLeft;
   tableTopMm = l.tableTop;
   tableBottomMm = tableTopMm;
-  const auto merged = [](const std::string& amount, int k) {
-    const double each = static_cast<double>(parseNumber(text(amount)));
-    return qb::toCp950(formatNumberGrouped(each * k));
+  const auto lineAmount = [](const std::string& price, double count) {
+    const double each = static_cast<double>(parseNumber(text(price)));
+    return qb::toCp950(formatNumberGrouped(each * count));
   };
-  for (const ReceiptTableRow& row : receiptTableRows(lines, l.charCount, l.mergeItem, merged))
+  for (const ReceiptTableRow& row : receiptTableRows(lines, l.charCount, l.mergeItem, lineAmount))
     rows.push_back({text(row.id), text(row.name), text(row.amount)});
   table(rows);
   setPageFont(page_, l.tableFont);

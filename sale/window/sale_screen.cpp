@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -748,6 +749,8 @@ void TSaleScreen::storeColumnWidths() {
 void TSaleScreen::refresh() {
   const SaleSession& s = *session_;
   const auto& lines = s.lines();
+  const int linesBefore = itemList->rowCount() - 1;
+  const int selectedBefore = itemList->selection().top;
   itemList->setRowCount(static_cast<int>(lines.size()) + 1);
   itemList->setFixedRows(lines.empty() ? 0 : 1);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -755,7 +758,7 @@ void TSaleScreen::refresh() {
     const int r = static_cast<int>(i) + 1;
     itemList->setCell(0, r, QString::number(l.item));
     itemList->setCell(1, r, q(l.productId));
-    itemList->setCell(2, r, q(l.productName));
+    itemList->setCell(2, r, q(s.shownName(l)));
     itemList->setCell(3, r, q(l.unitName));
     itemList->setCell(4, r, QString::fromStdString(s.amountText(l.shownPrice)));
     itemList->setCell(5, r, q(l.option));
@@ -765,6 +768,14 @@ void TSaleScreen::refresh() {
     itemList->setSelection({0, s.selected() + 1, 6, s.selected() + 1});
   else
     itemList->setSelection({-1, -1, -1, -1});
+  // The main screen keeps the line it selects in view; the 800x600 screen, which leaves the
+  // selection where it was, the line just added.
+  const int count = static_cast<int>(lines.size());
+  if (kind_ == ScreenKind::Main) {
+    if (s.selected() >= 0 && (count > linesBefore || s.selected() + 1 != selectedBefore)) revealLine(s.selected() + 1);
+  } else if (count > linesBefore) {
+    revealLine(count);
+  }
   itemList->viewport()->update();
   id->setText(QString::number(s.saleNumber()));
   transDate->setDateTime(QDateTime::fromSecsSinceEpoch(s.transDate().stamp));
@@ -791,6 +802,17 @@ void TSaleScreen::refresh() {
   setLowered(cashPanel, s.isCash(), Qt::yellow);
   setLowered(noCashPanel, !s.isCash(), Qt::yellow);
   applyFocus();
+}
+
+void TSaleScreen::revealLine(int row) {
+  const QRect r = itemList->cellRect(0, row);
+  const int top = itemList->fixedRows() > 0 ? itemList->rowHeight(0) : 0;  // below the header
+  const int bottom = itemList->viewport()->height();
+  QScrollBar* v = itemList->verticalScrollBar();
+  if (r.top() < top)
+    v->setValue(v->value() - (top - r.top()));
+  else if (r.top() + r.height() > bottom)
+    v->setValue(v->value() + r.top() + r.height() - bottom);
 }
 
 void TSaleScreen::syncEntries() {
@@ -980,7 +1002,14 @@ void TSaleScreen::paymentClick(bool cash) {
 void TSaleScreen::saveActionExecute() {
   if (!saveAction->isEnabled()) return;
   saveAction->setEnabled(false);
-  const CheckoutResult r = session_->checkout();
+  CheckoutResult r = CheckoutResult::Refused;
+  try {
+    r = session_->checkout();
+  } catch (...) {
+    // A checkout that failed half-way (a failed write to the disk) leaves F4 for the next try.
+    saveAction->setEnabled(true);
+    throw;
+  }
   saveAction->setEnabled(true);
   if (r == CheckoutResult::ViewClose) {
     setModalResult(qb::mrOk);

@@ -155,6 +155,8 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void fillItemGrid(qb::StringGrid* grid, const std::vector<qb::sale::Cell>& cells);
   void drawItemCell(qb::StringGrid* grid, QPainter& p, int col, int row, const QRect& r, int state);
   void applyFocus();
+  // Scrolls the line list so that `row` shows whole below the header.
+  void revealLine(int row);
   void restoreColumnWidths();
   void storeColumnWidths();
   void syncEntries();

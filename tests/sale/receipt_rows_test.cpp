@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sale/amount_text.h"
+
 namespace {
 
 const std::string kIce = "\xA8\xAB\xA6\x42";     // 走冰
@@ -23,7 +25,12 @@ ReceiptSaleLine line(std::string id, std::string name, std::string amount, std::
   return ReceiptSaleLine{std::move(id), std::move(name), std::move(amount), std::move(options), 0};
 }
 
-std::string times(const std::string& amount, int k) { return std::to_string(std::stoi(amount) * k) + ".00"; }
+std::string times(const std::string& price, double count) { return qb::sale::amountText(std::stod(price) * count, 2); }
+
+ReceiptSaleLine counted(ReceiptSaleLine l, double count) {
+  l.count = count;
+  return l;
+}
 
 TEST(ReceiptRowsTest, NamesAndOptionsAreCutIntoRowsOfNBytes) {
   struct Case {
@@ -66,6 +73,51 @@ TEST(ReceiptRowsTest, ConsecutiveEqualLinesMergeWithTheirCount) {
   EXPECT_EQ(receiptTableRows({burger, cola, burger}, 30, true, times).size(), 3u);
   const auto iced = line("0001", kBurger, "12", kIce);
   EXPECT_EQ(names(receiptTableRows({burger, iced}, 30, true, times)), (Texts{kBurger, kBurger, kIce}));
+}
+
+// A line of more units than one prints its unit price, its count and the amount of them, in the
+// style of merged lines; equal lines merge by adding their counts.
+TEST(ReceiptRowsTest, ALineOfSeveralUnitsPrintsItsCountAndItsAmount) {
+  const auto burger = line("0001", kBurger, "31.00");
+  const auto cola = line("0002", "Cola", "8.00");
+  struct Case {
+    const char* what;
+    std::vector<ReceiptSaleLine> lines;
+    bool merge;
+    Texts names, amounts;
+  } cases[] = {
+      {"two units", {counted(burger, 2), cola}, false, {kBurger + " 31.00X2", "Cola"}, {"62.00", "8.00"}},
+      {"part of a unit", {counted(cola, 1.5)}, false, {"Cola 8.00X1.50"}, {"12.00"}},
+      {"merged counts add up", {counted(burger, 2), burger}, true, {kBurger + " 31.00X3"}, {"93.00"}},
+      {"unmerged, each its own", {counted(burger, 2), burger}, false, {kBurger + " 31.00X2", kBurger}, {"62.00", "31.00"}},
+      {"a return of two", {counted(line("0001", kBurger, "-31.00"), 2)}, false, {kBurger + " -31.00X2"}, {"-62.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rows rows = receiptTableRows(c.lines, 30, c.merge, times);
+    EXPECT_EQ(names(rows), c.names);
+    Texts amounts;
+    for (const auto& r : rows) amounts.push_back(r.amount);
+    EXPECT_EQ(amounts, c.amounts);
+  }
+}
+
+TEST(ReceiptRowsTest, ATicketSaysTheQuantityWhenItIsNotOne) {
+  struct Case {
+    std::size_t index, lines;
+    double quantity;
+    std::string text;
+  } cases[] = {
+      {0, 3, 2, "1/3-" + kBurger + " X2"},
+      {1, 3, 1, "2/3-" + kBurger},
+      {2, 3, 0.5, "3/3-" + kBurger + " X0.50"},
+      {0, 1, -1, "1/1-" + kBurger + " X-1"},  // a return line
+  };
+  for (const Case& c : cases) {
+    ReceiptSaleLine l = line("0001", kBurger, "31.00");
+    l.quantity = c.quantity;
+    EXPECT_EQ(ticketProductText(c.index, c.lines, l), c.text) << c.quantity;
+  }
 }
 
 // One byte is one millimetre wide.

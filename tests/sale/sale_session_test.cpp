@@ -194,6 +194,41 @@ TEST_F(SaleSessionTest, PriceClickTurnsALineIntoAReturnAndBack) {
   EXPECT_EQ(s.mode(), ItemMode::Options);
 }
 
+// How the list and the paper count a line: the unit price as the price column shows it, the count
+// of it (with the name when not 1) and the line's own quantity for the tickets.
+TEST_F(SaleSessionTest, EachLineCountsItsUnitsAsTheListAndThePaperShowThem) {
+  build.setting([](Setting& s) { s.clickNegative = true; });
+  auto pair = build.package("Pair", cat.sets, {{cat.fries, 2, 10}});
+  auto stored = build.saleOrder(77, {{cat.burger, 2, 25}, {cat.tea, -1, 15}});
+  db.commit();
+  struct Shown {
+    std::string name, price;
+    double count, quantity;
+    bool operator==(const Shown&) const = default;
+  };
+  auto shown = [](const SaleSession& s) {
+    std::vector<Shown> out;
+    const PrintedSale p = s.printedSale();
+    for (size_t i = 0; i < p.lines.size(); ++i)
+      out.push_back({s.shownName(s.lines()[i]), p.lines[i].price, p.lines[i].count, p.lines[i].quantity});
+    return out;
+  };
+  auto& s = open();
+  s.touchItem(cell(cat.burger));
+  s.setMode(ItemMode::Packages);
+  s.touchItem(cellOf(pair));
+  EXPECT_EQ(shown(s), (std::vector<Shown>{{"Burger", "25.00", 1, 1}, {"Fries X2", "10.00", 2, 2}}));
+  s.clickLine(0, 4);  // both turned into returns
+  s.clickLine(1, 4);
+  EXPECT_EQ(shown(s), (std::vector<Shown>{{"Burger", "-25.00", 1, -1}, {"Fries X2", "-10.00", 2, -2}}));
+  s.cancelSale();
+
+  // A stored sale shows line amounts in the price column: the paper counts its unit prices.
+  auto& v = open();
+  v.loadSaleOrder(stored.getOid());
+  EXPECT_EQ(shown(v), (std::vector<Shown>{{"Burger X2", "25.00", 2, 2}, {"Tea", "-15.00", 1, -1}}));
+}
+
 // ---------------------------------------------------------------- discounts, coupon, customer
 
 TEST_F(SaleSessionTest, DiscountButtonsRoundEveryLineToWholeUnitsAndCompound) {
@@ -533,7 +568,7 @@ TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNo
     EXPECT_EQ(p.number, "120");
     EXPECT_EQ(p.queueNo, "42");
     ASSERT_EQ(p.lines.size(), 1u);
-    EXPECT_EQ(p.lines[0].amount, "25.00");
+    EXPECT_EQ(p.lines[0].price, "25.00");
     EXPECT_EQ(p.lines[0].printer, 1);  // the kitchen
   };
   auto& s = open();

@@ -9,6 +9,7 @@
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
+#include "platform/desktop_seam.h"
 #include "platform/fonts.h"
 #include "receipt_fixture.h"
 #include "sale/window/receipt_renderer.h"
@@ -129,6 +130,7 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
   f.close();
   ui.expectFile(qb::FileChoice::Open, file);
   form.imageButton->click();
+  EXPECT_EQ(qb::qtFileFilter(ui.lastFileChoice().filter), QStringLiteral("JPEG 圖片 (*.jpg);;點陣圖 (*.bmp)"));
   EXPECT_EQ(form.picture().size(), QSize(64, 32));
   form.exitClick();
 

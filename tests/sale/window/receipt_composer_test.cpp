@@ -78,6 +78,34 @@ TEST_F(ReceiptComposerTest, TheReceiptMergesCutsAndLabelsItsLines) {
   EXPECT_TRUE(all.contains(QStringLiteral("快餐店 輪侯: 17")));
 }
 
+// A line of two units prints its count and amount on the receipt and its quantity on the ticket,
+// on the paper of both screens.
+TEST_F(ReceiptComposerTest, ALineOfTwoSaysSoOnTheReceiptAndTheTicket) {
+  store();
+  for (const ReceiptVariant variant : {ReceiptVariant::Main, ReceiptVariant::Screen800}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    printers.jobs.clear();
+    ReceiptSaleLine two = line("0001", "牛肉漢堡", "31.00", 1);
+    two.count = two.quantity = 2;
+    ReceiptSale s = sale({two, line("0002", "奶茶", "30.00", 2)});
+    s.total = "92.00";
+    ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, variant, nullptr));
+    ASSERT_EQ(printers.jobs.size(), 3u);
+    const QString receipt = pdfWordTexts(printers.jobs[0].pdfFile).join(' ');
+    EXPECT_TRUE(receipt.contains(QStringLiteral("0001 牛肉漢堡 31.00X2 0002 奶茶 "))) << receipt.toStdString();
+    const auto words = pdfWords(printers.jobs[0].pdfFile);
+    const auto* counted = findWord(words, "31.00X2");
+    const auto* amount = findWord(words, "62.00");
+    ASSERT_TRUE(counted && amount) << receipt.toStdString();
+    EXPECT_NEAR(counted->yMin, amount->yMin, 1.0);  // the amount of the two on their row
+    const QString kitchen = pdfWordTexts(printers.jobs[1].pdfFile).join(' ');
+    EXPECT_TRUE(kitchen.contains(QStringLiteral("1/2-牛肉漢堡 X2"))) << kitchen.toStdString();
+    const QString bar = pdfWordTexts(printers.jobs[2].pdfFile).join(' ');
+    EXPECT_TRUE(bar.contains(QStringLiteral("2/2-奶茶"))) << bar.toStdString();
+    EXPECT_FALSE(bar.contains(QStringLiteral("X"))) << bar.toStdString();
+  }
+}
+
 TEST_F(ReceiptComposerTest, VoidSuffixAndTotalsPlaceByPaperWidth) {
   struct Case {
     double width;

@@ -9,9 +9,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
+#include <cerrno>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
+#include "engine286/mapped_file.h"
 #include "model/col_width.h"
 #include "model/record_types.h"
 #include "platform/rollback_hook.h"
@@ -64,6 +66,12 @@ class SaleScreenTest : public WindowTest {
   static void touch(TSaleScreen& f, qb::StringGrid* g, const QString& name) {
     auto [c, r] = cellOf(g, name);
     f.itemTouched(g, c, r);
+  }
+  // A sale screen of the kind asked for.
+  std::unique_ptr<TSaleScreen> openScreen(WorkWindow kind) {
+    request.kind = kind;
+    if (kind == WorkWindow::SaleScreen) return std::make_unique<TSOForm>(ctx, request);
+    return std::make_unique<TSO8x6Form>(ctx, request);
   }
   std::vector<int> storedWidths() {
     std::vector<int> w(7, -1);
@@ -416,16 +424,106 @@ TEST_F(SaleScreenTest, SmallScreenF11PrintsOneTicketJobPerLine) {
   form.closeButtonClick();
 }
 
+// A line of two units says so on the line list (the price column keeps the unit price), on the
+// receipt and on its ticket: a package of two on the main screen, "改" on the 800x600 screen.
+TEST_F(SaleScreenTest, ALineOfTwoShowsItsQuantityOnTheListTheReceiptAndTheTicket) {
+  ReceiptPrinters receipts(dir);
+  auto& printers = receipts.pdf;
+  build.package("Double", cat.sets, {{cat.burger, 2, 31}});
+  ctx.commit();
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    const std::unique_ptr<TSaleScreen> form = openScreen(kind);
+    SCOPED_TRACE(form->objectName().toStdString());
+    if (kind == WorkWindow::SaleScreen) {
+      form->modeClick(qb::sale::ItemMode::Packages);
+      touch(*form, form->hotItem, "Double");
+      form->modeClick(qb::sale::ItemMode::Products);
+    } else {
+      touch(*form, form->hotItem, "Burger");
+      ui.expectModal<TSIForm>(qb::mrOk, [](TSIForm& d) {
+        d.price->setText("31");
+        d.quantity->setText("2");
+        d.YesActionExecute();
+      });
+      form->updateItemButtonClick();
+    }
+    touch(*form, form->hotItem, "Fries");
+    EXPECT_EQ(form->itemList->cell(2, 1), "Burger X2");
+    EXPECT_EQ(form->itemList->cell(4, 1), "31.00");
+    EXPECT_EQ(form->itemList->cell(2, 2), "Fries");
+    EXPECT_EQ(form->totalAmount->text(), "74.50");
+
+    printers.jobs.clear();
+    ui.expectYesNo("列印收銀收據?", true).expectYesNo("列印厨房或水吧收據?", true);
+    form->printActionExecute();
+    ASSERT_GE(printers.jobs.size(), 2u);
+    const QString receipt = qbtest::pdfWordTexts(printers.jobs[0].pdfFile).join(' ');
+    EXPECT_TRUE(receipt.contains(QStringLiteral("F1 Burger 31.00X2 F2 Fries "))) << receipt.toStdString();
+    const auto words = qbtest::pdfWords(printers.jobs[0].pdfFile);
+    const auto* counted = qbtest::findWord(words, "31.00X2");
+    const auto* amount = qbtest::findWord(words, "62.00");
+    ASSERT_TRUE(counted && amount) << receipt.toStdString();
+    EXPECT_NEAR(counted->yMin, amount->yMin, 1.0);  // the amount of the two on their row
+    EXPECT_TRUE(receipt.contains(QStringLiteral("應收: 74.50"))) << receipt.toStdString();
+    QString tickets;
+    for (size_t j = 1; j < printers.jobs.size(); ++j) tickets += qbtest::pdfWordTexts(printers.jobs[j].pdfFile).join(' ') + " ";
+    EXPECT_TRUE(tickets.contains(QStringLiteral("1/2-Burger X2"))) << tickets.toStdString();
+    EXPECT_TRUE(tickets.contains(QStringLiteral("2/2-Fries"))) << tickets.toStdString();
+    EXPECT_FALSE(tickets.contains(QStringLiteral("2/2-Fries X"))) << tickets.toStdString();
+    ui.expectYesNo("取消此單嗎?", true);
+    form->closeButtonClick();
+  }
+}
+
+// After 19 lines the newest is in view below the header: the main screen selects it, the
+// 800x600 screen keeps the first line selected.
+TEST_F(SaleScreenTest, TheNewestLineComesIntoView) {
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    const std::unique_ptr<TSaleScreen> form = openScreen(kind);
+    SCOPED_TRACE(form->objectName().toStdString());
+    form->show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 19; ++i) {
+      touch(*form, form->hotItem, "Burger");
+      const QRect newest = form->itemList->cellRect(0, i + 1);
+      EXPECT_GE(newest.top(), form->itemList->rowHeight(0)) << i;
+      EXPECT_LE(newest.bottom(), form->itemList->viewport()->height()) << i;
+    }
+    EXPECT_GT(form->itemList->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form->itemList->selection().top, kind == WorkWindow::SaleScreen ? 19 : 1);
+    ui.expectYesNo("取消此單嗎?", true);
+    form->closeButtonClick();
+  }
+}
+
+// The file fault seam fails the checkout's flush: the error box rolls the sale back, and F4
+// still answers (here for an empty sale).
+TEST_F(SaleScreenTest, F4StillChecksOutAfterACheckoutFailedOnTheDisk) {
+  struct FailingDisk : dbMappedFileSeam {
+    FailingDisk() { dbMappedFile::seam = this; }
+    ~FailingDisk() override { dbMappedFile::seam = nullptr; }
+    int beforeSync(const dbMappedFile&) override { return EIO; }
+  };
+  TSOForm form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  {
+    FailingDisk disk;
+    ui.expectMessage(qb::sale::SaleSession::rolledBackMessage());
+    ui.expectException();
+    form.saveAction->trigger();
+  }
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+  EXPECT_TRUE(form.saveAction->isEnabled());
+  EXPECT_TRUE(form.saveButton->isEnabled());
+  ui.expectMessage("最少要輸入一個銷售貨品");
+  form.saveButton->click();
+}
+
 // Taps on one item cell 0.1 s apart, sent as the platform sends them (it takes every second tap
 // for the end of a double click): every tap is a line, on both screens.
 TEST_F(SaleScreenTest, EveryTapOnAnItemCellIsALineHoweverFast) {
   for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
-    request.kind = kind;
-    std::unique_ptr<TSaleScreen> form;
-    if (kind == WorkWindow::SaleScreen)
-      form = std::make_unique<TSOForm>(ctx, request);
-    else
-      form = std::make_unique<TSO8x6Form>(ctx, request);
+    const std::unique_ptr<TSaleScreen> form = openScreen(kind);
     SCOPED_TRACE(form->objectName().toStdString());
     form->show();
     QWindow* window = form->windowHandle();
@@ -469,12 +567,7 @@ TEST_F(SaleScreenTest, BothScreensFitTheScreensTheyAreMadeFor) {
                {WorkWindow::SaleScreen, {1024, 710}, true},
                {WorkWindow::SaleScreen, {800, 600}, false}};
   for (const Case& c : cases) {
-    request.kind = c.kind;
-    std::unique_ptr<TSaleScreen> form;
-    if (c.kind == WorkWindow::SaleScreen)
-      form = std::make_unique<TSOForm>(ctx, request);
-    else
-      form = std::make_unique<TSO8x6Form>(ctx, request);
+    const std::unique_ptr<TSaleScreen> form = openScreen(c.kind);
     SCOPED_TRACE(form->objectName().toStdString() + " " + std::to_string(c.size.width()));
     form->resize(c.size);
     form->show();
