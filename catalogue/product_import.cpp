@@ -4,6 +4,7 @@
 
 #include "catalogue/product_rules.h"
 #include "common/number_rule.h"
+#include "common/trimmed.h"
 #include "common/typed_number.h"
 #include "engine286/insert_record.h"
 #include "model/product.h"
@@ -18,7 +19,7 @@ const std::string kUpper = "\xA4\x57";
 const std::string kCashier = "\xA6\xAC\xBB\xC8";
 const std::string kKitchen = "\xBC\x70\xA9\xD0";
 
-bool blank(std::string_view s) { return trimmed(s).empty(); }
+bool blank(std::string_view s) { return qb::trimmed(s).empty(); }
 
 // Fields 3, 4 and 5: purchase price, sale price, opening stock (plain numbers).
 constexpr qb::NumberField kNumberFields[3] = {{qb::NumberKind::Amount, "採購價格", ""},

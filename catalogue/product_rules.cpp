@@ -23,7 +23,6 @@
 namespace catalogue {
 
 namespace {
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 template <class T>
 bool anyWith(const char* condition, dbReference<Product>& product) {
@@ -64,12 +63,6 @@ void removeEach(const std::vector<oid_t>& ids) {
   }
 }
 }  // namespace
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 void buildProductQuery(const ProductFilter& f, dbQuery& q) {
   q.reset();

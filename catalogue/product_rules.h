@@ -35,9 +35,6 @@ struct ProductFilter {
   int sortColumn = 0;
 };
 
-// Leading and trailing characters of code 32 or below removed.
-std::string trimmed(std::string_view text);
-
 // The condition and order of the list.
 void buildProductQuery(const ProductFilter& filter, dbQuery& q);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "common/number_rule.h"
@@ -20,9 +22,19 @@ Digits digitsOf(NumberKind kind) {
     case NumberKind::Amount: return {7, -1};
     case NumberKind::Quantity: return {7, 2};
     case NumberKind::Balance: return {12, -1};
-    case NumberKind::Whole: return {9, 0};
+    case NumberKind::Whole:
+    case NumberKind::NextNumber: return {10, 0};  // limited by wholeLimit, not by digits
   }
   return {7, 2};
+}
+
+bool isWhole(NumberKind kind) { return kind == NumberKind::Whole || kind == NumberKind::NextNumber; }
+
+// The largest whole number of the kind: the int4 range, one less for a next number, whose
+// successor must still be an int4.
+std::int64_t wholeLimit(NumberKind kind) {
+  const std::int64_t int4Max = std::numeric_limits<std::int32_t>::max();
+  return kind == NumberKind::NextNumber ? int4Max - 1 : int4Max;
 }
 
 int shownDecimals(NumberKind kind, int decimals) {
@@ -83,7 +95,7 @@ TypedNumber readTypedNumber(std::string_view text, NumberKind kind, Separators s
   const std::string_view t = trimmed(text);
   if (t.empty()) return n;
   const bool commas = separators == Separators::Thousands ? commasInPlace(t) : t.find(',') == std::string_view::npos;
-  const std::optional<double> v = kind == NumberKind::Whole ? wholeNumber(t) : commas ? readNumber(t) : std::nullopt;
+  const std::optional<double> v = isWhole(kind) ? wholeNumber(t) : commas ? readNumber(t) : std::nullopt;
   if (!v || std::isnan(*v)) {
     n.fault = TypedNumber::Fault::NotANumber;
     return n;
@@ -94,10 +106,12 @@ TypedNumber readTypedNumber(std::string_view text, NumberKind kind, Separators s
 }
 
 bool withinNumberLimit(double value, NumberKind kind, int decimals) {
+  if (isWhole(kind)) return std::fabs(value) <= static_cast<double>(wholeLimit(kind));
   return std::fabs(value) < firstRefused(kind, shownDecimals(kind, decimals));
 }
 
 std::string numberLimitText(NumberKind kind, int decimals) {
+  if (isWhole(kind)) return groupThousands(std::to_string(wholeLimit(kind)));
   const int d = shownDecimals(kind, decimals);
   const std::string t = formatNumber(std::pow(10.0, digitsOf(kind).whole - d) - std::pow(10.0, -d), d);
   const std::size_t point = std::min(t.find('.'), t.size());

@@ -4,38 +4,43 @@
 // Every editor and entry reads its numbers through here, so that a wrong number is answered by a
 // message in the program's language while the window keeps what was typed.
 //
-// The limits, in one place. A number is refused when, written with the decimals its field shows,
-// it has more digits before the point than the field holds exactly:
+// The limits, in one place. A decimal number is refused when, written with the decimals its field
+// shows, it has more digits before the point than the field holds exactly; a whole number when
+// its field cannot hold it:
 //
-//   kind      stored in                                         digits  decimals        largest
-//   Amount    real4: prices, costs, extra charges, expenses,    7       the amounts'    99,999.99 (2)
-//             cash-book entries, the received amount                    (0, 1 or 2)     999,999.9 (1)
+//   kind        stored in                                       digits  decimals        largest
+//   Amount      real4: prices, costs, extra charges, expenses,  7       the amounts'    99,999.99 (2)
+//               cash-book entries, the received amount                  (0, 1 or 2)     999,999.9 (1)
 //                                                                                       9,999,999 (0)
-//   Quantity  real4: ordered, received, sold, package,          7       2               99,999.99
-//             corrected, opening and minimum stock
-//   Balance   real8: a customer's spending                      12      the amounts'    9,999,999,999.99 (2)
-//   Whole     int4: employee, expense and next sale and         9       0               999,999,999
-//             purchase numbers
+//   Quantity    real4: ordered, received, sold, package,        7       2               99,999.99
+//               corrected, opening and minimum stock
+//   Balance     real8: a customer's spending                    12      the amounts'    9,999,999,999.99 (2)
+//   Whole       int4: employee and expense numbers; the queue   -       0               2,147,483,647
+//               number and the print count (their own narrower
+//               ranges are checked after this)
+//   NextNumber  int4: the next sale and purchase numbers        -       0               2,147,483,646
 //
 // Why: a 4-byte real holds 7 significant decimal digits: every number of 7 digits at the shown
 // decimals reads back as typed (99,999.99 is held within 0.004), while 123,456.78 would not. A
 // real8 holds 15, and a balance grows by every sale, so a typed one keeps three digits of room.
-// An int4 holds every number of 9 digits, and the next number after it still fits. No shop types
-// more: a sale of 99,999.99 or a stock of 99,999 units of one product is far beyond a counter's day.
+// A whole number takes its field's whole range; a next number leaves room for the one after it,
+// which is still an int4. No shop types more: a sale of 99,999.99 or a stock of 99,999 units of
+// one product is far beyond a counter's day.
 // The same limits hold below zero; whether a field takes negative numbers is its editor's rule.
 //
 // Reading: blanks around the number are ignored. Amount, Quantity and Balance are decimal numbers
 // ("." the decimal point, an exponent allowed); a field that takes thousands separators
 // (Separators::Thousands) takes commas only where the program writes them, between groups of
 // three digits before the point ("1,234.5"; "1,5" is no number rather than 15), others take none.
-// Whole takes an optional sign and decimal digits only. A blank text is no number here.
+// Whole and NextNumber take an optional sign and decimal digits only. A blank text is no number
+// here.
 
 #include <string>
 #include <string_view>
 
 namespace qb {
 
-enum class NumberKind { Amount, Quantity, Balance, Whole };
+enum class NumberKind { Amount, Quantity, Balance, Whole, NextNumber };
 enum class Separators { None, Thousands };
 
 // A typed text read as a number of one kind.

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "catalogue/product_rules.h"
+#include "common/trimmed.h"
 #include "engine286/query.h"
 #include "model/number_lookup.h"
 #include "model/purchase_order.h"
@@ -12,7 +12,7 @@
 namespace purchasing {
 
 std::optional<std::int32_t> parseOrderNumber(std::string_view typed) {
-  const std::string trimmed = catalogue::trimmed(typed);
+  const std::string trimmed = qb::trimmed(typed);
   std::string_view text = trimmed;
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

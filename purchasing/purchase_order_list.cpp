@@ -1,6 +1,6 @@
 #include "purchasing/purchase_order_list.h"
 
-#include "catalogue/product_rules.h"
+#include "common/trimmed.h"
 #include "common/number_rule.h"
 #include "engine286/date_time.h"
 #include "engine286/query.h"
@@ -110,13 +110,13 @@ int fillOrderTable(const OrderFilter& filter, qb::GridTable& table) {
     q.appendText("exists i:(purchaseItems[i].ordered>purchaseItems[i].quantity)");
   } else {
     q.appendFragment(dbDateTime::rangeCondition("transDate", from, to));
-    if (!catalogue::trimmed(filter.number).empty()) {
+    if (!qb::trimmed(filter.number).empty()) {
       const std::optional<std::int32_t> n = parseOrderNumber(filter.number);
       if (!n) return 0;  // no order has a number that is not a whole number
       number = *n;
       q.appendText(" and id=").appendInt4(&number);
     }
-    if (!catalogue::trimmed(filter.remark).empty())
+    if (!qb::trimmed(filter.remark).empty())
       q.appendText(" and remark like ").bindPattern(filter.remark, dbQuery::matchContains);
     if (filter.state == OrderState::Active) q.appendText(" and cancel=false");
     if (filter.state == OrderState::Cancelled) q.appendText(" and cancel=true");

@@ -43,7 +43,7 @@ QListWidget* checkList(const QStringList& items, QWidget* parent) {
 }
 QString text(const std::string& bytes) { return qb::fromCp950(bytes); }
 std::string bytes(const QString& s) { return qb::toCp950(s); }
-// The employee number: a whole number that an int4 holds with room for the next one.
+// The employee number: a whole number that an int4 holds.
 constexpr qb::NumberField kNumberField{qb::NumberKind::Whole, "員工編號", "員工編號必須是整數."};
 QString withoutLeadingSpaces(const QString& s) {
   int i = 0;

@@ -29,7 +29,7 @@ class TEmployeeForm : public qb::Form {
 
   void showEmployee(const EmployeeData& e);
   // Fills `e` from the window; false, with its message and nothing filled, when the number is
-  // empty ("登入ID錯誤"), not a whole number or beyond 999,999,999 (common/typed_number.h).
+  // empty ("登入ID錯誤"), not a whole number or beyond 2,147,483,647 (common/typed_number.h).
   bool storeEmployee(EmployeeData& e);
   void tickAll();
   static std::int32_t bitsOf(const QListWidget* list);

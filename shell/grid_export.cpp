@@ -33,7 +33,7 @@ bool exportTable(QWidget* window, const std::function<qb::GridTable()>& read, in
   }
   qb::FileChoice choice(qb::FileChoice::Save, QString(), QStringLiteral("Excel File|*.xlsx"), QStringLiteral(".xlsx"));
   if (!qb::seam().chooseFile(choice, window)) return false;
-  const QString fileName = choice.fileName;
+  const QString fileName = workbookFileName(choice.fileName);
   if (QFileInfo::exists(fileName) && !askYesNo(QStringLiteral("檔案存在, 取代它嗎?"), window)) return false;
 
   QString error;

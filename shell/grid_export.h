@@ -7,6 +7,8 @@
 // 1. Nothing while `actionPanel` (when given) is hidden: the window serves as a picker.
 // 2. A table without data rows (only its title rows): "沒有資料." and stop.
 // 3. The save dialog (filter "Excel File|*.xlsx", default extension ".xlsx"); a cancel stops.
+//    A name chosen with ".xls" becomes ".xlsx" (workbookFileName, vex_excel.h): the file
+//    written, asked about and named in the messages below.
 // 4. An existing file: "檔案存在, 取代它嗎?"; no stops. The old file is not deleted here:
 //    it is replaced only once the new workbook is complete.
 // 5. With the busy cursor, every row from 0 (the titles) and every column from 1 (the

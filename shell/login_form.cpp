@@ -83,12 +83,9 @@ TLoginForm::TLoginForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx
 
 void TLoginForm::refuseOpen(OpenOutcome outcome) {
   showMessageBox(DatabaseSession::refusalMessage(outcome), this);
-  // Nothing that needs the database may run after a refused open.
-  loginAction->setEnabled(false);
-  reportAction->setEnabled(false);
-  barcode->setEnabled(false);
-  for (QPushButton* d : digits) d->setEnabled(false);
-  clear->setEnabled(false);
+  // Without the database there is nothing to do: the program ends once the message is
+  // acknowledged, without the closing question and without a backup.
+  qb::seam().exitProcess(0);
 }
 
 void TLoginForm::startUp() {

@@ -2,10 +2,10 @@
 // TLoginForm ("快餐管理系統"): the application's main window and the program's start-up.
 //
 // The constructor runs the start-up: open the database (refusals: "資料庫開啟錯誤." and, when
-// another process has it open, "資料庫不能同時開啟."; the window then opens with the actions that
-// need the database disabled, and closing it asks nothing), the data-upgrade steps, the automatic
-// backup (which commits), and, while no active employee exists, the main window with every right
-// (the program ends when there is still none afterwards).
+// another process has it open, "資料庫不能同時開啟."; the program ends once the message is
+// acknowledged, through the seam's exitProcess, without a question and without a backup), the
+// data-upgrade steps, the automatic backup (which commits), and, while no active employee exists,
+// the main window with every right (the program ends when there is still none afterwards).
 //
 // A login checks the typed password against the stored password hashes; the refusals are
 // "找不到員工登入密碼.", a removed employee and a missing login right. A login shows the main window

@@ -424,7 +424,7 @@ void TPrintPreviewForm::exportButtonClick() {
                         QStringLiteral("Excel File|*.xlsx|Comma 分隔檔案|*.csv|HTML|*.htm|DOC|*.doc"),
                         QStringLiteral(".xlsx"));
   if (!qb::seam().chooseFile(choice, this)) return;
-  const QString fileName = choice.fileName;
+  const QString fileName = workbookFileName(choice.fileName);
   const QString suffix = fileName.right(3);
   if (suffix != QLatin1String("xls") && suffix != QLatin1String("lsx") && suffix != QLatin1String("csv") &&
       suffix != QLatin1String("htm") && suffix != QLatin1String("doc")) {

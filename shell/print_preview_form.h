@@ -8,7 +8,8 @@
 // write more lines below gridBottom, then shows it modally and deletes it. The export reads
 // the printed table (a copy the window keeps), never a widget. The window pages through the preview, zooms, chooses printer,
 // paper and page range, prints, and exports the grid to a workbook (.xlsx), a comma
-// separated file (.csv), an HTML page (.htm) or a document (.doc).
+// separated file (.csv), an HTML page (.htm) or a document (.doc); a name chosen with .xls
+// is saved, asked about and reported with .xlsx (workbookFileName, vex_excel.h).
 //
 // The paper (named or custom, in millimetres) comes from the PrintPreviewSetup record
 // when the window is built and is stored back when it closes (paper_settings.h).

@@ -4,6 +4,11 @@
 
 #include "platform/cp950.h"
 
+QString workbookFileName(const QString& chosen) {
+  if (!chosen.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) return chosen;
+  return chosen.chopped(4) + QStringLiteral(".xlsx");
+}
+
 TVexExcel::TVexExcel(const QString& fileName) : fileName_(fileName) {
   startExcel();
   openWorkbook();

@@ -14,7 +14,8 @@
 //   in their shortest form; empty for an empty cell and while no workbook is open.
 // - save(name) writes the workbook as .xlsx under `name` (whatever its extension) and
 //   replaces an existing file only once the new one is complete; true on success, false
-//   with a reason otherwise (the old file then stays as it was).
+//   with a reason otherwise (the old file then stays as it was). An export names its file
+//   with workbookFileName first, so that an .xlsx workbook never lies under an .xls name.
 // - quit() closes the workbook without saving; the destructor quits.
 // Texts are Unicode here; setCellBytes and cellBytes take and give stored code page 950
 // bytes (a character the code page cannot hold reads back as "?").
@@ -23,6 +24,11 @@
 #include <string_view>
 
 #include "shell/workbook.h"
+
+// The name a workbook export is saved under: `chosen`, but with the extension ".xlsx" in place
+// of an ".xls" (in any case), since the workbook written is always .xlsx and spreadsheet
+// programs warn about an .xlsx workbook under an .xls name.
+QString workbookFileName(const QString& chosen);
 
 class TVexExcel {
  public:

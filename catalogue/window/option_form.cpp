@@ -69,6 +69,7 @@ TOptionForm::TOptionForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), c
 
   qb::kit::fillNames<OptionCategory>(category);
   category->setCurrentIndex(-1);
+  rollbackRefill_.add<OptionCategory>(category);
   setFirstFocus(category);
   centreOnScreen();
 }
@@ -78,7 +79,7 @@ std::string TOptionForm::nameBytes() const { return qb::toCp950(name->text()); }
 catalogue::OptionInput TOptionForm::input() const {
   catalogue::OptionInput in;
   in.name = nameBytes();
-  in.categoryIndex = category->currentIndex();
+  in.categoryIndex = qb::positionOf(qb::kit::chosenRecord<OptionCategory>(category));
   in.charge = qb::toCp950(price->text());
   in.isHot = isHot->currentIndex() == 0;
   return in;
@@ -89,7 +90,7 @@ void TOptionForm::showOption(const Option& record) {
   // The exact stored charge: a rounded text would change the charge on the next save.
   price->setText(QString::fromStdString(catalogue::shortestFloatText(record.price)));
   isHot->setCurrentIndex(record.isHot ? 0 : 1);
-  category->setCurrentIndex(qb::positionOf(record.category));
+  qb::kit::chooseRecord(category, record.category);
 }
 
 bool TOptionForm::storeOption(Option& record) {

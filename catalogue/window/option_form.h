@@ -15,6 +15,9 @@
 // Save (F4) closes with modal result 1 only when the input passes catalogue::checkOption
 // ("名稱錯誤", "類別錯誤", "額外收費錯誤." otherwise, the editor staying open), so storeOption
 // never meets a charge it cannot read. Esc gives 2.
+//
+// The category list gives the category chosen, whatever its place; a rollback of the open
+// transaction (the exception box) fills it again, the chosen category kept while it exists.
 
 #include <QComboBox>
 #include <string>
@@ -24,6 +27,7 @@
 #include "controls/xi_button.h"
 #include "model/vexal_buffer.h"
 #include "platform/form.h"
+#include "shell/kit/name_lists.h"
 
 struct ShellContext;
 struct Option;
@@ -65,4 +69,5 @@ class TOptionForm : public qb::Form {
 
  private:
   ShellContext& ctx_;
+  qb::kit::RollbackRefill rollbackRefill_;
 };

@@ -9,6 +9,7 @@
 #include "catalogue/package_rules.h"
 #include "catalogue/product_rules.h"
 #include "catalogue/window/product_list_form.h"
+#include "common/trimmed.h"
 #include "model/package.h"
 #include "model/package_category.h"
 #include "model/package_item.h"
@@ -274,7 +275,7 @@ void TPackageForm::YesActionExecute() {
     showMessageBox(QStringLiteral("未選擇貨品"), this);
     return;
   }
-  if (catalogue::trimmed(bytes(name->text())).empty()) {
+  if (qb::trimmed(bytes(name->text())).empty()) {
     showMessageBox(QStringLiteral("名稱錯誤"), this);
     return;
   }

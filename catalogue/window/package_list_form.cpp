@@ -8,6 +8,7 @@
 #include "catalogue/package_rules.h"
 #include "catalogue/product_rules.h"
 #include "catalogue/window/package_form.h"
+#include "common/trimmed.h"
 #include "model/package.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
@@ -59,7 +60,7 @@ TPackageListForm::TPackageListForm(ShellContext& ctx, QWidget* owner) : ListForm
 
 void TPackageListForm::loadGrid() {
   catalogue::PackageFilter f;
-  f.name = catalogue::trimmed(bytes(name->text()));
+  f.name = qb::trimmed(bytes(name->text()));
   f.canSale = canSale->isChecked();
   takeWidths();
   catalogue::fillPackageTable(f, table_);

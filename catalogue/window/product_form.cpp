@@ -8,7 +8,6 @@
 #include "common/typed_number.h"
 #include "model/categories.h"
 #include "model/product_category.h"
-#include "model/record_position.h"
 #include "model/unit.h"
 #include "model/vexal_cursor.h"
 #include "platform/cp950.h"
@@ -51,9 +50,6 @@ bool blank(const QString& s) {
 
 }  // namespace
 
-using qb::atPosition;
-using qb::positionOf;
-using qb::recordCount;
 
 TProductForm::TProductForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(ctx) {
   setObjectName("ProductForm");
@@ -157,6 +153,10 @@ TProductForm::TProductForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
   category->setCurrentIndex(-1);
   fillUnits();
   unit->setCurrentIndex(unit->count() > 0 ? 0 : -1);
+  // Categories and units change inside the open transaction: a rollback may take some away or
+  // bring some back.
+  rollbackRefill_.add<ProductCategory>(category);
+  rollbackRefill_.add<Unit>(unit);
   setFirstFocus(category);
   if (QScreen* s = screen(); s && s->size() == QSize(800, 600)) setWindowState(Qt::WindowMaximized);
   centreOnScreen();
@@ -180,8 +180,8 @@ bool TProductForm::eventFilter(QObject* watched, QEvent* event) {
 void TProductForm::fillCategories() { qb::kit::fillNames<ProductCategory>(category); }
 void TProductForm::fillUnits() { qb::kit::fillNames<Unit>(unit); }
 
-dbReference<ProductCategory> TProductForm::chosenCategory() { return atPosition<ProductCategory>(category->currentIndex()); }
-dbReference<Unit> TProductForm::chosenUnit() { return atPosition<Unit>(unit->currentIndex()); }
+dbReference<ProductCategory> TProductForm::chosenCategory() { return qb::kit::chosenRecord<ProductCategory>(category); }
+dbReference<Unit> TProductForm::chosenUnit() { return qb::kit::chosenRecord<Unit>(unit); }
 
 bool TProductForm::addProduct(QWidget* messageOwner) {
   return qb::kit::editUntilStored(
@@ -222,8 +222,8 @@ void TProductForm::showProduct(const Product& p) {
   totalQuantity->setText(formatQuantity(p.totalQuantity));
   initStock->setText(formatQuantity(p.initStock));
   bound->setText(formatQuantity(p.bound));
-  category->setCurrentIndex(positionOf(p.category));
-  unit->setCurrentIndex(positionOf(p.unit));
+  qb::kit::chooseRecord(category, p.category);
+  qb::kit::chooseRecord(unit, p.unit);
   noStock->setChecked(p.noStock);
   stockPanel->setVisible(!p.noStock);
   canSale->setChecked(p.canSale);
@@ -259,12 +259,11 @@ std::optional<TProductForm::TypedNumbers> TProductForm::typedNumbers() {
 }
 
 bool TProductForm::storeProduct(Product& p) {
-  const int categories = recordCount<ProductCategory>();
-  if (category->currentIndex() < 0 || category->currentIndex() >= categories) {
+  if (chosenCategory().getOid() == 0) {
     showMessageBox(QStringLiteral("類別錯誤"), this);
     return false;
   }
-  if (unit->currentIndex() < 0 || unit->currentIndex() >= recordCount<Unit>()) {
+  if (chosenUnit().getOid() == 0) {
     showMessageBox(QStringLiteral("單位錯誤."), this);
     return false;
   }
@@ -292,10 +291,9 @@ bool TProductForm::storeProduct(Product& p) {
 }
 
 void TProductForm::categoryChange() {
-  const int pos = category->currentIndex();
-  if (pos < 0 || editing_) return;
+  if (editing_) return;
   vexalCursor<ProductCategory> c;
-  if (c.selectAll() < category->count() || !c.fetchAt(pos)) return;
+  if (c.moveToExisting(chosenCategory()) == nullptr) return;
   const QString number = text(qb::categories::automaticNumber(c.record.initString, c.record.count).c_str());
   id->setText(number);
   if (name->text().isEmpty()) name->setText(number);
@@ -310,11 +308,11 @@ void TProductForm::saveActionExecute() {
     showMessageBox(QStringLiteral("編號錯誤"), this);
     return;
   }
-  if (category->currentIndex() < 0) {
+  if (chosenCategory().getOid() == 0) {
     showMessageBox(QStringLiteral("類別錯誤"), this);
     return;
   }
-  if (unit->currentIndex() < 0) {
+  if (chosenUnit().getOid() == 0) {
     showMessageBox(QStringLiteral("單位錯誤."), this);
     return;
   }

@@ -26,7 +26,9 @@
 //
 // The category and unit buttons: a "no", a refused deletion or a cancelled dialog leave the
 // chosen category (and the automatic number) as they were; only a removal moves the choice to
-// the first item (shell/kit/category_buttons.h).
+// the first item (shell/kit/category_buttons.h). Both lists give the record chosen, whatever its
+// place; a rollback of the open transaction (the exception box) fills them again, the chosen
+// category and unit kept while they exist.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +42,7 @@
 #include "model/product.h"
 #include "model/vexal_buffer.h"
 #include "platform/form.h"
+#include "shell/kit/name_lists.h"
 #include "shell/services.h"
 #include "shell/shell_context.h"
 
@@ -67,7 +70,7 @@ class TProductForm : public qb::Form, public NewProductEditor {
   // empty `name`, while a product is being added.
   void categoryChange();
 
-  // The category / unit at the chosen position (null when none is chosen).
+  // The chosen category / unit (null when none is chosen, or it no longer exists).
   dbReference<ProductCategory> chosenCategory();
   dbReference<Unit> chosenUnit();
 
@@ -133,4 +136,5 @@ class TProductForm : public qb::Form, public NewProductEditor {
 
   ShellContext& ctx_;
   bool editing_ = false;
+  qb::kit::RollbackRefill rollbackRefill_;
 };

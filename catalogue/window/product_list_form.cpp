@@ -7,6 +7,7 @@
 
 #include "catalogue/product_rules.h"
 #include "catalogue/window/product_form.h"
+#include "common/trimmed.h"
 #include "model/product.h"
 #include "model/product_category.h"
 #include "model/record_position.h"
@@ -158,8 +159,8 @@ void TProductListForm::setStockOnly(bool on) {
 void TProductListForm::loadGrid(bool onScreen) {
   catalogue::ProductFilter f;
   f.category = filterCategory();
-  f.id = catalogue::trimmed(bytes(id->text()));
-  f.name = catalogue::trimmed(bytes(name->text()));
+  f.id = qb::trimmed(bytes(id->text()));
+  f.name = qb::trimmed(bytes(name->text()));
   f.canSale = canSale->isChecked();
   f.stockOnly = stockOnly->isChecked();
   f.sortColumn = sortColumn;

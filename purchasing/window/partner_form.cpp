@@ -30,12 +30,6 @@ bool blank(const QString& text) {
   return true;
 }
 
-std::vector<std::string> namesOf(const auto& rows) {
-  std::vector<std::string> names;
-  for (const auto& r : rows) names.push_back(r.name);
-  return names;
-}
-
 // A category button of the editor; a change it makes is applied to the editor.
 enum class CategoryButton { Add, Rename, Remove };
 template <class C>
@@ -186,20 +180,13 @@ TPartnerForm::TPartnerForm(ShellContext& ctx, Kind kind, QWidget* owner) : qb::F
   centreOnScreen();
 }
 
-void TPartnerForm::fillCategories(const std::vector<std::string>& names, int index) {
-  category->clear();
-  for (const std::string& n : names) category->addItem(qb::fromCp950(n));
-  category->setCurrentIndex(index < category->count() ? index : -1);
-}
-
 const char* TPartnerForm::keep(const QString& text) {
   textBuffer_.push_back(qb::toCp950(text));
   return textBuffer_.back().c_str();
 }
 
-bool TPartnerForm::checkCommon(int categoryCount, const QString& numberMessage) {
-  const int index = category->currentIndex();
-  if (index < 0 || index >= categoryCount) {
+bool TPartnerForm::checkCommon(bool categoryChosen, const QString& numberMessage) {
+  if (!categoryChosen) {
     showMessageBox("類別錯誤", this);
     return false;
   }
@@ -283,11 +270,23 @@ void TPartnerForm::cancelActionExecute() { setModalResult(qb::mrCancel); }
 
 namespace {
 
+// The row of the chosen category; nothing when none is chosen or it no longer exists.
 template <class C>
-dbReference<C> categoryAt(int index) {
-  const auto rows = purchasing::categoryRows<C>();
-  if (index < 0 || index >= static_cast<int>(rows.size())) return {};
-  return rows[index].ref;
+std::optional<purchasing::CategoryRow<C>> chosenRow(const QComboBox* box) {
+  const dbReference<C> chosen = qb::kit::chosenRecord<C>(box);
+  if (chosen.getOid() == 0) return std::nullopt;
+  for (const auto& row : purchasing::categoryRows<C>())
+    if (row.ref == chosen) return row;
+  return std::nullopt;
+}
+
+// The category list of an editor: every category of C, none chosen, filled again after a
+// rollback of the open transaction (categories change inside it).
+template <class C>
+void fillCategories(QComboBox* box, qb::kit::RollbackRefill& refill) {
+  qb::kit::fillNames<C>(box);
+  box->setCurrentIndex(-1);
+  refill.add<C>(box);
 }
 
 }  // namespace
@@ -295,20 +294,19 @@ dbReference<C> categoryAt(int index) {
 // ---- customers -------------------------------------------------------------------------------
 
 TCustomerForm::TCustomerForm(ShellContext& ctx, QWidget* owner) : TPartnerForm(ctx, Kind::Customer, owner) {
-  fillCategories(namesOf(purchasing::categoryRows<CustomerCategory>()), -1);
+  fillCategories<CustomerCategory>(category, rollbackRefill_);
 }
 
 dbReference<CustomerCategory> TCustomerForm::chosenCategory() const {
-  return categoryAt<CustomerCategory>(category->currentIndex());
+  return qb::kit::chosenRecord<CustomerCategory>(category);
 }
 
 QDateTime TCustomerForm::expiry() const { return QDateTime(expireDate->date(), expireTime_); }
 
 void TCustomerForm::categoryChange() {
-  const auto rows = purchasing::categoryRows<CustomerCategory>();
-  const int index = category->currentIndex();
-  if (index < 0 || category->count() > static_cast<int>(rows.size())) return;
-  const auto& c = rows[index];
+  const auto chosen = chosenRow<CustomerCategory>(category);
+  if (!chosen) return;
+  const auto& c = *chosen;
   if (editedOid_ == 0) id->setText(qb::fromCp950(qb::categories::automaticNumber(c.initString, c.count)));
   discount->setText(QString::number(c.discount));
   expire->setVisible(c.expireDay != 0);
@@ -323,11 +321,8 @@ void TCustomerForm::showCustomer(const dbReference<Customer>& ref) {
   if (r == nullptr) return;
   vexalCursor<CustomerCategory> cat;
   if (const CustomerCategory* k = cat.moveToExisting(r->category)) {
-    const int index = category->findText(qb::fromCp950(k->name), Qt::MatchExactly);
-    if (index >= 0) {
-      category->setCurrentIndex(index);
-      discount->setText(QString::number(k->discount));
-    }
+    qb::kit::chooseRecord(category, r->category);
+    discount->setText(QString::number(k->discount));
   }
   showTexts(*r);
   mark->setText(formatNumber(r->mark, -1));
@@ -340,7 +335,7 @@ void TCustomerForm::showCustomer(const dbReference<Customer>& ref) {
 }
 
 bool TCustomerForm::storeCustomer(Customer& c) {
-  if (!checkCommon(static_cast<int>(purchasing::categoryRows<CustomerCategory>().size()), "客戶錯誤")) return false;
+  if (!checkCommon(chosenCategory().getOid() != 0, "客戶錯誤")) return false;
   const std::optional<double> spent = typedSpending();
   if (!spent) return false;
   c.category = chosenCategory();
@@ -381,35 +376,30 @@ void TCustomerForm::productButtonClick() {
 // ---- suppliers -------------------------------------------------------------------------------
 
 TSupplierForm::TSupplierForm(ShellContext& ctx, QWidget* owner) : TPartnerForm(ctx, Kind::Supplier, owner) {
-  fillCategories(namesOf(purchasing::categoryRows<SupplierCategory>()), -1);
+  fillCategories<SupplierCategory>(category, rollbackRefill_);
 }
 
 dbReference<SupplierCategory> TSupplierForm::chosenCategory() const {
-  return categoryAt<SupplierCategory>(category->currentIndex());
+  return qb::kit::chosenRecord<SupplierCategory>(category);
 }
 
 void TSupplierForm::categoryChange() {
-  const auto rows = purchasing::categoryRows<SupplierCategory>();
-  const int index = category->currentIndex();
-  if (index < 0 || category->count() > static_cast<int>(rows.size())) return;
-  if (editedOid_ == 0) id->setText(qb::fromCp950(qb::categories::automaticNumber(rows[index].initString, rows[index].count)));
+  const auto chosen = chosenRow<SupplierCategory>(category);
+  if (!chosen) return;
+  if (editedOid_ == 0) id->setText(qb::fromCp950(qb::categories::automaticNumber(chosen->initString, chosen->count)));
 }
 
 void TSupplierForm::showSupplier(const dbReference<Supplier>& ref) {
   vexalCursor<Supplier> c;
   const Supplier* r = c.moveToExisting(ref);
   if (r == nullptr) return;
-  vexalCursor<SupplierCategory> cat;
-  if (const SupplierCategory* k = cat.moveToExisting(r->category)) {
-    const int index = category->findText(qb::fromCp950(k->name), Qt::MatchExactly);
-    if (index >= 0) category->setCurrentIndex(index);
-  }
+  qb::kit::chooseRecord(category, r->category);
   showTexts(*r);
   editedOid_ = ref.getOid();
 }
 
 bool TSupplierForm::storeSupplier(Supplier& s) {
-  if (!checkCommon(static_cast<int>(purchasing::categoryRows<SupplierCategory>().size()), "供應商錯誤")) return false;
+  if (!checkCommon(chosenCategory().getOid() != 0, "供應商錯誤")) return false;
   s.category = chosenCategory();
   storeTexts(s);
   return true;

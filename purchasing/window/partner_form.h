@@ -8,7 +8,9 @@
 // Choosing a category applies it (categoryChange): a new partner gets the category's automatic
 // number; a customer gets the category's discount, the expiry panel (hidden for a membership that
 // never expires) and an expiry of now plus the category's days. A cancelled category dialog, a
-// "no" or a refused deletion leaves category, number, discount and expiry as they were.
+// "no" or a refused deletion leaves category, number, discount and expiry as they were. The list
+// gives the category chosen, whatever its place; a rollback of the open transaction (the
+// exception box) fills it again, the chosen category kept while it exists.
 //
 // Save (F4) gives modal result 1, cancel (Esc) 2; the opener checks and stores (the adding and
 // editing sequences below). storeCustomer/storeSupplier check, in this order, the category
@@ -34,6 +36,7 @@
 #include "model/supplier.h"
 #include "model/supplier_category.h"
 #include "platform/form.h"
+#include "shell/kit/name_lists.h"
 #include "shell/shell_context.h"
 
 class TPartnerForm : public qb::Form {
@@ -91,12 +94,10 @@ class TPartnerForm : public qb::Form {
   QPushButton* uCancel;
 
  protected:
-  // Refills the combo box with these names; chooses `index` (-1: none).
-  void fillCategories(const std::vector<std::string>& names, int index);
   // A copy of the typed text as code page 950 bytes, alive as long as the editor.
   const char* keep(const QString& text);
   // The common checks and texts of both stores; false after showing the first fault.
-  bool checkCommon(int categoryCount, const QString& numberMessage);
+  bool checkCommon(bool categoryChosen, const QString& numberMessage);
   // A customer's typed spending value, or nothing after saying why.
   std::optional<double> typedSpending();
   // The text fields and the removed flag of a customer or supplier record, into the controls and
@@ -111,6 +112,7 @@ class TPartnerForm : public qb::Form {
   std::uint32_t editedOid_ = 0;
   QTime expireTime_;  // the time of day of the expiry shown
   std::deque<std::string> textBuffer_;
+  qb::kit::RollbackRefill rollbackRefill_;
 };
 
 class TCustomerForm : public TPartnerForm {
@@ -121,7 +123,7 @@ class TCustomerForm : public TPartnerForm {
   bool storeCustomer(Customer& c);
   void categoryChange() override;
   void productButtonClick() override;
-  // The category at the combo box's index, or a null reference.
+  // The chosen category, or a null reference (none chosen, or it no longer exists).
   dbReference<CustomerCategory> chosenCategory() const;
   // The expiry shown (the picker's date at the kept time of day).
   QDateTime expiry() const;

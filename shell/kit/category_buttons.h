@@ -1,7 +1,7 @@
 #pragma once
 // The category buttons of an editor: add (加入), rename (更改) and delete (刪除) a category, one set
 // for every category table of the category service (model/categories.h), over the drop-down list
-// that shows the categories in select order (item i is the category at position i).
+// that shows the categories in select order, each item carrying its category (name_lists.h).
 //
 //   qb::kit::CategoryButtons<Unit> units(unitBox, this);
 //   if (units.add()) ...   // true: added; the list is refilled and shows it
@@ -21,9 +21,9 @@
 // removes it.
 //
 // After a change the list is refilled: an add chooses the new category and gives the list the
-// focus, a rename keeps the position, a removal chooses the first category (none when none is
-// left). A refusal, a "no" or a cancel leave the list and its choice as they were. Everything is
-// written into the open transaction; the window commits or rolls it back.
+// focus, a rename keeps the category chosen, a removal chooses the first category (none when
+// none is left). A refusal, a "no" or a cancel leave the list and its choice as they were.
+// Everything is written into the open transaction; the window commits or rolls it back.
 
 #include <QComboBox>
 #include <QString>
@@ -33,7 +33,6 @@
 #include <type_traits>
 
 #include "model/categories.h"
-#include "model/record_position.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
@@ -99,13 +98,12 @@ class CategoryButtons {
         return false;
       }
     }
-    refill(positionOf(added));
+    refill(added);
     box_->setFocus();
     return true;
   }
 
   bool rename() {
-    const int pos = box_->currentIndex();
     const dbReference<T> category = chosen(QStringLiteral("更改"));
     if (category.getOid() == 0) return false;
     std::optional<T> stored = storedValues(category);
@@ -130,7 +128,7 @@ class CategoryButtons {
         if (done != categories::Change::NameTaken || !texts_.askAgainWhenTaken) return false;
       }
     }
-    refill(pos);
+    refill(category);
     return true;
   }
 
@@ -149,14 +147,15 @@ class CategoryButtons {
       showMessageBox(texts_.noun + QStringLiteral("'") + qb::fromCp950(stored->name) + QStringLiteral("'己被刪除."),
                      owner_);
     if (categories::remove(category) != categories::Change::Done) return CategoryRemoval::None;
-    refill(0);
+    fillNames<T>(box_);
+    box_->setCurrentIndex(box_->count() > 0 ? 0 : -1);
     return CategoryRemoval::Removed;
   }
 
  private:
   // The chosen category; with none chosen, null after "請先選擇要" + verb + "的類別." (or 單位).
   dbReference<T> chosen(const QString& verb) {
-    const dbReference<T> category = atPosition<T>(box_->currentIndex());
+    const dbReference<T> category = chosenRecord<T>(box_);
     if (category.getOid() == 0)
       showMessageBox(QStringLiteral("請先選擇要") + verb + QStringLiteral("的") + texts_.noun + QStringLiteral("."),
                      owner_);
@@ -200,9 +199,9 @@ class CategoryButtons {
   }
   const char* keep(const char* text) { return kept_.emplace_back(text ? text : "").c_str(); }
 
-  void refill(int position) {
+  void refill(dbReference<T> choose) {
     fillNames<T>(box_);
-    box_->setCurrentIndex(position >= 0 && position < box_->count() ? position : -1);
+    chooseRecord(box_, choose);
   }
 
   QComboBox* box_;

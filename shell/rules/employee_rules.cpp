@@ -54,8 +54,8 @@ std::optional<std::string> loginRefusal(const EmployeeData& e, const std::vector
   return std::nullopt;
 }
 
-int nextEmployeeId(const std::vector<EmployeeData>& all) {
-  int highest = 0;
+std::int64_t nextEmployeeId(const std::vector<EmployeeData>& all) {
+  std::int64_t highest = 0;
   bool any = false;
   for (const EmployeeData& e : all) {
     if (!any || e.id > highest) highest = e.id;

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the employee list and the login, without a window. Messages are UTF-8.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,9 @@ qb::GridTable employeeListTable(ShellRecords& records, const std::string& idText
 // The stored column widths of the list count a hidden column 0 before the table's columns:
 // table column c is stored column c + 1.
 
-// The number a new employee starts with: the highest number + 1, or 1.
-int nextEmployeeId(const std::vector<EmployeeData>& all);
+// The number a new employee starts with: the highest number + 1, or 1 (beyond int4 after the
+// largest int4 number, which the number check then refuses).
+std::int64_t nextEmployeeId(const std::vector<EmployeeData>& all);
 
 // True when another employee (not `self`) already uses the password `typed` (tags first, as
 // findByPassword).

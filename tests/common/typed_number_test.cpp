@@ -71,11 +71,15 @@ TEST_F(TypedNumbers, ReadingAndLimitsByKind) {
       // balances (real8): 12 digits
       {"9999999999.99", NumberKind::Balance, 2, Fault::None, 9999999999.99},
       {"10000000000", NumberKind::Balance, 2, Fault::TooLarge, 1e10},
-      // whole numbers (int4): 9 digits, and far beyond an int4 still "too large"
-      {"999999999", NumberKind::Whole, 2, Fault::None, 999999999},
-      {"-999999999", NumberKind::Whole, 2, Fault::None, -999999999},
-      {"1000000000", NumberKind::Whole, 2, Fault::TooLarge, 1e9},
+      // whole numbers (int4): the whole int4 range, and far beyond an int4 still "too large"
+      {"2147483647", NumberKind::Whole, 2, Fault::None, 2147483647},
+      {"-2147483647", NumberKind::Whole, 2, Fault::None, -2147483647},
+      {"2147483648", NumberKind::Whole, 2, Fault::TooLarge, 2147483648.0},
       {"99999999999999999999", NumberKind::Whole, 2, Fault::TooLarge, 1e20},
+      // next numbers (int4): room for the number after them
+      {"2147483646", NumberKind::NextNumber, 2, Fault::None, 2147483646},
+      {"2147483647", NumberKind::NextNumber, 2, Fault::TooLarge, 2147483647},
+      {"1.5", NumberKind::NextNumber, 2, Fault::NotANumber, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -146,7 +150,8 @@ TEST_F(TypedNumbers, TheAmountLimitFollowsPriceDecimals) {
   EXPECT_EQ(qb::numberLimitText(NumberKind::Amount, 1), "999,999.9");  // an explicit count wins
   EXPECT_EQ(qb::numberLimitText(NumberKind::Quantity), "99,999.99");   // quantities keep two
   EXPECT_EQ(qb::numberLimitText(NumberKind::Balance), "999,999,999,999");
-  EXPECT_EQ(qb::numberLimitText(NumberKind::Whole), "999,999,999");
+  EXPECT_EQ(qb::numberLimitText(NumberKind::Whole), "2,147,483,647");
+  EXPECT_EQ(qb::numberLimitText(NumberKind::NextNumber), "2,147,483,646");
 }
 
 TEST_F(TypedNumbers, RefusalsSayWhy) {
@@ -160,7 +165,7 @@ TEST_F(TypedNumbers, RefusalsSayWhy) {
       {"x", {NumberKind::Whole, "員工編號", ""}, "員工編號錯誤."},
       {"1E99", {NumberKind::Amount, "金額", "金額錯誤."}, "金額必須在 -99,999.99 至 99,999.99 之間."},
       {"1e20", {NumberKind::Quantity, "期初存量", ""}, "期初存量必須在 -99,999.99 至 99,999.99 之間."},
-      {"12345678901", {NumberKind::Whole, "員工編號", ""}, "員工編號必須在 -999,999,999 至 999,999,999 之間."},
+      {"12345678901", {NumberKind::Whole, "員工編號", ""}, "員工編號必須在 -2,147,483,647 至 2,147,483,647 之間."},
       {"12.5", {NumberKind::Amount, "金額", "金額錯誤."}, ""},
   };
   for (const Case& c : cases) {

@@ -102,7 +102,7 @@ TEST_F(EmployeeFormsTest, AWrongNumberIsRefusedWithTheEditorOpenKeepingWhatWasTy
       const char* message;
     } cases[] = {{"abc", "員工編號必須是整數."},
                  {"1.5", "員工編號必須是整數."},
-                 {"99999999999", "員工編號必須在 -999,999,999 至 999,999,999 之間."}};
+                 {"2147483648", "員工編號必須在 -2,147,483,647 至 2,147,483,647 之間."}};
     for (const Case& c : cases) {
       f.id->setText(c.id);
       ui.expectMessage(c.message);

@@ -78,6 +78,34 @@ TEST_F(GridExportTest, FiveRecordsGoToSheetRowsTwoToSixAndTheFileOpens) {
             "int:5|str:員工5|str:0912-005|float:1005.5\n");
 }
 
+// The workbook is always .xlsx: a name chosen with .xls (in any case) is saved with .xlsx, which
+// the existence question, the message and the shell open all name; a file of the .xls name is
+// left alone.
+TEST_F(GridExportTest, AnXlsNameIsSavedUnderItsXlsxName) {
+  fillList(grid, 1);
+  const QString legacy = QString::fromStdString(dir.file("old.xls"));
+  ASSERT_TRUE(qbtest::writeFileBytes(legacy, "legacy"));
+  struct Case {
+    const char* chosen;
+    const char* saved;
+    bool exists;
+  } cases[] = {{"old.xls", "old.xlsx", false}, {"NEW.XLS", "NEW.xlsx", false}, {"old.xls", "old.xlsx", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const QString saved = QString::fromStdString(dir.file(c.saved));
+    ui.expectFile(FileChoice::Save, QString::fromStdString(dir.file(c.chosen)));
+    if (c.exists) ui.expectYesNo("檔案存在, 取代它嗎?", true);
+    ui.expectYesNo("1資料已成功輸出到" + saved + ", 開啟嗎?", true);
+    ASSERT_TRUE(exportGridToExcel(&window, grid));
+    ASSERT_FALSE(ui.shellOpens().empty());
+    EXPECT_EQ(ui.shellOpens().back().toLocalFile(), saved);
+    EXPECT_EQ(sheetDump(dir.file(c.saved)),
+              "str:編號|str:名稱|str:電話|str:金額\nint:1|str:員工1|str:0912-001|float:1001.5\n");
+  }
+  EXPECT_EQ(qbtest::fileBytes(legacy), "legacy");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("NEW.XLS"))));
+}
+
 TEST_F(GridExportTest, NothingToExportPickerAndCancelledDialog) {
   fillList(grid, 0);
   ui.expectMessage("沒有資料.");

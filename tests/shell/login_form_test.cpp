@@ -141,18 +141,12 @@ TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
     QStringList calls;
     backupService().exitBackup = [&](QWidget*) { calls << "exitBackup"; };
     backupService().dailyBackup = [&](QWidget*) { calls << "dailyBackup"; };
+    // The program ends once the message is acknowledged: no login window, no question, no backup.
     ui.expectMessage("資料庫不能同時開啟.");
-    TLoginForm login(ctx);
-    EXPECT_EQ(login.openOutcome(), OpenOutcome::SecondProcess);
+    EXPECT_THROW(TLoginForm login(ctx), qb::ProcessExit);
+    EXPECT_EQ(ui.exitCode(), 0);
     EXPECT_FALSE(readable(watchdog[0])) << "the open waited for the other program's transaction";
     EXPECT_FALSE(session.isOpened());
-    EXPECT_FALSE(login.loginAction->isEnabled());
-    EXPECT_FALSE(login.reportAction->isEnabled());
-    EXPECT_FALSE(login.YesButton->isEnabled());
-    login.barcode->setText("1");
-    login.loginActionExecute();  // disabled: no question, no window
-    login.exitActionExecute();   // closes without "關閉系統?" and without a backup
-    EXPECT_TRUE(login.closed());
     EXPECT_TRUE(calls.isEmpty());
     backupService() = {};
   }
@@ -169,6 +163,15 @@ TEST(LoginSingleProcess, ASecondProcessIsRefusedAndACrashedOneNeverBlocks) {
   waitpid(crashed, &status, 0);
   DatabaseSession next;
   EXPECT_EQ(next.open(), OpenOutcome::Opened);
+}
+
+TEST_F(LoginTest, AFileThatCannotBeOpenedEndsTheProgramOnceItsMessageIsAcknowledged) {
+  ASSERT_TRUE(QDir().mkdir("Quillbay.vxl"));  // the database file's name taken by a folder
+  ui.expectMessage("資料庫開啟錯誤.");
+  EXPECT_THROW(TLoginForm login(ctx), qb::ProcessExit);
+  EXPECT_EQ(ui.exitCode(), 0);
+  EXPECT_FALSE(session.isOpened());
+  EXPECT_TRUE(calls.isEmpty()) << "no backup without the database";
 }
 
 TEST_F(LoginTest, RefusalsUnknownPasswordRemovedEmployeeNoLoginRightAndInjectionTexts) {

@@ -205,7 +205,7 @@ TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBe
     const char* message;
   } cases[] = {
       {f.soID, "12a", "銷售編號錯誤."},
-      {f.poID, "99999999999", "採購編號必須在 -999,999,999 至 999,999,999 之間."},
+      {f.poID, "2147483647", "採購編號必須在 -2,147,483,646 至 2,147,483,646 之間."},
       {f.queueNo, "1000", "輪侯編號必須在 1 至 999 之間."},
   };
   for (const Case& c : cases) {

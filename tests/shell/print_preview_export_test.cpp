@@ -79,6 +79,22 @@ TEST_F(PreviewExportTest, WorkbookHasTitlesTextsAndNumbers) {
             "str:總數:||int:15:#,##0.00:True|float:1594.5:#,##0.00:True\n");
 }
 
+// The workbook is always .xlsx: a name chosen with .xls is saved with .xlsx, which the message and
+// the shell open name.
+TEST_F(PreviewExportTest, AnXlsNameIsSavedUnderItsXlsxName) {
+  const QString saved = QString::fromStdString(dir.file("report.xlsx"));
+  ui.expectFile(FileChoice::Save, QString::fromStdString(dir.file("report.xls")));
+  ui.expectYesNo("3 個資料已成功輸出到" + saved + ", 開啟嗎?", true);
+  form.exportButtonClick();
+  ASSERT_FALSE(ui.shellOpens().empty());
+  EXPECT_EQ(ui.shellOpens().back().toLocalFile(), saved);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("report.xls"))));
+  EXPECT_EQ(qbtest::runPython("import openpyxl, sys\n"
+                              "print(openpyxl.load_workbook(sys.argv[1]).worksheets[0]['A2'].value)\n",
+                              {dir.file("report.xlsx").c_str()}),
+            "貨品銷售報表\n");
+}
+
 TEST_F(PreviewExportTest, CommaSeparatedHtmlAndDocument) {
   exportTo("report.csv");
   EXPECT_EQ(qbtest::csvRows(dir.file("report.csv")), QString::fromUtf8(kRows));

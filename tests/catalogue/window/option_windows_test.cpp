@@ -14,6 +14,7 @@
 #include "model/option.h"
 #include "model/option_category.h"
 #include "platform/modal_result.h"
+#include "platform/rollback_hook.h"
 
 using namespace qbtest;
 
@@ -336,6 +337,27 @@ TEST_F(OptionWindowsTest, F1OpensTheOptionHelpPageWhenItExists) {
   editor.helpAction->trigger();
   ASSERT_EQ(ui.shellOpens().size(), 2u);
   EXPECT_TRUE(ui.shellOpens()[1].toLocalFile().endsWith("help/option.htm"));
+}
+
+
+// The exception box rolls the open transaction back under the editor: a category removed in it is
+// back, and the one chosen since is still what a save stores, not the one now at its place.
+TEST_F(OptionWindowsTest, ARollbackUnderTheEditorKeepsTheChosenCategory) {
+  for (const char* name : {"A", "B", "C"}) addCategory(name);
+  ctx.commit();
+  qb::setRollbackHook([this] { ctx.rollback(); });
+  TOptionForm editor(ctx);
+  editor.category->setCurrentIndex(0);
+  ui.expectYesNo("刪除這個類別?", true);
+  ui.expectMessage("類別'A'己被刪除.");
+  editor.deleteCatClick();
+  fill(editor, editor.category->findText("C"), "Ice", "0");
+  ASSERT_TRUE(qb::rollbackOpenTransaction());
+  EXPECT_EQ(editor.category->count(), 3) << "A is back in the list";
+  EXPECT_EQ(editor.category->currentText(), "C");
+  Option stored;
+  ASSERT_TRUE(editor.storeOption(stored));
+  EXPECT_STREQ(fetch(stored.category).name, "C");
 }
 
 }  // namespace

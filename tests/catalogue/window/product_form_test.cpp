@@ -11,6 +11,7 @@
 #include "model/product_category.h"
 #include "model/unit.h"
 #include "platform/modal_result.h"
+#include "platform/rollback_hook.h"
 
 using namespace qbtest;
 
@@ -318,6 +319,36 @@ TEST_F(ProductFormTest, UnitButtonsAddChangeAndDeleteByReference) {
   EXPECT_EQ(countOf<Unit>(), 2);
   EXPECT_EQ(form.unit->currentIndex(), 0);
   EXPECT_FALSE(form.categoriesChanged);
+}
+
+// The exception box rolls the open transaction back under the editor: a category and a unit
+// removed in it are back, and the ones chosen since are still what a save stores, not the ones
+// now at their place in the list.
+TEST_F(ProductFormTest, ARollbackUnderTheEditorKeepsTheChosenCategoryAndUnit) {
+  someCatalogue();
+  qb::setRollbackHook([this] { ctx.rollback(); });
+  TProductForm form(ctx);
+  form.category->setCurrentIndex(0);
+  ui.expectYesNo("刪除這個類別?", true);
+  form.deleteCatClick();  // Drinks
+  form.category->setCurrentIndex(form.category->findText("Spare"));
+  form.unit->setCurrentIndex(0);
+  ui.expectYesNo("刪除這個單位?", true);
+  ui.expectMessage("單位'cup'己被刪除.");
+  form.deleteUnitClick();  // box is chosen now
+  ASSERT_EQ(form.unit->currentText(), "box");
+
+  ASSERT_TRUE(qb::rollbackOpenTransaction());
+  EXPECT_EQ(form.category->count(), 3) << "Drinks is back in the list";
+  EXPECT_EQ(form.category->currentText(), "Spare");
+  EXPECT_EQ(form.unit->count(), 2);
+  EXPECT_EQ(form.unit->currentText(), "box");
+  form.name->setText("Scone");
+  form.id->setText("S9");
+  Product p;
+  ASSERT_TRUE(form.storeProduct(p));
+  EXPECT_EQ(p.category.getOid(), spare.getOid());
+  EXPECT_EQ(p.unit.getOid(), box.getOid());
 }
 
 TEST_F(ProductFormTest, CaptionsRenameAndTheReportOpensOnlyForAStoredProduct) {

@@ -7,6 +7,7 @@
 
 #include "shell/kit/category_form.h"
 #include "platform/modal_result.h"
+#include "platform/rollback_hook.h"
 #include "purchasing/window/partner_form.h"
 #include "purchasing/window/partner_list_form.h"
 #include "purchasing/partners.h"
@@ -200,6 +201,42 @@ TEST_F(PartnerWindows, CancelledSalesBlockDeletionAndTheExportAddsThreeColumns) 
   ui.expectYesNo("刪除客戶編號 'Y1' 嗎?", true);
   list.deleteActionExecute();
   EXPECT_EQ(qbtest::count<Customer>(), 1);
+}
+
+// The exception box rolls the open transaction back under the editors: a category removed in it
+// is back, and the one chosen since is still what a save stores, not the one now at its place.
+TEST_F(PartnerWindows, ARollbackUnderTheEditorsKeepsTheChosenCategory) {
+  for (const char* name : {"A", "B", "C"}) {
+    customerCategory(name, "", 1);
+    SupplierCategory s;
+    s.name = name;
+    s.initString = "";
+    insertRecord(s);
+  }
+  session.commit();
+  qb::setRollbackHook([this] { ctx.rollback(); });
+  TCustomerForm customerEditor(ctx);
+  TSupplierForm supplierEditor(ctx);
+  // A removed, C chosen, the transaction rolled back.
+  auto underRollback = [&](TPartnerForm& editor) {
+    editor.category->setCurrentIndex(0);
+    ui.expectYesNo("刪除這個類別?", true);
+    editor.deleteCatClick();
+    editor.category->setCurrentIndex(editor.category->findText("C"));
+    ASSERT_TRUE(qb::rollbackOpenTransaction());
+    EXPECT_EQ(editor.category->count(), 3) << "A is back in the list";
+    EXPECT_EQ(editor.category->currentText(), "C");
+    editor.name->setText("Ann");
+    editor.id->setText("X1");
+  };
+  underRollback(customerEditor);
+  Customer c;
+  ASSERT_TRUE(customerEditor.storeCustomer(c));
+  EXPECT_STREQ(qbtest::fetch(c.category).name, "C");
+  underRollback(supplierEditor);
+  Supplier s;
+  ASSERT_TRUE(supplierEditor.storeSupplier(s));
+  EXPECT_STREQ(qbtest::fetch(s.category).name, "C");
 }
 
 TEST_F(PartnerWindows, LinksOpenOnlyWebAndMailAddresses) {

@@ -140,7 +140,7 @@ TEST_F(ExpenseWindows, RefusedValuesShowTheirMessageAndTheEditorAgainStoringNoth
   const Case cases[] = {
       {"abc", "10", true, "編號錯誤"},
       {"", "10", true, "編號錯誤"},
-      {"2147483648", "10", true, "編號必須在 -999,999,999 至 999,999,999 之間."},
+      {"2147483648", "10", true, "編號必須在 -2,147,483,647 至 2,147,483,647 之間."},
       {"5", "abc", true, "支出錯誤"},
       {"5", "1e39", true, "支出必須在 -99,999.99 至 99,999.99 之間."},
       {"5", "100000", true, "支出必須在 -99,999.99 至 99,999.99 之間."},
@@ -165,10 +165,11 @@ TEST_F(ExpenseWindows, RefusedValuesShowTheirMessageAndTheEditorAgainStoringNoth
   EXPECT_DOUBLE_EQ(cash(), 100);
   EXPECT_TRUE(kicks.empty());
 
-  // The editor's own save refuses them before it closes, keeping what was typed.
+  // The editor's own save refuses them before it closes, keeping what was typed. The number
+  // takes the whole int4 range.
   TExpenseForm editor(ctx);
   editor.selectCategory(food);
-  editor.id->setText("6");
+  editor.id->setText("2147483647");
   editor.cost->setText("1E99");
   ui.expectMessage("支出必須在 -99,999.99 至 99,999.99 之間.");
   editor.saveActionExecute();

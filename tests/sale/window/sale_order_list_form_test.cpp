@@ -20,7 +20,7 @@
 #include "sale/window/sale_order_list_form.h"
 #include "sale/window/sale_screen.h"
 #include "sale_catalogue.h"
-#include "shell/database_records.h"
+#include "shell/rules/database_records.h"
 #include "shell/database_session.h"
 #include "shell/print_preview_form.h"
 #include "temp_dir.h"

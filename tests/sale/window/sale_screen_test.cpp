@@ -25,7 +25,7 @@
 #include "sale/receipt_layout.h"
 #include "sale/window/sale_screen.h"
 #include "sale_catalogue.h"
-#include "shell/database_records.h"
+#include "shell/rules/database_records.h"
 #include "shell/database_session.h"
 #include "temp_dir.h"
 #include "ui_script.h"

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -232,8 +233,8 @@ TEST(SettingValues, NumbersAreWholeNumbersWithinTheLimit) {
   const auto fault = settingNumberFault({"1", "2147483647", "x", "1"});
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->field, SettingField::SoID);
-  EXPECT_EQ(fault->message, "銷售編號必須在 -999,999,999 至 999,999,999 之間.");
-  EXPECT_FALSE(settingNumberFault({"999999999", "999999999", "1", "1"}));
+  EXPECT_EQ(fault->message, "銷售編號必須在 -2,147,483,646 至 2,147,483,646 之間.");
+  EXPECT_FALSE(settingNumberFault({"2147483646", "2147483646", "1", "1"}));
 }
 
 TEST(SettingValues, QueueAndPrintCountInRange) {
@@ -268,6 +269,7 @@ TEST(LoginRules, RemovedAndMissingLoginRightAreRefused) {
 TEST(EmployeeRules, NextNumberFollowsTheHighest) {
   EXPECT_EQ(employees::nextEmployeeId({}), 1);
   EXPECT_EQ(employees::nextEmployeeId({person(1, 3, 0), person(2, 9, 0), person(3, 5, 0, true)}), 10);
+  EXPECT_EQ(employees::nextEmployeeId({person(1, std::numeric_limits<std::int32_t>::max(), 0)}), 2147483648);
 }
 
 class KeyHolder : public ::testing::Test {

@@ -1,3 +1,0 @@
-#pragma once
-// Moved to the shell rules library without Qt.
-#include "shell/rules/setting_values.h"
