@@ -7,7 +7,7 @@
 // exclusive lock (to write) and any number of shared locks (to read); their
 // counts live in the shared monitor, attributed to the lock-file slot of each
 // process, so that whatever a dead process held is taken back (the protocol is
-// described at the top of transaction.cpp).
+// described at the top of commit_protocol.cpp).
 //
 // Contract:
 //  - A commit writes the transaction in the steps of CommitStep, with two
@@ -145,7 +145,7 @@ class dbCommitProtocol : public dbSpaceAllocator {
   // file, or the recovery of a dead writer).
   void recoverDirtyFile();
 
-  // The lock protocol (see the top of engine286/transaction.cpp); all of
+  // The lock protocol (see the top of engine286/commit_protocol.cpp); all of
   // these run inside the monitor's critical section.
   enum class LockWait { reader, writer, upgrade };
   void waitFor(LockWait kind);
