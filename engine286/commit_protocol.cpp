@@ -368,6 +368,9 @@ void dbCommitProtocol::releaseLocks(dbDatabaseThreadContext* ctx) {
   const int slot = processLocks_.slot();
   monitor_.enter();
   if (ctx->writeLocked) {
+    // A write transaction given up without a change leaves nothing to undo,
+    // and so no failure either.
+    if (!modified_) endFailure();
     fileWritesLeft_ = kFileWritesPerTransaction;
     monitor_->writerCount = lessBy(monitor_->writerCount, 1);
     monitor_->ownerThreadId = 0;
@@ -389,13 +392,8 @@ void dbCommitProtocol::releaseLocks(dbDatabaseThreadContext* ctx) {
 void dbCommitProtocol::commit() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || ctx->commitPostponed || monitor_.monitor() == nullptr) return;
-  if (failure_ != nullptr) {
-    // A record operation failed midway: nothing of this transaction may
-    // become durable.
-    dbException error(*failure_);
-    rollback();
-    throw error;
-  }
+  // The failure is the write transaction's: only its holder reads it.
+  if ((ctx->writeLocked || ctx->mutatorLocked) && failure_ != nullptr) failTransaction();
   if (ctx->writeLocked && monitor_->ownerThreadId != ctx->threadId) reportError(lockLost);
   if (modified_ && flushError() != 0) {
     rollback();
@@ -408,6 +406,7 @@ void dbCommitProtocol::commit() {
   monitor_.leave();
   if (hasWork) {
     if (!ctx->writeLocked) acquireLock(ctx->mutatorLocked ? commitPhaseLock : writeLock);
+    if (failure_ != nullptr) failTransaction();  // changes left pending by a failed transaction
     try {
       writeTransaction(ctx);
     } catch (...) {
@@ -615,6 +614,15 @@ dbCommitProtocol::StateMark dbCommitProtocol::stateMark() const {
   return StateMark{opening_, m != nullptr ? m->transactionCounter : 0, rollbacks_, removals_};
 }
 
+// A record operation failed midway: nothing of the transaction may become
+// durable. It is rolled back and its error thrown; the caller holds the write
+// lock.
+void dbCommitProtocol::failTransaction() {
+  dbException error(*failure_);
+  rollback();
+  throw error;
+}
+
 // A failed commit is no longer running: the monitor stops showing it.
 void dbCommitProtocol::endCommitRunning() {
   monitor_.enter();
@@ -623,11 +631,13 @@ void dbCommitProtocol::endCommitRunning() {
   monitor_.leave();
 }
 
+// The failure of the write transaction belongs to the holder of the write
+// lock: a thread that rolls back without it leaves another thread's failure
+// in place, and ends one left with pending changes once it holds the lock.
 void dbCommitProtocol::rollback() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || monitor_.monitor() == nullptr) return;
-  delete failure_;
-  failure_ = nullptr;
+  if (ctx->writeLocked || ctx->mutatorLocked) endFailure();
   monitor_.enter();
   bool undo = modified_ && (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
                             ctx->seenTransaction == monitor_->transactionCounter);
@@ -659,7 +669,10 @@ void dbCommitProtocol::rollback() {
     // newObjectIds); a lock taken here reads the count its root holds.
     rollbacks_ += 1;
     const uint32_t usedBefore = currIndexUsed_;
-    if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
+    if (!ctx->writeLocked && !ctx->mutatorLocked) {
+      acquireLock(writeLock);
+      endFailure();
+    }
     // What is kept aside of the bitmap and the index belongs to the holder of
     // the write lock: dropped only once this thread holds it (a thread that
     // left its changes pending waits here for another one's commit).

@@ -22,7 +22,9 @@
 //    (flushError): nothing written since the last good flush can be trusted
 //    to be on the disk.
 //  - A record operation that fails midway marks the transaction failed
-//    (failure_): its commit rolls back and throws the error.
+//    (failure_): its commit rolls back and throws the error. The failure is
+//    the write transaction's, read and ended only by the holder of the write
+//    lock.
 //  - A writer or a commit that died is recovered from the committed state by
 //    the next process that waits for a lock (takeOverCommittedState).
 //
@@ -158,6 +160,11 @@ class dbCommitProtocol : public dbSpaceAllocator {
   void recoverFromDeadCommit();
   void takeOverCommittedState();
   bool holderDead(int32_t slot, uint32_t attach) const;
+  [[noreturn]] void failTransaction();
+  void endFailure() {
+    delete failure_;
+    failure_ = nullptr;
+  }
   void writeTransaction(dbDatabaseThreadContext* ctx);
   void endCommitRunning();
   void refuseIfStopped();

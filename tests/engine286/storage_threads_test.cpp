@@ -4,10 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <latch>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine286/database_internal.h"
+#include "engine286/describers.h"
 #include "storage_support.h"
+#include "table_support.h"
 #include "temp_dir.h"
 #include "error_lines.h"
 
@@ -101,6 +106,15 @@ TEST(ThreadLocks, TwoReadersUpgradingDeadlockIsRefused) {
   db.close();
 }
 
+// A committed internal object (a hash chain item) whose first bytes are `fill`.
+oid_t committedItem(dbDatabase& db, char fill) {
+  EXPECT_TRUE(db.acquireLock(dbDatabase::writeLock));
+  const oid_t item = dbInternal(db).allocateInternalObject(dbLayout::kHashItemObject);
+  std::memset(dbInternal(db).writableObject(item), fill, 12);
+  db.commit();
+  return item;
+}
+
 // A thread that left changes pending and then rolls back waits for the
 // thread writing meanwhile: what that writer keeps aside of its changes (its
 // object index entries, its bitmap) stays its own until its commit.
@@ -111,10 +125,7 @@ TEST(ThreadLocks, ARollbackWaitingForTheWriterLeavesTheWritersChangesWhole) {
   qbtest::TempDir dir;
   storagetest::BareDatabase db;
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
-  ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
-  const oid_t item = dbInternal(db).allocateInternalObject(dbLayout::kHashItemObject);
-  std::memset(dbInternal(db).writableObject(item), 'k', 12);
-  db.commit();
+  const oid_t item = committedItem(db, 'k');
   ASSERT_TRUE(db.acquireLock(dbDatabase::writeLock));
   std::memset(dbInternal(db).writableObject(item), 'p', 12);  // a copy, no new id
   db.detachThread(0);  // pending, the lock given up
@@ -140,6 +151,97 @@ TEST(ThreadLocks, ARollbackWaitingForTheWriterLeavesTheWritersChangesWhole) {
   EXPECT_EQ(storagetest::auditSpace(db), "");
   db.commit();
   db.close();
+}
+
+// The error a commit throws, 0 when it succeeds.
+int commitError(dbDatabase& db) {
+  try {
+    db.commit();
+  } catch (const dbException& e) {
+    return e.getErrCode();
+  }
+  return 0;
+}
+
+// A table of the one database of a test (a descriptor fixed to it), so that
+// the files of other tests keep their layout.
+struct ThreadNote {
+  int4 key = 0;
+  int4 day = 0;
+  static dbFieldDescriptor* describeFields() {
+    return dbFieldList(DB_FIELD(ThreadNote, key, HASHED), DB_FIELD(ThreadNote, day, INDEXED));
+  }
+};
+
+oid_t insertNote(dbDatabase& db, dbTableDescriptor& notes, int key) {
+  ThreadNote n;
+  n.key = key;
+  n.day = key;
+  oid_t id = 0;
+  db.insertRecord(&notes, &id, &n);
+  return id;
+}
+
+// A write transaction whose record operation failed midway is the writer's to
+// end: another thread that ends its own transaction meanwhile, by a rollback
+// or a commit, leaves the failure in place, and the writer's commit rolls the
+// half-done change back and reports it.
+TEST(ThreadLocks, AnotherThreadEndingItsTransactionLeavesTheWritersFailureInPlace) {
+  for (bool byCommit : {false, true}) {
+    SCOPED_TRACE(byCommit ? "the other thread commits" : "the other thread rolls back");
+    qbtest::TempDir dir;
+    dbDatabase db;
+    dbTableDescriptor notes("ThreadNote", &db, sizeof(ThreadNote), &ThreadNote::describeFields);
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    const oid_t a = insertNote(db, notes, 1), b = insertNote(db, notes, 2);
+    db.commit();
+    std::latch ready(1), failed(1), ended(1), checked(1);
+    std::atomic<bool> otherRefused{false};
+    std::thread other([&] {
+      db.acquireLock(dbDatabase::readLock);  // its transaction context, then no lock
+      db.commit();
+      ready.count_down();
+      failed.wait();
+      try {
+        if (byCommit) {
+          db.commit();
+        } else {
+          db.rollback();
+        }
+      } catch (const dbException&) {
+        otherRefused = true;
+      }
+      ended.count_down();
+      checked.wait();
+      db.detachThread();
+    });
+    ready.wait();
+    qbtest::ErrorLines errorLines;
+    db.acquireLock(dbDatabase::writeLock);
+    // A damaged T-tree makes the removal of b fail once its hash entry is gone.
+    const dbFieldDescriptor* key = notes.findField("key");
+    const dbFieldDescriptor* day = notes.findField("day");
+    dbTreeIndex::remove(&dbInternal(db), day->tTree, b, day->storedType, day->storedWidth, day->keyCompare,
+                        day->storedOffset);
+    EXPECT_THROW(db.removeRecord(&notes, b), dbException);
+    insertNote(db, notes, 3);
+    failed.count_down();
+    ended.wait();
+    EXPECT_FALSE(otherRefused) << "the other thread was given the writer's error";
+    EXPECT_TRUE(db.transactionFailed());
+    EXPECT_EQ(commitError(db), checkFailed) << "a transaction that failed midway was committed";
+    checked.count_down();
+    other.join();
+    EXPECT_EQ(errorLines.take(), "Database file was corrupted: row " + std::to_string(b) + " is missing from tree index " +
+                                     std::to_string(day->tTree) + "\n");
+    int4 k = 2;
+    EXPECT_EQ(tabletest::hashFind(db, key, &k), std::vector<oid_t>{b});
+    std::vector<oid_t> rows;
+    for (oid_t id = db.firstRow(&notes); id != 0; id = db.nextRow(id)) rows.push_back(id);
+    EXPECT_EQ(rows, (std::vector<oid_t>{a, b}));
+    db.commit();
+    db.close();
+  }
 }
 
 }  // namespace
