@@ -277,6 +277,11 @@ bool dbCommitProtocol::acquireLock(dbLockMode mode) {
                                              : mode == readLock && ctx->readLocked)) {
     return true;
   }
+  if (mode != readLock) refuseIfStopped();
+  return takeLock(ctx, mode);
+}
+
+bool dbCommitProtocol::takeLock(dbDatabaseThreadContext* ctx, dbLockMode mode) {
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
   assertOrThrow(slot >= 0, "Lock of a database that is not open");
@@ -286,7 +291,6 @@ bool dbCommitProtocol::acquireLock(dbLockMode mode) {
   // (see newObjectIds).
   const bool inWriteTransaction = ctx->writeLocked != 0;
   if (mode != readLock) {
-    refuseIfStopped();
     if (!ctx->writeLocked) {
       assertOrThrow(!isReadOnly(), "Write lock of a database opened read-only");
       monitor_.enter();
@@ -414,7 +418,7 @@ void dbCommitProtocol::commit() {
       // freed replaced space), or a flush failed: the transaction is undone,
       // or after a failed flush dropped without writing, so that the caller's
       // rollback finds nothing left and its next commit starts afresh.
-      if (flushError() == 0 && !ctx->writeLocked) acquireLock(writeLock);
+      if (!ctx->writeLocked) takeLock(ctx, writeLock);
       rollback();
       throw;
     }
@@ -631,18 +635,28 @@ void dbCommitProtocol::endCommitRunning() {
   monitor_.leave();
 }
 
-// The failure of the write transaction belongs to the holder of the write
-// lock: a thread that rolls back without it leaves another thread's failure
-// in place, and ends one left with pending changes once it holds the lock.
+// The write transaction, its failure, what it keeps aside of the bitmap and the
+// index and its working root, belongs to the holder of the write lock. A
+// thread that rolls back changes of its own (or ones left pending) takes the
+// lock first, waiting for a writer's commit or rollback, and a stopped
+// database does not refuse it; a thread without changes of its own leaves
+// all of it to the writer.
 void dbCommitProtocol::rollback() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || monitor_.monitor() == nullptr) return;
-  if (ctx->writeLocked || ctx->mutatorLocked) endFailure();
   monitor_.enter();
   bool undo = modified_ && (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
                             ctx->seenTransaction == monitor_->transactionCounter);
   monitor_.leave();
-  if (modified_ && flushError() != 0) {
+  // Ids this transaction made count until the commit writes them (see
+  // newObjectIds); a lock taken here reads the count its root holds.
+  const uint32_t usedBefore = currIndexUsed_;
+  if (undo && !ctx->writeLocked && !ctx->mutatorLocked) {
+    if (!takeLock(ctx, writeLock)) return;
+    undo = modified_;  // a writer waited for may have committed or undone them
+  }
+  if (ctx->writeLocked || ctx->mutatorLocked) endFailure();
+  if (undo && flushError() != 0) {
     dropStaged();
     rollbacks_ += 1;
     // Nothing of the working root is written back into a stopped image: it
@@ -665,17 +679,7 @@ void dbCommitProtocol::rollback() {
     undo = false;
   }
   if (undo) {
-    // Ids this transaction made count until the commit writes them (see
-    // newObjectIds); a lock taken here reads the count its root holds.
     rollbacks_ += 1;
-    const uint32_t usedBefore = currIndexUsed_;
-    if (!ctx->writeLocked && !ctx->mutatorLocked) {
-      acquireLock(writeLock);
-      endFailure();
-    }
-    // What is kept aside of the bitmap and the index belongs to the holder of
-    // the write lock: dropped only once this thread holds it (a thread that
-    // left its changes pending waits here for another one's commit).
     dropStaged();  // the bitmap and the index go back
     currIndexUsed_ = std::max(currIndexUsed_, usedBefore);
     const int w = curr_;

@@ -22,9 +22,11 @@
 //    (flushError): nothing written since the last good flush can be trusted
 //    to be on the disk.
 //  - A record operation that fails midway marks the transaction failed
-//    (failure_): its commit rolls back and throws the error. The failure is
-//    the write transaction's, read and ended only by the holder of the write
-//    lock.
+//    (failure_): its commit rolls back and throws the error.
+//  - The running write transaction, its failure, what it keeps aside and its
+//    working root, is touched only by the holder of the write lock: a
+//    rollback without it takes it to undo changes of its own (even in a
+//    stopped database) and leaves another thread's alone.
 //  - A writer or a commit that died is recovered from the committed state by
 //    the next process that waits for a lock (takeOverCommittedState).
 //
@@ -160,6 +162,9 @@ class dbCommitProtocol : public dbSpaceAllocator {
   void recoverFromDeadCommit();
   void takeOverCommittedState();
   bool holderDead(int32_t slot, uint32_t attach) const;
+  // acquireLock without its refusal of a stopped database, for the calling
+  // thread's context: a rollback takes the write lock to undo even then.
+  bool takeLock(dbDatabaseThreadContext* ctx, dbLockMode mode);
   [[noreturn]] void failTransaction();
   void endFailure() {
     delete failure_;

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine286/database_internal.h"
 #include "engine286/describers.h"
+#include "engine286/mapped_file.h"
 #include "storage_support.h"
 #include "table_support.h"
 #include "temp_dir.h"
@@ -153,6 +157,29 @@ TEST(ThreadLocks, ARollbackWaitingForTheWriterLeavesTheWritersChangesWhole) {
   db.close();
 }
 
+// A flag that one thread raises and another waits for.
+class Flag {
+ public:
+  void raise() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    raised_ = true;
+    changed_.notify_all();
+  }
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return raised_; });
+  }
+  bool raised() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return raised_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool raised_ = false;
+};
+
 // The error a commit throws, 0 when it succeeds.
 int commitError(dbDatabase& db) {
   try {
@@ -239,6 +266,84 @@ TEST(ThreadLocks, AnotherThreadEndingItsTransactionLeavesTheWritersFailureInPlac
     std::vector<oid_t> rows;
     for (oid_t id = db.firstRow(&notes); id != 0; id = db.nextRow(id)) rows.push_back(id);
     EXPECT_EQ(rows, (std::vector<oid_t>{a, b}));
+    db.commit();
+    db.close();
+  }
+}
+
+// Fails every sync of a mapped file while `fail` is set.
+struct FailingSyncs : dbMappedFileSeam {
+  std::atomic<bool> fail{false};
+  FailingSyncs() { dbMappedFile::seam = this; }
+  ~FailingSyncs() override { dbMappedFile::seam = nullptr; }
+  int beforeSync(const dbMappedFile&) override { return fail ? EIO : 0; }
+};
+
+Flag* waitingForLock = nullptr;
+void raiseWaitingForLock() {
+  if (waitingForLock != nullptr) waitingForLock->raise();
+}
+
+// A failed flush stops the database while a thread holds the write lock. A
+// thread without it that rolls back undoes only changes of its own, and only
+// once it holds the write lock: with none it returns at once, with changes it
+// left pending it waits for the writer. Until then the writer's transaction,
+// its working root and what it keeps aside, stays as it is, and the writer's
+// commit reports the stop.
+TEST(ThreadLocks, AfterAFailedFlushARollbackWithoutTheWriteLockLeavesTheWritersTransactionAlone) {
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "changes of the other thread pending" : "nothing of the other thread's");
+    qbtest::TempDir dir;
+    storagetest::BareDatabase db;
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    const oid_t item = committedItem(db, 'k');
+    FailingSyncs syncs;
+    qbtest::ErrorLines errorLines;
+    std::latch ready(1), stopped(1), checked(1);
+    Flag moved, returned;  // moved: the other thread waits for the lock, or returned
+    std::thread other([&] {
+      if (pending) {
+        db.acquireLock(dbDatabase::writeLock);
+        std::memset(dbInternal(db).writableObject(item), 'p', 12);  // a copy, no new id
+        db.detachThread(0);  // pending, the lock given up
+      } else {
+        db.acquireLock(dbDatabase::readLock);  // its transaction context, then no lock
+        db.commit();
+      }
+      ready.count_down();
+      stopped.wait();
+      db.rollback();
+      returned.raise();
+      moved.raise();
+      checked.wait();
+      db.detachThread();
+    });
+    ready.wait();
+    db.acquireLock(dbDatabase::writeLock);
+    const oid_t id = storagetest::newRow(db, 64, 'w');
+    syncs.fail = true;
+    EXPECT_THROW(dbInternal(db).flushImage(), dbException);
+    waitingForLock = &moved;
+    dbDatabaseInternal::lockWaitHook = raiseWaitingForLock;
+    stopped.count_down();
+    moved.wait();
+    EXPECT_TRUE(db.isModified()) << "the writer's transaction was rolled back under it";
+    EXPECT_EQ(returned.raised(), !pending);
+    EXPECT_EQ(commitError(db), fileFault) << "the commit of a stopped database reported success";
+    returned.wait();
+    dbDatabaseInternal::lockWaitHook = nullptr;
+    waitingForLock = nullptr;
+    EXPECT_FALSE(db.isModified());
+    checked.count_down();
+    other.join();
+    EXPECT_NE(errorLines.take().find("Failed to flush changes to the database file"), std::string::npos);
+    syncs.fail = false;
+    db.close();
+    ASSERT_TRUE(db.openFile("t", "t.vxl"));
+    ASSERT_TRUE(db.acquireLock(dbDatabase::readLock));
+    EXPECT_GE(id, dbInternal(db).committedEntries()) << "the writer's row was committed";
+    EXPECT_EQ(dbInternal(db).internalObjectAddress(item)[0], 'k');
+    EXPECT_EQ(storagetest::auditSpace(db), "");
     db.commit();
     db.close();
   }
