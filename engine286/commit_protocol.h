@@ -7,7 +7,7 @@
 // exclusive lock (to write) and any number of shared locks (to read); their
 // counts live in the shared monitor, attributed to the lock-file slot of each
 // process, so that whatever a dead process held is taken back (the protocol is
-// described at the top of transaction.cpp).
+// described at the top of commit_protocol.cpp).
 //
 // Contract:
 //  - A commit writes the transaction in the steps of CommitStep, with two
@@ -23,6 +23,10 @@
 //    to be on the disk.
 //  - A record operation that fails midway marks the transaction failed
 //    (failure_): its commit rolls back and throws the error.
+//  - The running write transaction, its failure, what it keeps aside and its
+//    working root, is touched only by the holder of the write lock: a
+//    rollback without it takes it to undo changes of its own (even in a
+//    stopped database) and leaves another thread's alone.
 //  - A writer or a commit that died is recovered from the committed state by
 //    the next process that waits for a lock (takeOverCommittedState).
 //
@@ -145,7 +149,7 @@ class dbCommitProtocol : public dbSpaceAllocator {
   // file, or the recovery of a dead writer).
   void recoverDirtyFile();
 
-  // The lock protocol (see the top of engine286/transaction.cpp); all of
+  // The lock protocol (see the top of engine286/commit_protocol.cpp); all of
   // these run inside the monitor's critical section.
   enum class LockWait { reader, writer, upgrade };
   void waitFor(LockWait kind);
@@ -158,6 +162,14 @@ class dbCommitProtocol : public dbSpaceAllocator {
   void recoverFromDeadCommit();
   void takeOverCommittedState();
   bool holderDead(int32_t slot, uint32_t attach) const;
+  // acquireLock without its refusal of a stopped database, for the calling
+  // thread's context: a rollback takes the write lock to undo even then.
+  bool takeLock(dbDatabaseThreadContext* ctx, dbLockMode mode);
+  [[noreturn]] void failTransaction();
+  void endFailure() {
+    delete failure_;
+    failure_ = nullptr;
+  }
   void writeTransaction(dbDatabaseThreadContext* ctx);
   void endCommitRunning();
   void refuseIfStopped();

@@ -65,7 +65,7 @@ struct dbMonitor {
 constexpr int kMonitorSlots = 256;
 
 // What the lock protocol counts for one process slot (see the contract at the
-// top of engine286/transaction.cpp). The semaphores only wake the slot's
+// top of engine286/commit_protocol.cpp). The semaphores only wake the slot's
 // threads; the counts decide who has what.
 struct dbMonitorSlot {
   uint32_t attach;          // attachment now holding the slot

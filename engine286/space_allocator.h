@@ -117,7 +117,7 @@ class dbSpaceAllocator : public dbObjectIndex {
   }
   offs_t placeObject(offs_t offset, uint32_t size, oid_t id, bool small, uint32_t page, uint32_t byte);
   offs_t extendBitmap(uint32_t size, uint32_t carried, oid_t id);
-  // Where the allocator may place an object (see allocator.cpp): a place
+  // Where the allocator may place an object (see space_allocator.cpp): a place
   // over the header, an object index array, a bitmap page or a row of the
   // committed state is a damaged bitmap, reported before anything is written.
   void checkPlace(offs_t offset, uint32_t size);

@@ -9,6 +9,7 @@
 #include "storage_support.h"
 #include "table_support.h"
 #include "temp_dir.h"
+#include "error_lines.h"
 
 namespace {
 
@@ -208,6 +209,28 @@ TEST(Records, CloseDiscardsATransactionThatFailedMidwayAndStillCloses) {
   EXPECT_FALSE(db.isOpened());
   EXPECT_EQ(storagetest::u32(storagetest::readFile("t.vxl"), dbLayout::kHdrDirtyFlag), 0u);  // closed cleanly
   ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  EXPECT_EQ(rowList(db), (std::vector<oid_t>{a, b}));
+  db.close();
+}
+
+// An operation refused before it changed anything leaves nothing to undo: the
+// write transaction given up without a change (the thread detached, its
+// changes kept) ends its failure too, and the next transaction commits.
+TEST(Records, AFailureWithNothingChangedEndsWhenTheWriteLockIsGivenUp) {
+  qbtest::TempDir dir;
+  dbDatabase db;
+  ASSERT_TRUE(db.openFile("t", "t.vxl"));
+  const oid_t a = insert(db, 1);
+  db.commit();
+  Note n;
+  qbtest::ErrorLines errorLines;
+  EXPECT_THROW(db.updateRecord(a + 100, notes(), &n), dbException);  // no such row
+  EXPECT_EQ(errorLines.take(), "Object " + std::to_string(a + 100) + " is no record\n");
+  ASSERT_TRUE(db.transactionFailed());
+  db.detachThread(0);
+  EXPECT_FALSE(db.transactionFailed());
+  const oid_t b = insert(db, 2);
+  EXPECT_NO_THROW(db.commit());
   EXPECT_EQ(rowList(db), (std::vector<oid_t>{a, b}));
   db.close();
 }

@@ -277,6 +277,11 @@ bool dbCommitProtocol::acquireLock(dbLockMode mode) {
                                              : mode == readLock && ctx->readLocked)) {
     return true;
   }
+  if (mode != readLock) refuseIfStopped();
+  return takeLock(ctx, mode);
+}
+
+bool dbCommitProtocol::takeLock(dbDatabaseThreadContext* ctx, dbLockMode mode) {
   dbMonitorSync* sync = monitor_.sync();
   const int slot = processLocks_.slot();
   assertOrThrow(slot >= 0, "Lock of a database that is not open");
@@ -286,7 +291,6 @@ bool dbCommitProtocol::acquireLock(dbLockMode mode) {
   // (see newObjectIds).
   const bool inWriteTransaction = ctx->writeLocked != 0;
   if (mode != readLock) {
-    refuseIfStopped();
     if (!ctx->writeLocked) {
       assertOrThrow(!isReadOnly(), "Write lock of a database opened read-only");
       monitor_.enter();
@@ -368,6 +372,9 @@ void dbCommitProtocol::releaseLocks(dbDatabaseThreadContext* ctx) {
   const int slot = processLocks_.slot();
   monitor_.enter();
   if (ctx->writeLocked) {
+    // A write transaction given up without a change leaves nothing to undo,
+    // and so no failure either.
+    if (!modified_) endFailure();
     fileWritesLeft_ = kFileWritesPerTransaction;
     monitor_->writerCount = lessBy(monitor_->writerCount, 1);
     monitor_->ownerThreadId = 0;
@@ -389,13 +396,8 @@ void dbCommitProtocol::releaseLocks(dbDatabaseThreadContext* ctx) {
 void dbCommitProtocol::commit() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || ctx->commitPostponed || monitor_.monitor() == nullptr) return;
-  if (failure_ != nullptr) {
-    // A record operation failed midway: nothing of this transaction may
-    // become durable.
-    dbException error(*failure_);
-    rollback();
-    throw error;
-  }
+  // The failure is the write transaction's: only its holder reads it.
+  if ((ctx->writeLocked || ctx->mutatorLocked) && failure_ != nullptr) failTransaction();
   if (ctx->writeLocked && monitor_->ownerThreadId != ctx->threadId) reportError(lockLost);
   if (modified_ && flushError() != 0) {
     rollback();
@@ -408,6 +410,7 @@ void dbCommitProtocol::commit() {
   monitor_.leave();
   if (hasWork) {
     if (!ctx->writeLocked) acquireLock(ctx->mutatorLocked ? commitPhaseLock : writeLock);
+    if (failure_ != nullptr) failTransaction();  // changes left pending by a failed transaction
     try {
       writeTransaction(ctx);
     } catch (...) {
@@ -415,7 +418,7 @@ void dbCommitProtocol::commit() {
       // freed replaced space), or a flush failed: the transaction is undone,
       // or after a failed flush dropped without writing, so that the caller's
       // rollback finds nothing left and its next commit starts afresh.
-      if (flushError() == 0 && !ctx->writeLocked) acquireLock(writeLock);
+      if (!ctx->writeLocked) takeLock(ctx, writeLock);
       rollback();
       throw;
     }
@@ -615,6 +618,15 @@ dbCommitProtocol::StateMark dbCommitProtocol::stateMark() const {
   return StateMark{opening_, m != nullptr ? m->transactionCounter : 0, rollbacks_, removals_};
 }
 
+// A record operation failed midway: nothing of the transaction may become
+// durable. It is rolled back and its error thrown; the caller holds the write
+// lock.
+void dbCommitProtocol::failTransaction() {
+  dbException error(*failure_);
+  rollback();
+  throw error;
+}
+
 // A failed commit is no longer running: the monitor stops showing it.
 void dbCommitProtocol::endCommitRunning() {
   monitor_.enter();
@@ -623,16 +635,28 @@ void dbCommitProtocol::endCommitRunning() {
   monitor_.leave();
 }
 
+// The write transaction, its failure, what it keeps aside of the bitmap and the
+// index and its working root, belongs to the holder of the write lock. A
+// thread that rolls back changes of its own (or ones left pending) takes the
+// lock first, waiting for a writer's commit or rollback, and a stopped
+// database does not refuse it; a thread without changes of its own leaves
+// all of it to the writer.
 void dbCommitProtocol::rollback() {
   dbDatabaseThreadContext* ctx = threadContext_.get();
   if (ctx == nullptr || monitor_.monitor() == nullptr) return;
-  delete failure_;
-  failure_ = nullptr;
   monitor_.enter();
   bool undo = modified_ && (monitor_->changesPending || ctx->writeLocked || ctx->mutatorLocked ||
                             ctx->seenTransaction == monitor_->transactionCounter);
   monitor_.leave();
-  if (modified_ && flushError() != 0) {
+  // Ids this transaction made count until the commit writes them (see
+  // newObjectIds); a lock taken here reads the count its root holds.
+  const uint32_t usedBefore = currIndexUsed_;
+  if (undo && !ctx->writeLocked && !ctx->mutatorLocked) {
+    if (!takeLock(ctx, writeLock)) return;
+    undo = modified_;  // a writer waited for may have committed or undone them
+  }
+  if (ctx->writeLocked || ctx->mutatorLocked) endFailure();
+  if (undo && flushError() != 0) {
     dropStaged();
     rollbacks_ += 1;
     // Nothing of the working root is written back into a stopped image: it
@@ -655,14 +679,7 @@ void dbCommitProtocol::rollback() {
     undo = false;
   }
   if (undo) {
-    // Ids this transaction made count until the commit writes them (see
-    // newObjectIds); a lock taken here reads the count its root holds.
     rollbacks_ += 1;
-    const uint32_t usedBefore = currIndexUsed_;
-    if (!ctx->writeLocked && !ctx->mutatorLocked) acquireLock(writeLock);
-    // What is kept aside of the bitmap and the index belongs to the holder of
-    // the write lock: dropped only once this thread holds it (a thread that
-    // left its changes pending waits here for another one's commit).
     dropStaged();  // the bitmap and the index go back
     currIndexUsed_ = std::max(currIndexUsed_, usedBefore);
     const int w = curr_;
