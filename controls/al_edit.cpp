@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -33,6 +34,7 @@ TALEdit::TALEdit(QWidget* parent) : QLineEdit(parent) {
   setTextMargins(1, 0, 0, 0);
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(this, &QLineEdit::textChanged, this, &TALEdit::normaliseText);
+  keepDisabledTextLegible();
 }
 
 void TALEdit::setTextAlignment(Qt::Alignment horizontal) { setAlignment((horizontal & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter); }
@@ -167,4 +169,17 @@ void TALEdit::contextMenuEvent(QContextMenuEvent* event) {
   }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
+}
+
+void TALEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) keepDisabledTextLegible();
+}
+
+void TALEdit::keepDisabledTextLegible() {
+  QPalette p = palette();
+  const QColor text = p.color(QPalette::Active, QPalette::Text);
+  if (p.color(QPalette::Disabled, QPalette::Text) == text) return;
+  p.setColor(QPalette::Disabled, QPalette::Text, text);
+  setPalette(p);
 }

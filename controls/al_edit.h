@@ -6,7 +6,10 @@
 // the focus, Enter moving the focus to the next field, and a text that never holds a line break
 // (removed from whatever is pasted or assigned; a paste also writes the cleaned text back to the
 // clipboard). A read-only field ignores focus completely: no colour, no selection, no
-// entered()/exited().
+// entered()/exited(). A field that cannot be edited (read-only, disabled, or both) is still
+// there to be read: disabled, it writes its text in the field's own text colour, not in the
+// style's pale disabled grey (which nearly vanishes on a grey field); only its background and
+// frame look disabled.
 //
 // Key handling follows the window's handlers:
 //   - with a key-press handler (setKeyPressHandler), only that handler sees typed characters
@@ -66,9 +69,11 @@ class TALEdit : public QLineEdit {
   void resizeEvent(QResizeEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void normaliseText();
+  void keepDisabledTextLegible();
 
   QColor colorOnFocus_{237, 240, 125};
   QColor savedColor_;

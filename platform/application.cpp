@@ -6,6 +6,7 @@
 #include "platform/cp950.h"
 #include "platform/fonts.h"
 #include "platform/language.h"
+#include "platform/popup_escape.h"
 #include "platform/rollback_hook.h"
 #include "platform/seam.h"
 
@@ -20,6 +21,7 @@ Application::ExceptionLead& exceptionLead() {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installFontSubstitutions();
   installTraditionalChinese(*this);
+  keepEscapeForPopups(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

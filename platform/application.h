@@ -3,7 +3,8 @@
 // escapes an event handler rolls back the open database transaction (platform/rollback_hook.h)
 // and is then shown in the exception box (qb::seam().showException); the event loop goes on.
 // Construction also installs the font substitutions (platform/fonts.h) and the Traditional Chinese
-// locale and Qt translations (platform/language.h). The program entry makes
+// locale and Qt translations (platform/language.h), and keeps Esc for an open popup
+// (platform/popup_escape.h). The program entry makes
 // the database's clock read the seam's (app/main.cpp), so a scripted time is the time of the
 // whole program.
 

@@ -442,7 +442,6 @@ void StringGrid::paintDefaultCell(QPainter& p, int col, int row, const QRect& r,
     t += sortAscending_ ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC");
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, t);
   p.setPen(pal.color(QPalette::Mid));
-  p.drawLine(r.topRight(), r.bottomRight());
   p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
@@ -452,6 +451,7 @@ void StringGrid::paintEvent(QPaintEvent*) {
   const int fw = fixedWidth();
   const int fh = fixedHeight();
   const QRect view = viewport()->rect();
+  const QColor lineColor = palette().color(QPalette::Mid);
   // Four areas: scrolling cells, fixed rows, fixed columns, the corner.
   auto paintArea = [&](int c0, int c1, int r0, int r1, const QRect& clip) {
     if (clip.isEmpty()) return;
@@ -473,13 +473,17 @@ void StringGrid::paintEvent(QPaintEvent*) {
         if (fixed) state |= StateFixed;
         else if (multiRowSelect_ ? isRowSelected(r) : selection_.contains(c, r)) state |= StateSelected;
         if (!fixed && r == selection_.top && c == currentCol_ && hasFocus()) state |= StateFocused;
+        // The cell paints inside its rectangle less the last pixel column, the line between it and
+        // the next column: a text longer than its column is cut before that line.
+        const QRect inside = rect.adjusted(0, 0, -1, 0);
         p.save();
-        p.setClipRect(rect.intersected(clip));
+        p.setClipRect(inside.intersected(clip));
         if (drawCell_)
-          drawCell_(p, c, r, rect, state);
+          drawCell_(p, c, r, inside, state);
         else
-          paintDefaultCell(p, c, r, rect, state);
+          paintDefaultCell(p, c, r, inside, state);
         p.restore();
+        p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), lineColor);
       }
     }
     p.restore();

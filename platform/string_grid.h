@@ -23,8 +23,11 @@
 //   reorders the rows from `fixedRows` to `rowCount() - 1` by the texts of one column:
 //   texts that read as numbers (commas ignored) sort by value before every other text,
 //   the others by their characters; the sort is stable. Whole rows move, all columns.
-// - Owner drawing: when a draw hook is set it paints every cell; `paintDefaultCell`
-//   is the grid's own drawing, available to hooks.
+// - Cells are painted clipped to their rectangle less its last pixel column, which holds the
+//   line between two columns (drawn by the grid in the palette's Mid colour): a text longer
+//   than its column is cut short of that line and never reaches the next column's text.
+// - Owner drawing: when a draw hook is set it paints every cell, given that clipped rectangle;
+//   `paintDefaultCell` is the grid's own drawing, available to hooks.
 // - The writers (comma separated, HTML, document) are in string_grid_files.h.
 #include <QAbstractScrollArea>
 #include <QColor>

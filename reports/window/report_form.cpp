@@ -346,13 +346,11 @@ void TReportForm::drawCell(QPainter& p, int col, int row, const QRect& rect, int
   }
   p.fillRect(rect, back);
   p.setPen(Qt::black);
-  p.setClipRect(rect);
   const QString text = grid->cell(col, row);
   if (col > lastTextColumn)
     p.drawText(rect.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignVCenter, text);
   else
     p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-  p.setClipping(false);
 }
 
 void TReportForm::printActionExecute() {

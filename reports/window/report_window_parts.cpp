@@ -36,13 +36,11 @@ qb::StringGrid* reportGrid(QWidget* parent, std::function<int()> lastTextColumn)
 void drawReportCell(const qb::StringGrid& grid, QPainter& p, int col, int row, const QRect& rect, int lastTextColumn) {
   p.fillRect(rect, row == 0 ? grid.fixedColor() : grid.palette().color(QPalette::Base));
   p.setPen(Qt::black);
-  p.setClipRect(rect);
   const QString text = grid.cell(col, row);
   if (col > lastTextColumn)
     p.drawText(rect.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignVCenter, text);
   else
     p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-  p.setClipping(false);
 }
 
 TXiButton* actionButton(QWidget* parent, QBoxLayout* line, QAction* action, const char* name) {

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "controls/al_edit.h"
 #include "qt_app.h"
@@ -140,6 +142,50 @@ TEST(ALEdit, UpperCaseFieldCapitalisesAsciiOnly) {
   e.setCharCase(TALEdit::ecUpperCase);
   e.setText(QString::fromUtf8("abc資料é"));
   EXPECT_EQ(e.text(), QString::fromUtf8("ABC資料é"));
+}
+
+// The contrast ratio of two colours (1 for the same colour, 21 for black on white).
+double contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A field that cannot be edited shows a value to read (the product editor's 現存量 on silver, read-only
+// and disabled when a product is changed; its 期初存量, disabled; the grey fields of the partner and
+// purchase editors): its text stands out from its background, in the palette and on screen.
+TEST(ALEdit, AFieldThatCannotBeEditedStaysLegibleOnItsGrey) {
+  qbtest::qtApp();
+  const QColor backgrounds[] = {QColor(Qt::lightGray), QColor(0xE0, 0xE0, 0xE0), QColor(Qt::white)};
+  for (const QColor& back : backgrounds) {
+    for (const bool readOnly : {true, false}) {
+      for (const bool enabled : {true, false}) {
+        if (!readOnly && enabled) continue;  // an ordinary field
+        SCOPED_TRACE(back.name().toStdString() + (readOnly ? " read-only" : "") + (enabled ? " enabled" : " disabled"));
+        QWidget w;
+        auto* e = new TALEdit(&w);
+        e->setGeometry(0, 0, 120, 24);
+        e->setReadOnly(readOnly);
+        e->setColor(back);
+        e->setText("0123");
+        e->setEnabled(enabled);
+        w.resize(140, 30);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+        EXPECT_GE(contrast(e->palette().color(group, QPalette::Text), e->palette().color(group, QPalette::Base)), 7.0);
+        const QImage shot = e->grab().toImage();
+        QColor ink = back;
+        for (int x = 3; x < shot.width() - 3; ++x)
+          for (int y = 3; y < shot.height() - 3; ++y)
+            if (shot.pixelColor(x, y).lightness() < ink.lightness()) ink = shot.pixelColor(x, y);
+        EXPECT_GE(contrast(ink, back), 7.0) << "the darkest ink " << ink.name().toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include "qt_app.h"
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <set>
+
+#include "window_picture.h"
 
 namespace {
 
@@ -254,6 +258,47 @@ TEST(StringGridTest, SeveralRowsAreChosenByControlClicksAndDrawnSelected) {
   single.selectCell(1, 1);
   QTest::mouseClick(single.viewport(), Qt::LeftButton, Qt::ControlModifier, single.cellRect(1, 2).center());
   EXPECT_EQ(single.selectedRows(), (std::vector<int>{2})) << "without the mode a click chooses one row";
+}
+
+// A text longer than its column is cut short of the line between the columns, whoever paints the
+// cells: nothing of it reaches the next column, and the line stays whole between the two.
+TEST(StringGridTest, ALongTextStopsAtTheLineBeforeTheNextColumn) {
+  app();
+  const QString solid(40, QChar(0x2588));  // a text with ink in every pixel column it covers
+  const std::pair<const char*, std::function<void(StringGrid&)>> painters[] = {
+      {"the grid's own painting", [](StringGrid&) {}},
+      {"a draw hook that fills and writes its cell",
+       [](StringGrid& g) {
+         g.setDrawCellHook([&g](QPainter& p, int c, int r, const QRect& rect, int) {
+           p.fillRect(rect, g.palette().color(QPalette::Base));
+           p.setPen(Qt::black);
+           p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, g.cell(c, r));
+         });
+       }},
+  };
+  for (const auto& [name, paint] : painters) {
+    SCOPED_TRACE(name);
+    StringGrid g;
+    g.setColCount(3);
+    g.setRowCount(2);
+    g.setFixedCols(0);
+    g.setFixedRows(1);
+    for (int c = 0; c < 3; ++c) g.setColWidth(c, 70);
+    g.setCell(1, 1, solid);
+    paint(g);
+    g.resize(300, 100);
+    g.show();
+    const QImage shot = g.grab().toImage();
+    const QRect cell = qbtest::cellIn(g, 1, 1, g);
+    const QRect next = qbtest::cellIn(g, 2, 1, g);
+    const QColor base = g.palette().color(QPalette::Base);
+    ASSERT_EQ(cell.right() + 1, next.left());
+    ASSERT_TRUE(qbtest::inkSpan(shot, cell.adjusted(1, 1, -1, -2), base).any()) << "the text is drawn";
+    EXPECT_FALSE(qbtest::inkSpan(shot, next.adjusted(0, 1, -1, -2), base).any()) << "the text runs into the next column";
+    const QColor line = g.palette().color(QPalette::Mid);
+    for (int y = cell.top(); y < cell.bottom(); ++y)
+      ASSERT_EQ(shot.pixelColor(cell.right(), y).rgb(), line.rgb()) << "the line between the columns at y " << y;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "controls/xi_button.h"
+#include "platform/cp950.h"
 #include "platform/modal_result.h"
 #include "report_window_helpers.h"
 #include "reports/window/no_sale_form.h"
@@ -17,6 +18,7 @@
 #include "shell/print_preview_form.h"
 #include "shell/yes_no_form.h"
 #include "trade_records.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -273,6 +275,32 @@ TEST_F(ReportWindowTest, StockReportAsksForPositiveOnlyAndTheSheetKeepsItsHeadin
   const QImage shot = form.grid->grab().toImage();
   const QRect title = form.grid->cellRect(1, 0);
   EXPECT_NE(shot.pixelColor(title.left() + 2, title.top() + 2), form.grid->fixedColor());
+}
+
+// 銷售詳表 names the sale's customer and employee in a column narrower than "非客戶/陳大文": the
+// name is cut at the line before 貨號, which starts clear of it.
+TEST_F(ReportWindowTest, SalesDetailCutsALongCustomerAndEmployeeAtTheLineBeforeTheProductNumber) {
+  auto tea = addProduct({.id = "T001", .name = "Tea"});
+  auto chan = addStaff(7, qb::toCp950(QStringLiteral("陳大文")).c_str());
+  addSale({.id = 1, .date = at(2024, 3, 10), .lines = {{tea, 2, 5}}, .employee = chan});
+  ctx.commit();
+  TReportForm form(ctx);
+  ui.expectModal<TYesNoForm>(qb::mrOk);  // 日期
+  form.invoiceReportExecute();
+  ASSERT_EQ(form.grid->cell(2, 1), "非客戶/陳大文");
+  ASSERT_EQ(form.grid->cell(3, 1), "T001");
+  ASSERT_GT(form.grid->fontMetrics().horizontalAdvance(form.grid->cell(2, 1)), form.grid->colWidth(2));
+  form.resize(800, 600);
+  form.grid->resize(760, 400);
+  const QImage shot = form.grid->viewport()->grab().toImage();
+  const QRect who = form.grid->cellRect(2, 1);
+  const QRect number = form.grid->cellRect(3, 1);
+  const QColor base = form.grid->palette().color(QPalette::Base);
+  ASSERT_TRUE(inkSpan(shot, who.adjusted(1, 0, -1, 0), base).any());
+  const QColor line = form.grid->palette().color(QPalette::Mid);
+  for (int y = who.top(); y <= who.bottom(); ++y)
+    ASSERT_EQ(shot.pixelColor(who.right(), y).rgb(), line.rgb()) << "the line before 貨號 at y " << y;
+  EXPECT_GE(inkSpan(shot, number, base).left, number.left() + 1);
 }
 
 }  // namespace
