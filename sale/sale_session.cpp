@@ -1,7 +1,9 @@
 #include "sale/sale_session.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "common/typed_number.h"
 #include "engine286/database.h"
@@ -714,6 +716,12 @@ void SaleSession::keypad(const std::string& key, std::optional<TextSelection> sh
 
 // ---------------------------------------------------------------- end of a sale
 
+namespace {
+// The largest sale number: no number follows it.
+constexpr int kLastSaleNumber = std::numeric_limits<std::int32_t>::max();
+int followingNumber(int number) { return number < kLastSaleNumber ? number + 1 : kLastSaleNumber; }
+}  // namespace
+
 bool SaleSession::numberTaken(int number) {
   vexalCursor<SaleOrder> c;
   return c.selectByQuery(byIntNumber<SaleOrder>(number)) > 0;
@@ -735,8 +743,8 @@ CheckoutResult SaleSession::checkout() {
     return CheckoutResult::Refused;
   if (numberTaken(number_)) {
     events_.message(kNumberTaken);
-    int next = number_ + 1;
-    while (numberTaken(next)) ++next;
+    int next = followingNumber(number_);
+    while (next != kLastSaleNumber && numberTaken(next)) ++next;
     number_ = next;
     focus_ = Focus::SaleNumber;
     return CheckoutResult::Refused;
@@ -786,13 +794,13 @@ CheckoutResult SaleSession::checkout() {
   for (const SaleLine& l : lines_) order.saleItems.append(dbReference<SaleItem>(l.item));
   insertRecord(order);
 
-  int nextNumber = number_ + 1;
+  int nextNumber = followingNumber(number_);
   int nextQueue = queue + 1;
   if (nextQueue >= 1000) nextQueue = 1;
   {
     Writable<Setting> s;
     if (s.selectAll() > 0) {
-      if (s.record.soID <= number_) s.record.soID = number_ + 1;
+      if (s.record.soID <= number_) s.record.soID = nextNumber;
       s.record.queueNo = static_cast<int2>(nextQueue);
       s.storeCurrent();
       nextNumber = s.record.soID;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -554,6 +556,27 @@ TEST_F(SaleSessionTest, CheckoutRefusesAnEmptySaleAndATakenNumberMovesToTheNextF
   ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
   EXPECT_EQ(order(122).saleItems.length(), 1u);
   EXPECT_EQ(setting().soID, 123);
+}
+
+// The settings take a next sale number up to 2147483646: the sale after it is numbered
+// 2147483647, the largest int4, and no number follows that one. The next number stays there
+// (already taken, so the next sale is refused with its message) instead of running past the
+// int4 range into a negative number.
+TEST_F(SaleSessionTest, TheLastSaleNumberIsNotFollowedByANumberBeyondTheInt4Range) {
+  constexpr int kLast = std::numeric_limits<std::int32_t>::max();
+  auto& s = open(ScreenKind::Main, kLast - 1);
+  for (const int number : {kLast - 1, kLast}) {
+    SCOPED_TRACE(number);
+    s.touchItem(cell(cat.tea));
+    ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+    EXPECT_EQ(order(number).id, number);
+    EXPECT_EQ(s.saleNumber(), kLast);
+    EXPECT_EQ(setting().soID, kLast);
+  }
+  s.touchItem(cell(cat.tea));
+  EXPECT_EQ(s.checkout(), CheckoutResult::Refused);
+  EXPECT_THAT(ui.messages, ElementsAre("銷售編號已存在"));
+  EXPECT_EQ(s.saleNumber(), kLast);
 }
 
 TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNotStopCheckout) {
