@@ -17,6 +17,11 @@ std::string withQuantity(const std::string& text, double quantity) {
   return q == "1" ? text : text + " X" + q;
 }
 
+std::string quantityFirst(const std::string& text, double quantity) {
+  const std::string q = quantityText(quantity);
+  return q == "1" ? text : q + "X " + text;
+}
+
 std::optional<double> readAmount(std::string_view text) {
   const auto v = qb::readNumber(text);
   if (!v || !std::isfinite(*v)) return std::nullopt;

@@ -18,6 +18,9 @@ std::string quantityText(double value);
 // A text followed by " X" and the quantity when the quantity does not read as 1 ("漢堡 X2",
 // "薯條 X0.50"); the text alone otherwise.
 std::string withQuantity(const std::string& text, double quantity);
+// The quantity, "X" and a blank before a text when the quantity does not read as 1 ("2X 漢堡"),
+// the text alone otherwise: the count stays in sight when a narrow cell cuts the text's end.
+std::string quantityFirst(const std::string& text, double quantity);
 
 // The number in a text (commas ignored, blanks around trimmed, empty = 0); nullopt when the text
 // is not a number.

@@ -156,7 +156,7 @@ SaleSession::ShownUnits SaleSession::shownUnits(const SaleLine& l) const {
   return {l.shownPrice, negated ? -l.quantity : l.quantity};
 }
 
-std::string SaleSession::shownName(const SaleLine& l) const { return withQuantity(l.productName, shownUnits(l).count); }
+std::string SaleSession::shownName(const SaleLine& l) const { return quantityFirst(l.productName, shownUnits(l).count); }
 
 const std::string& SaleSession::entry(Entry e) const {
   switch (e) {

@@ -135,7 +135,8 @@ class SaleSession {
     double count = 1;
   };
   ShownUnits shownUnits(const SaleLine& line) const;
-  // The product name as the list shows it: with " X" and the count when that is not 1.
+  // The product name as the list shows it: after the count and "X " when that is not 1 ("2X 漢堡"),
+  // so that a long name cut by its column never takes the count with it.
   std::string shownName(const SaleLine& line) const;
   const std::string& entry(Entry e) const;
   int saleNumber() const { return number_; }

@@ -219,16 +219,16 @@ TEST_F(SaleSessionTest, EachLineCountsItsUnitsAsTheListAndThePaperShowThem) {
   s.touchItem(cell(cat.burger));
   s.setMode(ItemMode::Packages);
   s.touchItem(cellOf(pair));
-  EXPECT_EQ(shown(s), (std::vector<Shown>{{"Burger", "25.00", 1, 1}, {"Fries X2", "10.00", 2, 2}}));
+  EXPECT_EQ(shown(s), (std::vector<Shown>{{"Burger", "25.00", 1, 1}, {"2X Fries", "10.00", 2, 2}}));
   s.clickLine(0, 4);  // both turned into returns
   s.clickLine(1, 4);
-  EXPECT_EQ(shown(s), (std::vector<Shown>{{"Burger", "-25.00", 1, -1}, {"Fries X2", "-10.00", 2, -2}}));
+  EXPECT_EQ(shown(s), (std::vector<Shown>{{"Burger", "-25.00", 1, -1}, {"2X Fries", "-10.00", 2, -2}}));
   s.cancelSale();
 
   // A stored sale shows line amounts in the price column: the paper counts its unit prices.
   auto& v = open();
   v.loadSaleOrder(stored.getOid());
-  EXPECT_EQ(shown(v), (std::vector<Shown>{{"Burger X2", "25.00", 2, 2}, {"Tea", "-15.00", 1, -1}}));
+  EXPECT_EQ(shown(v), (std::vector<Shown>{{"2X Burger", "25.00", 2, 2}, {"Tea", "-15.00", 1, -1}}));
 }
 
 // ---------------------------------------------------------------- discounts, coupon, customer

@@ -448,7 +448,7 @@ TEST_F(SaleScreenTest, ALineOfTwoShowsItsQuantityOnTheListTheReceiptAndTheTicket
       form->updateItemButtonClick();
     }
     touch(*form, form->hotItem, "Fries");
-    EXPECT_EQ(form->itemList->cell(2, 1), "Burger X2");
+    EXPECT_EQ(form->itemList->cell(2, 1), "2X Burger");
     EXPECT_EQ(form->itemList->cell(4, 1), "31.00");
     EXPECT_EQ(form->itemList->cell(2, 2), "Fries");
     EXPECT_EQ(form->totalAmount->text(), "74.50");
