@@ -6,15 +6,24 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QTreeView>
 
 #include "controls/xi_button.h"
 #include "platform/modal_result.h"
 #include "shell/dialog_style.h"
 
+namespace {
+constexpr QSize kDesign(800, 600);
+}  // namespace
+
 TFolderSelectForm::TFolderSelectForm(QWidget* owner) : qb::Form(owner) {
   setWindowTitle(QStringLiteral("資料"));
-  setFixedSize(800, 600);
+  // No larger than its design; narrower only to the right edge of its controls, lower as far as a
+  // folder list of some lines allows.
+  resize(kDesign);
+  setMaximumSize(kDesign);
+  setMinimumSize(790, 300);
   applyDialogFont(this);
 
   auto* driveLabel = new QLabel(QStringLiteral("磁碟:"), this);
@@ -29,15 +38,12 @@ TFolderSelectForm::TFolderSelectForm(QWidget* owner) : qb::Form(owner) {
   model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   model_->setRootPath(QString());
   DirectoryListBox1 = new QTreeView(this);
-  DirectoryListBox1->setGeometry(80, 75, 697, 417);
   DirectoryListBox1->setModel(model_);
   for (int c = 1; c < model_->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
   DirectoryListBox1->header()->hide();
 
-  auto* chosenLabel = new QLabel(QStringLiteral("選擇:"), this);
-  chosenLabel->setGeometry(20, 500, 60, 24);
+  chosenLabel_ = new QLabel(QStringLiteral("選擇:"), this);
   folder = new QLabel(this);
-  folder->setGeometry(80, 500, 697, 24);
 
   connect(DriveComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& root) { chooseFolder(root); });
   connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -49,15 +55,28 @@ TFolderSelectForm::TFolderSelectForm(QWidget* owner) : qb::Form(owner) {
   exitAction = addKeyAction(QStringLiteral("取消 Esc"), Qt::Key_Escape, [this] { setModalResult(qb::mrCancel); });
   helpAction = addKeyAction(QStringLiteral("說明 F1"), Qt::Key_F1, {});
   saveButton = new TXiButton(this);
-  saveButton->setGeometry(480, 540, 140, 45);
   saveButton->setAction(saveAction);
   exitButton = new TXiButton(this);
-  exitButton->setGeometry(640, 540, 140, 45);
   exitButton->setAction(exitAction);
+  placeByHeight();
 
   if (DriveComboBox1->count() > 0) chooseFolder(DriveComboBox1->itemText(0));
   setFirstFocus(DirectoryListBox1);
   centreOnScreen();
+}
+
+void TFolderSelectForm::resizeEvent(QResizeEvent* event) {
+  qb::Form::resizeEvent(event);
+  placeByHeight();
+}
+
+void TFolderSelectForm::placeByHeight() {
+  const int lift = kDesign.height() - height();
+  DirectoryListBox1->setGeometry(80, 75, 697, 417 - lift);
+  chosenLabel_->setGeometry(20, 500 - lift, 60, 24);
+  folder->setGeometry(80, 500 - lift, 697, 24);
+  saveButton->setGeometry(480, 540 - lift, 140, 45);
+  exitButton->setGeometry(640, 540 - lift, 140, 45);
 }
 
 void TFolderSelectForm::chooseFolder(const QString& path) {

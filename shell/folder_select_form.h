@@ -1,7 +1,8 @@
 #pragma once
 // TFolderSelectForm: the folder chooser (caption "資料"). A drive (file-system root) box tied to
 // a folder list; the chosen folder shows in `folder`, which the opener takes on modal result 1.
-// F4 confirms (1); Esc and the close box cancel (2).
+// F4 confirms (1); Esc and the close box cancel (2). Its design size is 800 x 600; on a screen
+// that leaves less, the folder list is shorter and what lies below it keeps to the window's foot.
 
 #include "platform/form.h"
 
@@ -29,7 +30,12 @@ class TFolderSelectForm : public qb::Form {
   QAction* exitAction;
   QAction* helpAction;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void chooseFolder(const QString& path);
+  void placeByHeight();
   QFileSystemModel* model_;
+  QLabel* chosenLabel_;
 };

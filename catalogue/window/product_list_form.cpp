@@ -65,11 +65,12 @@ TProductListForm::TProductListForm(ShellContext& ctx, QWidget* owner) : ListForm
   printButton = button(ListAct::Print);
   closeButton = button(ListAct::Close);
   stockButton = new TXiButton(QStringLiteral("存貨更正"), actionPanel);
-  stockButton->setMinimumSize(96, 40);
   connect(stockButton, &TXiButton::clicked, this, [this] { stockButtonClick(); });
   panelRow()->insertWidget(3, stockButton);
-  panelRow()->setContentsMargins(4, 4, 4, 4);  // eight buttons of 96 pixels side by side in 800
+  // Eight buttons side by side within the 800 pixels of the screen, the window's margins included.
+  panelRow()->setContentsMargins(4, 4, 4, 4);
   panelRow()->setSpacing(2);
+  for (TXiButton* b : actionPanel->findChildren<TXiButton*>()) b->setMinimumSize(90, 40);
 
   auto* filters = new QHBoxLayout;
   filters->addWidget(new QLabel(QStringLiteral("類別:"), this));

@@ -569,8 +569,8 @@ TEST_F(SaleScreenTest, BothScreensFitTheScreensTheyAreMadeFor) {
   for (const Case& c : cases) {
     const std::unique_ptr<TSaleScreen> form = openScreen(c.kind);
     SCOPED_TRACE(form->objectName().toStdString() + " " + std::to_string(c.size.width()));
-    form->resize(c.size);
     form->show();
+    form->resize(c.size);  // after showing: on showing, a window fits the test's screen of 800 x 800
     QCoreApplication::processEvents();
     EXPECT_EQ(form->size(), c.size);
 

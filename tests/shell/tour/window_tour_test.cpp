@@ -1,7 +1,8 @@
-// Every window of the program, built as the program builds it and shown at its design size under
-// the test main's C.UTF-8 locale (the case of a plain server or container): no caption or date cut,
-// no button over another, nothing outside the window, no English text of ours, every date
-// yyyy/MM/dd and every calendar in Chinese. The two sale screens have tests of their own.
+// Every window of the program, built as the program builds it and shown as an 800 x 600 screen with
+// a window manager's frame shows it, under the test main's C.UTF-8 locale (the case of a plain
+// server or container): the window and its frame on the screen, no caption or date cut, no button
+// over another, nothing outside the window (but in a scroll area), no English text of ours, every
+// date yyyy/MM/dd and every calendar in Chinese. The two sale screens have tests of their own.
 //
 // With QB_WINDOW_SHOTS set to a folder, a PNG of each window is written there.
 
@@ -15,11 +16,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <functional>
 #include <set>
 
@@ -28,6 +32,7 @@
 #include "shell/kit/category_form.h"
 #include "controls/xi_button.h"
 #include "platform/desktop_seam.h"
+#include "platform/form.h"
 #include "platform/modal_result.h"
 #include "platform/string_grid.h"
 #include "purchasing/window/pi_form.h"
@@ -52,6 +57,25 @@
 #include "trade_records.h"
 
 namespace {
+
+// The tour's screen is the small one, 800 x 600 (the offscreen platform's own is 800 x 800), so that
+// the windows that are maximised on it are; its windows have no frame until look() gives them one.
+class SmallScreen : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") return;  // a look at the windows on a real screen
+    QFile file(folder_.filePath("screen.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"windowFrameMargins": false,
+                    "screens": [{"name": "small", "x": 0, "y": 0, "width": 800, "height": 600}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.fileName().toLocal8Bit());
+  }
+
+ private:
+  QTemporaryDir folder_;
+};
+const auto* const smallScreen = ::testing::AddGlobalTestEnvironment(new SmallScreen);
 
 // What a look at one window finds wrong, one line each.
 QStringList faultsOf(QDialog& window);
@@ -111,18 +135,27 @@ class WindowTour : public qbtest::ShellFixture {
     if (!shots.isEmpty()) QDir().mkpath(shots);
   }
 
-  // Looks at a window once, at the size it has on an 800 x 600 screen: its faults, a picture; then
-  // the editors its insert action opens.
+  // Looks at a window once, at the size it has on an 800 x 600 screen with a window manager's
+  // frame: its faults, a picture; then the editors its insert action opens.
   void look(QDialog& window) {
     const QString cls = QString::fromLatin1(window.metaObject()->className());
     const QString name = cls + " " + window.windowTitle();
     if (cls == "TSOForm" || cls == "TSO8x6Form" || !seen.insert(name).second) return;
     window.show();
-    if (window.windowState() & Qt::WindowMaximized) {
+    // The frame openbox draws: a title bar of 20 pixels and thin edges, a title bar alone around a
+    // maximised window, which gets the whole room that the frame leaves.
+    const bool maximised = window.windowState() & Qt::WindowMaximized;
+    const QRect room = QRect(0, 0, 800, 600) - (maximised ? QMargins(0, 19, 0, 0) : QMargins(1, 20, 1, 5));
+    static_cast<qb::Form&>(window).fitInto(room);
+    if (maximised) {
       window.setWindowState(Qt::WindowNoState);
-      window.resize(800, 600);
+      window.setGeometry(room);
     }
     QApplication::processEvents();
+    if (maximised ? window.size() != room.size() : !room.contains(window.geometry()))
+      faults << name + QString(": %1 x %2 at %3, %4 does not fit the room of %5 x %6 that the frame leaves")
+                           .arg(window.width()).arg(window.height()).arg(window.x()).arg(window.y())
+                           .arg(room.width()).arg(room.height());
     const QImage picture = window.grab().toImage();
     if (!shots.isEmpty()) picture.save(shots + "/" + cls + "-" + window.windowTitle() + ".png");
     for (const QString& fault : faultsOf(window)) faults << name + ": " + fault;
@@ -187,6 +220,15 @@ QStringList faultsOf(QDialog& window) {
     for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
       scrolled = scrolled || p->inherits("QAbstractScrollArea");
     if (!inside.contains(box) && !scrolled && !w->inherits("QScrollBar")) out << where(w).arg("") + " outside the window";
+    // A window that scrolls to fit the screen shows its buttons as it opens, none behind the edge
+    // of what scrolls (its own scrolling panels may hide theirs).
+    QWidget* fitted = window.findChild<QWidget*>("formScroll");
+    if (fitted && fitted->isAncestorOf(w) && (qobject_cast<TXiButton*>(w) || qobject_cast<QPushButton*>(w))) {
+      QRect seen = box;
+      for (QWidget* p = w->parentWidget(); p && p != &window; p = p->parentWidget())
+        seen &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+      if (seen != box) out << where(w).arg(caption(w)) + " out of view";
+    }
     QString text;
     int room = w->width();
     int need = 0;
