@@ -57,7 +57,11 @@ TEmployeeForm::TEmployeeForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner
   setWindowTitle("員工表格");
   resize(800, 600);
   auto* outer = new QVBoxLayout(this);
+  // Rows a little closer than the style's own, so that the whole form, every right in view, fits
+  // the room a window manager leaves on an 800 x 600 screen.
+  outer->setSpacing(4);
   auto* fields = new QGridLayout;
+  fields->setVerticalSpacing(4);
   id = new TALEdit(this);
   barcode = new TALEdit(this);
   barcode->setEchoMode(QLineEdit::Password);
