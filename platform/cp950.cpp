@@ -1,9 +1,30 @@
 #include "platform/cp950.h"
 
 namespace qb {
+namespace {
+
+Cp950Written written(const QString& text) {
+  return writeCp950FromUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+}  // namespace
 
 std::string toCp950(const QString& text) {
   return cp950FromUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+std::optional<std::string> searchCp950(const QString& text) {
+  Cp950Written w = written(text);
+  if (!w.stored()) return std::nullopt;
+  return std::move(w.bytes);
+}
+
+QString unstorableCharacter(const QString& text) { return QString::fromStdString(written(text).refused); }
+
+QString unstorableMessage(const QString& text) {
+  const Cp950Written w = written(text);
+  if (w.stored()) return {};
+  return QString::fromStdString(unstorableMessage(w.refused));
 }
 
 QString fromCp950(std::string_view bytes) {
@@ -11,6 +32,6 @@ QString fromCp950(std::string_view bytes) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-std::size_t cp950Length(const QString& text) { return toCp950(text).size(); }
+std::size_t cp950Length(const QString& text) { return written(text).bytes.size(); }
 
 }  // namespace qb

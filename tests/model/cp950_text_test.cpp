@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "model/vexal_cursor.h"
+#include "test_database.h"
+#include "trade_records.h"
 
 namespace {
 
@@ -61,14 +67,132 @@ TEST(Cp950Text, ConvertsToAndFromUtf8AndUtf16) {
     EXPECT_EQ(qb::cp950FromUtf16(utf16.data(), utf16.size()), c.cp950) << c.utf8;
     EXPECT_EQ(qb::utf16FromCp950(c.cp950), utf16) << c.utf8;
   }
-  // What the code page cannot hold becomes one "?" per character, what is no code page 950 text
-  // U+FFFD per byte; the rest goes on. A call after a broken one starts afresh.
-  EXPECT_EQ(qb::cp950FromUtf8("a😀b한c\xE4\xBD"), "a?b?c?");
-  const std::u16string astral = u"a😀b\xD800";
-  EXPECT_EQ(qb::cp950FromUtf16(astral.data(), astral.size()), "a?b?");
   EXPECT_EQ(qb::utf8FromCp950("ab\xB8"), "ab\xEF\xBF\xBD");
   EXPECT_EQ(qb::utf16FromCp950("\xFF" "a"), u"\uFFFD" u"a");
   EXPECT_EQ(qb::utf8FromCp950("\xB8\xEA"), "資");
+}
+
+// Text neither code holds is never written as "?": the checked conversions refuse it, naming the
+// first such character, and the unchecked form says which one it was.
+TEST(Cp950Text, TextNeitherCodeHoldsIsRefusedNamingItsFirstCharacter) {
+  struct Case {
+    const char* what;
+    std::u16string utf16;
+    std::string refused;  // UTF-8
+  } cases[] = {
+      {"an emoji", u"a😀b", "😀"},
+      {"a simplified-only character", u"鸡煲", "鸡"},
+      {"a Korean syllable after an emoji", u"😀한", "😀"},
+      {"a lone high surrogate", std::u16string(u"x") + char16_t(0xD800) + u"y", "\xEF\xBF\xBD"},
+      {"a lone low surrogate at the end", std::u16string(u"x") + char16_t(0xDC00), "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qb::Cp950Written w = qb::writeCp950FromUtf16(c.utf16.data(), c.utf16.size());
+    EXPECT_FALSE(w.stored());
+    EXPECT_EQ(w.refused, c.refused);
+    try {
+      (void)qb::cp950FromUtf16(c.utf16.data(), c.utf16.size());
+      ADD_FAILURE() << "stored";
+    } catch (const qb::UnstorableText& e) {
+      EXPECT_EQ(e.character(), c.refused);
+      EXPECT_EQ(std::string(e.what()), "「" + c.refused + "」不能儲存.");
+    }
+  }
+  EXPECT_THROW((void)qb::cp950FromUtf8("ok\xE4\xBD"), qb::UnstorableText);  // cut short: no UTF-8
+  EXPECT_THROW((void)qb::cp950FromUtf8("a\xED\xA0\x80"), qb::UnstorableText);  // a surrogate in UTF-8
+  EXPECT_EQ(qb::writeCp950FromUtf8("a😀b").refused, "😀");
+  EXPECT_EQ(qb::unstorableMessage("😀"), "「😀」不能儲存.");
+  // A text whose characters are all held converts after a refused one, from a fresh state.
+  EXPECT_EQ(qb::cp950FromUtf8("資料"), "\xB8\xEA\xAE\xC6");
+}
+
+// Characters of the Hong Kong supplement are written as its pairs and read back as typed: the
+// menu's 啫 嘅 餸 咗 啲 嘢 喺 哋, one outside the BMP, and a letter with a combining mark that shares
+// one pair.
+TEST(Cp950Text, HongKongCharactersAreWrittenAsTheirSupplementPairs) {
+  struct Case {
+    const char* utf8;
+    std::string bytes;
+  } cases[] = {
+      {"啫啫雞煲", "\x94\xDC\x94\xDC\xC2\xFB\xDE\x73"},
+      {"嘅餸咗啲嘢喺哋", "\x9D\xEF\x96\x52\x9D\xF7\x9D\xF8\x9D\xCF\x9D\xF6\x92\x5D"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qb::cp950FromUtf8(c.utf8), c.bytes) << c.utf8;
+    EXPECT_EQ(qb::utf8FromCp950(c.bytes), c.utf8) << c.utf8;
+    const std::u16string wide = qb::utf16FromCp950(c.bytes);
+    EXPECT_EQ(qb::cp950FromUtf16(wide.data(), wide.size()), c.bytes) << c.utf8;
+  }
+  // 0xFA 0x40 is a character outside the BMP: a surrogate pair in UTF-16.
+  const std::u16string astral = qb::utf16FromCp950("\xFA\x40");
+  ASSERT_EQ(astral.size(), 2u);
+  EXPECT_TRUE(astral[0] >= 0xD800 && astral[0] <= 0xDBFF);
+  EXPECT_EQ(qb::cp950FromUtf16(astral.data(), astral.size()), "\xFA\x40");
+  // 0x88 0x62 is Ê followed by a combining macron; alone, Ê is 0x88 0x66.
+  EXPECT_EQ(qb::utf8FromCp950("\x88\x62"), "\xC3\x8A\xCC\x84");
+  EXPECT_EQ(qb::cp950FromUtf8("\xC3\x8A\xCC\x84"), "\x88\x62");
+  EXPECT_EQ(qb::cp950FromUtf8("\xC3\x8A"), "\x88\x66");
+  // The byte rules take a supplement pair as one character, also where its trail byte is "@".
+  EXPECT_EQ(qb::cp950Boundary("\x94\xDC\xFA\x40", 3), 2u);
+  EXPECT_EQ(qb::cp950CharStart("a\xFA\x40", 2), 1u);
+  EXPECT_EQ(qb::cp950Upper("\xC6\x61x"), "\xC6\x61X");
+}
+
+// Every pair plain code page 950 defines reads exactly as iconv's CP950 reads it, so every text
+// stored before the supplement reads as before, and every character it reads as is written back
+// as the same pair (or as the pair CP950 itself writes it as). Every pair only the supplement
+// defines reads as a character that is written back as that same pair.
+TEST(Cp950Text, EveryPairReadsAsBeforeAndWritesBackToItself) {
+  iconv_t cp950 = iconv_open("UTF-8", "CP950");
+  iconv_t back = iconv_open("CP950", "UTF-8");
+  ASSERT_NE(cp950, reinterpret_cast<iconv_t>(-1));
+  auto convert = [](iconv_t cd, std::string in) -> std::string {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char out[16];
+    char* src = in.data();
+    std::size_t srcLeft = in.size();
+    char* dst = out;
+    std::size_t dstLeft = sizeof out;
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return {};
+    return std::string(out, sizeof out - dstLeft);
+  };
+  int plain = 0, supplement = 0, wrong = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail > 0x7E && trail < 0xA1) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string read = qb::utf8FromCp950(pair);
+      const std::string before = convert(cp950, pair);
+      if (!before.empty()) {
+        ++plain;
+        if (read != before) ++wrong, ADD_FAILURE() << std::hex << lead << trail << " reads otherwise";
+        if (qb::cp950FromUtf8(read) != convert(back, read)) ++wrong, ADD_FAILURE() << std::hex << lead << trail;
+      } else if (read.find("\xEF\xBF\xBD") == std::string::npos) {
+        ++supplement;
+        if (qb::cp950FromUtf8(read) != pair) ++wrong, ADD_FAILURE() << std::hex << lead << trail << " writes otherwise";
+      }
+      if (wrong > 20) return;
+    }
+  iconv_close(cp950);
+  iconv_close(back);
+  EXPECT_GT(plain, 13000);
+  EXPECT_GT(supplement, 4000);
+}
+
+// A product named with Hong Kong characters keeps its name through the database file.
+TEST(Cp950Text, HongKongCharactersSurviveARealRecord) {
+  qbtest::TestDatabase data;
+  const std::string typed = "啫啫雞煲 嘅餸咗啲嘢喺哋";
+  const std::string name = qb::cp950FromUtf8(typed);
+  const dbReference<Product> ref = qbtest::addProduct({.id = "HK1", .name = name.c_str()});
+  data.reopen();
+  vexalCursor<Product> c;
+  const Product* stored = c.moveToExisting(ref);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(std::string(stored->name), name);
+  EXPECT_EQ(qb::utf8FromCp950(stored->name), typed);
+  EXPECT_EQ(std::string(stored->name).find('?'), std::string::npos);
 }
 
 // Each thread converts with converters of its own: many threads converting at once get what one

@@ -24,11 +24,27 @@ TEST(Cp950, ConvertsBothWays) {
   }
 }
 
-TEST(Cp950, UnmappableAndBrokenInputIsReplacedNotDropped) {
-  // A character outside the code page (also one outside the BMP) becomes one "?" and the rest
-  // goes on; a lone surrogate too.
-  EXPECT_EQ(toCp950(QString::fromUtf8("a😀b한c")), "a?b?c");
-  EXPECT_EQ(toCp950(QString(QChar(0xD800)) + "x"), "?x");
+TEST(Cp950, TextThatCannotBeStoredIsNamedNeverWrittenAsAQuestionMark) {
+  struct Case {
+    QString text;
+    QString refused;
+  } cases[] = {
+      {QString::fromUtf8("a😀b한c"), QString::fromUtf8("😀")},
+      {QString::fromUtf8("鸡"), QString::fromUtf8("鸡")},
+      {QString(QChar(0xD800)) + "x", QString(QChar(0xFFFD))},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qb::unstorableCharacter(c.text), c.refused) << c.text.toStdString();
+    EXPECT_EQ(qb::unstorableMessage(c.text), QString::fromUtf8("「") + c.refused + QString::fromUtf8("」不能儲存."));
+    EXPECT_THROW((void)toCp950(c.text), qb::UnstorableText);
+    EXPECT_EQ(qb::searchCp950(c.text), std::nullopt);
+  }
+  // Hong Kong characters are stored; so is everything code page 950 holds.
+  const QString hk = QString::fromUtf8("啫啫雞煲");
+  EXPECT_TRUE(qb::unstorableCharacter(hk).isEmpty());
+  EXPECT_TRUE(qb::unstorableMessage(hk).isEmpty());
+  EXPECT_EQ(fromCp950(toCp950(hk)), hk);
+  EXPECT_EQ(qb::searchCp950(hk), toCp950(hk));
   // Bytes that are not code page 950: a lead byte cut off at the end, an invalid lead byte.
   EXPECT_EQ(fromCp950("ab\xB8"), QString("ab") + QChar(0xFFFD));
   EXPECT_EQ(fromCp950("\xFF" "a"), QString(QChar(0xFFFD)) + "a");

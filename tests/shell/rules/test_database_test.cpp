@@ -26,7 +26,7 @@ TEST(TestDatabase, IsARealFileInTheTestsFolderThatKeepsCommittedRecords) {
   EXPECT_EQ(qbtest::utf8(employees->name), "陳大文");
 }
 
-TEST(Cp950Text, ConvertsBothWaysAndMarksWhatCannotConvert) {
+TEST(Cp950Text, ConvertsBothWaysAndRefusesWhatCannotConvert) {
   struct Case {
     std::string utf8;
     std::string cp950;
@@ -35,8 +35,8 @@ TEST(Cp950Text, ConvertsBothWaysAndMarksWhatCannotConvert) {
     EXPECT_EQ(qbtest::cp950(c.utf8), c.cp950) << c.utf8;
     EXPECT_EQ(qbtest::utf8(c.cp950), c.utf8) << c.utf8;
   }
-  EXPECT_EQ(qbtest::cp950("a\xF0\x9F\x98\x80" "b"), "a?b");  // no such character in the code page
-  EXPECT_EQ(qbtest::cp950("a\xFF" "b"), "a?b");              // not UTF-8
+  EXPECT_THROW(qbtest::cp950("a\xF0\x9F\x98\x80" "b"), qb::UnstorableText);  // no such character in the code
+  EXPECT_THROW(qbtest::cp950("a\xFF" "b"), qb::UnstorableText);              // not UTF-8
   EXPECT_EQ(qbtest::utf8("a\xA4 b"), "a\xEF\xBF\xBD b");  // a lead byte without its trail byte
 }
 
