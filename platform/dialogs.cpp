@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/cp950.h"
 #include "platform/seam.h"
 
 void showMessageBox(const QString& text, QWidget* owner) { qb::seam().message(text, owner); }
@@ -12,4 +13,14 @@ bool showWarning(const QString& text, QWidget* owner, bool withConfirm) {
 
 bool askText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) {
   return qb::seam().inputText(prompt, text, owner, allowEmpty);
+}
+
+bool storableOrSay(std::initializer_list<QString> texts, QWidget* owner) {
+  for (const QString& text : texts) {
+    const QString message = qb::unstorableMessage(text);
+    if (message.isEmpty()) continue;
+    showMessageBox(message, owner);
+    return false;
+  }
+  return true;
 }

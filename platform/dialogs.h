@@ -3,6 +3,7 @@
 // answers it from its script; in the program the shell's dialog windows answer.
 
 #include <QString>
+#include <initializer_list>
 
 class QWidget;
 
@@ -18,3 +19,9 @@ bool showWarning(const QString& text, QWidget* owner = nullptr, bool withConfirm
 // A text input box. `text` is the starting text ("UpperCase" starts empty and forces capitals)
 // and receives the input when the answer is true; otherwise it is left as it was.
 bool askText(const QString& prompt, QString& text, QWidget* owner = nullptr, bool allowEmpty = false);
+
+// Texts about to be stored: for the first of `texts` that holds a character neither code page 950
+// nor its Hong Kong supplement holds, shows "「X」不能儲存." (X that character) over `owner` and
+// gives false, so the window keeps what was typed and stores nothing; true when every text can be
+// stored.
+bool storableOrSay(std::initializer_list<QString> texts, QWidget* owner = nullptr);
