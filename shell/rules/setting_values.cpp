@@ -55,9 +55,9 @@ struct TypedField {
 };
 constexpr TypedField kTypedFields[] = {
     {SettingField::PoID, &TypedSettingNumbers::poID, &SettingNumbers::poID,
-     {qb::NumberKind::NextNumber, "採購編號", ""}},
+     {qb::NumberKind::Whole, "採購編號", ""}},
     {SettingField::SoID, &TypedSettingNumbers::soID, &SettingNumbers::soID,
-     {qb::NumberKind::NextNumber, "銷售編號", ""}},
+     {qb::NumberKind::Whole, "銷售編號", ""}},
     {SettingField::QueueNo, &TypedSettingNumbers::queueNo, &SettingNumbers::queueNo,
      {qb::NumberKind::Whole, "輪侯編號", ""}},
     {SettingField::PrintCount, &TypedSettingNumbers::printCount, &SettingNumbers::printCount,

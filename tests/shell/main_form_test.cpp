@@ -205,7 +205,7 @@ TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBe
     const char* message;
   } cases[] = {
       {f.soID, "12a", "銷售編號錯誤."},
-      {f.poID, "2147483647", "採購編號必須在 -2,147,483,646 至 2,147,483,646 之間."},
+      {f.poID, "2147483648", "採購編號必須在 -2,147,483,647 至 2,147,483,647 之間."},
       {f.queueNo, "1000", "輪侯編號必須在 1 至 999 之間."},
   };
   for (const Case& c : cases) {
@@ -223,6 +223,34 @@ TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBe
   }
   f.NoActionExecute();
   EXPECT_EQ(f.modalResult(), qb::mrCancel);
+}
+
+// After the sale numbered 2147483647 the checkout leaves that number as the next one, and after
+// purchase order 2147483646 the next purchase number is 2147483647: the window takes them back.
+TEST_F(MainFormTest, SettingsCloseWithoutAWordOnTheLargestNextNumbersAndKeepThem) {
+  changeSetting([](SettingValues& v) {
+    v.soID = 2147483647;
+    v.poID = 2147483647;
+  });
+  session.commit();
+  TMainForm main(ctx);
+  for (const bool closeBox : {false, true}) {
+    ui.expectModal<TSettingForm>(qb::mrCancel, [&](TSettingForm& f) {
+      EXPECT_EQ(f.soID->text(), "2147483647");
+      EXPECT_EQ(f.poID->text(), "2147483647");
+      f.show();
+      if (closeBox)
+        f.close();
+      else
+        f.NoActionExecute();  // Esc
+      EXPECT_FALSE(f.isVisible());
+      EXPECT_EQ(f.modalResult(), qb::mrCancel);
+    });
+    main.systemActionExecute();  // the script fails on any message
+    const SettingValues v = committed().setting();
+    EXPECT_EQ(v.soID, 2147483647);
+    EXPECT_EQ(v.poID, 2147483647);
+  }
 }
 
 TEST_F(MainFormTest, DeviceTestButtonsGoThroughTheDeviceOutput) {
