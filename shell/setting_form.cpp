@@ -203,6 +203,7 @@ TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
 }
 
 void TSettingForm::load(const SettingValues& v) {
+  loaded_ = v;
   cashier_port->setItemIndex(v.cashier_port);
   display_port->setItemIndex(v.display_port);
   poID->setText(QString::number(v.poID));
@@ -253,7 +254,7 @@ void TSettingForm::done(int r) {
 }
 
 SettingValues TSettingForm::values(const SettingNumbers& n) const {
-  SettingValues v;
+  SettingValues v = loaded_;
   v.cashier_port = cashier_port->itemIndex();
   v.display_port = display_port->itemIndex();
   v.poID = n.poID;

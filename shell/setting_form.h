@@ -47,6 +47,8 @@ class TSettingForm : public qb::Form {
  public:
   TSettingForm(ShellContext& ctx, QWidget* owner = nullptr);
 
+  // The values to show; those the window does not show (the product captions) are stored back as
+  // they were loaded.
   void load(const SettingValues& v);
   // The texts of the four number fields.
   TypedSettingNumbers typedNumbers() const;
@@ -107,5 +109,6 @@ class TSettingForm : public qb::Form {
   bool removeSales(const history::StampRange& range);
 
   ShellContext& ctx_;
+  SettingValues loaded_;
   std::vector<history::HistoryLine> lines_;  // the clean-up grid's data rows, as counted
 };

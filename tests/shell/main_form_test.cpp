@@ -139,7 +139,11 @@ TEST_F(MainFormTest, F10MeansTheOptionsAndSaleRecordsNeedAProduct) {
 }
 
 TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) {
-  changeSetting([](SettingValues& v) { v.dec_len = 1; });
+  changeSetting([](SettingValues& v) {
+    v.dec_len = 1;
+    v.productID = "\xB3\x66\xB8\xB9";  // 貨號, as the product editor renames the caption
+    v.productUnit = "Unit";
+  });
   TMainForm main(ctx);
   EXPECT_EQ(priceDecimals, 1);
   ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
@@ -176,6 +180,9 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
   EXPECT_EQ(v.dec_len, 2);
   EXPECT_EQ(v.priceDisplay, 0);
   EXPECT_EQ(priceDecimals, 2);
+  // The captions the window does not show stay as they were.
+  EXPECT_EQ(v.productID, "\xB3\x66\xB8\xB9");
+  EXPECT_EQ(v.productUnit, "Unit");
 
   // Out of range or no whole number: refused with the message, nothing stored.
   const QString texts[][2] = {{"0", "1"}, {"1000", "1"}, {"1", "0"}, {"1", "128"}};
