@@ -9,7 +9,11 @@
 #include <QTest>
 
 #include "platform/modal_result.h"
+#include "pdf_tools.h"
+#include "shell/employee_list_form.h"
+#include "shell/login_form.h"
 #include "shell/number_format.h"
+#include "shell/print_preview_form.h"
 #include "shell/setting_form.h"
 #include "engine286/insert_record.h"
 #include "model/cash.h"
@@ -202,15 +206,18 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
   EXPECT_EQ(records.setting().soID, 6);
 }
 
-TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBeStored) {
+TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNameAndNumbersMayBeStored) {
   TSettingForm f(ctx);
-  f.load(records.setting());
+  f.load(records.setting(), QString());
   f.show();
   struct Case {
     TALEdit* field;
     const char* typed;
     const char* message;
   } cases[] = {
+      {f.shopNameEdit, "快樂😀", "「😀」不能儲存."},
+      {f.shopNameEdit, "快樂快樂快樂快樂快樂快樂快樂快樂快", "商店名稱最多 16 個中文字或 32 個英文字母."},
+      {f.shopNameEdit, "Happy Garden Fast Food Restaurant", "商店名稱最多 16 個中文字或 32 個英文字母."},
       {f.soID, "12a", "銷售編號錯誤."},
       {f.poID, "2147483648", "採購編號必須在 -2,147,483,647 至 2,147,483,647 之間."},
       {f.queueNo, "1000", "輪侯編號必須在 1 至 999 之間."},
@@ -218,11 +225,13 @@ TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBe
   for (const Case& c : cases) {
     const QString kept = c.field->text();
     c.field->setText(c.typed);
+    f.pages->setCurrentIndex(2);
     ui.expectMessage(c.message);
     f.NoActionExecute();  // Esc
     EXPECT_EQ(f.modalResult(), 0) << c.typed;
     EXPECT_TRUE(f.isVisible()) << c.typed;
     EXPECT_EQ(c.field->text(), c.typed);
+    EXPECT_TRUE(f.pages->currentWidget()->isAncestorOf(c.field)) << c.typed;  // its page in front
     ui.expectMessage(c.message);
     f.close();  // the close box
     EXPECT_TRUE(f.isVisible()) << c.typed;
@@ -230,6 +239,62 @@ TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBe
   }
   f.NoActionExecute();
   EXPECT_EQ(f.modalResult(), qb::mrCancel);
+}
+
+// The owner names the shop in the settings: the name bar shows it at once, and after the next
+// start the name bar and the first title line of a printed list show it.
+TEST_F(MainFormTest, TheShopNameSetInTheSettingsTitlesTheNameBarAndThePrintoutsAfterAReopen) {
+  addEmployee(1, "1234", 32767);
+  session.commit();
+  {
+    TMainForm main(ctx);
+    ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
+      EXPECT_EQ(f.shopNameEdit->text(), "");  // a new database has none
+      f.shopNameEdit->setText("  快樂快餐店 ");
+      f.NoActionExecute();  // Esc
+    });
+    main.systemActionExecute();
+    EXPECT_EQ(main.regName->text(), "快樂快餐店");
+    EXPECT_EQ(shopName, "快樂快餐店");  // what every report prints from now on
+  }
+  EXPECT_EQ(committed().shopName(), "\xA7\xD6\xBC\xD6\xA7\xD6\xC0\x5C\xA9\xB1");
+  closeDatabase();
+  shopName.clear();
+
+  const QString pdf = QString::fromStdString(dir.file("employees.pdf"));
+  ui.expectModal<TMainForm>(qb::mrCancel, [](TMainForm& main) {
+    EXPECT_EQ(main.regName->text(), "快樂快餐店");
+    main.employeeActionExecute();
+  });
+  ui.expectModal<TEmployeeListForm>(qb::mrCancel, [](TEmployeeListForm& list) { list.printActionExecute(); });
+  ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& preview) {
+    preview.printToFile(pdf);
+    preview.printButtonClick();
+  });
+  TLoginForm login(ctx);
+  login.barcode->setText("1234");
+  login.loginActionExecute();
+  const std::vector<qbtest::PdfWord> words = qbtest::pdfWords(pdf);
+  ASSERT_GE(words.size(), 2u);
+  EXPECT_EQ(words[0].text, "快樂快餐店");
+  EXPECT_EQ(words[1].text, "員工列表");
+}
+
+// A name that cannot be stored leaves everything as it was: no "?" in the name, no setting.
+TEST_F(MainFormTest, ARefusedShopNameStoresNothing) {
+  TMainForm main(ctx);
+  const QString shown = main.regName->text();
+  ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
+    f.shopNameEdit->setText("快樂😀");
+    f.soID->setText("6");
+  });
+  ui.expectMessage("「😀」不能儲存.");
+  main.systemActionExecute();
+  DatabaseRecords& stored = committed();
+  EXPECT_EQ(stored.shopName(), "");
+  EXPECT_EQ(stored.setting().soID, 202430001);
+  EXPECT_EQ(main.regName->text(), shown);
+  EXPECT_EQ(shopName, "");
 }
 
 // After the sale numbered 2147483647 the checkout leaves that number as the next one, and after
@@ -349,7 +414,7 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   RecordId later = add(HistoryKind::SaleOrders, at(2023, 6, 1));
   session.commit();
   TSettingForm f(ctx);
-  f.load(records.setting());
+  f.load(records.setting(), QString());
   EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "10"}));
   f.grid->selectCell(0, 2);
 

@@ -87,4 +87,36 @@ TEST(SettingValues, QueueAndPrintCountInRange) {
   }
 }
 
+// Typed names as code page 950 bytes: a Chinese character is two of them.
+TEST(SettingValues, TheShopNameIsTrimmedAndKeptTo32Bytes) {
+  const std::string sixteen = "\xA7\xD6\xBC\xD6\xA7\xD6\xC0\x5C\xA9\xB1\xA7\xD6\xBC\xD6\xA7\xD6\xC0\x5C\xA9\xB1"
+                              "\xA7\xD6\xBC\xD6\xA7\xD6\xC0\x5C\xA9\xB1\xA7\xD6";  // 快樂快餐店 three times, 快
+  ASSERT_EQ(sixteen.size(), 32u);
+  const char* tooLong = "商店名稱最多 16 個中文字或 32 個英文字母.";
+  struct Case {
+    std::string typed, stored;
+    const char* refusal;
+  } cases[] = {
+      {"", "", ""},
+      {"   ", "", ""},
+      {"\xA7\xD6\xC0\x5C", "\xA7\xD6\xC0\x5C", ""},  // 快店: a trail byte that reads as "\\"
+      {" \tShop \xA7\xD6 ", "Shop \xA7\xD6", ""},
+      {sixteen, sixteen, ""},
+      {"  " + sixteen + "  ", sixteen, ""},
+      {std::string(32, 'W'), std::string(32, 'W'), ""},
+      {sixteen + "A", "", tooLong},
+      {std::string(33, 'W'), "", tooLong},
+      {"A" + sixteen.substr(0, 30) + "\xA7\xD6", "", tooLong},  // 33 bytes ending in a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const CheckedShopName name = checkShopName(c.typed);
+    EXPECT_EQ(name.refusal, c.refusal);
+    EXPECT_EQ(name.ok(), *c.refusal == '\0');
+    if (name.ok()) {
+      EXPECT_EQ(name.bytes, c.stored);
+    }
+  }
+}
+
 }  // namespace
