@@ -22,20 +22,15 @@ Digits digitsOf(NumberKind kind) {
     case NumberKind::Amount: return {7, -1};
     case NumberKind::Quantity: return {7, 2};
     case NumberKind::Balance: return {12, -1};
-    case NumberKind::Whole:
-    case NumberKind::NextNumber: return {10, 0};  // limited by wholeLimit, not by digits
+    case NumberKind::Whole: return {10, 0};  // limited by the int4 range, not by digits
   }
   return {7, 2};
 }
 
-bool isWhole(NumberKind kind) { return kind == NumberKind::Whole || kind == NumberKind::NextNumber; }
+bool isWhole(NumberKind kind) { return kind == NumberKind::Whole; }
 
-// The largest whole number of the kind: the int4 range, one less for a next number, whose
-// successor must still be an int4.
-std::int64_t wholeLimit(NumberKind kind) {
-  const std::int64_t int4Max = std::numeric_limits<std::int32_t>::max();
-  return kind == NumberKind::NextNumber ? int4Max - 1 : int4Max;
-}
+// The largest whole number: the int4 range.
+constexpr std::int64_t kWholeLimit = std::numeric_limits<std::int32_t>::max();
 
 int shownDecimals(NumberKind kind, int decimals) {
   int d = digitsOf(kind).decimals;
@@ -106,12 +101,12 @@ TypedNumber readTypedNumber(std::string_view text, NumberKind kind, Separators s
 }
 
 bool withinNumberLimit(double value, NumberKind kind, int decimals) {
-  if (isWhole(kind)) return std::fabs(value) <= static_cast<double>(wholeLimit(kind));
+  if (isWhole(kind)) return std::fabs(value) <= static_cast<double>(kWholeLimit);
   return std::fabs(value) < firstRefused(kind, shownDecimals(kind, decimals));
 }
 
 std::string numberLimitText(NumberKind kind, int decimals) {
-  if (isWhole(kind)) return groupThousands(std::to_string(wholeLimit(kind)));
+  if (isWhole(kind)) return groupThousands(std::to_string(kWholeLimit));
   const int d = shownDecimals(kind, decimals);
   const std::string t = formatNumber(std::pow(10.0, digitsOf(kind).whole - d) - std::pow(10.0, -d), d);
   const std::size_t point = std::min(t.find('.'), t.size());

@@ -15,32 +15,33 @@
 //   Quantity    real4: ordered, received, sold, package,        7       2               99,999.99
 //               corrected, opening and minimum stock
 //   Balance     real8: a customer's spending                    12      the amounts'    9,999,999,999.99 (2)
-//   Whole       int4: employee and expense numbers; the queue   -       0               2,147,483,647
-//               number and the print count (their own narrower
-//               ranges are checked after this)
-//   NextNumber  int4: the next sale and purchase numbers        -       0               2,147,483,646
+//   Whole       int4: employee and expense numbers; the next    -       0               2,147,483,647
+//               sale and purchase numbers; the queue number and
+//               the print count (their own narrower ranges are
+//               checked after this)
 //
 // Why: a 4-byte real holds 7 significant decimal digits: every number of 7 digits at the shown
 // decimals reads back as typed (99,999.99 is held within 0.004), while 123,456.78 would not. A
 // real8 holds 15, and a balance grows by every sale, so a typed one keeps three digits of room.
-// A whole number takes its field's whole range; a next number leaves room for the one after it,
-// which is still an int4. No shop types more: a sale of 99,999.99 or a stock of 99,999 units of
-// one product is far beyond a counter's day.
+// A whole number takes its field's whole range. So do the next sale and purchase numbers, since
+// a checkout or a stored purchase order may leave 2,147,483,647 there (the number after order
+// 2,147,483,646; the last sale number, which then stays): the settings take back whatever those
+// store. No shop types more: a sale of 99,999.99 or a stock of 99,999 units of one product is
+// far beyond a counter's day.
 // The same limits hold below zero; whether a field takes negative numbers is its editor's rule.
 //
 // Reading: blanks around the number are ignored. Amount, Quantity and Balance are decimal numbers
 // ("." the decimal point, an exponent allowed); a field that takes thousands separators
 // (Separators::Thousands) takes commas only where the program writes them, between groups of
 // three digits before the point ("1,234.5"; "1,5" is no number rather than 15), others take none.
-// Whole and NextNumber take an optional sign and decimal digits only. A blank text is no number
-// here.
+// Whole takes an optional sign and decimal digits only. A blank text is no number here.
 
 #include <string>
 #include <string_view>
 
 namespace qb {
 
-enum class NumberKind { Amount, Quantity, Balance, Whole, NextNumber };
+enum class NumberKind { Amount, Quantity, Balance, Whole };
 enum class Separators { None, Thousands };
 
 // A typed text read as a number of one kind.

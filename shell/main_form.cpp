@@ -203,18 +203,20 @@ void TMainForm::employeeActionExecute() {
 
 void TMainForm::systemActionExecute() {
   TSettingForm form(ctx_, this);
-  form.load(ctx_.records.setting());
+  const std::string storedName = ctx_.records.shopName();
+  form.load(ctx_.records.setting(), qb::fromCp950(storedName));
   form.showModal();
-  // Stored whatever way the window was closed; it closes only with numbers that may be stored
-  // (checked again here: nothing is stored otherwise).
-  if (const std::optional<QString> refusal = form.numbersRefusal()) {
-    showMessageBox(*refusal, this);
-    return;
-  }
-  SettingValues v = form.values(parseSettingNumbers(form.typedNumbers()));
+  // Stored whatever way the window was closed; it closes only once its values may be stored
+  // (asked again here: nothing is stored otherwise).
+  if (!form.mayStore()) return;
+  const SettingValues v = form.values();
+  const std::string name = form.shopNameBytes();
   ctx_.records.storeSetting(v);
+  if (name != storedName) ctx_.records.storeShopName(name);
   priceDecimals = v.dec_len;
   ctx_.commit();
+  shopName = qb::fromCp950(name);
+  regName->setText(shopName);
 }
 
 void TMainForm::exitActionExecute() { close(); }

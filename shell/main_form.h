@@ -4,7 +4,8 @@
 // 800 x 600 sale screen, Ctrl+T, by bit 1 like the sale screen) and hands over the three rights
 // words, from which every list window opened here gets its insert, update and delete rights.
 // The window commits after the product, package, option and settings windows close and before a
-// sale screen shows. Closing it runs the backup on leaving.
+// sale screen shows. The settings window also names the shop: the name bar and every report and
+// printout after it show the new name. Closing it runs the backup on leaving.
 //
 // Windows of other subsystems open through openWorkWindow (shell/services.h).
 

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/language.h"
 #include "platform/modal_result.h"
@@ -63,6 +64,9 @@ TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
   // 進銷
   auto* trade = new QWidget;
   auto* tv = new QVBoxLayout(trade);
+  shopNameEdit = new TALEdit(trade);
+  tv->addWidget(labelled("商店名稱:", shopNameEdit, trade));
+  tv->addSpacing(8);
   tv->addWidget(new QLabel("在這裡設定採購和銷售的開始編號:", trade));
   poID = new TALEdit(trade);
   soID = new TALEdit(trade);
@@ -202,7 +206,9 @@ TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
   if (owner) move(owner->geometry().center() - rect().center());
 }
 
-void TSettingForm::load(const SettingValues& v) {
+void TSettingForm::load(const SettingValues& v, const QString& shop) {
+  loaded_ = v;
+  shopNameEdit->setText(shop);
   cashier_port->setItemIndex(v.cashier_port);
   display_port->setItemIndex(v.display_port);
   poID->setText(QString::number(v.poID));
@@ -222,7 +228,26 @@ TypedSettingNumbers TSettingForm::typedNumbers() const {
           printCount->text().toStdString()};
 }
 
-std::optional<QString> TSettingForm::numbersRefusal() {
+void TSettingForm::showWrong(TALEdit* field) {
+  for (QWidget* w = field->parentWidget(); w != nullptr && w != this; w = w->parentWidget())
+    if (pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
+  field->selectAll();
+  field->setFocus();
+}
+
+bool TSettingForm::mayStore() {
+  // In the window's order: the shop name, then the numbers.
+  const QString typedName = shopNameEdit->text();
+  if (!storableOrSay({typedName}, this)) {
+    showWrong(shopNameEdit);
+    return false;
+  }
+  if (const CheckedShopName name = checkShopName(qb::toCp950(typedName)); !name.ok()) {
+    showWrong(shopNameEdit);
+    showMessageBox(QString::fromStdString(name.refusal), this);
+    return false;
+  }
+
   const TypedSettingNumbers typed = typedNumbers();
   TALEdit* wrong = nullptr;
   std::string message;
@@ -235,25 +260,21 @@ std::optional<QString> TSettingForm::numbersRefusal() {
     wrong = n.queueNo < 1 || n.queueNo > kMaxQueueNo ? queueNo : printCount;
     message = *range;
   } else {
-    return std::nullopt;
+    return true;
   }
-  for (QWidget* w = wrong->parentWidget(); w != nullptr && w != this; w = w->parentWidget())
-    if (pages->indexOf(w) >= 0) pages->setCurrentWidget(w);
-  wrong->selectAll();
-  wrong->setFocus();
-  return QString::fromStdString(message);
+  showWrong(wrong);
+  showMessageBox(QString::fromStdString(message), this);
+  return false;
 }
 
 void TSettingForm::done(int r) {
-  if (const std::optional<QString> refusal = numbersRefusal()) {
-    showMessageBox(*refusal, this);
-    return;
-  }
+  if (!mayStore()) return;
   qb::Form::done(r);
 }
 
-SettingValues TSettingForm::values(const SettingNumbers& n) const {
-  SettingValues v;
+SettingValues TSettingForm::values() const {
+  const SettingNumbers n = parseSettingNumbers(typedNumbers());
+  SettingValues v = loaded_;
   v.cashier_port = cashier_port->itemIndex();
   v.display_port = display_port->itemIndex();
   v.poID = n.poID;
@@ -268,6 +289,8 @@ SettingValues TSettingForm::values(const SettingNumbers& n) const {
   v.priceDisplay = priceDisplay->currentIndex();
   return v;
 }
+
+std::string TSettingForm::shopNameBytes() const { return checkShopName(qb::toCp950(shopNameEdit->text())).bytes; }
 
 history::QDayRange TSettingForm::range() const { return {fromDate->date(), toDate->date()}; }
 

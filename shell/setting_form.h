@@ -1,8 +1,9 @@
 #pragma once
-// TSettingForm ("系統設定"): the program settings of the single Setting record on five pages, the
-// device tests, and the database maintenance: the history clean-up of a date range and the backup
-// window. The main window loads the values (load), shows the window and stores them back
-// (values) whatever way it was closed.
+// TSettingForm ("系統設定"): the shop's name and the program settings of the single Setting record
+// on five pages, the device tests, and the database maintenance: the history clean-up of a date
+// range and the backup window. The main window loads the values and the shop's name (load), shows
+// the window and stores them back (values, shopNameBytes) whatever way it was closed; the window
+// closes only once they may be stored (mayStore).
 //
 // History clean-up: the grid counts, per kind of record, those outside ("剩餘") and inside ("清除")
 // the range; "執行清除" removes the records of the selected kind inside the range after a question.
@@ -15,7 +16,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "controls/al_edit.h"
@@ -47,14 +48,19 @@ class TSettingForm : public qb::Form {
  public:
   TSettingForm(ShellContext& ctx, QWidget* owner = nullptr);
 
-  void load(const SettingValues& v);
+  // The values and the shop's name to show; the values the window does not show (the product
+  // captions) are stored back as they were loaded.
+  void load(const SettingValues& v, const QString& shop);
   // The texts of the four number fields.
   TypedSettingNumbers typedNumbers() const;
-  // The message refusing the four numbers (settingNumberFault, then settingRangeError) after
-  // putting the focus on the first wrong one; nothing when they may be stored.
-  std::optional<QString> numbersRefusal();
-  // The window's values with the already checked numbers.
-  SettingValues values(const SettingNumbers& numbers) const;
+  // Whether the shop's name and the four numbers may be stored, in the window's order: a name
+  // with a character that cannot be stored (storableOrSay) or longer than kMaxShopNameBytes, then
+  // settingNumberFault and settingRangeError. When not, says why and puts the focus on the first
+  // wrong field, on its page.
+  bool mayStore();
+  // The window's values and the shop's name as stored bytes, once mayStore() said yes.
+  SettingValues values() const;
+  std::string shopNameBytes() const;
 
   history::QDayRange range() const;
   void countHistory();
@@ -70,6 +76,7 @@ class TSettingForm : public qb::Form {
 
   QTabWidget* pages;
   // 進銷
+  TALEdit* shopNameEdit;
   TALEdit* poID;
   TALEdit* soID;
   QCheckBox* inPO;
@@ -98,14 +105,16 @@ class TSettingForm : public qb::Form {
   QPushButton* helpButton;
   QPushButton* NoButton;
 
-  // The window is stored however it closes: it closes only with numbers that may be stored;
-  // otherwise it says why and stays open with what was typed.
+  // The window is stored however it closes: it closes only with a shop name and numbers that may
+  // be stored (mayStore); otherwise it says why and stays open with what was typed.
   void done(int r) override;
 
  private:
+  void showWrong(TALEdit* field);
   // False when the clean-up stopped without removing anything.
   bool removeSales(const history::StampRange& range);
 
   ShellContext& ctx_;
+  SettingValues loaded_;
   std::vector<history::HistoryLine> lines_;  // the clean-up grid's data rows, as counted
 };

@@ -4,7 +4,8 @@
 // `mainDatabase` is the one database object of the process (read-write, initial size 1 MiB,
 // extension quantum 4 MiB, 65536 object index entries, one thread); the start-up opens it.
 // `currentEmployee` (the logged-in employee; null while none, and after that employee is deleted)
-// and `shopName` (the title of the main window and of every report) are set by the login window.
+// and `shopName` (the title of the main window and of every report) are set by the login window;
+// the settings window sets `shopName` anew when it stores another name.
 // `priceDecimals` lives with the number formatting (shell/number_format.h).
 //
 // ShellContext ties the windows to the database session (open, refusal, root path) and to the

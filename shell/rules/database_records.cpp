@@ -108,6 +108,8 @@ void removeLines(vexalDatabase& db, const T& lines) {
 
 std::string DatabaseRecords::shopName() { return readShopData(db_).shopName; }
 
+void DatabaseRecords::storeShopName(const std::string& name) { ::storeShopName(db_, name); }
+
 int DatabaseRecords::dataLevel() { return readShopData(db_).dataLevel; }
 
 void DatabaseRecords::setDataLevel(int level) { storeDataLevel(db_, level); }

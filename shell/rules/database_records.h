@@ -18,6 +18,7 @@ class DatabaseRecords : public ShellRecords {
   explicit DatabaseRecords(vexalDatabase& db) : db_(db) {}
 
   std::string shopName() override;
+  void storeShopName(const std::string& name) override;
   int dataLevel() override;
   void setDataLevel(int level) override;
   void upgradeStep(int step, int year) override;

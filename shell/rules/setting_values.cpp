@@ -1,5 +1,6 @@
 #include "shell/rules/setting_values.h"
 
+#include "common/trimmed.h"
 #include "common/typed_number.h"
 #include "model/first_start_settings.h"
 #include "model/setting.h"
@@ -55,9 +56,9 @@ struct TypedField {
 };
 constexpr TypedField kTypedFields[] = {
     {SettingField::PoID, &TypedSettingNumbers::poID, &SettingNumbers::poID,
-     {qb::NumberKind::NextNumber, "採購編號", ""}},
+     {qb::NumberKind::Whole, "採購編號", ""}},
     {SettingField::SoID, &TypedSettingNumbers::soID, &SettingNumbers::soID,
-     {qb::NumberKind::NextNumber, "銷售編號", ""}},
+     {qb::NumberKind::Whole, "銷售編號", ""}},
     {SettingField::QueueNo, &TypedSettingNumbers::queueNo, &SettingNumbers::queueNo,
      {qb::NumberKind::Whole, "輪侯編號", ""}},
     {SettingField::PrintCount, &TypedSettingNumbers::printCount, &SettingNumbers::printCount,
@@ -86,4 +87,12 @@ std::optional<std::string> settingRangeError(const SettingNumbers& n) {
   if (n.printCount < 1 || n.printCount > kMaxPrintCount)
     return "列印張數必須在 1 至 " + std::to_string(kMaxPrintCount) + " 之間.";
   return std::nullopt;
+}
+
+CheckedShopName checkShopName(std::string_view typed) {
+  CheckedShopName name{qb::trimmed(typed), {}};
+  if (name.bytes.size() > kMaxShopNameBytes)
+    name.refusal = "商店名稱最多 " + std::to_string(kMaxShopNameBytes / 2) + " 個中文字或 " +
+                   std::to_string(kMaxShopNameBytes) + " 個英文字母.";
+  return name;
 }

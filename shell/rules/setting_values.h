@@ -6,8 +6,10 @@
 // wraps from 999 back to 1) must lie in 1..999 and `printCount` (copies of each receipt run, one stored byte) in
 // 1..127. A value outside its range is refused with its message and nothing is stored.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct SettingValues {
   int cashier_port = 0;
@@ -48,11 +50,11 @@ struct SettingNumbers {
 struct TypedSettingNumbers {
   std::string poID, soID, queueNo, printCount;
 };
-// The first of the four texts that is no whole number within its limit (common/typed_number.h:
-// the next purchase and sale numbers up to 2,147,483,646, so that the number after them still
-// fits; the queue number and the print count within int4 here, their own ranges checked by
-// settingRangeError), in the window's order, with the message saying why; nothing when all four
-// are such numbers.
+// The first of the four texts that is no whole number within int4 (common/typed_number.h: the
+// next purchase and sale numbers take the whole range, up to 2,147,483,647 that a checkout or a
+// stored purchase order may leave there; the queue number and the print count have their own
+// ranges, checked by settingRangeError), in the window's order, with the message saying why;
+// nothing when all four are such numbers.
 enum class SettingField { PoID, SoID, QueueNo, PrintCount };
 struct SettingNumberFault {
   SettingField field;
@@ -64,3 +66,18 @@ SettingNumbers parseSettingNumbers(const TypedSettingNumbers& typed);
 
 // The message refusing the values (UTF-8), or nothing when they may be stored.
 std::optional<std::string> settingRangeError(const SettingNumbers& n);
+
+// The shop's name (the title of the main window, of every report and printout, and of the sales
+// summary), kept as code page 950 bytes in the one ShopRecord. The settings window stores the
+// typed name without the blanks at both ends; an empty name is kept as well (a new database has
+// none). The record holds a text of any length; a name is kept to kMaxShopNameBytes bytes so
+// that it stays on one line where it shows: the main window's name bar on an 800 pixel wide
+// screen, and the sales summary's title on an 80 mm receipt roll (16 Chinese characters).
+inline constexpr std::size_t kMaxShopNameBytes = 32;
+struct CheckedShopName {
+  std::string bytes;    // what is stored
+  std::string refusal;  // UTF-8; empty when the name may be stored
+  bool ok() const { return refusal.empty(); }
+};
+// `typed`: the typed name as code page 950 bytes.
+CheckedShopName checkShopName(std::string_view typed);

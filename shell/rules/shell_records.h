@@ -61,6 +61,7 @@ class ShellRecords {
 
   // ---- start-up
   virtual std::string shopName() = 0;
+  virtual void storeShopName(const std::string& name) = 0;  // as the settings window sets it
   virtual int dataLevel() = 0;
   virtual void setDataLevel(int level) = 0;
   // The work of one data-upgrade step (shell/data_upgrade.h); `year` is the current local year.

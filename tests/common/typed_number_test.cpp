@@ -76,10 +76,8 @@ TEST_F(TypedNumbers, ReadingAndLimitsByKind) {
       {"-2147483647", NumberKind::Whole, 2, Fault::None, -2147483647},
       {"2147483648", NumberKind::Whole, 2, Fault::TooLarge, 2147483648.0},
       {"99999999999999999999", NumberKind::Whole, 2, Fault::TooLarge, 1e20},
-      // next numbers (int4): room for the number after them
-      {"2147483646", NumberKind::NextNumber, 2, Fault::None, 2147483646},
-      {"2147483647", NumberKind::NextNumber, 2, Fault::TooLarge, 2147483647},
-      {"1.5", NumberKind::NextNumber, 2, Fault::NotANumber, 0},
+      {"-2147483648", NumberKind::Whole, 2, Fault::TooLarge, -2147483648.0},
+      {"1.5", NumberKind::Whole, 2, Fault::NotANumber, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -151,7 +149,6 @@ TEST_F(TypedNumbers, TheAmountLimitFollowsPriceDecimals) {
   EXPECT_EQ(qb::numberLimitText(NumberKind::Quantity), "99,999.99");   // quantities keep two
   EXPECT_EQ(qb::numberLimitText(NumberKind::Balance), "999,999,999,999");
   EXPECT_EQ(qb::numberLimitText(NumberKind::Whole), "2,147,483,647");
-  EXPECT_EQ(qb::numberLimitText(NumberKind::NextNumber), "2,147,483,646");
 }
 
 TEST_F(TypedNumbers, RefusalsSayWhy) {

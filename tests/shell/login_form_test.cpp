@@ -37,6 +37,7 @@ TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWi
     for (QAction* a : main.actions) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_EQ(main.statusPanel->text(), "可按 [F1] 鍵查看說明");
     EXPECT_EQ(main.windowTitle(), "快餐管理系統");
+    EXPECT_EQ(main.regName->text(), "");  // no shop name until the settings give one
     // The upgrade is committed before the main window shows.
     EXPECT_EQ(committed().dataLevel(), 13);
   });
@@ -48,6 +49,7 @@ TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWi
   EXPECT_EQ(calls, QStringList{"dailyBackup"});
   DatabaseRecords& s = committed();
   EXPECT_EQ(s.dataLevel(), 13);
+  EXPECT_EQ(s.shopName(), "");
   EXPECT_EQ(s.setting().soID, 202430001);  // the seam's clock says 2024
   EXPECT_EQ(s.setting().poID, 202410001);
   EXPECT_GT(vexalCursor<Config>().selectAll(), 0);

@@ -9,7 +9,11 @@
 #include <QTest>
 
 #include "platform/modal_result.h"
+#include "pdf_tools.h"
+#include "shell/employee_list_form.h"
+#include "shell/login_form.h"
 #include "shell/number_format.h"
+#include "shell/print_preview_form.h"
 #include "shell/setting_form.h"
 #include "engine286/insert_record.h"
 #include "model/cash.h"
@@ -139,7 +143,11 @@ TEST_F(MainFormTest, F10MeansTheOptionsAndSaleRecordsNeedAProduct) {
 }
 
 TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) {
-  changeSetting([](SettingValues& v) { v.dec_len = 1; });
+  changeSetting([](SettingValues& v) {
+    v.dec_len = 1;
+    v.productID = "\xB3\x66\xB8\xB9";  // 貨號, as the product editor renames the caption
+    v.productUnit = "Unit";
+  });
   TMainForm main(ctx);
   EXPECT_EQ(priceDecimals, 1);
   ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
@@ -176,6 +184,9 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
   EXPECT_EQ(v.dec_len, 2);
   EXPECT_EQ(v.priceDisplay, 0);
   EXPECT_EQ(priceDecimals, 2);
+  // The captions the window does not show stay as they were.
+  EXPECT_EQ(v.productID, "\xB3\x66\xB8\xB9");
+  EXPECT_EQ(v.productUnit, "Unit");
 
   // Out of range or no whole number: refused with the message, nothing stored.
   const QString texts[][2] = {{"0", "1"}, {"1000", "1"}, {"1", "0"}, {"1", "128"}};
@@ -195,27 +206,32 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
   EXPECT_EQ(records.setting().soID, 6);
 }
 
-TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBeStored) {
+TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNameAndNumbersMayBeStored) {
   TSettingForm f(ctx);
-  f.load(records.setting());
+  f.load(records.setting(), QString());
   f.show();
   struct Case {
     TALEdit* field;
     const char* typed;
     const char* message;
   } cases[] = {
+      {f.shopNameEdit, "快樂😀", "「😀」不能儲存."},
+      {f.shopNameEdit, "快樂快樂快樂快樂快樂快樂快樂快樂快", "商店名稱最多 16 個中文字或 32 個英文字母."},
+      {f.shopNameEdit, "Happy Garden Fast Food Restaurant", "商店名稱最多 16 個中文字或 32 個英文字母."},
       {f.soID, "12a", "銷售編號錯誤."},
-      {f.poID, "2147483647", "採購編號必須在 -2,147,483,646 至 2,147,483,646 之間."},
+      {f.poID, "2147483648", "採購編號必須在 -2,147,483,647 至 2,147,483,647 之間."},
       {f.queueNo, "1000", "輪侯編號必須在 1 至 999 之間."},
   };
   for (const Case& c : cases) {
     const QString kept = c.field->text();
     c.field->setText(c.typed);
+    f.pages->setCurrentIndex(2);
     ui.expectMessage(c.message);
     f.NoActionExecute();  // Esc
     EXPECT_EQ(f.modalResult(), 0) << c.typed;
     EXPECT_TRUE(f.isVisible()) << c.typed;
     EXPECT_EQ(c.field->text(), c.typed);
+    EXPECT_TRUE(f.pages->currentWidget()->isAncestorOf(c.field)) << c.typed;  // its page in front
     ui.expectMessage(c.message);
     f.close();  // the close box
     EXPECT_TRUE(f.isVisible()) << c.typed;
@@ -223,6 +239,90 @@ TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNumbersMayBe
   }
   f.NoActionExecute();
   EXPECT_EQ(f.modalResult(), qb::mrCancel);
+}
+
+// The owner names the shop in the settings: the name bar shows it at once, and after the next
+// start the name bar and the first title line of a printed list show it.
+TEST_F(MainFormTest, TheShopNameSetInTheSettingsTitlesTheNameBarAndThePrintoutsAfterAReopen) {
+  addEmployee(1, "1234", 32767);
+  session.commit();
+  {
+    TMainForm main(ctx);
+    ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
+      EXPECT_EQ(f.shopNameEdit->text(), "");  // a new database has none
+      f.shopNameEdit->setText("  快樂快餐店 ");
+      f.NoActionExecute();  // Esc
+    });
+    main.systemActionExecute();
+    EXPECT_EQ(main.regName->text(), "快樂快餐店");
+    EXPECT_EQ(shopName, "快樂快餐店");  // what every report prints from now on
+  }
+  EXPECT_EQ(committed().shopName(), "\xA7\xD6\xBC\xD6\xA7\xD6\xC0\x5C\xA9\xB1");
+  closeDatabase();
+  shopName.clear();
+
+  const QString pdf = QString::fromStdString(dir.file("employees.pdf"));
+  ui.expectModal<TMainForm>(qb::mrCancel, [](TMainForm& main) {
+    EXPECT_EQ(main.regName->text(), "快樂快餐店");
+    main.employeeActionExecute();
+  });
+  ui.expectModal<TEmployeeListForm>(qb::mrCancel, [](TEmployeeListForm& list) { list.printActionExecute(); });
+  ui.expectModal<TPrintPreviewForm>(qb::mrCancel, [&](TPrintPreviewForm& preview) {
+    preview.printToFile(pdf);
+    preview.printButtonClick();
+  });
+  TLoginForm login(ctx);
+  login.barcode->setText("1234");
+  login.loginActionExecute();
+  const std::vector<qbtest::PdfWord> words = qbtest::pdfWords(pdf);
+  ASSERT_GE(words.size(), 2u);
+  EXPECT_EQ(words[0].text, "快樂快餐店");
+  EXPECT_EQ(words[1].text, "員工列表");
+}
+
+// A name that cannot be stored leaves everything as it was: no "?" in the name, no setting.
+TEST_F(MainFormTest, ARefusedShopNameStoresNothing) {
+  TMainForm main(ctx);
+  const QString shown = main.regName->text();
+  ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
+    f.shopNameEdit->setText("快樂😀");
+    f.soID->setText("6");
+  });
+  ui.expectMessage("「😀」不能儲存.");
+  main.systemActionExecute();
+  DatabaseRecords& stored = committed();
+  EXPECT_EQ(stored.shopName(), "");
+  EXPECT_EQ(stored.setting().soID, 202430001);
+  EXPECT_EQ(main.regName->text(), shown);
+  EXPECT_EQ(shopName, "");
+}
+
+// After the sale numbered 2147483647 the checkout leaves that number as the next one, and after
+// purchase order 2147483646 the next purchase number is 2147483647: the window takes them back.
+TEST_F(MainFormTest, SettingsCloseWithoutAWordOnTheLargestNextNumbersAndKeepThem) {
+  changeSetting([](SettingValues& v) {
+    v.soID = 2147483647;
+    v.poID = 2147483647;
+  });
+  session.commit();
+  TMainForm main(ctx);
+  for (const bool closeBox : {false, true}) {
+    ui.expectModal<TSettingForm>(qb::mrCancel, [&](TSettingForm& f) {
+      EXPECT_EQ(f.soID->text(), "2147483647");
+      EXPECT_EQ(f.poID->text(), "2147483647");
+      f.show();
+      if (closeBox)
+        f.close();
+      else
+        f.NoActionExecute();  // Esc
+      EXPECT_FALSE(f.isVisible());
+      EXPECT_EQ(f.modalResult(), qb::mrCancel);
+    });
+    main.systemActionExecute();  // the script fails on any message
+    const SettingValues v = committed().setting();
+    EXPECT_EQ(v.soID, 2147483647);
+    EXPECT_EQ(v.poID, 2147483647);
+  }
 }
 
 TEST_F(MainFormTest, DeviceTestButtonsGoThroughTheDeviceOutput) {
@@ -314,7 +414,7 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   RecordId later = add(HistoryKind::SaleOrders, at(2023, 6, 1));
   session.commit();
   TSettingForm f(ctx);
-  f.load(records.setting());
+  f.load(records.setting(), QString());
   EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "10"}));
   f.grid->selectCell(0, 2);
 

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "shell/rules/password_hash.h"
-#include "shell/rules/setting_values.h"
 #include "temp_dir.h"
 
 namespace {
@@ -216,43 +215,6 @@ TEST_F(PasswordHash, LoginFindsTheFirstEmployeeOfThePasswordAmongTaggedAndOldHas
   }
   EXPECT_TRUE(employees::passwordTaken(all, "3333", 1));
   EXPECT_FALSE(employees::passwordTaken(all, "1111", 1));
-}
-
-TEST(SettingValues, NumbersAreWholeNumbersWithinTheLimit) {
-  const TypedSettingNumbers good{" 10001", "+30001", "1 ", "-2"};
-  EXPECT_FALSE(settingNumberFault(good));
-  EXPECT_EQ(parseSettingNumbers(good).soID, 30001);
-  EXPECT_EQ(parseSettingNumbers(good).printCount, -2);
-  for (const char* bad : {"x", "1.5", "", "1 2", "+-1"}) {
-    const auto fault = settingNumberFault({"1", "2", bad, "1"});
-    ASSERT_TRUE(fault) << bad;
-    EXPECT_EQ(fault->field, SettingField::QueueNo) << bad;
-    EXPECT_EQ(fault->message, "輪侯編號錯誤.") << bad;
-  }
-  // The first wrong field in the window's order; a next number that would not fit an int4.
-  const auto fault = settingNumberFault({"1", "2147483647", "x", "1"});
-  ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->field, SettingField::SoID);
-  EXPECT_EQ(fault->message, "銷售編號必須在 -2,147,483,646 至 2,147,483,646 之間.");
-  EXPECT_FALSE(settingNumberFault({"2147483646", "2147483646", "1", "1"}));
-}
-
-TEST(SettingValues, QueueAndPrintCountInRange) {
-  struct Case {
-    int queueNo, printCount;
-    const char* refusal;
-  } cases[] = {{1, 1, ""},
-               {999, 127, ""},
-               {0, 1, "輪侯編號必須在 1 至 999 之間."},
-               {1000, 1, "輪侯編號必須在 1 至 999 之間."},
-               {-5, 1, "輪侯編號必須在 1 至 999 之間."},
-               {1, 0, "列印張數必須在 1 至 127 之間."},
-               {1, 128, "列印張數必須在 1 至 127 之間."},
-               {1, -1, "列印張數必須在 1 至 127 之間."}};
-  for (const Case& c : cases) {
-    SettingNumbers n{1, 2, c.queueNo, c.printCount};
-    EXPECT_EQ(settingRangeError(n).value_or(""), c.refusal) << c.queueNo << " " << c.printCount;
-  }
 }
 
 TEST(LoginRules, RemovedAndMissingLoginRightAreRefused) {
