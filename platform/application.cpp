@@ -9,6 +9,7 @@
 #include "platform/popup_escape.h"
 #include "platform/rollback_hook.h"
 #include "platform/seam.h"
+#include "platform/wheel_focus.h"
 
 namespace qb {
 namespace {
@@ -22,6 +23,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installFontSubstitutions();
   installTraditionalChinese(*this);
   keepEscapeForPopups(*this);
+  keepWheelForFocusedControls(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
