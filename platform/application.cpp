@@ -5,6 +5,7 @@
 
 #include "platform/cp950.h"
 #include "platform/fonts.h"
+#include "platform/held_keys.h"
 #include "platform/language.h"
 #include "platform/popup_escape.h"
 #include "platform/rollback_hook.h"
@@ -24,6 +25,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installTraditionalChinese(*this);
   keepEscapeForPopups(*this);
   keepWheelForFocusedControls(*this);
+  ignoreHeldWindowKeys(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
