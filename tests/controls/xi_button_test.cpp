@@ -185,22 +185,24 @@ TEST(XiButton, HeldKeysDoNotClick) {
               {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
               {"Esc", Qt::Key_Escape, {}},
               {"accelerator", Qt::Key_Y, Qt::AltModifier}};
-  for (const auto& k : keys) {
-    SCOPED_TRACE(k.name);
-    FormWithButton form;
-    form.button->setCancel(true);
-    QSignalSpy clicks(form.button, &TXiButton::clicked);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.button->setFocus();
-    qbtest::holdKey(k.key, k.modifiers);
-    EXPECT_EQ(clicks.count(), 0);
-    EXPECT_TRUE(form.isVisible());
-    qbtest::pressKey(k.key, k.modifiers);
-    EXPECT_EQ(clicks.count(), 1);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.modalResult(), qb::mrOk);
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(k.name) + " held as " + qbtest::heldAsName(how));
+      FormWithButton form;
+      form.button->setCancel(true);
+      QSignalSpy clicks(form.button, &TXiButton::clicked);
+      form.show();
+      form.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      form.button->setFocus();
+      qbtest::holdKey(k.key, k.modifiers, how);
+      EXPECT_EQ(clicks.count(), 0);
+      EXPECT_TRUE(form.isVisible());
+      qbtest::pressKey(k.key, k.modifiers);
+      EXPECT_EQ(clicks.count(), 1);
+      EXPECT_FALSE(form.isVisible());
+      EXPECT_EQ(form.modalResult(), qb::mrOk);
+    }
   }
 }
 

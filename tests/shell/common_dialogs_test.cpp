@@ -315,22 +315,24 @@ TEST(CommonDialogs, HeldEscAndReturnLeaveEveryDialogOpenUntilAFreshPress) {
   qbtest::qtApp();
   KeyDrivenSeam seam;
   qb::SeamScope scope(seam);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bool openAfterEsc = false, openAfterReturn = false, closedByPress = false;
-    seam.drive = [&](QDialog& w) {
-      qbtest::holdKey(Qt::Key_Escape);
-      openAfterEsc = w.isVisible();
-      qbtest::holdKey(Qt::Key_Return);
-      openAfterReturn = w.isVisible();
-      if (!openAfterEsc || !openAfterReturn) return;
-      qbtest::pressKey(Qt::Key_Return);
-      closedByPress = !w.isVisible();
-    };
-    EXPECT_TRUE(c.ask()) << "not confirmed by the fresh Return";
-    EXPECT_TRUE(openAfterEsc) << "a held Esc closed it";
-    EXPECT_TRUE(openAfterReturn) << "a held Return closed it";
-    EXPECT_TRUE(closedByPress);
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", keys held as " + qbtest::heldAsName(how));
+      bool openAfterEsc = false, openAfterReturn = false, closedByPress = false;
+      seam.drive = [&](QDialog& w) {
+        qbtest::holdKey(Qt::Key_Escape, {}, how);
+        openAfterEsc = w.isVisible();
+        qbtest::holdKey(Qt::Key_Return, {}, how);
+        openAfterReturn = w.isVisible();
+        if (!openAfterEsc || !openAfterReturn) return;
+        qbtest::pressKey(Qt::Key_Return);
+        closedByPress = !w.isVisible();
+      };
+      EXPECT_TRUE(c.ask()) << "not confirmed by the fresh Return";
+      EXPECT_TRUE(openAfterEsc) << "a held Esc closed it";
+      EXPECT_TRUE(openAfterReturn) << "a held Return closed it";
+      EXPECT_TRUE(closedByPress);
+    }
   }
 }
 

@@ -388,14 +388,16 @@ TEST_F(MainFormTest, AHeldKeyOpensNoWindow) {
   main.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
   main.buttons[rights::quickSaleAction]->setFocus();
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_F2}) {
-    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
-    sales = 0;
-    qbtest::holdKey(key);
-    EXPECT_EQ(sales, 0);
-    qbtest::pressKey(key);
-    qbtest::holdKey(key);
-    EXPECT_EQ(sales, 1);
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_F2}) {
+      SCOPED_TRACE(QKeySequence(key).toString().toStdString() + " held as " + qbtest::heldAsName(how));
+      sales = 0;
+      qbtest::holdKey(key, {}, how);
+      EXPECT_EQ(sales, 0);
+      qbtest::pressKey(key);
+      qbtest::holdKey(key, {}, how);
+      EXPECT_EQ(sales, 1);
+    }
   }
   main.hide();
 }
