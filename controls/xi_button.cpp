@@ -161,6 +161,7 @@ void TXiButton::setCancel(bool on) {
   cancel_ = on;
   if (on && !cancelKey_) {
     cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    cancelKey_->setAutoRepeat(false);
     connect(cancelKey_, &QShortcut::activated, this, [this] {
       if (isEnabled() && isVisible() && focusPolicy() != Qt::NoFocus) click();
     });
@@ -207,6 +208,7 @@ void TXiButton::updateMnemonic() {
   if (!mnemonic_) {
     mnemonic_ = new QShortcut(this);
     mnemonic_->setContext(Qt::WindowShortcut);
+    mnemonic_->setAutoRepeat(false);
     connect(mnemonic_, &QShortcut::activated, this, [this] {
       if (isEnabled()) click();
     });
@@ -348,7 +350,7 @@ void TXiButton::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {  // with or without Shift
-    click();
+    if (!event->isAutoRepeat()) click();
     return;
   }
   QWidget::keyPressEvent(event);

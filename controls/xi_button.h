@@ -8,9 +8,11 @@
 // pressed and disabled sets, then the focus rectangle. Writing any colour turns the scheme into
 // csCustom; writing a built-in scheme fills all 25 colours (and the gradient flag).
 //
-// Clicking (mouse released inside, Enter, Space released, the caption's accelerator) first sets
-// the owning qb::Form's modal result to modalResult() (0 included, which closes nothing), then
-// triggers the bound action, if any, and emits clicked().
+// Clicking (mouse released inside, Enter, Space released, the caption's accelerator, Esc on a
+// cancel button) first sets the owning qb::Form's modal result to modalResult() (0 included, which
+// closes nothing), then triggers the bound action, if any, and emits clicked(). Keys click only
+// when pressed afresh: a held key's auto-repeat clicks nothing, so a key that was down when the
+// window appeared never clicks.
 
 #include <QAction>
 #include <QColor>

@@ -5,10 +5,12 @@
 
 #include "platform/cp950.h"
 #include "platform/fonts.h"
+#include "platform/held_keys.h"
 #include "platform/language.h"
 #include "platform/popup_escape.h"
 #include "platform/rollback_hook.h"
 #include "platform/seam.h"
+#include "platform/wheel_focus.h"
 
 namespace qb {
 namespace {
@@ -22,6 +24,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installFontSubstitutions();
   installTraditionalChinese(*this);
   keepEscapeForPopups(*this);
+  keepWheelForFocusedControls(*this);
+  ignoreHeldWindowKeys(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -63,6 +63,7 @@ int Form::showModal() {
 QAction* Form::addKeyAction(const QString& caption, const QKeySequence& key, std::function<void()> handler) {
   auto* action = new QAction(caption, this);
   if (!key.isEmpty()) action->setShortcut(key);
+  action->setAutoRepeat(false);  // a key held down runs the action once, when it goes down
   action->setShortcutContext(Qt::WindowShortcut);
   connect(action, &QAction::triggered, this, [handler = std::move(handler)] {
     if (handler) handler();

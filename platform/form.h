@@ -6,7 +6,9 @@
 //   closeResult() (qb::mrCancel unless the window sets another).
 // - Enter is not turned into a default-button click; windows decide what Enter does.
 // - showModal() goes through qb::seam().runModal, so a test scripts what the window answers.
-// - addKeyAction() makes an action with a caption and a key that works anywhere in the window.
+// - addKeyAction() makes an action with a caption and a key that works anywhere in the window. Only
+//   a fresh press runs it: a held key's auto-repeat does not (platform/held_keys.h), so a key
+//   that was down when the window appeared never runs one.
 // - The window fits the screen with the frame the window manager draws around it (fitInto()).
 
 #include <QDialog>
@@ -32,7 +34,8 @@ class Form : public QDialog {
   // Shows the window modally through the seam and gives its modal result.
   int showModal();
 
-  // An action of the window, triggered by `key` while the window is active.
+  // An action of the window, triggered by a press (not the auto-repeat) of `key` while the window
+  // is active.
   QAction* addKeyAction(const QString& caption, const QKeySequence& key, std::function<void()> handler);
 
   // Centres the window on the screen (or on its owner's screen).

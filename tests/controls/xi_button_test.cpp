@@ -8,6 +8,7 @@
 #include "platform/form.h"
 #include "platform/modal_result.h"
 #include "qt_app.h"
+#include "window_keys.h"
 
 namespace {
 
@@ -170,6 +171,39 @@ TEST(XiButton, ClicksByMouseKeysAndAcceleratorSetTheModalResult) {
   form.show();
   QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
   EXPECT_EQ(clicks.count(), 5);
+}
+
+// A held key clicks no button: not its Enter, its Esc as the window's cancel button, nor its
+// caption's accelerator. A fresh press does.
+TEST(XiButton, HeldKeysDoNotClick) {
+  qbtest::qtApp();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"Return", Qt::Key_Return, {}},
+              {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+              {"Esc", Qt::Key_Escape, {}},
+              {"accelerator", Qt::Key_Y, Qt::AltModifier}};
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(k.name) + " held as " + qbtest::heldAsName(how));
+      FormWithButton form;
+      form.button->setCancel(true);
+      QSignalSpy clicks(form.button, &TXiButton::clicked);
+      form.show();
+      form.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      form.button->setFocus();
+      qbtest::holdKey(k.key, k.modifiers, how);
+      EXPECT_EQ(clicks.count(), 0);
+      EXPECT_TRUE(form.isVisible());
+      qbtest::pressKey(k.key, k.modifiers);
+      EXPECT_EQ(clicks.count(), 1);
+      EXPECT_FALSE(form.isVisible());
+      EXPECT_EQ(form.modalResult(), qb::mrOk);
+    }
+  }
 }
 
 TEST(XiButton, HotTrackingUnderTheMouse) {

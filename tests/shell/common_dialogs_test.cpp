@@ -19,6 +19,7 @@
 #include "shell/warning_form.h"
 #include "shell/yes_no_form.h"
 #include "temp_dir.h"
+#include "window_keys.h"
 
 namespace {
 
@@ -290,6 +291,49 @@ TEST(CommonDialogs, KeypadAndFolderThroughTheSeam) {
   folder = "unchanged";
   EXPECT_FALSE(qb::seam().chooseFolder(folder, nullptr));
   EXPECT_EQ(folder, "unchanged");
+}
+
+// A key held down as a dialog appears (Esc or Return on the window below, or on the first
+// program when the second one says so) reaches it only as auto-repeated presses: they leave it
+// open, so that the user sees it and answers with a press of their own.
+TEST(CommonDialogs, HeldEscAndReturnLeaveEveryDialogOpenUntilAFreshPress) {
+  struct Case {
+    const char* name;
+    std::function<bool()> ask;  // true when the dialog was confirmed
+  };
+  QString text;
+  const Case cases[] = {
+      {"question", [] { return askYesNo("刪除這個貨品?", nullptr, true); }},
+      {"message", [] {
+         showMessageBox("資料庫不能同時開啟.");
+         return true;
+       }},
+      {"warning", [] { return showWarning("確認清除?", nullptr, true); }},
+      {"text input", [&] { return askText("數量", text = "10"); }},
+      {"keypad", [&] { return qb::seam().keypad(text = "10", nullptr); }},
+  };
+  qbtest::qtApp();
+  KeyDrivenSeam seam;
+  qb::SeamScope scope(seam);
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", keys held as " + qbtest::heldAsName(how));
+      bool openAfterEsc = false, openAfterReturn = false, closedByPress = false;
+      seam.drive = [&](QDialog& w) {
+        qbtest::holdKey(Qt::Key_Escape, {}, how);
+        openAfterEsc = w.isVisible();
+        qbtest::holdKey(Qt::Key_Return, {}, how);
+        openAfterReturn = w.isVisible();
+        if (!openAfterEsc || !openAfterReturn) return;
+        qbtest::pressKey(Qt::Key_Return);
+        closedByPress = !w.isVisible();
+      };
+      EXPECT_TRUE(c.ask()) << "not confirmed by the fresh Return";
+      EXPECT_TRUE(openAfterEsc) << "a held Esc closed it";
+      EXPECT_TRUE(openAfterReturn) << "a held Return closed it";
+      EXPECT_TRUE(closedByPress);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTest>
 
+#include "controls/xi_button.h"
 #include "platform/modal_result.h"
 #include "pdf_tools.h"
 #include "shell/employee_list_form.h"
@@ -23,6 +24,7 @@
 #include "model/sale_order.h"
 #include "model/stock.h"
 #include "shell_fixture.h"
+#include "window_keys.h"
 
 namespace {
 
@@ -473,6 +475,30 @@ TEST_F(MainFormTest, KeysReachTheFirstActionCarryingThemEvenWhenDisabled) {
   QTest::keyClick(&main, Qt::Key_F11);
   EXPECT_EQ(options, 1);
   EXPECT_EQ(reports, 1);
+  main.hide();
+}
+
+// Return held on the sale button, or F2 held, opens the sale screen once, when pressed, not again
+// and again while the key stays down (nor on coming back to the main window with it down).
+TEST_F(MainFormTest, AHeldKeyOpensNoWindow) {
+  TMainForm main(ctx);
+  int sales = 0;
+  registerWorkWindow(WorkWindow::SaleScreen, [&](const WorkWindowRequest&, QWidget*) { return ++sales, qb::mrCancel; });
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  main.buttons[rights::quickSaleAction]->setFocus();
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_F2}) {
+      SCOPED_TRACE(QKeySequence(key).toString().toStdString() + " held as " + qbtest::heldAsName(how));
+      sales = 0;
+      qbtest::holdKey(key, {}, how);
+      EXPECT_EQ(sales, 0);
+      qbtest::pressKey(key);
+      qbtest::holdKey(key, {}, how);
+      EXPECT_EQ(sales, 1);
+    }
+  }
   main.hide();
 }
 

@@ -1,0 +1,117 @@
+// A held key never runs a window's key action, clicks a button or closes a dialog: only a fresh
+// press does. Keys go the way the window system sends them (window_keys.h), shortcuts included,
+// and a held key comes both as Qt marks it and as X11 repeats it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "platform/form.h"
+#include "qt_app.h"
+#include "window_keys.h"
+
+namespace {
+
+void showActive(QWidget& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// A window like the main one: key actions on F-keys, a letter, Ctrl+E and Esc, and the focus on
+// a push button (which a dialog clicks on Enter). Each counts what it did.
+struct MainLike {
+  qb::Form form;
+  QPushButton* button;
+  int acted = 0;
+  MainLike() {
+    form.resize(400, 300);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_Y),
+                                    QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::Key_Escape)})
+      form.addKeyAction(key.toString(), key, [this] { ++acted; });
+    button = new QPushButton(QStringLiteral("銷售貨品"), &form);
+    QObject::connect(button, &QPushButton::clicked, &form, [this] { ++acted; });
+    form.setFirstFocus(button);
+  }
+};
+
+TEST(HeldKeys, WindowKeyActionsAndButtonsActOnlyOnAFreshPress) {
+  qbtest::qtApp();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"F2", Qt::Key_F2, {}},         {"Y", Qt::Key_Y, {}},          {"Ctrl+E", Qt::Key_E, Qt::ControlModifier},
+              {"Esc", Qt::Key_Escape, {}},    {"Return", Qt::Key_Return, {}}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(k.name) + " held as " + qbtest::heldAsName(how));
+      MainLike w;
+      showActive(w.form);
+      ASSERT_EQ(QApplication::focusWidget(), w.button);
+      qbtest::holdKey(k.key, k.modifiers, how);
+      EXPECT_EQ(w.acted, 0) << "a held key acted";
+      EXPECT_TRUE(w.form.isVisible());
+      qbtest::pressKey(k.key, k.modifiers);
+      EXPECT_EQ(w.acted, 1) << "a fresh press did not act";
+    }
+  }
+}
+
+// Qt's own message box (the exception box) stays until a fresh press.
+TEST(HeldKeys, LeaveQtsMessageBoxOpen) {
+  qbtest::qtApp();
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    for (Qt::Key fresh : {Qt::Key_Return, Qt::Key_Escape}) {
+      SCOPED_TRACE(qbtest::heldAsName(how));
+      QMessageBox box(QMessageBox::Critical, QStringLiteral("錯誤"), QStringLiteral("發生錯誤."));
+      showActive(box);
+      qbtest::holdKey(Qt::Key_Escape, {}, how);
+      EXPECT_TRUE(box.isVisible()) << "a held Esc closed the box";
+      qbtest::holdKey(Qt::Key_Return, {}, how);
+      EXPECT_TRUE(box.isVisible()) << "a held Return closed the box";
+      qbtest::pressKey(fresh);
+      EXPECT_FALSE(box.isVisible()) << "a fresh press left the box open";
+    }
+  }
+}
+
+// What a held key is for stays: typing, line breaks in a text of several lines, moving in a list.
+TEST(HeldKeys, StillRepeatForTypingLineBreaksAndArrows) {
+  qbtest::qtApp();
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    SCOPED_TRACE(qbtest::heldAsName(how));
+    qb::Form form;
+    auto* column = new QVBoxLayout(&form);
+    auto* line = new QLineEdit(&form);
+    auto* memo = new QPlainTextEdit(&form);
+    auto* list = new QListWidget(&form);
+    for (int n = 0; n < 10; ++n) list->addItem(QString::number(n));
+    column->addWidget(line);
+    column->addWidget(memo);
+    column->addWidget(list);
+    showActive(form);
+
+    line->setFocus();
+    qbtest::holdKey(Qt::Key_A, {}, how);
+    EXPECT_EQ(line->text(), "aaa");
+    memo->setFocus();
+    qbtest::holdKey(Qt::Key_Return, {}, how);
+    EXPECT_EQ(memo->toPlainText(), "\n\n\n");
+    list->setFocus();
+    list->setCurrentRow(0);
+    qbtest::holdKey(Qt::Key_Down, {}, how);
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_TRUE(form.isVisible());
+  }
+}
+
+}  // namespace
