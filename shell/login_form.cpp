@@ -158,7 +158,9 @@ void TLoginForm::completeLogin(const EmployeeData& e) {
   show();
 }
 
-void TLoginForm::Button1Click(QPushButton* digit) { barcode->setText(barcode->text() + digit->text()); }
+// A keypad digit goes in as the typed digit would: over the selection (the refused password is
+// left selected) or at the cursor.
+void TLoginForm::Button1Click(QPushButton* digit) { barcode->insert(digit->text()); }
 
 void TLoginForm::clearClick() { barcode->setText(QString()); }
 
