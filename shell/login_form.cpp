@@ -131,6 +131,9 @@ void TLoginForm::loginActionExecute() {
   } else {
     completeLogin(*found);
   }
+  // The password box takes the focus back from the 登入 button, its text selected, so that the
+  // next key, typed or tapped, replaces a refused password.
+  barcode->setFocus();
   barcode->selectAll();
 }
 

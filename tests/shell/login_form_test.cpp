@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -243,20 +244,26 @@ TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
   EXPECT_EQ(calls, (QStringList{"dailyBackup", "exitBackup"})) << "leaving the main window backs up";
 }
 
-// A cashier who logs in by touch alone: after a refusal the password stands selected, and the next
-// keypad digit replaces it as a typed key would; with nothing selected a digit goes in at the cursor.
+// A cashier who logs in by touch alone: after a refusal the password box has the focus back from
+// the 登入 button, its text selected (a line edit without the focus does not keep a selection on
+// an X11 desktop), and the next keypad digit replaces it as a typed key would; with nothing
+// selected a digit goes in at the cursor.
 TEST_F(LoginTest, AfterARefusalTheKeypadDigitsReplaceTheSelectedPassword) {
   upgradeDone();
   const RecordId oid = addEmployee(1, "1234", 32767);
   closeDatabase();
   TLoginForm login(ctx);
   login.show();
+  login.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
   const auto tap = [&](const char* digits) {
     for (const char* d = digits; *d != 0; ++d) QTest::mouseClick(login.digits[*d - '0'], Qt::LeftButton);
   };
   tap("9999");
   ui.expectMessage("找不到員工登入密碼.");
   QTest::mouseClick(login.YesButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(login.barcode->hasFocus());
   ASSERT_EQ(login.barcode->selectedText(), "9999");
   tap("1234");
   EXPECT_EQ(login.barcode->text(), "1234");
