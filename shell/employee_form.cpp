@@ -57,8 +57,9 @@ TEmployeeForm::TEmployeeForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner
   setWindowTitle("員工表格");
   resize(800, 600);
   auto* outer = new QVBoxLayout(this);
-  // Rows a little closer than the style's own, so that the whole form, every right in view, fits
-  // the room a window manager leaves on an 800 x 600 screen.
+  // Rows a little closer than the style's own, 身分證 and 聯絡電話 side by side and 用戶權限 as the
+  // label of the rights lists, so that the whole form, every right in view, fits the room a window
+  // manager leaves on an 800 x 600 screen, also in the taller font of a Chinese locale.
   outer->setSpacing(4);
   auto* fields = new QGridLayout;
   fields->setVerticalSpacing(4);
@@ -71,23 +72,31 @@ TEmployeeForm::TEmployeeForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner
   address = new QPlainTextEdit(this);
   remark = new QPlainTextEdit(this);
   removed = new QCheckBox("己刪除", this);
-  const std::pair<const char*, QWidget*> rows[] = {{"員工編號:", id},       {"登入密碼:", barcode},
-                                                   {"員工姓名:", name},     {"身分證:", hkid},
-                                                   {"聯絡電話:", telephone}, {"地址:", address},
-                                                   {"備註:", remark}};
-  int r = 0;
-  for (auto& [label, w] : rows) {
-    fields->addWidget(new QLabel(label, this), r, 0);
-    fields->addWidget(w, r, 1);
-    ++r;
-  }
-  fields->addWidget(removed, r, 1);
+  // Columns: a label, a field, the label of a second field on the same row, that field.
+  const auto label = [this, fields](const char* text, int row, int col) {
+    fields->addWidget(new QLabel(text, this), row, col);
+  };
+  label("員工編號:", 0, 0);
+  fields->addWidget(id, 0, 1, 1, 3);
+  label("登入密碼:", 1, 0);
+  fields->addWidget(barcode, 1, 1, 1, 3);
+  label("員工姓名:", 2, 0);
+  fields->addWidget(name, 2, 1, 1, 3);
+  label("身分證:", 3, 0);
+  fields->addWidget(hkid, 3, 1);
+  label("聯絡電話:", 3, 2);
+  fields->addWidget(telephone, 3, 3);
+  label("地址:", 4, 0);
+  fields->addWidget(address, 4, 1, 1, 3);
+  label("備註:", 5, 0);
+  fields->addWidget(remark, 5, 1, 1, 3);
+  fields->addWidget(removed, 6, 1, 1, 3);
+  fields->setColumnStretch(1, 1);
+  fields->setColumnStretch(3, 1);
   // Three lines for each memo; the rights lists below take the rest of the height.
   for (QPlainTextEdit* memo : {address, remark})
     memo->setFixedHeight(3 * memo->fontMetrics().lineSpacing() + 2 * memo->frameWidth() +
                          static_cast<int>(2 * memo->document()->documentMargin()));
-  outer->addLayout(fields);
-  outer->addWidget(new QLabel("用戶權限:", this));
   auto* lists = new QGridLayout;
   permission = checkList(permissionItems(), this);
   addPermission = checkList(addDeleteItems(), this);
@@ -96,14 +105,18 @@ TEmployeeForm::TEmployeeForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner
   const std::pair<const char*, QListWidget*> cols[] = {
       {"使用", permission}, {"加入", addPermission}, {"更新", updatePermission}, {"刪除/注銷", deletePermission}};
   int c = 0;
-  for (auto& [label, list] : cols) {
+  for (auto& [title, list] : cols) {
     // Every right in view, none behind a scroll bar.
     list->setMinimumHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth());
-    lists->addWidget(new QLabel(label, this), 0, c);
+    lists->addWidget(new QLabel(title, this), 0, c);
     lists->addWidget(list, 1, c);
+    lists->setColumnStretch(c, 1);
     ++c;
   }
-  outer->addLayout(lists, 1);
+  fields->addWidget(new QLabel("用戶權限:", this), 7, 0, Qt::AlignTop);
+  fields->addLayout(lists, 7, 1, 1, 3);
+  fields->setRowStretch(7, 1);
+  outer->addLayout(fields, 1);
 
   auto* bottom = new QHBoxLayout;
   uSave = new QPushButton("儲存 F4", this);

@@ -131,6 +131,9 @@ void TLoginForm::loginActionExecute() {
   } else {
     completeLogin(*found);
   }
+  // The password box takes the focus back from the 登入 button, its text selected, so that the
+  // next key, typed or tapped, replaces a refused password.
+  barcode->setFocus();
   barcode->selectAll();
 }
 
@@ -158,7 +161,9 @@ void TLoginForm::completeLogin(const EmployeeData& e) {
   show();
 }
 
-void TLoginForm::Button1Click(QPushButton* digit) { barcode->setText(barcode->text() + digit->text()); }
+// A keypad digit goes in as the typed digit would: over the selection (the refused password is
+// left selected) or at the cursor.
+void TLoginForm::Button1Click(QPushButton* digit) { barcode->insert(digit->text()); }
 
 void TLoginForm::clearClick() { barcode->setText(QString()); }
 

@@ -79,8 +79,11 @@ TCashForm::TCashForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx_(
 }
 
 bool TCashForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease && (watched == amount || watched == remark))
-    amountClick(static_cast<TALEdit*>(watched));
+  // A click in 金額 or 備註 opens the keypad for that field.
+  if (watched == amount || watched == remark) {
+    auto* field = static_cast<TALEdit*>(watched);
+    if (reports::window::endsClickIn(*field, *event)) amountClick(field);
+  }
   return qb::Form::eventFilter(watched, event);
 }
 

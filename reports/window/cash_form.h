@@ -30,7 +30,8 @@ class TCashForm : public qb::Form {
   void saveActionExecute();
   void cancelActionExecute();
   void helpActionExecute();
-  // The keypad for the amount or the remark field.
+  // The keypad for the amount or the remark field; a click in either field opens it for that
+  // field, and what it gives back goes into that field alone.
   void amountClick(TALEdit* field);
 
   TALEdit* employee_id;

@@ -111,9 +111,13 @@ bool TExpenseForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::MouseButtonRelease && (watched == cost || watched == name)) {
-    costClick(static_cast<TALEdit*>(watched));
-    return false;
+  // A click in 支出 or 備註 opens the keypad for that field.
+  if (watched == cost || watched == name) {
+    auto* field = static_cast<TALEdit*>(watched);
+    if (reports::window::endsClickIn(*field, *event)) {
+      costClick(field);
+      return false;
+    }
   }
   return qb::Form::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "reports/window/ledger_parts.h"
 
 #include <QBoxLayout>
+#include <QMouseEvent>
 
 #include "shell/kit/action_button.h"
 #include "shell/services.h"
@@ -21,6 +22,12 @@ EditorButtons addEditorButtons(QBoxLayout* outer, QWidget* parent, QAction* help
   row->addWidget(b.cancel);
   outer->addLayout(row);
   return b;
+}
+
+bool endsClickIn(const QWidget& field, const QEvent& event) {
+  if (event.type() != QEvent::MouseButtonRelease) return false;
+  const auto& release = static_cast<const QMouseEvent&>(event);
+  return release.button() == Qt::LeftButton && field.rect().contains(release.position().toPoint());
 }
 
 }  // namespace reports::window

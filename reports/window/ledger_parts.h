@@ -1,5 +1,6 @@
 #pragma once
-// What the expense and cash-book windows share: the drawer kick and the editors' bottom buttons.
+// What the expense and cash-book windows share: the drawer kick, the editors' bottom buttons and
+// the click that opens a field's keypad.
 
 #include <QPushButton>
 
@@ -7,6 +8,7 @@
 
 class QAction;
 class QBoxLayout;
+class QEvent;
 
 namespace reports::window {
 
@@ -21,5 +23,10 @@ struct EditorButtons {
   QPushButton* cancel;
 };
 EditorButtons addEditorButtons(QBoxLayout* outer, QWidget* parent, QAction* help, QAction* save, QAction* cancel);
+
+// True for the event that ends a click in `field`: the left button let go inside it. The release
+// of a press always comes to the field pressed, also when the finger is lifted elsewhere (on the
+// field below, say); that is a click on neither.
+bool endsClickIn(const QWidget& field, const QEvent& event);
 
 }  // namespace reports::window

@@ -79,7 +79,7 @@ void TPeriodReportForm::finishLayout() { outer_->addWidget(grid, 1); }
 void TPeriodReportForm::showReportTable(qb::GridTable t, int lastText) {
   table = std::move(t);
   lastTextColumn = lastText;
-  showTable(*grid, table);
+  reports::window::showNewReport(*grid, table);
   grid->viewport()->update();
 }
 

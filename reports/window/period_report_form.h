@@ -64,7 +64,7 @@ class TPeriodReportForm : public qb::Form {
   void addPanel(QWidget* panel);
   // Adds the grid below everything else.
   void finishLayout();
-  // Shows `t` with its last text column.
+  // Shows `t` with its last text column, from its top (showNewReport).
   void showReportTable(qb::GridTable t, int lastText);
 
   QWidget* top;

@@ -212,7 +212,7 @@ void TReportForm::showReport(reports::Report r) {
   setWindowTitle(QString::fromStdString(r.caption));
   table = std::move(r.table);
   lastTextColumn = r.lastTextColumn;
-  showTable(*grid, table);
+  reports::window::showNewReport(*grid, table);
   grid->viewport()->update();
   if (!r.message.empty()) showMessageBox(QString::fromStdString(r.message), this);
   if (r.commit) ctx_.commit();

@@ -102,7 +102,8 @@ class TReportForm : public qb::Form {
 
  private:
   reports::ReportInput input() const;
-  // Shows a built report: code, caption, grid, message; commits when the report read.
+  // Shows a built report: code, caption, grid (from its top, showNewReport), message; commits
+  // when the report read.
   void showReport(reports::Report r);
   void drawCell(QPainter& p, int col, int row, const QRect& rect, int state);
   void openReportWindow(WorkWindow kind);

@@ -4,9 +4,11 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "controls/xi_button.h"
 #include "platform/fonts.h"
+#include "shell/table_grid.h"
 
 namespace reports::window {
 
@@ -41,6 +43,15 @@ void drawReportCell(const qb::StringGrid& grid, QPainter& p, int col, int row, c
     p.drawText(rect.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignVCenter, text);
   else
     p.drawText(rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void showNewReport(qb::StringGrid& grid, const qb::GridTable& table) {
+  const bool rowChosen = grid.row() >= 0;
+  grid.setSelection({});
+  showTable(grid, table);
+  grid.verticalScrollBar()->setValue(0);
+  grid.horizontalScrollBar()->setValue(0);
+  if (rowChosen && table.dataRowCount() > 0) grid.selectCell(0, table.titleRows());
 }
 
 TXiButton* actionButton(QWidget* parent, QBoxLayout* line, QAction* action, const char* name) {

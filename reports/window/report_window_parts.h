@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+#include "common/grid_table.h"
 #include "platform/string_grid.h"
 
 class QAction;
@@ -27,6 +28,11 @@ qb::StringGrid* reportGrid(QWidget* parent, std::function<int()> lastTextColumn)
 // right-aligned 1 pixel from the right edge, the others 1 pixel from the left, centred
 // vertically.
 void drawReportCell(const qb::StringGrid& grid, QPainter& p, int col, int row, const QRect& rect, int lastTextColumn);
+
+// Shows a report just built in `grid` (shell/table_grid.h's showTable), from its first row and
+// column whatever the last report was scrolled to. A row chosen in the last report gives way to
+// the first data row of this one (no row chosen stays so), so that the current row is in view.
+void showNewReport(qb::StringGrid& grid, const qb::GridTable& table);
 
 // A button showing `action`, added to `line`.
 TXiButton* actionButton(QWidget* parent, QBoxLayout* line, QAction* action, const char* name);

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include "controls/xi_button.h"
 #include "platform/modal_result.h"
@@ -242,6 +244,42 @@ TEST_F(LoginTest, ALoginEnablesExactlyTheMatchingActionsAndListRights) {
   EXPECT_TRUE(login.barcode->text().isEmpty());
   EXPECT_EQ(currentEmployee.getOid(), oid) << "kept after the main window closed";
   EXPECT_EQ(calls, (QStringList{"dailyBackup", "exitBackup"})) << "leaving the main window backs up";
+}
+
+// A cashier who logs in by touch alone: after a refusal the password box has the focus back from
+// the 登入 button, its text selected (a line edit without the focus does not keep a selection on
+// an X11 desktop), and the next keypad digit replaces it as a typed key would; with nothing
+// selected a digit goes in at the cursor.
+TEST_F(LoginTest, AfterARefusalTheKeypadDigitsReplaceTheSelectedPassword) {
+  upgradeDone();
+  const RecordId oid = addEmployee(1, "1234", 32767);
+  closeDatabase();
+  TLoginForm login(ctx);
+  login.show();
+  login.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+  const auto tap = [&](const char* digits) {
+    for (const char* d = digits; *d != 0; ++d) QTest::mouseClick(login.digits[*d - '0'], Qt::LeftButton);
+  };
+  tap("9999");
+  ui.expectMessage("找不到員工登入密碼.");
+  QTest::mouseClick(login.YesButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(login.barcode->hasFocus());
+  ASSERT_EQ(login.barcode->selectedText(), "9999");
+  tap("1234");
+  EXPECT_EQ(login.barcode->text(), "1234");
+  ui.expectModal<TMainForm>(qb::mrCancel);
+  QTest::mouseClick(login.YesButton, Qt::LeftButton);
+  EXPECT_EQ(currentEmployee.getOid(), oid);
+
+  login.barcode->setText("124");
+  login.barcode->setCursorPosition(2);
+  tap("3");
+  EXPECT_EQ(login.barcode->text(), "1234");
+  EXPECT_EQ(login.barcode->cursorPosition(), 3);
+  QTest::mouseClick(login.clear, Qt::LeftButton);
+  EXPECT_EQ(login.barcode->text(), "");
 }
 
 TEST_F(LoginTest, KeypadSummaryHelpAndTheClosingQuestion) {

@@ -124,6 +124,40 @@ TEST_F(CashWindows, DialogRefusesZeroAndAmountsThatAreNoStoredNumberSayingWhy) {
   EXPECT_EQ(f.amount->text(), "250");
 }
 
+// A click in 金額 or 備註 opens the keypad with that field's text, and what the keypad gives back goes
+// into that field alone. A touch pressed on one field and lifted on the other is a click on
+// neither, although its release comes to the field it was pressed in.
+TEST_F(CashWindows, TheKeypadOfAClickedFieldStartsFromItAndAnswersIntoItAlone) {
+  TCashForm f(ctx);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  struct Case {
+    const char* what;
+    TALEdit* pressed;
+    TALEdit* lifted;
+    TALEdit* answered;  // the field whose keypad opens, none for nullptr
+  } cases[] = {
+      {"a tap on 備註", f.remark, f.remark, f.remark},
+      {"a tap on 金額", f.amount, f.amount, f.amount},
+      {"pressed on 金額, lifted on 備註", f.amount, f.remark, nullptr},
+      {"pressed on 備註, lifted on 金額", f.remark, f.amount, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.amount->setText("500");
+    f.remark->setText("零錢");
+    const qsizetype asked = ui.transcript().size();
+    if (c.answered != nullptr) ui.expectKeypad(QStringLiteral("3開舖"));
+    touch(f, c.pressed, c.lifted);
+    if (c.answered != nullptr) {
+      ASSERT_EQ(ui.transcript().size(), asked + 1);
+      EXPECT_EQ(ui.transcript().last(), "keypad: " + QString(c.answered == f.remark ? "零錢" : "500"));
+    }
+    EXPECT_EQ(f.amount->text(), c.answered == f.amount ? "3開舖" : "500");
+    EXPECT_EQ(f.remark->text(), c.answered == f.remark ? "3開舖" : "零錢");
+  }
+}
+
 TEST_F(CashWindows, ResetNeedsTheUpdateRightListsItsEntryAndDoesNotKick) {
   registerReportWindows(ctx);
   addConfig(720);

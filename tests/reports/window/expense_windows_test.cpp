@@ -124,6 +124,23 @@ TEST_F(ExpenseWindows, EditorProposesTheNextNumberAndDrawerExpensesMoveTheCashWi
   EXPECT_EQ(expenseCount(), 3);
 }
 
+// As in the cash-book editor: the keypad opens for the field clicked and answers into it alone; a
+// touch pressed on 支出 and lifted on 備註 opens none.
+TEST_F(ExpenseWindows, TheKeypadOfAClickedFieldAnswersIntoItAlone) {
+  TExpenseForm f(ctx);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.cost->setText("500");
+  touch(f, f.cost, f.name);
+  EXPECT_EQ(f.cost->text(), "500");
+  EXPECT_EQ(f.name->text(), "");
+  ui.expectKeypad(QStringLiteral("開舖零錢"));
+  touch(f, f.name, f.name);
+  EXPECT_EQ(ui.transcript().last(), "keypad: ");
+  EXPECT_EQ(f.name->text(), "開舖零錢");
+  EXPECT_EQ(f.cost->text(), "500");
+}
+
 TEST_F(ExpenseWindows, RefusedValuesShowTheirMessageAndTheEditorAgainStoringNothing) {
   addConfig(100);
   const auto food = addExpenseCategory("Food");

@@ -1,8 +1,11 @@
 #pragma once
 // The expense and cash-book windows on the window test's database, opened with a first start's
-// settings (cash drawer on port 3), and the cash drawer's kicks counted by a recorder.
+// settings (cash drawer on port 3), the cash drawer's kicks counted by a recorder, and touches.
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWindow>
 
 #include <vector>
 
@@ -32,6 +35,15 @@ class LedgerWindowTest : public WindowTest {
   }
 
   static double cash() { return reports::drawerCash(); }
+
+  // A touch on a shown window as the platform brings it: pressed on the centre of `pressed`,
+  // lifted on the centre of `lifted` (the release goes to the pressed control, as a real one does).
+  static void touch(QWidget& window, const QWidget* pressed, const QWidget* lifted) {
+    QWindow* handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QTest::mousePress(handle, Qt::LeftButton, {}, pressed->mapTo(&window, pressed->rect().center()));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, lifted->mapTo(&window, lifted->rect().center()));
+  }
 
   std::vector<int> kicks;  // the port of every drawer kick
 };

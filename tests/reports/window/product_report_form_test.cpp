@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include "catalogue/window/catalogue_windows.h"
@@ -116,6 +118,28 @@ TEST_F(ProductReportWindow, OpensFromTheProductEditorAndShowsSortsPrintsAndExpor
   ASSERT_EQ(sheet.size(), 7);
   EXPECT_EQ(sheet[0], "日期|銷售編號|客戶|成本|單價|數量|金額|利潤");
   EXPECT_EQ(sheet[6], "|||總數|5|8|92.5|28.5");
+}
+
+// The product report window shows its four reports in one grid: each opens at its top.
+TEST_F(ProductReportWindow, EachReportOpensAtItsTopAfterTheLastOneWasScrolledToItsFoot) {
+  const auto tea = addProduct({.id = "T1", .name = "Tea", .totalQuantity = 50});
+  for (int i = 1; i <= 30; ++i) addSale({.id = i, .date = at(2024, 3, 1 + i % 9), .lines = {{tea, 1, 5, 2}}});
+  ctx.commit();
+  TProductReportForm form(ctx);
+  form.setReportProduct(tea);
+  form.show();
+  form.setWindowState(Qt::WindowNoState);
+  form.resize(800, 400);
+  QApplication::processEvents();
+  QScrollBar& scroll = *form.grid->verticalScrollBar();
+  form.inOutActionExecute();
+  form.grid->selectCell(0, form.grid->rowCount() - 1);
+  scroll.setValue(scroll.maximum());
+  ASSERT_GT(scroll.value(), 0);
+  form.soActionExecute();
+  ASSERT_GT(scroll.maximum(), 0);
+  EXPECT_EQ(scroll.value(), 0);
+  EXPECT_EQ(form.grid->row(), 1);
 }
 
 }  // namespace

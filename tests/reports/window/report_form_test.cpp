@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include "controls/xi_button.h"
@@ -87,6 +89,51 @@ TEST_F(ReportWindowTest, TitleClickSortsFourRowsWithTotalsLastButNeverThreeOrThe
   const QStringList before = column(*form.grid, 0);
   clickTitle(form, 0);
   EXPECT_EQ(column(*form.grid, 0), before);
+}
+
+// A report opens at its top, whatever the report before it was scrolled to: its first data row in
+// view, and a row chosen down at the foot of the last report gives way to the first row.
+TEST_F(ReportWindowTest, AReportOpensAtItsTopAfterTheLastOneWasScrolledToItsFoot) {
+  auto tea = addProduct({.id = "T", .name = "Tea"});
+  for (int i = 1; i <= 30; ++i) addSale({.id = i, .date = at(2024, 3, 10), .lines = {{tea, 1, 5}}});
+  ctx.commit();
+  TReportForm form(ctx);
+  showActive(form);
+  form.setWindowState(Qt::WindowNoState);
+  form.resize(800, 380);  // a grid of about ten rows
+  QApplication::processEvents();
+  qb::StringGrid& grid = *form.grid;
+  QScrollBar& scroll = *grid.verticalScrollBar();
+  const auto salesDetail = [&] {
+    ui.expectModal<TYesNoForm>(qb::mrOk);  // by date
+    form.invoiceReportExecute();
+  };
+  struct Case {
+    const char* report;
+    std::function<void()> open;
+    bool rowChosen;
+  } cases[] = {
+      {"收支報表", [&] { form.expenseActionExecute(); }, false},
+      {"收支報表", [&] { form.expenseActionExecute(); }, true},
+      {"銷售詳表 again", salesDetail, false},
+      {"銷售詳表 again", salesDetail, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.report) + (c.rowChosen ? ", a row chosen" : ", no row chosen"));
+    salesDetail();
+    if (c.rowChosen)
+      grid.selectCell(0, grid.rowCount() - 1);
+    else
+      grid.setSelection({});
+    scroll.setValue(scroll.maximum());
+    ASSERT_GT(scroll.value(), 0);
+    c.open();
+    ASSERT_GT(scroll.maximum(), 0) << "a report longer than the grid";
+    EXPECT_EQ(scroll.value(), 0);
+    const int first = form.table.titleRows();
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.cellRect(0, first))) << "the first data row in view";
+    EXPECT_EQ(grid.row(), c.rowChosen ? first : -1);
+  }
 }
 
 TEST_F(ReportWindowTest, DrillDownFromTheRowWithoutSupplierListsOnlyItsOrdersThenQueryListsAll) {

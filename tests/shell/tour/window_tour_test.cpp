@@ -34,6 +34,7 @@
 #include "platform/desktop_seam.h"
 #include "platform/form.h"
 #include "platform/modal_result.h"
+#include "platform/printers.h"
 #include "platform/string_grid.h"
 #include "purchasing/window/pi_form.h"
 #include "purchasing/window/purchasing_windows.h"
@@ -170,6 +171,9 @@ class WindowTour : public qbtest::ShellFixture {
 
   TourSeam seam;
   qb::SeamScope scope;
+  // The machine's print queues, named as the shop named them: here in English, as many are.
+  qb::PdfPrinterSystem printers{QString::fromStdString(dir.file("printed")), {"KITCHEN", "Receipt Printer"}, 0};
+  qb::PrinterSystemScope printerScope{printers};
   QString shots;
   RecordId product = 0;
   std::set<QString> seen;
@@ -256,8 +260,11 @@ QStringList faultsOf(QDialog& window) {
       need = fm.horizontalAdvance(text) + 4;
       text.clear();
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      // The machine's print queues are named by the shop, not by us.
+      const QStringList machineNames = qb::printerNames();
       for (int i = 0; i < c->count(); ++i)
-        if (isEnglish(c->itemText(i))) out << where(w).arg(c->itemText(i)) + " English item";
+        if (isEnglish(c->itemText(i)) && !machineNames.contains(c->itemText(i)))
+          out << where(w).arg(c->itemText(i)) + " English item";
     } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
       for (int i = 0; i < t->count(); ++i)
         if (isEnglish(t->tabText(i))) out << where(w).arg(t->tabText(i)) + " English tab";
