@@ -123,6 +123,7 @@ void TCashForm::saveActionExecute() {
     amount->setFocus();
     return;
   }
+  if (!storableFieldsOrSay({remark}, this)) return;
   setModalResult(qb::mrOk);
 }
 
