@@ -1,7 +1,7 @@
 // Text that cannot be stored (a character neither code page 950 nor its Hong Kong supplement
-// holds) across the program's editors, each opened from its list as the user opens it, under
-// offscreen with the scripted seam, on a real database: an editor refuses it by name and stays
-// open with what was typed, storing nothing.
+// holds) across the program's editors and lists, each opened from its list as the user opens it,
+// under offscreen with the scripted seam, on a real database: an editor refuses it by name and
+// stays open with what was typed, storing nothing; a search field holding it finds nothing.
 
 #include <gtest/gtest.h>
 
@@ -229,6 +229,51 @@ TEST_F(UnstorableText, EveryEditorRefusesItNamingTheCharacterAndStoresNothing) {
     ui.reportUnused();
     session.rollback();  // only what a window committed counts
     EXPECT_EQ(c.stored(), before);
+  }
+}
+
+// A search text with a character no stored text holds finds what a text that matches nothing
+// finds: no row, without an exception or a message.
+TEST_F(UnstorableText, ASearchFieldHoldingItFindsNothing) {
+  struct Opened {
+    std::unique_ptr<qb::kit::ListForm> list;
+    TALEdit* field;
+    std::function<void()> search;
+  };
+  const auto opened = [](auto* list, TALEdit* field) {
+    return Opened{std::unique_ptr<qb::kit::ListForm>(list), field, [list] { list->loadGrid(); }};
+  };
+  struct Case {
+    const char* list;
+    std::function<Opened()> open;
+  } cases[] = {
+      {"products by number", [&] { auto* l = new TProductListForm(ctx); return opened(l, l->id); }},
+      {"products by name", [&] { auto* l = new TProductListForm(ctx); return opened(l, l->name); }},
+      {"packages", [&] { auto* l = new TPackageListForm(ctx); return opened(l, l->name); }},
+      {"customers", [&] { auto* l = new TCustomerListForm(ctx); return opened(l, l->name); }},
+      {"suppliers", [&] { auto* l = new TSupplierListForm(ctx); return opened(l, l->id); }},
+      {"purchase orders", [&] { auto* l = new TPOListForm(ctx); return opened(l, l->remark); }},
+      {"stock corrections", [&] { auto* l = new TStockListForm(ctx); return opened(l, l->name); }},
+      {"expenses", [&] { auto* l = new TExpenseListForm(ctx); return opened(l, l->name); }},
+      {"cash book", [&] { auto* l = new TCashListForm(ctx); return opened(l, l->remark); }},
+      {"employees", [&] { auto* l = new TEmployeeListForm(ctx); return opened(l, l->name); }},
+      {"sales by customer", [&] { auto* l = new TSOListForm(ctx); return opened(l, l->customer); }},
+      {"sales by remark", [&] { auto* l = new TSOListForm(ctx); return opened(l, l->remark); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Opened o = c.open();
+    o.field->clear();
+    o.search();
+    const int all = o.list->grid->rowCount();
+    o.field->setText("ZZZZ");
+    o.search();
+    const int none = o.list->grid->rowCount();
+    EXPECT_LT(none, all) << "a list with a row to find";
+    o.field->setText(kTyped);
+    o.search();
+    EXPECT_EQ(o.list->grid->rowCount(), none);
+    EXPECT_EQ(o.field->text(), kTyped);
   }
 }
 
