@@ -27,6 +27,14 @@ constexpr qb::NumberField kNumberFields[3] = {{qb::NumberKind::Amount, "採購�
                                                {qb::NumberKind::Quantity, "期初存量", ""}};
 }  // namespace
 
+void setImportField(ImportRow& row, int field, qb::Cp950Written text) {
+  if (row.unstorableField == 0 && !text.stored()) {
+    row.unstorableField = field;
+    row.unstorable = std::move(text.refused);
+  }
+  row.fields[static_cast<std::size_t>(field - 1)] = std::move(text.bytes);
+}
+
 CsvImport splitImportCsv(std::string_view bytes) {
   CsvImport out;
   int line = 0;
@@ -53,6 +61,11 @@ CsvImport splitImportCsv(std::string_view bytes) {
       return out;
     }
     row.fields[6] = std::string(text);
+    for (int f = 1; f <= 7 && row.unstorableField == 0; ++f)
+      if (!qb::cp950Readable(row.fields[static_cast<std::size_t>(f - 1)])) {
+        row.unstorableField = f;
+        row.unstorable = "\xEF\xBF\xBD";  // U+FFFD, as the text would read
+      }
     out.rows.push_back(std::move(row));
   }
   return out;
@@ -61,6 +74,7 @@ CsvImport splitImportCsv(std::string_view bytes) {
 std::optional<ImportFault> checkImportRows(const std::vector<ImportRow>& rows) {
   std::set<std::string> numbers;
   for (const ImportRow& r : rows) {
+    if (r.unstorableField != 0) return ImportFault{r.row, r.unstorableField, qb::unstorableMessage(r.unstorable)};
     if (blank(r.fields[0])) return ImportFault{r.row, 1};
     if (blank(r.fields[1])) return ImportFault{r.row, 2};
     if (!numbers.insert(r.fields[0]).second || productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1};

@@ -6,10 +6,12 @@
 //
 // An import is all or nothing: every row is checked before the first product is stored, and
 // the first fault names its row (the sheet row or the file line, titles being 1) and field:
-// a blank number or name; a number already stored or repeated in the file; a purchase price,
-// sale price or opening stock that is no number (blank included) or beyond its field's limit
-// (common/typed_number.h; the fault then says so); a non-empty line short of six commas
-// (the first missing field).
+// a field with a character that cannot be stored (a workbook's emoji or simplified-only
+// character; a file's byte that belongs to no character, named as U+FFFD; the fault's reason is
+// then "「X」不能儲存."); a blank number or name; a number already stored or repeated in the
+// file; a purchase price, sale price or opening stock that is no number (blank included) or
+// beyond its field's limit (common/typed_number.h; the fault then says so); a non-empty line
+// short of six commas (the first missing field).
 
 #include <array>
 #include <optional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "engine286/reference.h"
+#include "model/cp950_text.h"
 
 struct ProductCategory;
 struct Unit;
@@ -26,13 +29,23 @@ namespace catalogue {
 
 struct ImportRow {
   int row = 0;  // sheet row or file line, 1-based
-  std::array<std::string, 7> fields;
+  std::array<std::string, 7> fields;  // code page 950 bytes
+  // The first field (1..7) that holds a character that cannot be stored, and that character
+  // (UTF-8); 0 and empty when every field can be stored.
+  int unstorableField = 0;
+  std::string unstorable = {};
 };
+
+// Puts a workbook cell's text (written by the converter) into field `field` (1..7) of the row,
+// noting it when it is the row's first that cannot be stored.
+void setImportField(ImportRow& row, int field, qb::Cp950Written text);
 
 struct ImportFault {
   int row = 0;
   int field = 0;       // 1..7
-  std::string reason = {};  // UTF-8; for a number beyond its limit, the limit ("" otherwise)
+  // UTF-8: for a number beyond its limit the limit, for a character that cannot be stored
+  // "「X」不能儲存.", "" otherwise
+  std::string reason = {};
 };
 
 enum class ImportSource { Workbook, Csv };

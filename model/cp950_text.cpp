@@ -313,6 +313,17 @@ std::u16string utf16FromCp950(std::string_view bytes) {
   return fromCp950ToUtf16().run<std::u16string>(bytes, readSupplement<std::u16string>);
 }
 
+bool cp950Readable(std::string_view bytes) {
+  bool readable = true;
+  if (bytes.empty()) return readable;
+  fromCp950ToUtf8().run<std::string>(bytes, [&](std::string_view rest, std::string& out) {
+    const std::size_t taken = readSupplement(rest, out);
+    if (taken == 1) readable = false;  // one byte that is no character
+    return taken;
+  });
+  return readable;
+}
+
 std::size_t cp950CharWidth(std::string_view bytes, std::size_t pos) {
   return cp950CharLength(bytes.data() + pos, bytes.size() - pos);
 }

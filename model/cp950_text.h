@@ -76,6 +76,10 @@ std::string cp950FromUtf16(const char16_t* text, std::size_t size);
 std::string utf8FromCp950(std::string_view bytes);
 std::u16string utf16FromCp950(std::string_view bytes);
 
+// Every byte of `bytes` belongs to a character one of the codes defines, so that they read back
+// without a U+FFFD (bytes that come from outside, such as a file of code page 950 text).
+bool cp950Readable(std::string_view bytes);
+
 // Bytes of the character that starts at `pos` of `bytes` (1 or 2; pos < bytes.size()).
 std::size_t cp950CharWidth(std::string_view bytes, std::size_t pos);
 

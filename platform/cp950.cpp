@@ -9,6 +9,8 @@ Cp950Written written(const QString& text) {
 
 }  // namespace
 
+Cp950Written writeCp950(const QString& text) { return written(text); }
+
 std::string toCp950(const QString& text) {
   return cp950FromUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }

@@ -8,9 +8,9 @@
 // 950 bytes (a Chinese character is two bytes), never Qt characters.
 //
 // A typed text that holds a character neither code holds (an emoji, a simplified-only character)
-// cannot be stored. A window checks its texts with unstorableCharacter() (or
-// refuseUnstorable(), shell side) before it stores anything and keeps the typed work; toCp950()
-// throws UnstorableText for such a text, so that nothing is ever stored as "?". A search text
+// cannot be stored. A window checks its texts (storableOrSay(), platform/dialogs.h, which names
+// the character) before it stores anything and keeps the typed work; toCp950() throws
+// UnstorableText for such a text, so that nothing is ever stored as "?". A search or look-up text
 // that cannot be stored matches nothing (searchCp950()).
 
 #include <QString>
@@ -25,6 +25,11 @@ namespace qb {
 
 // A QString as stored bytes; throws UnstorableText for a character neither code holds.
 std::string toCp950(const QString& text);
+
+// A QString as stored bytes with the first character that cannot be stored, if any ("?" stands
+// for it in the bytes): for what is measured or shown, and for what is stored only once
+// stored() said every character could be.
+Cp950Written writeCp950(const QString& text);
 
 // A search or look-up text as stored bytes; nothing when it holds a character that cannot be
 // stored, since no stored text can then match it.

@@ -1,5 +1,9 @@
 #include "platform/dialogs.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "platform/cp950.h"
 #include "platform/seam.h"
 
@@ -20,6 +24,24 @@ bool storableOrSay(std::initializer_list<QString> texts, QWidget* owner) {
     const QString message = qb::unstorableMessage(text);
     if (message.isEmpty()) continue;
     showMessageBox(message, owner);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+QString typedText(const QWidget* field) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) return plain->toPlainText();
+  if (const auto* box = qobject_cast<const QComboBox*>(field)) return box->currentText();
+  return {};
+}
+}  // namespace
+
+bool storableFieldsOrSay(std::initializer_list<QWidget*> fields, QWidget* owner) {
+  for (QWidget* field : fields) {
+    if (storableOrSay({typedText(field)}, owner)) continue;
+    field->setFocus();
     return false;
   }
   return true;

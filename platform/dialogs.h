@@ -25,3 +25,7 @@ bool askText(const QString& prompt, QString& text, QWidget* owner = nullptr, boo
 // gives false, so the window keeps what was typed and stores nothing; true when every text can be
 // stored.
 bool storableOrSay(std::initializer_list<QString> texts, QWidget* owner = nullptr);
+
+// The same for what is typed in `fields` (line edits, plain text edits, combo boxes), in order;
+// the field that holds the refused text takes the focus.
+bool storableFieldsOrSay(std::initializer_list<QWidget*> fields, QWidget* owner = nullptr);

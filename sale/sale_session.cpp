@@ -532,14 +532,14 @@ void SaleSession::enterQueueNo() {
 
 // ---------------------------------------------------------------- customer
 
-void SaleSession::enterCustomerNumber(const std::string& number) {
-  if (number.find_first_not_of(' ') == std::string::npos) {
+void SaleSession::enterCustomerNumber(const std::optional<std::string>& number) {
+  if (number && number->find_first_not_of(' ') == std::string::npos) {
     receive_ = totalText();
     selectReceive();
     return;
   }
   vexalCursor<Customer> c;
-  if (c.selectByQuery(byTextNumber<Customer>(number)) > 0) {
+  if (number && c.selectByQuery(byTextNumber<Customer>(*number)) > 0) {
     applyCustomer(c.currentReference());
     receive_ = totalText();
     if (focus_ != Focus::CustomerId) selectReceive();

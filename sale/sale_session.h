@@ -195,7 +195,9 @@ class SaleSession {
   void cancelLineDiscount();         // "取消折扣贈卷"
   void enterCoupon();
   void enterQueueNo();
-  void enterCustomerNumber(const std::string& number);  // code page 950
+  // The typed number as code page 950; nothing for a typed number with a character no stored
+  // number holds, which no customer has.
+  void enterCustomerNumber(const std::optional<std::string>& number);
   // Makes a newly chosen customer the sale's; a removed one is refused with a message. A stored
   // sale (view mode) keeps its prices and shows the customer it was stored with as it is.
   void applyCustomer(dbReference<Customer> customer);

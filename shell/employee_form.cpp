@@ -227,6 +227,8 @@ void TEmployeeForm::saveActionExecute() {
     barcode->setFocus();
     return;
   }
+  // The password too: it is kept as the hash of its code page 950 bytes, which login looks up.
+  if (!storableFieldsOrSay({barcode, name, hkid, telephone, address, remark}, this)) return;
   setModalResult(qb::mrOk);
 }
 

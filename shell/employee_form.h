@@ -35,8 +35,9 @@ class TEmployeeForm : public qb::Form {
   static std::int32_t bitsOf(const QListWidget* list);
   static void showBits(QListWidget* list, std::int32_t bits);
 
-  // Save refuses a missing password of a new employee and a wrong number, with a message, before
-  // the window closes: it stays open with what was typed.
+  // Save refuses a missing password of a new employee, a wrong number and a password or text with
+  // a character that cannot be stored ("「X」不能儲存."), with a message, before the window closes:
+  // it stays open with what was typed.
   void saveActionExecute();
   void cancelActionExecute();
   void helpActionExecute();

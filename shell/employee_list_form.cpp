@@ -61,7 +61,9 @@ TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : ListFo
 
 void TEmployeeListForm::loadGrid() {
   // The selection stays on the same row number, or on the last row when the list got shorter.
-  showFound(employees::employeeListTable(ctx_.records, id->text().toStdString(), qb::toCp950(name->text().trimmed())));
+  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
+  showFound(typedName ? employees::employeeListTable(ctx_.records, id->text().toStdString(), *typedName)
+                      : nothingFound());
 }
 
 RecordId TEmployeeListForm::selectedEmployee() const { return selectedId(); }
@@ -71,8 +73,10 @@ std::optional<QString> TEmployeeListForm::duplicateRefusal(const TEmployeeForm& 
   bool ok = false;
   int typedId = editor.id->text().trimmed().toInt(&ok);
   if (ok && (self == 0 || typedId != storedId) && ctx_.records.employeeById(typedId)) return QString("編號已存在");
-  const std::string typed = qb::toCp950(editor.barcode->text());
-  if (!typed.empty() && employees::passwordTaken(ctx_.records.employees(), typed, self)) return QString("條碼已存在");
+  // The editor's save refused a password it cannot store; such a one could match none.
+  const std::optional<std::string> typed = qb::searchCp950(editor.barcode->text());
+  if (typed && !typed->empty() && employees::passwordTaken(ctx_.records.employees(), *typed, self))
+    return QString("條碼已存在");
   return std::nullopt;
 }
 

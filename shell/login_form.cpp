@@ -125,7 +125,9 @@ void TLoginForm::loginActionExecute() {
     barcode->setFocus();
     return;
   }
-  std::optional<EmployeeData> found = employees::findLogin(ctx_.records, qb::toCp950(barcode->text()));
+  // A password with a character no stored password can hold is a wrong password.
+  const std::optional<std::string> typed = qb::searchCp950(barcode->text());
+  std::optional<EmployeeData> found = typed ? employees::findLogin(ctx_.records, *typed) : std::nullopt;
   if (!found) {
     showMessageBox(QString::fromStdString(employees::notFoundMessage()), this);
   } else {

@@ -18,7 +18,8 @@
 //   with workbookFileName first, so that an .xlsx workbook never lies under an .xls name.
 // - quit() closes the workbook without saving; the destructor quits.
 // Texts are Unicode here; setCellBytes and cellBytes take and give stored code page 950
-// bytes (a character the code page cannot hold reads back as "?").
+// bytes (cellBytes throws qb::UnstorableText for a cell with a character that cannot be stored:
+// the product import reads cellText and refuses such a row itself).
 #include <QString>
 #include <string>
 #include <string_view>

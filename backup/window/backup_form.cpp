@@ -274,6 +274,8 @@ void TBackupForm::BackupFile1NeedDisk(uint16_t diskId, bool& cont) {
 void TBackupForm::BackupFile1Progress(int percent) { progressBar->setValue(percent); }
 
 bool TBackupForm::FormClose() {
+  // The folders are stored as code page 950 text: one named with another character is refused.
+  if (!storableFieldsOrSay({path, path2}, this)) return false;
   BackupFormValues v;
   v.backupPath = backupPath->isChecked();
   v.backupPath2 = backupPath2->isChecked();

@@ -16,7 +16,8 @@
 //   database file; a message, then the process ends with code 0.
 // - Closing (Esc, the close button or the window's close box) checks the
 //   settings, shows the first problem and stays open, or stores them, commits
-//   and closes.
+//   and closes. A folder named with a character that cannot be stored is the
+//   first problem ("「X」不能儲存.").
 
 #include <QString>
 #include <memory>

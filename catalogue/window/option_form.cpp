@@ -80,7 +80,7 @@ catalogue::OptionInput TOptionForm::input() const {
   catalogue::OptionInput in;
   in.name = nameBytes();
   in.categoryIndex = qb::positionOf(qb::kit::chosenRecord<OptionCategory>(category));
-  in.charge = qb::toCp950(price->text());
+  in.charge = price->text().toStdString();  // a number: any other character makes it none
   in.isHot = isHot->currentIndex() == 0;
   return in;
 }
@@ -99,6 +99,7 @@ bool TOptionForm::storeOption(Option& record) {
 }
 
 void TOptionForm::YesActionExecute() {
+  if (!storableFieldsOrSay({name}, this)) return;
   const catalogue::OptionFault fault = catalogue::checkOption(input());
   if (fault != catalogue::OptionFault::None) {
     showMessageBox(QString::fromStdString(catalogue::optionFaultMessage(fault)), this);

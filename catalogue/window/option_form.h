@@ -12,9 +12,10 @@
 //   }
 //   then commit after a save, roll back otherwise (which also undoes the category changes).
 //
-// Save (F4) closes with modal result 1 only when the input passes catalogue::checkOption
-// ("名稱錯誤", "類別錯誤", "額外收費錯誤." otherwise, the editor staying open), so storeOption
-// never meets a charge it cannot read. Esc gives 2.
+// Save (F4) closes with modal result 1 only when the name can be stored ("「X」不能儲存." naming
+// the character otherwise) and the input passes catalogue::checkOption ("名稱錯誤", "類別錯誤",
+// "額外收費錯誤." otherwise), the editor staying open with what was typed, so storeOption never
+// meets a name it cannot store or a charge it cannot read. Esc gives 2.
 //
 // The category list gives the category chosen, whatever its place; a rollback of the open
 // transaction (the exception box) fills it again, the chosen category kept while it exists.

@@ -275,6 +275,7 @@ void TPackageForm::YesActionExecute() {
     showMessageBox(QStringLiteral("未選擇貨品"), this);
     return;
   }
+  if (!storableFieldsOrSay({name}, this)) return;
   if (qb::trimmed(bytes(name->text())).empty()) {
     showMessageBox(QStringLiteral("名稱錯誤"), this);
     return;

@@ -60,10 +60,15 @@ TPackageListForm::TPackageListForm(ShellContext& ctx, QWidget* owner) : ListForm
 
 void TPackageListForm::loadGrid() {
   catalogue::PackageFilter f;
-  f.name = qb::trimmed(bytes(name->text()));
+  const std::optional<std::string> typed = qb::searchCp950(name->text());
   f.canSale = canSale->isChecked();
   takeWidths();
-  catalogue::fillPackageTable(f, table_);
+  if (typed) {
+    f.name = qb::trimmed(*typed);
+    catalogue::fillPackageTable(f, table_);
+  } else {
+    table_.clearRows();  // a character no stored name holds: nothing matches
+  }
   showList();
 }
 

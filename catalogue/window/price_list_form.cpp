@@ -21,7 +21,8 @@
 using qb::kit::panelActionButton;
 
 namespace {
-std::string bytes(const QString& s) { return qb::toCp950(s); }
+// A typed number: any character other than the number's makes it none (as an emoji does).
+std::string numberText(const QString& s) { return s.toStdString(); }
 }  // namespace
 
 TPriceListForm::TPriceListForm(ShellContext& ctx, QWidget* owner)
@@ -110,10 +111,10 @@ TPriceListForm::TPriceListForm(ShellContext& ctx, QWidget* owner)
 catalogue::PriceListFilter TPriceListForm::filter() const {
   catalogue::PriceListFilter f;
   if (category->currentIndex() > 0) f.category = qb::atPosition<ProductCategory>(category->currentIndex() - 1);
-  f.purchase = {bytes(purchaseFrom->text()), bytes(purchaseTo->text())};
-  f.sale = {bytes(saleFrom->text()), bytes(saleTo->text())};
-  f.quantity = {bytes(quantityFrom->text()), bytes(quantityTo->text())};
-  f.profit = {bytes(profitFrom->text()), bytes(profitTo->text())};
+  f.purchase = {numberText(purchaseFrom->text()), numberText(purchaseTo->text())};
+  f.sale = {numberText(saleFrom->text()), numberText(saleTo->text())};
+  f.quantity = {numberText(quantityFrom->text()), numberText(quantityTo->text())};
+  f.profit = {numberText(profitFrom->text()), numberText(profitTo->text())};
   return f;
 }
 
@@ -149,7 +150,7 @@ void TPriceListForm::refuseAmount(const QString& message) {
 
 void TPriceListForm::updateActionExecute() {
   const std::vector<oid_t> chosen = selectedProducts();
-  const catalogue::PriceChange change = catalogue::changeSalePrices(chosen, bytes(updatePrice->text()));
+  const catalogue::PriceChange change = catalogue::changeSalePrices(chosen, numberText(updatePrice->text()));
   if (change.fault != catalogue::PriceChangeFault::None) {
     refuseAmount(QString::fromStdString(catalogue::priceChangeMessage(change)));
     return;

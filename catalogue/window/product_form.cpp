@@ -308,6 +308,7 @@ void TProductForm::saveActionExecute() {
     showMessageBox(QStringLiteral("編號錯誤"), this);
     return;
   }
+  if (!storableFieldsOrSay({name, id, description}, this)) return;
   if (chosenCategory().getOid() == 0) {
     showMessageBox(QStringLiteral("類別錯誤"), this);
     return;
@@ -348,7 +349,9 @@ void TProductForm::deleteUnitClick() { qb::kit::CategoryButtons<Unit>(unit, this
 
 void TProductForm::productUnitDblClick(QLabel* label) {
   QString typed = label->text();
-  if (!askText(QStringLiteral("請輸入新字串: "), typed, this) || typed == label->text()) return;
+  do {
+    if (!askText(QStringLiteral("請輸入新字串: "), typed, this) || typed == label->text()) return;
+  } while (!storableOrSay({typed}, this));
   label->setText(typed);
   captionsChanged = true;
 }

@@ -22,7 +22,10 @@
 // Save and storeProduct refuse (message, false, nothing copied; save keeps the window open) a
 // purchase cost, sale price, minimum, opening or current stock that is not a number or beyond its
 // field's limit (common/typed_number.h). A disabled stock field is not read: the record keeps
-// what it holds (a change of a product with stock 2.345 keeps 2.345).
+// what it holds (a change of a product with stock 2.345 keeps 2.345). Save also refuses a name,
+// number or description that holds a character that cannot be stored ("「X」不能儲存.", that
+// field taking the focus), so the editor loop never converts such a text; a caption typed for a
+// label is asked for again after the same refusal.
 //
 // The category and unit buttons: a "no", a refused deletion or a cancelled dialog leave the
 // chosen category (and the automatic number) as they were; only a removal moves the choice to

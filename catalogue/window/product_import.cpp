@@ -25,7 +25,7 @@ std::optional<std::vector<catalogue::ImportRow>> workbookRows(const QString& fil
   for (int r = 2; !excel.cellText(1, r).trimmed().isEmpty(); ++r) {
     catalogue::ImportRow row;
     row.row = r;
-    for (int c = 1; c <= 7; ++c) row.fields[c - 1] = excel.cellBytes(c, r);
+    for (int c = 1; c <= 7; ++c) catalogue::setImportField(row, c, qb::writeCp950(excel.cellText(c, r)));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -160,13 +160,20 @@ void TProductListForm::setStockOnly(bool on) {
 void TProductListForm::loadGrid(bool onScreen) {
   catalogue::ProductFilter f;
   f.category = filterCategory();
-  f.id = qb::trimmed(bytes(id->text()));
-  f.name = qb::trimmed(bytes(name->text()));
+  const std::optional<std::string> typedId = qb::searchCp950(id->text());
+  const std::optional<std::string> typedName = qb::searchCp950(name->text());
   f.canSale = canSale->isChecked();
   f.stockOnly = stockOnly->isChecked();
   f.sortColumn = sortColumn;
   takeWidths();
-  const catalogue::ProductSelection found = catalogue::fillProductTable(f, table_);
+  catalogue::ProductSelection found;
+  if (typedId && typedName) {
+    f.id = qb::trimmed(*typedId);
+    f.name = qb::trimmed(*typedName);
+    found = catalogue::fillProductTable(f, table_);
+  } else {
+    table_.clearRows();  // a character no stored text holds: nothing matches
+  }
   showList();
   if (grid->rowCount() > 1 && grid->row() < 1) grid->selectCell(0, 1);
   statusPanel->setText(QStringLiteral("顯示貨品數量: ") + QString::number(found.products.size()) +
@@ -210,7 +217,7 @@ void TProductListForm::followCategories(TProductForm& editor) {
 void TProductListForm::storeCaptions(TProductForm& editor) {
   if (!editor.captionsChanged) return;
   SettingValues s = ctx_.records.setting();
-  s.productUnit = bytes(editor.productUnit->text());
+  s.productUnit = bytes(editor.productUnit->text());  // the editor refused a caption it cannot store
   s.productID = bytes(editor.productID->text());
   ctx_.records.storeSetting(s);
   applyCaptions(editor.productID->text(), editor.productUnit->text());

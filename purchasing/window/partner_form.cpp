@@ -43,6 +43,14 @@ void categoryButton(TPartnerForm& editor, CategoryButton button) {
   editor.categoryChange();
 }
 
+// The partner with the typed number; none for a number no partner has, as for one that holds a
+// character no stored number can.
+template <class T>
+dbReference<T> partnerWithTypedNumber(const QString& typed) {
+  const std::optional<std::string> number = qb::searchCp950(typed);
+  return number ? purchasing::partnerByNumber<T>(*number) : dbReference<T>();
+}
+
 void categoryButton(TPartnerForm& editor, CategoryButton button) {
   if (editor.kind() == TPartnerForm::Kind::Customer)
     categoryButton<CustomerCategory>(editor, button);
@@ -260,6 +268,10 @@ std::optional<double> TPartnerForm::typedSpending() {
 }
 
 void TPartnerForm::saveActionExecute() {
+  if (!storableFieldsOrSay({id, name, address1, address2, address3, address4, person, telephone, fax, email, website,
+                            remark},
+                           this))
+    return;
   if (mark != nullptr && !typedSpending()) return;
   setModalResult(qb::mrOk);
 }
@@ -363,7 +375,7 @@ void openPartnerReport(QWidget* owner, ReportCentrePreset::Report report, std::u
 }  // namespace
 
 void TCustomerForm::productButtonClick() {
-  const dbReference<Customer> ref = purchasing::partnerByNumber<Customer>(qb::toCp950(id->text()));
+  const dbReference<Customer> ref = partnerWithTypedNumber<Customer>(id->text());
   if (ref.getOid() == 0) return;
   const auto period = purchasing::customerSalesPeriod(ref);
   if (!period) return;
@@ -406,7 +418,7 @@ bool TSupplierForm::storeSupplier(Supplier& s) {
 }
 
 void TSupplierForm::productButtonClick() {
-  const dbReference<Supplier> ref = purchasing::partnerByNumber<Supplier>(qb::toCp950(id->text()));
+  const dbReference<Supplier> ref = partnerWithTypedNumber<Supplier>(id->text());
   if (ref.getOid() == 0) return;
   const auto period = purchasing::supplierOrdersPeriod(ref);
   if (!period) return;

@@ -16,8 +16,9 @@
 // editing sequences below). storeCustomer/storeSupplier check, in this order, the category
 // ("類別錯誤"), the name ("名稱錯誤"), the number ("客戶錯誤"/"供應商錯誤") and a customer's spending
 // value ("總值分錯誤.", or beyond the balances' limit of common/typed_number.h), show the
-// first fault and give false; the editor then shows again with everything typed kept. A wrong
-// spending value is refused by the save already, before the editor closes.
+// first fault and give false; the editor then shows again with everything typed kept. A text
+// with a character that cannot be stored ("「X」不能儲存.", its field taking the focus) and a
+// wrong spending value are refused by the save already, before the editor closes.
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -160,8 +160,12 @@ TCustomerListForm::TCustomerListForm(ShellContext& ctx, QWidget* owner)
 
 void TCustomerListForm::loadGrid() {
   takeWidths();
-  purchasing::fillCustomerTable(filterCategory<CustomerCategory>(category), qb::toCp950(id->text().trimmed()),
-                                qb::toCp950(name->text().trimmed()), table);
+  const std::optional<std::string> typedId = qb::searchCp950(id->text().trimmed());
+  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
+  if (typedId && typedName)
+    purchasing::fillCustomerTable(filterCategory<CustomerCategory>(category), *typedId, *typedName, table);
+  else
+    table.clearRows();  // a character no stored number or name holds: nothing matches
   showRows();
 }
 
@@ -195,8 +199,12 @@ TSupplierListForm::TSupplierListForm(ShellContext& ctx, QWidget* owner)
 
 void TSupplierListForm::loadGrid() {
   takeWidths();
-  purchasing::fillSupplierTable(filterCategory<SupplierCategory>(category), qb::toCp950(id->text().trimmed()),
-                                qb::toCp950(name->text().trimmed()), table);
+  const std::optional<std::string> typedId = qb::searchCp950(id->text().trimmed());
+  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
+  if (typedId && typedName)
+    purchasing::fillSupplierTable(filterCategory<SupplierCategory>(category), *typedId, *typedName, table);
+  else
+    table.clearRows();  // a character no stored number or name holds: nothing matches
   showRows();
 }
 

@@ -152,7 +152,9 @@ void TPIForm::idKeyPress() {
     selectProductButtonClick();
     return;
   }
-  const dbReference<Product> found = purchasing::productByNumber(qb::toCp950(typed));
+  // A number with a character no stored number holds names no product.
+  const std::optional<std::string> number = qb::searchCp950(typed);
+  const dbReference<Product> found = number ? purchasing::productByNumber(*number) : dbReference<Product>();
   if (found.getOid() == 0) {
     // The number shown names no product: nothing stays chosen under it.
     clearChoice();

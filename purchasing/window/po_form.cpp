@@ -284,7 +284,7 @@ int TPOForm::selectedLine() const {
 void TPOForm::showRemain(double stock) { remain->setText(formatQuantity(stock)); }
 
 std::optional<std::int32_t> TPOForm::orderNumber() const {
-  return purchasing::parseOrderNumber(qb::toCp950(id->text()));
+  return purchasing::parseOrderNumber(id->text().toStdString());  // digits only: any other character makes none
 }
 
 // ---- lines
@@ -305,7 +305,9 @@ void TPOForm::barcodeKeyPress() {
     return;
   }
   for (;;) {
-    const dbReference<Product> found = purchasing::productByNumber(qb::toCp950(code));
+    // A code with a character no stored number holds is an unknown code.
+    const std::optional<std::string> number = qb::searchCp950(code);
+    const dbReference<Product> found = number ? purchasing::productByNumber(*number) : dbReference<Product>();
     vexalCursor<Product> c;
     if (const Product* p = c.moveToExisting(found)) {
       if (p->noStock) {
@@ -314,7 +316,7 @@ void TPOForm::barcodeKeyPress() {
       }
       // A quantity that is not a whole number within the quantities' limit adds nothing.
       const qb::CheckedNumber typed = qb::checkNumber(quantity->text().toStdString(), kQuickQuantity);
-      const std::optional<std::int32_t> n = purchasing::parseWholeQuantity(qb::toCp950(quantity->text()));
+      const std::optional<std::int32_t> n = purchasing::parseWholeQuantity(quantity->text().toStdString());
       if (!typed.ok() || !n) {
         showMessageBox(typed.fault == qb::TypedNumber::Fault::TooLarge ? QString::fromStdString(typed.refusal)
                                                                        : QStringLiteral("數量錯誤."),
@@ -431,7 +433,8 @@ void TPOForm::supplierIdKeyPress() {
     saveButton->setFocus();
     return;
   }
-  const dbReference<Supplier> found = purchasing::partnerByNumber<Supplier>(qb::toCp950(typed));
+  const std::optional<std::string> number = qb::searchCp950(typed);
+  const dbReference<Supplier> found = number ? purchasing::partnerByNumber<Supplier>(*number) : dbReference<Supplier>();
   if (found.getOid() == 0) {
     showMessageBox("採購編號錯誤.", this);
     supplierId->selectAll();
@@ -505,7 +508,7 @@ bool TPOForm::checkOrder() {
     showMessageBox("最少要輸入一個採購貨品", this);
     return false;
   }
-  return true;
+  return storableFieldsOrSay({remark}, this);
 }
 
 void TPOForm::saveActionExecute() {

@@ -18,11 +18,12 @@
 //   }
 //   // otherwise the editor has rolled back already (ctx.rollback()); the list may do it again.
 //
-// showModal() gives 1 after a save (F4: a whole order number below 2147483647 and at least one
-// line) and 2 after Esc or the close box, and also when the open transaction was rolled back
-// under the editor (a failed handler): then its lines are gone and it closes as cancelled. An
-// unsaved close rolls the transaction back, undoing lines, stock, and products and suppliers
-// created from the editor. Each showModal() starts with orderSaved false.
+// showModal() gives 1 after a save (F4: a whole order number below 2147483647, at least one line
+// and a remark that can be stored, "「X」不能儲存." naming the character otherwise, the editor and
+// its lines staying as they are) and 2 after Esc or the close box, and also when the open
+// transaction was rolled back under the editor (a failed handler): then its lines are gone and it
+// closes as cancelled. An unsaved close rolls the transaction back, undoing lines, stock, and
+// products and suppliers created from the editor. Each showModal() starts with orderSaved false.
 
 #include <QDateEdit>
 #include <QTime>

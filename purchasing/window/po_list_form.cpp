@@ -89,9 +89,14 @@ void TPOListForm::loadGrid() {
   f.from = static_cast<std::int32_t>(period.from);
   f.to = static_cast<std::int32_t>(period.to);
   f.number = id->text().toStdString();
-  f.remark = qb::toCp950(remark->text());
+  const std::optional<std::string> typedRemark = qb::searchCp950(remark->text());
   f.state = static_cast<purchasing::OrderState>(std::max(0, cancel->currentIndex()));
-  purchasing::fillOrderTable(f, table);
+  if (typedRemark) {
+    f.remark = *typedRemark;
+    purchasing::fillOrderTable(f, table);
+  } else {
+    table.clearRows();  // a character no stored remark holds: nothing matches
+  }
   showGrid();
 }
 

@@ -146,7 +146,9 @@ void TStockForm::idKeyPress() {
     selectProductButtonClick();
     return;
   }
-  const dbReference<Product> found = purchasing::productByNumber(qb::toCp950(typed));
+  // A number with a character no stored number holds names no product.
+  const std::optional<std::string> number = qb::searchCp950(typed);
+  const dbReference<Product> found = number ? purchasing::productByNumber(*number) : dbReference<Product>();
   vexalCursor<Product> c;
   const Product* p = c.moveToExisting(found);
   if (p == nullptr) {
@@ -186,6 +188,7 @@ void TStockForm::saveActionExecute() {
     change->setFocus();
     return;
   }
+  if (!storableFieldsOrSay({remark}, this)) return;
   setModalResult(qb::mrOk);
 }
 

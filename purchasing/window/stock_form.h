@@ -1,7 +1,8 @@
 #pragma once
 // TStockForm ("存貨更正資料表格"): the editor of one stock correction: the product (by its number,
 // or chosen in the product list showing stock products only), the date, the signed change and a
-// remark. Save (F4) gives modal result 1 once a product is chosen and the change is a number;
+// remark. Save (F4) gives modal result 1 once a product is chosen, the change is a number and the
+// remark can be stored ("「X」不能儲存." naming the character otherwise, the editor staying open);
 // cancel (Esc) gives 2. The opener stores the correction (correctStock below).
 //
 // The product shown is always the product corrected: a number typed into `id` that names no stock

@@ -126,6 +126,7 @@ void TCashForm::saveActionExecute() {
     amount->setFocus();
     return;
   }
+  if (!storableFieldsOrSay({remark}, this)) return;
   setModalResult(qb::mrOk);
 }
 

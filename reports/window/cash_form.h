@@ -1,8 +1,9 @@
 #pragma once
 // TCashForm ("現金資料"): one cash-book entry: the employee who saves it (shown, not editable),
 // the date, the signed amount (positive put in, negative taken out) and a remark. Save (F4) gives
-// modal result 1 only for an amount that is a number other than 0; cancel (Esc) 2. The list that
-// opened it stores the entry.
+// modal result 1 only for an amount that is a number other than 0 and a remark that can be stored
+// ("「X」不能儲存." naming the character otherwise); cancel (Esc) 2. The list that opened it stores
+// the entry.
 
 #include <QDateTimeEdit>
 #include <QPushButton>

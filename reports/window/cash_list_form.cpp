@@ -74,9 +74,10 @@ void TCashListForm::showBalance() { balance->setText(formatNumberGrouped(reports
 
 void TCashListForm::loadGrid() {
   const history::StampRange period = period_.stamps();
-  qb::GridTable found = reports::cashBookList(dbDateTime(static_cast<int4>(period.from)),
-                                              dbDateTime(static_cast<int4>(period.to)), qb::toCp950(remark->text()));
-  showFound(std::move(found));
+  const std::optional<std::string> typed = qb::searchCp950(remark->text());
+  showFound(typed ? reports::cashBookList(dbDateTime(static_cast<int4>(period.from)),
+                                          dbDateTime(static_cast<int4>(period.to)), *typed)
+                  : nothingFound());  // a character no stored remark holds
   showBalance();
   ctx_.commit();
 }

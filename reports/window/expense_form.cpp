@@ -167,6 +167,7 @@ bool TExpenseForm::storeExpense(reports::ExpenseValues& v) {
     cost->setFocus();
     return false;
   }
+  if (!storableFieldsOrSay({name}, this)) return false;
   v.category = chosen;
   v.id = static_cast<std::int32_t>(number.value);
   v.name = qb::toCp950(name->text());

@@ -28,7 +28,8 @@ class TExpenseForm : public qb::Form {
   void showExpense(const reports::ExpenseValues& v);
   // Checks the fields and fills `v` (category, number, remark, amount, date, drawer flag); shows
   // the first fault ("類別錯誤", "編號錯誤", "支出錯誤", or a number beyond its limit of
-  // common/typed_number.h) and gives false. A blank amount is 0.
+  // common/typed_number.h; "「X」不能儲存." for a remark with a character that cannot be stored)
+  // and gives false. A blank amount is 0.
   bool storeExpense(reports::ExpenseValues& v);
 
   // The chosen category (null when none), and choosing one by its record (none when it is not

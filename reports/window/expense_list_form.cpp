@@ -92,9 +92,12 @@ void TExpenseListForm::selectFilterCategory(const dbReference<ExpenseCategory>& 
 
 void TExpenseListForm::loadGrid() {
   const history::StampRange period = period_.stamps();
-  reports::ExpenseList found =
-      reports::expenseList(dbDateTime(static_cast<int4>(period.from)), dbDateTime(static_cast<int4>(period.to)),
-                           filterCategory(), qb::toCp950(name->text()));
+  reports::ExpenseList found;
+  if (const std::optional<std::string> typed = qb::searchCp950(name->text()))
+    found = reports::expenseList(dbDateTime(static_cast<int4>(period.from)), dbDateTime(static_cast<int4>(period.to)),
+                                 filterCategory(), *typed);
+  else
+    found.table = nothingFound();  // a character no stored remark holds
   showFound(std::move(found.table));
   totalAmount->setText("總金額: " + formatNumber(found.total));
 }

@@ -28,13 +28,15 @@ TOptionReportForm::TOptionReportForm(ShellContext& ctx, QWidget* owner)
   // Today from 00:00:00 to now.
   setPeriod(dbDateTime::startOfToday(), dbDateTime::now());
   option->addItem(QStringLiteral("所有"));
-  for (const std::string& name : reports::optionNames()) option->addItem(qb::fromCp950(name));
+  // Each item keeps its stored bytes: the query looks up the name as stored, whatever it shows.
+  for (const std::string& name : reports::optionNames())
+    option->addItem(qb::fromCp950(name), QByteArray::fromStdString(name));
   option->setCurrentIndex(0);
 }
 
 void TOptionReportForm::queryButtonClick() {
   std::optional<std::string> chosen;
-  if (option->currentIndex() > 0) chosen = qb::toCp950(option->currentText());
+  if (option->currentIndex() > 0) chosen = option->currentData().toByteArray().toStdString();
   reports::Report r = reports::buildOptionSales({fromStamp(), toStamp()}, chosen);
   // Without a product or an option only the titles are written; earlier rows stay.
   if (r.commit || table.dataRowCount() == 0) showReportTable(std::move(r.table), r.lastTextColumn);

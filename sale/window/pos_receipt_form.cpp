@@ -410,6 +410,7 @@ std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
     const std::string refusal = readReceiptNumber(f, box->text().toStdString(), l);
     if (!refusal.empty()) return refuse(box, QString::fromStdString(refusal));
   }
+  if (!storableFieldsOrSay({chinese, english, title, foot, bFoot}, this)) return std::nullopt;
   l.chinese = qb::toCp950(chinese->text());
   l.english = qb::toCp950(english->text());
   l.title = qb::toCp950(title->text());
@@ -500,7 +501,8 @@ void TPOSReceiptForm::fontButtonClick(ReceiptFont ReceiptLayout::*member, bool t
   ReceiptFont& f = fonts_.*member;
   QFont font = receiptFont(f.font);
   QColor color = receiptColor(f.color);
-  const bool chosen = qb::seam().chooseFont(font, color, this);
+  // A face whose name cannot be stored is refused, naming the character; the font stays.
+  const bool chosen = qb::seam().chooseFont(font, color, this) && storableOrSay({font.family()}, this);
   if (chosen) {
     applyFont(font, f.font);
     f.color = receiptColorValue(color, f.color);

@@ -4,10 +4,13 @@
 // It loads the stored layout (POSReceiptSetup) into its controls, previews the sample receipt
 // (F5, also after most changes) or the sample ticket (預覽水吧) at 80 %, prints either sample, and
 // on every close stores the controls and both pictures and commits. A box that holds no number,
-// or a position or size beyond its 16-bit field, is refused with a message naming the box: the
-// record is not touched and the window stays open. "行字數" stores within 10..127. An unchanged
-// picture keeps its stored bytes; a changed one is stored as JPEG at quality 90. Fonts come
-// from the font-and-colour seam question, pictures from the seam's file choice.
+// or a position or size beyond its 16-bit field, is refused with a message naming the box, and a
+// head, title or foot line with a character that cannot be stored by "「X」不能儲存." naming the
+// character, the line taking the focus: the record is not touched and the window stays open.
+// "行字數" stores within 10..127. An unchanged picture keeps its stored bytes; a changed one is
+// stored as JPEG at quality 90. Fonts come from the font-and-colour seam question (a face whose
+// name cannot be stored is refused the same way and the font stays), pictures from the seam's
+// file choice.
 #include <QImage>
 #include <optional>
 #include <string_view>

@@ -5,7 +5,8 @@
 // - receiptFont/receiptColor turn a stored font and colour into what the page draws with
 //   (細明體 becomes the program's Ming family; the size is the LOGFONT height at 96 pixels per
 //   inch); applyFont() puts a chosen QFont back into a LogFont keeping every byte a QFont
-//   lacks.
+//   lacks (it throws qb::UnstorableText for a face name that cannot be stored: the set-up
+//   window refuses such a font first).
 // - decodePicture(): the stored JPEG bytes as an image; bytes that do not decode give a null
 //   image (counted as no picture).
 // - ReceiptRenderer::layoutReceipt() draws the top of a receipt (picture, head lines, title with

@@ -168,8 +168,11 @@ void TSIForm::idKeyPress(QChar& key) {
     selectProductButtonClick();
     return;
   }
-  const dbReference<Product> found = qb::sale::productWithNumber(qb::toCp950(number));
-  if (found.getOid() != 0) fillPriceHistory(found);
+  // A number with a character no stored number holds is an unknown number.
+  if (const std::optional<std::string> typed = qb::searchCp950(number)) {
+    const dbReference<Product> found = qb::sale::productWithNumber(*typed);
+    if (found.getOid() != 0) fillPriceHistory(found);
+  }
 }
 
 void TSIForm::gridSelectCell(int, int row) {

@@ -124,10 +124,17 @@ void TSOListForm::loadGrid() {
   f.from = dbDateTime(static_cast<int4>(period.from));
   f.to = dbDateTime(static_cast<int4>(period.to));
   f.number = id->text().toStdString();
-  f.customer = qb::toCp950(customer->text());
-  f.remark = qb::toCp950(remark->text());
+  const std::optional<std::string> typedCustomer = qb::searchCp950(customer->text());
+  const std::optional<std::string> typedRemark = qb::searchCp950(remark->text());
   f.state = static_cast<SaleOrderState>(std::max(0, cancel->currentIndex()));
-  const std::vector<std::int32_t> damaged = fillSaleOrders(f, table_);
+  std::vector<std::int32_t> damaged;
+  if (typedCustomer && typedRemark) {
+    f.customer = *typedCustomer;
+    f.remark = *typedRemark;
+    damaged = fillSaleOrders(f, table_);
+  } else {
+    table_.clearRows();  // a character no stored number or remark holds: nothing matches
+  }
   showList();
   grid->setFixedRows(table_.dataRowCount() > 0 ? 1 : 0);
   StatusBar1->setText("顯示貨品數量: " + QString::number(table_.dataRowCount()));
@@ -182,6 +189,8 @@ void TSOListForm::updateActionExecute() {
   if (answer != qb::mrOk) return;
   const dbReference<Customer> newCustomer(result.customer);
   const dbReference<Employee> newEmployee(result.employee);
+  // The screen closes as saved only with a remark it can store; checked again before it is written.
+  if (!storableOrSay({result.remark}, this)) return;
   if (!correctSaleOrder(order, newCustomer, newEmployee, qb::toCp950(result.remark))) return;
   const int row = table_.rowOf(oid);
   if (row >= 0) {

@@ -417,7 +417,8 @@ void TSaleScreen::build() {
     remark->setObjectName("remark");
     g->addWidget(remark, 0, 0, 1, 4);
     connect(remark, &QPlainTextEdit::textChanged, this, [this] {
-      if (session_) session_->setEntry(Entry::Remark, qb::toCp950(remark->toPlainText()));
+      // A character that cannot be stored stands as "?" in the session until checkout refuses it.
+      if (session_) session_->setEntry(Entry::Remark, qb::writeCp950(remark->toPlainText()).bytes);
     });
     if (!small) {
       onClick(remark, [this] { setKeypadTarget(Entry::Remark); });
@@ -685,7 +686,7 @@ void TSaleScreen::drawItemCell(qb::StringGrid* grid, QPainter& p, int col, int r
   const bool chosen = sel.left != -1 && sel.contains(col, row);
   p.fillRect(r, chosen ? palette().highlight().color() : grid->fixedColor());
   p.setPen(chosen ? Qt::white : Qt::black);
-  const std::string name = qb::toCp950(grid->cell(col, row));
+  const std::string name = qb::writeCp950(grid->cell(col, row)).bytes;  // measured only
   if (name.size() < 15) {
     p.drawText(r, Qt::AlignCenter, grid->cell(col, row));
     return;
@@ -791,10 +792,10 @@ void TSaleScreen::refresh() {
   telephone->setText(q(c.telephone));
   person->setText(q(c.person));
   fax->setText(q(c.fax));
-  const QString remarkText = q(s.entry(Entry::Remark));
-  if (remark->toPlainText() != remarkText) {
+  // What was typed stays while the session holds it, a character it cannot hold included.
+  if (qb::writeCp950(remark->toPlainText()).bytes != s.entry(Entry::Remark)) {
     const QSignalBlocker block(remark);
-    remark->setPlainText(remarkText);
+    remark->setPlainText(q(s.entry(Entry::Remark)));
   }
   setLowered(productPanel, s.mode() == ItemMode::Products);
   setLowered(packagePanel, s.mode() == ItemMode::Packages);
@@ -962,7 +963,7 @@ void TSaleScreen::receiveEnter() {
 }
 
 void TSaleScreen::customerIdEnter() {
-  session_->enterCustomerNumber(qb::toCp950(customerId->text()));
+  session_->enterCustomerNumber(qb::searchCp950(customerId->text()));
   refresh();
 }
 
@@ -999,8 +1000,15 @@ void TSaleScreen::paymentClick(bool cash) {
   refresh();
 }
 
+bool TSaleScreen::remarkStorable() {
+  if (qb::unstorableCharacter(remark->toPlainText()).isEmpty()) return true;
+  PageControl1->setCurrentIndex(PageControl1->indexOf(remark->parentWidget()));
+  return storableFieldsOrSay({remark}, this);
+}
+
 void TSaleScreen::saveActionExecute() {
   if (!saveAction->isEnabled()) return;
+  if (!remarkStorable()) return;  // the sale stays as it is, nothing printed or stored
   saveAction->setEnabled(false);
   CheckoutResult r = CheckoutResult::Refused;
   try {
@@ -1063,6 +1071,7 @@ void TSaleScreen::done(int r) {
 void TSaleScreen::printActionExecute() {
   if (!printAction->isEnabled()) return;
   if (!session_->canPrint()) return;
+  if (kind_ == ScreenKind::Main && !remarkStorable()) return;  // the receipt would show "?" for it
   const PrintedSale sale = session_->printedSale();
   if (askYesNo("列印收銀收據?", this)) print(sale, 1);
   if (askYesNo("列印厨房或水吧收據?", this)) print(sale, 2);

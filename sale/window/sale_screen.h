@@ -10,6 +10,10 @@
 // window has beyond that. On a smaller screen every button still shows: the grids scroll
 // sideways and the bar of actions takes two rows.
 //
+// A remark with a character that cannot be stored is kept as typed; checkout (F4, also the view
+// mode's) and the receipt's print (F11) refuse it, naming the character, with the sale left as it
+// is. A customer number with such a character is an unknown number.
+//
 // Every handler runs inside a guard: an exception is shown by the error box, which rolls the
 // sale back; every rollback of the open transaction (a listener on platform/rollback_hook.h)
 // clears the screen and says so. Messages and questions go through the dialogs seam, the drawer
@@ -160,6 +164,9 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void restoreColumnWidths();
   void storeColumnWidths();
   void syncEntries();
+  // The remark can be stored and printed; otherwise its page shows, "「X」不能儲存." names the
+  // character and the remark takes the focus.
+  bool remarkStorable();
 
   // SaleEvents
   void message(const std::string& utf8) override;

@@ -11,8 +11,9 @@
 // is refused ("這類別已存在.") and the dialog shows again with what was typed. A name-only
 // category is asked for by its prompt (askText): an add refused for a taken name ends; a rename
 // refused for one asks again, starting with the refused text (the expense categories end
-// instead); an answer that repeats the category's own name changes nothing. A cancel, or an
-// empty answer, ends with nothing changed.
+// instead); an answer that repeats the category's own name changes nothing. A name with a
+// character that cannot be stored is refused ("「X」不能儲存.", the dialog's too) and asked for
+// again, starting with what was typed. A cancel, or an empty answer, ends with nothing changed.
 //
 // Choosing. With nothing chosen, rename and delete say "請先選擇要更改的類別." /
 // "請先選擇要刪除的類別." (單位 in place of 類別 for units). Delete asks "刪除這個類別?" first (a "no"
@@ -89,7 +90,9 @@ class CategoryButtons {
         return false;
     } else {
       QString typed;
-      if (!askText(texts_.addPrompt, typed, owner_) || typed.isEmpty()) return false;
+      do {
+        if (!askText(texts_.addPrompt, typed, owner_) || typed.isEmpty()) return false;
+      } while (!storableOrSay({typed}, owner_));
       const std::string name = qb::toCp950(typed);
       T values;
       values.name = name.c_str();
@@ -119,6 +122,7 @@ class CategoryButtons {
       QString typed = own;
       for (;;) {
         if (!askText(texts_.renamePrompt, typed, owner_) || typed.isEmpty() || typed == own) return false;
+        if (!storableOrSay({typed}, owner_)) continue;
         const std::string name = qb::toCp950(typed);
         T values;
         values.name = name.c_str();

@@ -88,6 +88,7 @@ void TCategoryForm::uSaveClick() {
     name->setFocus();
     return;
   }
+  if (!storableFieldsOrSay({name, initString}, this)) return;
   using qb::categories::CategoryNumberError;
   const CategoryNumberError e =
       qb::categories::readCategoryNumbers(count->text().toStdString(), discount->text().toStdString(),

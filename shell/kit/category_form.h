@@ -9,11 +9,12 @@
 // the stored values (showCategory, and showCustomerTerms for a customer category). After a name
 // another category holds ("這類別已存在.") the dialog shows again with what was typed.
 //
-// Modal result 1 comes only from the save button, and only with a name that is not blank and
-// numbers that fit their fields (count 0..2147483647; for a customer category discount 0..100 and
-// days 0..32767); otherwise the dialog says what is wrong ("請先輸入資料.", "自動編號錯誤.",
-// "購物折扣錯誤.", "到期日數錯誤."), puts the focus there and stays open. So after result 1 the
-// opener reads numbers() without a check of its own. The close button and the close box give 2.
+// Modal result 1 comes only from the save button, and only with a name that is not blank, a name
+// and prefix that can be stored and numbers that fit their fields (count 0..2147483647; for a
+// customer category discount 0..100 and days 0..32767); otherwise the dialog says what is wrong
+// ("請先輸入資料.", "「X」不能儲存." naming the character, "自動編號錯誤.", "購物折扣錯誤.",
+// "到期日數錯誤."), puts the focus there and stays open. So after result 1 the opener reads
+// numbers() and the texts without a check of its own. The close button and the close box give 2.
 
 #include <string>
 

@@ -2,6 +2,11 @@
 // The editor loop of the list windows: the editor of one record is shown until its values are
 // stored or it is cancelled, then the transaction it worked in is ended.
 //
+// An editor gives modal result 1 only with texts that can be stored: its save refuses one with a
+// character neither code page 950 nor its supplement holds ("「X」不能儲存.", storableFieldsOrSay
+// of platform/dialogs.h) and stays open with what was typed, so `taken` and `store` may convert
+// the typed texts as they are.
+//
 // After each showing that gives modal result 1 (save), in order:
 //  1. `taken` (when given): the typed number or name belongs to another record. Its message is
 //     shown over `messageOwner` and the editor shows again with everything as typed; nothing is

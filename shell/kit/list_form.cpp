@@ -157,6 +157,12 @@ void ListForm::showFound(qb::GridTable found) {
   showList();
 }
 
+qb::GridTable ListForm::nothingFound() const {
+  qb::GridTable none = table_;
+  none.clearRows();
+  return none;
+}
+
 QString ListForm::printCaption() const { return windowTitle(); }
 
 void ListForm::exportActionExecute() {

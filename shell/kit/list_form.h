@@ -143,6 +143,9 @@ class ListForm : public qb::Form {
   void showList();
   // A new search result shown with the widths the grid has now.
   void showFound(qb::GridTable found);
+  // The table as it stands without its data rows: the result of a search that matches nothing,
+  // such as one for a text with a character no stored text holds (qb::searchCp950).
+  qb::GridTable nothingFound() const;
 
   virtual QString printCaption() const;
   virtual QString printSubtitle() const { return {}; }

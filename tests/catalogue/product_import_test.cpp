@@ -55,12 +55,19 @@ TEST_F(ProductImportDb, EveryRowIsCheckedBeforeAnythingIsStored) {
   addProduct({.id = "OLD", .name = "Old", .category = cat, .unit = cup});
   auto row = [](int r, std::array<std::string, 7> f) { return ImportRow{r, f}; };
   const ImportRow good = row(2, fields("A1", "Tea", "1", "2", "3", "", ""));
+  // A field that cannot be stored: the first such field, before the row's other faults.
+  ImportRow emoji = row(3, fields("A2", "", "1", "2", "3", "", ""));
+  setImportField(emoji, 2, qb::writeCp950FromUtf8("雞😀"));
+  setImportField(emoji, 3, qb::writeCp950FromUtf8("鸡"));
+  const ImportRow fileBytes = splitImportCsv("titles\n\nA2,\xAC\xF5\x81\x40,1,2,3,,\n").rows.at(0);  // line 3
   struct Case {
     const char* what;
     ImportRow bad;
     int field;
     std::string reason = "";
   } cases[] = {
+      {"a workbook name with an emoji", emoji, 2, "「😀」不能儲存."},
+      {"a file name with a pair no code defines", fileBytes, 2, "「\uFFFD」不能儲存."},
       {"blank number", row(3, fields(" ", "Tea", "1", "2", "3", "", "")), 1},
       {"blank name", row(3, fields("A2", "", "1", "2", "3", "", "")), 2},
       {"number stored already", row(3, fields("OLD", "Tea", "1", "2", "3", "", "")), 1},

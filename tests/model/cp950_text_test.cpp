@@ -139,6 +139,27 @@ TEST(Cp950Text, HongKongCharactersAreWrittenAsTheirSupplementPairs) {
   EXPECT_EQ(qb::cp950Upper("\xC6\x61x"), "\xC6\x61X");
 }
 
+// Bytes from outside (a file of code page 950 text) are text only when every byte belongs to a
+// character one of the codes defines: an undefined pair, a lone lead byte or 0xFF would read as
+// U+FFFD.
+TEST(Cp950Text, BytesAreReadableOnlyWhenEveryByteBelongsToACharacter) {
+  struct Case {
+    std::string bytes;
+    bool readable;
+  } cases[] = {
+      {"", true},
+      {"Tea 1.5", true},
+      {"\xAC\xF5\xAF\xF9", true},          // 紅茶
+      {"\x94\xDC\xC2\xFB", true},          // 啫雞: a supplement pair
+      {"\xAC\xF5\x81\x40", false},         // a pair neither code defines
+      {"\xA3\xFE", false},
+      {"ab\xAC", false},                    // a lead byte at the end
+      {"\xFF" "a", false},
+      {"\xF0\x9F\x98\x80", false},         // an emoji's UTF-8 bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(qb::cp950Readable(c.bytes), c.readable) << qb::utf8FromCp950(c.bytes);
+}
+
 // Every pair plain code page 950 defines reads exactly as iconv's CP950 reads it, so every text
 // stored before the supplement reads as before, and every character it reads as is written back
 // as the same pair (or as the pair CP950 itself writes it as). Every pair only the supplement

@@ -1,8 +1,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "platform/dialogs.h"
 #include "platform/form.h"
@@ -40,6 +43,30 @@ TEST(ScriptedSeam, AnswersInOrderThroughTheDialogFunctions) {
   EXPECT_FALSE(askText("again", text));
   EXPECT_EQ(text, "3");  // a cancelled input leaves the text alone
   EXPECT_EQ(ui.transcript().size(), 6);
+}
+
+// The check before a store: the first text with a character neither code holds is named, the
+// field that holds it takes the focus, and every text stays as typed.
+TEST(Dialogs, TextsAboutToBeStoredAreRefusedNamingTheFirstCharacterThatCannotBe) {
+  qbtest::qtApp();
+  qbtest::UiScript ui;
+  QWidget window;
+  auto* name = new QLineEdit(QStringLiteral("啫啫雞煲"), &window);
+  auto* remark = new QPlainTextEdit(QStringLiteral("走冰😀, 鸡"), &window);
+  auto* unit = new QComboBox(&window);
+  unit->setEditable(true);
+  unit->setEditText(QStringLiteral("鸡"));
+  window.show();
+  name->setFocus();
+  EXPECT_TRUE(storableFieldsOrSay({name}, &window));
+  ui.expectMessage("「😀」不能儲存.");
+  EXPECT_FALSE(storableFieldsOrSay({name, remark, unit}, &window));
+  EXPECT_EQ(window.focusWidget(), remark);
+  ui.expectMessage("「鸡」不能儲存.");
+  EXPECT_FALSE(storableFieldsOrSay({name, unit, remark}, &window));
+  EXPECT_EQ(window.focusWidget(), unit);
+  EXPECT_EQ(remark->toPlainText(), QStringLiteral("走冰😀, 鸡"));
+  EXPECT_EQ(ui.transcript().size(), 2);
 }
 
 TEST(ScriptedSeam, UnexpectedQuestionFailsAndAnswersNo) {

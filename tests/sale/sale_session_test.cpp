@@ -373,8 +373,9 @@ TEST_F(SaleSessionTest, CustomerNumberIsLookedUpAsAValue) {
   db.commit();
   auto& s = open();
   s.enterCustomerNumber("x' or id!='");
+  s.enterCustomerNumber(std::nullopt);  // typed with a character no stored number holds
   s.enterCustomerNumber("GONE");
-  EXPECT_THAT(ui.messages, ElementsAre("客戶編號錯誤.", "客戶編號 'GONE' 己被刪除, 不能銷售."));
+  EXPECT_THAT(ui.messages, ElementsAre("客戶編號錯誤.", "客戶編號錯誤.", "客戶編號 'GONE' 己被刪除, 不能銷售."));
   EXPECT_EQ(s.customer().id, 0u);
   EXPECT_EQ(s.takeFocus(), Focus::CustomerId);
   (void)removed;

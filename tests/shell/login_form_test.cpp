@@ -193,6 +193,7 @@ TEST_F(LoginTest, RefusalsUnknownPasswordRemovedEmployeeNoLoginRightAndInjection
       {"3333", "員工編號 '3' 己被刪除, 不能登入."},
       {"2222", "員工編號 '2' 沒有登入權限."},
       {"' or 1=1 or barcode='", "找不到員工登入密碼."},
+      {"1111😀", "找不到員工登入密碼."},  // no stored password holds the emoji
   };
   for (const Case& c : cases) {
     ui.expectMessage(c.message);

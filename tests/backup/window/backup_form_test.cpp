@@ -210,6 +210,9 @@ TEST_F(BackupFormTest, ClosingChecksThenStoresTheSettings) {
   EXPECT_EQ(form.result(), qb::mrNone);  // still open
 
   form.backupPath2->setChecked(false);
+  form.path2->setText("/spare😀");  // stored as code page 950 text
+  ui.expectMessage("「😀」不能儲存.");
+  EXPECT_FALSE(form.FormClose());
   form.path2->setText("  /spare  ");
   form.everytime->setChecked(true);
   form.totalBackup->setValue(12);

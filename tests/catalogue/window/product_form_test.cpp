@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "catalogue/window/product_list_form.h"
 #include "shell/kit/category_form.h"
 #include "catalogue_window_fixture.h"
 #include "model/product_category.h"
@@ -91,6 +92,46 @@ TEST_F(ProductFormTest, SaveChecksTheRequiredFieldsInOrder) {
   form.saveActionExecute();
   EXPECT_EQ(form.modalResult(), qb::mrNone);
   ui.reportUnused();
+}
+
+// A new product from the list: a name, number or description with a character that cannot be
+// stored is refused by name before the editor closes, with everything typed kept and nothing
+// stored; the Hong Kong characters of the menu are stored as typed.
+TEST_F(ProductFormTest, SaveRefusesATextThatCannotBeStoredAndKeepsTheEditorAsTyped) {
+  someCatalogue();
+  TProductListForm list(ctx);
+  ui.expectModal<TProductForm>(qb::mrOk, [this](TProductForm& f) {
+    f.category->setCurrentIndex(0);
+    f.categoryChange();
+    f.name->setText("啫啫雞煲😀");
+    f.salePrice->setText("68");
+    ui.expectMessage("「😀」不能儲存.");
+    f.saveActionExecute();
+    EXPECT_EQ(f.modalResult(), qb::mrNone);
+    EXPECT_EQ(f.name->text(), "啫啫雞煲😀");
+    EXPECT_EQ(f.salePrice->text(), "68");
+    EXPECT_EQ(countOf<Product>(), 0);
+
+    f.name->setText("啫啫雞煲");
+    f.id->setText("D3鸡");
+    ui.expectMessage("「鸡」不能儲存.");
+    f.saveActionExecute();
+    f.id->setText("D3");
+    f.description->setPlainText("好味\n🔥");
+    ui.expectMessage("「🔥」不能儲存.");
+    f.saveActionExecute();
+    EXPECT_EQ(f.modalResult(), qb::mrNone);
+
+    f.description->setPlainText("嘅餸");
+    f.saveActionExecute();
+    EXPECT_EQ(f.modalResult(), qb::mrOk);
+  });
+  list.insertActionExecute();
+  vexalCursor<Product> c;
+  ASSERT_EQ(c.selectAll(), 1);
+  EXPECT_EQ(q(c.record.name), "啫啫雞煲");
+  EXPECT_EQ(q(c.record.description), "嘅餸\r\n");
+  EXPECT_EQ(list.table().cell(2, 1), "啫啫雞煲");
 }
 
 TEST_F(ProductFormTest, StoreRefusesNumbersThatAreNoNumberOrBeyondTheirLimitBeforeCopyingAnything) {
@@ -319,6 +360,19 @@ TEST_F(ProductFormTest, UnitButtonsAddChangeAndDeleteByReference) {
   EXPECT_EQ(countOf<Unit>(), 2);
   EXPECT_EQ(form.unit->currentIndex(), 0);
   EXPECT_FALSE(form.categoriesChanged);
+
+  // A name that cannot be stored is asked for again, starting with what was typed.
+  ui.expectText("請輸入新單位:", QString("煲😀"));
+  ui.expectMessage("「😀」不能儲存.");
+  ui.expectText("請輸入新單位:", QString("煲"));
+  form.addUnitClick();
+  EXPECT_EQ(form.unit->currentText(), "煲");
+  ui.expectText("請輸入單位:", QString("鸡煲"));
+  ui.expectMessage("「鸡」不能儲存.");
+  ui.expectText("請輸入單位:", std::nullopt);
+  form.editUnitClick();
+  EXPECT_EQ(form.unit->currentText(), "煲");
+  EXPECT_EQ(countOf<Unit>(), 3);
 }
 
 // The exception box rolls the open transaction back under the editor: a category and a unit
@@ -361,6 +415,12 @@ TEST_F(ProductFormTest, CaptionsRenameAndTheReportOpensOnlyForAStoredProduct) {
   ui.expectText("請輸入新字串: ", QString("包裝"));
   form.productUnitDblClick(form.productUnit);
   EXPECT_TRUE(form.captionsChanged);
+  EXPECT_EQ(form.productUnit->text(), "包裝");
+  // A caption that cannot be stored is asked for again; a cancel keeps the one shown.
+  ui.expectText("請輸入新字串: ", QString("包裝😀"));
+  ui.expectMessage("「😀」不能儲存.");
+  ui.expectText("請輸入新字串: ", std::nullopt);
+  form.productUnitDblClick(form.productUnit);
   EXPECT_EQ(form.productUnit->text(), "包裝");
 
   ui.expectMessage("加入貨品時無法使用這功能, 請儲存, 然後 [更改] 貨品, 才可以使用這功能.");

@@ -194,4 +194,34 @@ TEST_F(ProductImportTest, AnXlsxWorkbookIsReadToo) {
   EXPECT_TRUE(x1.isHot);
 }
 
+// A row with an emoji stores nothing of the file and the message names its row and column; the
+// same file with the Hong Kong characters the menu writes stores them as typed.
+TEST_F(ProductImportTest, ARowWithACharacterThatCannotBeStoredIsRefusedByItsRowAndColumn) {
+  const auto writeBook = [&](const char* name3) {
+    TVexExcel book("");
+    const char* cells[3][7] = {{"編號", "名稱", "買價", "賣價", "存量", "位置", "列印機"},
+                               {"H1", "啫啫雞煲", "20", "68", "0", "上", "廚房"},
+                               {"H2", name3, "3", "12", "0", "下", "水吧"}};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 7; ++c) book.setCellText(c + 1, r + 1, QString::fromUtf8(cells[r][c]));
+    ASSERT_TRUE(book.save(path("menu.xlsx")));
+  };
+  writeBook("凍檸茶😀");
+  TProductListForm list(ctx);
+  chooseCakes(list);
+  ui.expectFile(qb::FileChoice::Open, path("menu.xlsx"));
+  ui.expectMessage("第3行第2欄錯誤, 沒有輸入貨品. 「😀」不能儲存.");
+  list.importActionExecute();
+  session.rollback();
+  EXPECT_EQ(countOf<Product>(), 2) << "nothing of the file";
+
+  writeBook("嘅餸");
+  ui.expectFile(qb::FileChoice::Open, path("menu.xlsx"));
+  ui.expectMessage("2資料已成功由" + path("menu.xlsx") + "輸入.");
+  list.importActionExecute();
+  session.rollback();
+  EXPECT_EQ(q(stored("H1").name), "啫啫雞煲");
+  EXPECT_EQ(q(stored("H2").name), "嘅餸");
+}
+
 }  // namespace

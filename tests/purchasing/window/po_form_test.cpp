@@ -256,6 +256,19 @@ TEST_F(POFormTest, AnUnknownCodeCreatesTheProductAndAnotherNumberAsksAgain) {
   EXPECT_EQ(f.itemList->rowCount(), 2);
   EXPECT_EQ(qbtest::count<Product>(), 2);
   EXPECT_EQ(f.barcode->text(), "Z7");
+
+  // A code with a character no stored number holds is unknown too: the editor the product would
+  // be saved in refuses it by name.
+  ui.expectModal<TProductForm>(qb::mrCancel, [fill](TProductForm& p) {
+    fill(p, "X9😀", "X9😀");
+    p.saveActionExecute();
+    EXPECT_EQ(p.modalResult(), qb::mrNone);
+  });
+  ui.expectMessage("「😀」不能儲存.");
+  ui.expectMessage("找不到貨品條碼錯誤.");
+  enter(f, "X9😀");
+  EXPECT_EQ(f.itemList->rowCount(), 2);
+  EXPECT_EQ(qbtest::count<Product>(), 2);
 }
 
 TEST_F(POFormTest, CancelRestoresStockAveragesCountsAndRemovesWhatWasCreated) {
@@ -392,7 +405,7 @@ TEST_F(POFormTest, SupplierByNumberPickerAndRemovedOnes) {
   f.supplierIdKeyPress();
   EXPECT_EQ(f.orderSupplier, farm);
 
-  for (const char* unknown : {"S9", "S1' or id<>'"}) {
+  for (const char* unknown : {"S9", "S1' or id<>'", "S1😀"}) {
     ui.expectMessage("採購編號錯誤.");
     f.supplierId->setText(unknown);
     f.supplierIdKeyPress();

@@ -68,7 +68,11 @@ TEST_F(StockWindows, TypedNumberWithoutStockProductClearsTheChoice) {
   enterNumber(f, "A1");
   ASSERT_NE(f.chosenProduct.getOid(), 0u);
 
-  // An unknown number: nothing chosen, nothing shown, and saving asks for a product.
+  // An unknown number (also one with a character no stored number holds): nothing chosen, nothing
+  // shown, and saving asks for a product.
+  enterNumber(f, "A1😀");
+  EXPECT_EQ(f.chosenProduct.getOid(), 0u);
+  enterNumber(f, "A1");
   enterNumber(f, "ZZ");
   EXPECT_EQ(f.chosenProduct.getOid(), 0u);
   EXPECT_EQ(f.name->text(), "");

@@ -78,4 +78,20 @@ TEST_F(OptionReportWindow, OpensFromTheReportCentreWithItsPeriodCountsPrintsAndE
   EXPECT_EQ(sheetRows(book), "項選|貨品|數量\nO'Neil|Tea|2\n總數量: |1|2\n");
 }
 
+// A chosen option is looked up by the name it has stored, also one whose bytes show as U+FFFD
+// (a pair no code defines), which no typed text could give back.
+TEST_F(OptionReportWindow, AChosenOptionIsQueriedByItsStoredName) {
+  auto tea = addProduct({.id = "T", .name = "Tea"});
+  addOption("Hot\x81\x40");
+  addOption("Iced");
+  addSale({.id = 1, .date = at(2024, 3, 9), .lines = {{tea, 2, 5, 0, "Hot\x81\x40,Iced"}}});
+  ctx.commit();
+  TOptionReportForm form(ctx);
+  form.setPeriod(at(2024, 3, 9, 0, 0, 0), at(2024, 3, 9, 23, 59, 59));
+  EXPECT_EQ(form.option->itemText(1), QStringLiteral("Hot\uFFFD@"));
+  form.option->setCurrentIndex(1);
+  form.queryButtonClick();
+  EXPECT_EQ(column(*form.grid, 2), (QStringList{"數量", "2", "2"}));
+}
+
 }  // namespace

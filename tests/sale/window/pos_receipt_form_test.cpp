@@ -103,6 +103,37 @@ TEST_F(POSReceiptFormTest, NumbersStayInsideTheirFields) {
   again.exitClick();
 }
 
+// Head, title and foot lines with a character that cannot be stored are refused by name, on
+// closing and in the preview, with nothing written and the window open; so is a font whose name
+// cannot be stored. Hong Kong characters are stored and previewed as typed.
+TEST_F(POSReceiptFormTest, TextsThatCannotBeStoredAreRefusedAndHongKongTextsAreKept) {
+  storeLayout(ReceiptLayout::design(0));
+  const ReceiptLayout before = ReceiptLayout::load();
+  TPOSReceiptForm form(ctx);
+  form.title->setText("啫啫雞煲專門店😀");
+  ui.expectMessage("「😀」不能儲存.");
+  form.exitClick();
+  EXPECT_EQ(form.result(), 0);  // still open
+  EXPECT_TRUE(ReceiptLayout::load() == before);
+  EXPECT_EQ(form.title->text(), "啫啫雞煲專門店😀");
+
+  form.title->setText("啫啫雞煲專門店");
+  form.foot->setPlainText("多謝\n鸡");
+  ui.expectMessage("「鸡」不能儲存.");
+  form.refreshClick();
+  form.foot->setPlainText("多謝晒\n下次再嚟");
+  ui.expectFont(QFont(QStringLiteral("맑은 고딕")));
+  ui.expectMessage("「맑」不能儲存.");
+  form.chineseFont->click();
+  EXPECT_TRUE(form.page().texts().contains("下次再嚟"));
+  form.exitClick();
+  EXPECT_EQ(form.result(), qb::mrOk);
+  const ReceiptLayout saved = ReceiptLayout::load();
+  EXPECT_EQ(qb::fromCp950(saved.title), "啫啫雞煲專門店");
+  EXPECT_EQ(qb::fromCp950(saved.foot), "多謝晒\r\n下次再嚟");
+  EXPECT_EQ(saved.chineseFont, before.chineseFont) << "the refused font is not taken";
+}
+
 TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
   ReceiptLayout stored = ReceiptLayout::design(0);
   stored.bImage = {0xFF, 0xD8, 0x00, 0x01};  // not a picture

@@ -106,6 +106,19 @@ TEST_F(ReceiptComposerTest, ALineOfTwoSaysSoOnTheReceiptAndTheTicket) {
   }
 }
 
+// The menu's Hong Kong characters print on the receipt and on the kitchen's ticket.
+TEST_F(ReceiptComposerTest, HongKongCharactersPrintOnTheReceiptAndTheTicket) {
+  store();
+  ReceiptSale s = sale({line("0001", "啫啫雞煲", "68.00", 1), line("0002", "凍檸茶", "12.00", 2)});
+  s.total = "80.00";
+  ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 3u);
+  const QString receipt = pdfWordTexts(printers.jobs[0].pdfFile).join(' ');
+  EXPECT_TRUE(receipt.contains(QStringLiteral("0001 啫啫雞煲 0002 凍檸茶"))) << receipt.toStdString();
+  const QString kitchen = pdfWordTexts(printers.jobs[1].pdfFile).join(' ');
+  EXPECT_TRUE(kitchen.contains(QStringLiteral("1/2-啫啫雞煲"))) << kitchen.toStdString();
+}
+
 TEST_F(ReceiptComposerTest, VoidSuffixAndTotalsPlaceByPaperWidth) {
   struct Case {
     double width;

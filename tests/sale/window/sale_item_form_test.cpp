@@ -193,11 +193,14 @@ TEST_F(SaleItemFormTest, APreloadedProductKeepsTheQuantityAnotherChoiceResetsIt)
   // A number nobody has is ignored; the number is a bound value, never condition text.
   build.product("X'1", "Quote", cat.food, cat.piece, [](Product& p) { p.salePrice = 4; });
   QChar enter('\r');
-  f.id->setText("NOPE");
-  f.idKeyPress(enter);
-  EXPECT_TRUE(enter.isNull());
-  EXPECT_EQ(f.productRef, cat.burger);
-  EXPECT_EQ(f.quantity->text(), "3");
+  for (const char* nobody : {"NOPE", "F1😀"}) {  // the second with a character no stored number holds
+    enter = '\r';
+    f.id->setText(nobody);
+    f.idKeyPress(enter);
+    EXPECT_TRUE(enter.isNull());
+    EXPECT_EQ(f.productRef, cat.burger);
+    EXPECT_EQ(f.quantity->text(), "3");
+  }
   f.id->setText("X'1");
   enter = '\r';
   f.idKeyPress(enter);

@@ -16,6 +16,7 @@
 #include "engine286/mapped_file.h"
 #include "model/col_width.h"
 #include "model/record_types.h"
+#include "platform/cp950.h"
 #include "platform/rollback_hook.h"
 #include "platform/string_grid.h"
 #include "pdf_tools.h"
@@ -402,6 +403,45 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
   form.saveActionExecute();
   EXPECT_EQ(orders.selectAll(), 2);
   EXPECT_EQ(form.itemList->rowCount(), 1);
+}
+
+// A remark with a character that cannot be stored stops the checkout and F11 before anything is
+// printed or stored, keeps the sale and what was typed, and shows the remark; Hong Kong
+// characters are stored and printed as typed.
+TEST_F(SaleScreenTest, ARemarkThatCannotBeStoredStopsCheckoutAndPrintAndTheSaleStays) {
+  ReceiptPrinters receipts(dir);
+  build.setting([](Setting& s) { s.printReceipt = true; });
+  ctx.commit();
+  TSOForm form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  touch(form, form.hotItem, "Fries");
+  form.remark->setPlainText("少辣😀");
+  form.refresh();
+  EXPECT_EQ(form.remark->toPlainText(), "少辣😀") << "redrawn from the sale, the typed remark stays";
+  ui.expectMessage("「😀」不能儲存.");
+  form.saveActionExecute();
+  ui.expectMessage("「😀」不能儲存.");
+  form.printActionExecute();
+  vexalCursor<SaleOrder> orders;
+  EXPECT_EQ(orders.selectAll(), 0);
+  EXPECT_TRUE(receipts.pdf.jobs.empty());
+  EXPECT_EQ(form.itemList->rowCount(), 3) << "the sale's lines stay";
+  EXPECT_EQ(form.totalAmount->text(), "37.50");
+  EXPECT_EQ(form.PageControl1->currentWidget(), form.remark->parentWidget());
+  EXPECT_EQ(form.remark->toPlainText(), "少辣😀");
+
+  // A customer number with such a character is an unknown number.
+  form.customerId->setText("M😀");
+  ui.expectMessage("客戶編號錯誤.");
+  form.customerIdEnter();
+
+  form.remark->setPlainText("啫啫 唔要餸");
+  form.saveActionExecute();
+  ASSERT_EQ(orders.selectAll(), 1);
+  EXPECT_EQ(qb::fromCp950(orders.record.remark), "啫啫 唔要餸");
+  QStringList printed;
+  for (const auto& job : receipts.pdf.jobs) printed << qbtest::pdfWordTexts(job.pdfFile);
+  EXPECT_TRUE(printed.contains("唔要餸")) << printed.join(' ').toStdString();
 }
 
 // The 800 x 600 screen's tickets: one job per line on its product's printer.

@@ -15,7 +15,7 @@ struct CategoryFormTest : ::testing::Test {
   qbtest::UiScript ui;
 };
 
-TEST_F(CategoryFormTest, DefaultsAndABlankNameKeepTheDialogOpen) {
+TEST_F(CategoryFormTest, DefaultsAndABlankOrUnstorableNameKeepTheDialogOpen) {
   TCategoryForm form;
   EXPECT_EQ(form.windowTitle(), "類別設定");
   EXPECT_EQ(form.count->text(), "1");
@@ -26,7 +26,16 @@ TEST_F(CategoryFormTest, DefaultsAndABlankNameKeepTheDialogOpen) {
   ui.expectMessage("請先輸入資料.");
   form.BitBtn1->click();
   EXPECT_EQ(form.modalResult(), qb::mrNone);
+  // A name or prefix with a character that cannot be stored: named, and the dialog stays.
+  form.name->setText(" 飲品😀 ");
+  ui.expectMessage("「😀」不能儲存.");
+  form.BitBtn1->click();
   form.name->setText(" 飲品 ");
+  form.initString->setText("鸡");
+  ui.expectMessage("「鸡」不能儲存.");
+  form.BitBtn1->click();
+  EXPECT_EQ(form.modalResult(), qb::mrNone);
+  EXPECT_EQ(form.initString->text(), "鸡");
   form.initString->setText("ab");
   form.BitBtn1->click();
   EXPECT_EQ(form.modalResult(), qb::mrOk);
