@@ -121,7 +121,9 @@ void TALEdit::keyPressEvent(QKeyEvent* event) {
 
 void TALEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (isReadOnly()) return;
+  // A window that sets the focus as it shows gets a second focus-in when it is activated, with no
+  // focus-out between: the field is entered already, and its focus colour is no colour to go back to.
+  if (isReadOnly() || focused_) return;
   focused_ = true;
   if (textAlignment() != Qt::AlignLeft) update();
   emit entered();

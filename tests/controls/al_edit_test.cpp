@@ -66,6 +66,23 @@ TEST(ALEdit, TabbingInSelectsAllAndColoursLeavingRestores) {
   EXPECT_EQ(exited.count(), 1);
 }
 
+// A window that focuses its first field as it shows focuses it again when it is activated, with no
+// focus-out between: the field still goes back to its own colour when it is left.
+TEST(ALEdit, ASecondFocusInWithoutLeavingKeepsTheColourToGoBackTo) {
+  qbtest::qtApp();
+  Fields w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.b->setColor(QColor(10, 20, 30));
+  QSignalSpy entered(w.b, &TALEdit::entered);
+  w.b->setFocus();
+  ASSERT_TRUE(w.b->hasFocus());
+  QFocusEvent again(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(w.b, &again);
+  EXPECT_EQ(entered.count(), 1);
+  w.c->setFocus();
+  EXPECT_EQ(base(*w.b), QColor(10, 20, 30));
+}
+
 TEST(ALEdit, ReadOnlyFieldIgnoresTheFocus) {
   qbtest::qtApp();
   Fields w;
