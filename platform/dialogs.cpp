@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
+#include <stdexcept>
+#include <string>
 
 #include "platform/cp950.h"
 #include "platform/seam.h"
@@ -34,7 +37,9 @@ QString typedText(const QWidget* field) {
   if (const auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
   if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) return plain->toPlainText();
   if (const auto* box = qobject_cast<const QComboBox*>(field)) return box->currentText();
-  return {};
+  if (const auto* rich = qobject_cast<const QTextEdit*>(field)) return rich->toPlainText();
+  // A field this cannot read would pass unchecked and throw when its text is stored.
+  throw std::logic_error("storableFieldsOrSay: no typed text in a " + std::string(field->metaObject()->className()));
 }
 }  // namespace
 

@@ -26,6 +26,7 @@ bool askText(const QString& prompt, QString& text, QWidget* owner = nullptr, boo
 // stored.
 bool storableOrSay(std::initializer_list<QString> texts, QWidget* owner = nullptr);
 
-// The same for what is typed in `fields` (line edits, plain text edits, combo boxes), in order;
-// the field that holds the refused text takes the focus.
+// The same for what is typed in `fields` (line edits, text edits, combo boxes), in order; the
+// field that holds the refused text takes the focus. Any other kind of field is a mistake of the
+// caller's (std::logic_error).
 bool storableFieldsOrSay(std::initializer_list<QWidget*> fields, QWidget* owner = nullptr);

@@ -204,7 +204,7 @@ void TMainForm::employeeActionExecute() {
 void TMainForm::systemActionExecute() {
   TSettingForm form(ctx_, this);
   const std::string storedName = ctx_.records.shopName();
-  form.load(ctx_.records.setting(), qb::fromCp950(storedName));
+  form.load(ctx_.records.setting(), storedName);
   form.showModal();
   // Stored whatever way the window was closed; it closes only once its values may be stored
   // (asked again here: nothing is stored otherwise).

@@ -206,9 +206,10 @@ TSettingForm::TSettingForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner),
   if (owner) move(owner->geometry().center() - rect().center());
 }
 
-void TSettingForm::load(const SettingValues& v, const QString& shop) {
+void TSettingForm::load(const SettingValues& v, const std::string& shopName) {
   loaded_ = v;
-  shopNameEdit->setText(shop);
+  loadedShopName_ = shopName;
+  shopNameEdit->setText(qb::fromCp950(shopName));
   cashier_port->setItemIndex(v.cashier_port);
   display_port->setItemIndex(v.display_port);
   poID->setText(QString::number(v.poID));
@@ -236,16 +237,18 @@ void TSettingForm::showWrong(TALEdit* field) {
 }
 
 bool TSettingForm::mayStore() {
-  // In the window's order: the shop name, then the numbers.
-  const QString typedName = shopNameEdit->text();
-  if (!storableOrSay({typedName}, this)) {
-    showWrong(shopNameEdit);
-    return false;
-  }
-  if (const CheckedShopName name = checkShopName(qb::toCp950(typedName)); !name.ok()) {
-    showWrong(shopNameEdit);
-    showMessageBox(QString::fromStdString(name.refusal), this);
-    return false;
+  // In the window's order: the shop name, then the numbers. A name left as it was loaded goes back
+  // as it was, so a stored name that is longer, or holds bytes of no character, never keeps the
+  // window from closing.
+  if (!shopNameKept()) {
+    const QString typedName = shopNameEdit->text();
+    QString refusal = qb::unstorableMessage(typedName);
+    if (refusal.isEmpty()) refusal = QString::fromStdString(checkShopName(qb::toCp950(typedName)).refusal);
+    if (!refusal.isEmpty()) {
+      showWrong(shopNameEdit);
+      showMessageBox(refusal, this);
+      return false;
+    }
   }
 
   const TypedSettingNumbers typed = typedNumbers();
@@ -290,7 +293,12 @@ SettingValues TSettingForm::values() const {
   return v;
 }
 
-std::string TSettingForm::shopNameBytes() const { return checkShopName(qb::toCp950(shopNameEdit->text())).bytes; }
+bool TSettingForm::shopNameKept() const { return shopNameEdit->text() == qb::fromCp950(loadedShopName_); }
+
+std::string TSettingForm::shopNameBytes() const {
+  if (shopNameKept()) return loadedShopName_;
+  return checkShopName(qb::toCp950(shopNameEdit->text())).bytes;
+}
 
 history::QDayRange TSettingForm::range() const { return {fromDate->date(), toDate->date()}; }
 

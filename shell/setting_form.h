@@ -48,13 +48,14 @@ class TSettingForm : public qb::Form {
  public:
   TSettingForm(ShellContext& ctx, QWidget* owner = nullptr);
 
-  // The values and the shop's name to show; the values the window does not show (the product
-  // captions) are stored back as they were loaded.
-  void load(const SettingValues& v, const QString& shop);
+  // The values and the shop's name (its stored bytes) to show; the values the window does not show
+  // (the product captions) are stored back as they were loaded, and so is a name left as it was
+  // shown, whatever it holds.
+  void load(const SettingValues& v, const std::string& shopName);
   // The texts of the four number fields.
   TypedSettingNumbers typedNumbers() const;
-  // Whether the shop's name and the four numbers may be stored, in the window's order: a name
-  // with a character that cannot be stored (storableOrSay) or longer than kMaxShopNameBytes, then
+  // Whether the shop's name and the four numbers may be stored, in the window's order: a changed
+  // name with a character that cannot be stored or longer than kMaxShopNameBytes, then
   // settingNumberFault and settingRangeError. When not, says why and puts the focus on the first
   // wrong field, on its page.
   bool mayStore();
@@ -111,10 +112,13 @@ class TSettingForm : public qb::Form {
 
  private:
   void showWrong(TALEdit* field);
+  // The name field still shows the name as it was loaded.
+  bool shopNameKept() const;
   // False when the clean-up stopped without removing anything.
   bool removeSales(const history::StampRange& range);
 
   ShellContext& ctx_;
   SettingValues loaded_;
+  std::string loadedShopName_;  // the stored bytes of the name as loaded
   std::vector<history::HistoryLine> lines_;  // the clean-up grid's data rows, as counted
 };

@@ -450,22 +450,24 @@ void TPOSReceiptForm::done(int r) {
 
 void TPOSReceiptForm::previewChanged() { view_->fit(); }
 
-void TPOSReceiptForm::refreshClick() {
+bool TPOSReceiptForm::refreshClick() {
   if (charCountBelowMinimum(charCount->text().toStdString()))
     charCount->setText(QString::number(ReceiptLayout::kMinCharCount));
   const std::optional<ReceiptLayout> l = layoutFromControls();
-  if (!l) return;
+  if (!l) return false;
   ReceiptRenderer r(*l, page_, picture_, ticketPicture_);
   r.sampleReceipt();
   previewChanged();
+  return true;
 }
 
-void TPOSReceiptForm::barButtonClick() {
+bool TPOSReceiptForm::barButtonClick() {
   const std::optional<ReceiptLayout> l = layoutFromControls();
-  if (!l) return;
+  if (!l) return false;
   ReceiptRenderer r(*l, page_, picture_, ticketPicture_);
   r.sampleTicket();
   previewChanged();
+  return true;
 }
 
 void TPOSReceiptForm::printSample(int printerIndex) {
@@ -474,13 +476,11 @@ void TPOSReceiptForm::printSample(int printerIndex) {
 }
 
 void TPOSReceiptForm::printClick() {
-  refreshClick();
-  printSample(printer->currentIndex());
+  if (refreshClick()) printSample(printer->currentIndex());
 }
 
 void TPOSReceiptForm::bPrintButtonClick() {
-  barButtonClick();
-  printSample(bPrinter->currentIndex());
+  if (barButtonClick()) printSample(bPrinter->currentIndex());
 }
 
 void TPOSReceiptForm::zoomInClick() {

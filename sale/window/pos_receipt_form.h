@@ -42,9 +42,11 @@ class TPOSReceiptForm : public qb::Form {
   // Stores and commits; false (nothing written) when the controls are refused.
   bool FormClose();
 
-  void refreshClick();   // F5 預覽收據
+  // The samples are drawn (and printed) only from controls that may be stored: false, with the
+  // reason said and the last sample kept, when they are refused.
+  bool refreshClick();   // F5 預覽收據
   void printClick();     // F11 列印收據
-  void barButtonClick(); // 預覽水吧
+  bool barButtonClick(); // 預覽水吧
   void bPrintButtonClick();
   void zoomInClick();    // F8
   void zoomOutClick();   // F9

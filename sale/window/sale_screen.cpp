@@ -686,7 +686,9 @@ void TSaleScreen::drawItemCell(qb::StringGrid* grid, QPainter& p, int col, int r
   const bool chosen = sel.left != -1 && sel.contains(col, row);
   p.fillRect(r, chosen ? palette().highlight().color() : grid->fixedColor());
   p.setPen(chosen ? Qt::white : Qt::black);
-  const std::string name = qb::writeCp950(grid->cell(col, row)).bytes;  // measured only
+  // The name's stored bytes again, which the wrap rule counts and cuts (drawn only: a byte of no
+  // character, shown as U+FFFD, comes back as "?").
+  const std::string name = qb::writeCp950(grid->cell(col, row)).bytes;
   if (name.size() < 15) {
     p.drawText(r, Qt::AlignCenter, grid->cell(col, row));
     return;

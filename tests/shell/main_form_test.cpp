@@ -210,7 +210,7 @@ TEST_F(MainFormTest, SettingsRoundTripStoresWhatTheWindowShowsWhateverTheClose) 
 
 TEST_F(MainFormTest, SettingsWindowStaysOpenWithWhatWasTypedUntilItsNameAndNumbersMayBeStored) {
   TSettingForm f(ctx);
-  f.load(records.setting(), QString());
+  f.load(records.setting(), std::string());
   f.show();
   struct Case {
     TALEdit* field;
@@ -297,6 +297,26 @@ TEST_F(MainFormTest, ARefusedShopNameStoresNothing) {
   EXPECT_EQ(stored.setting().soID, 202430001);
   EXPECT_EQ(main.regName->text(), shown);
   EXPECT_EQ(shopName, "");
+}
+
+// A name stored before the window could set it, longer than the window takes or holding bytes of no
+// character, never keeps the window from closing while it is left as it was; it stays as stored.
+TEST_F(MainFormTest, AStoredNameLeftAsItWasLetsTheSettingsCloseAndStaysAsStored) {
+  const std::string names[] = {std::string(40, 'A') + "\xA7\xD6", "\xA7\xD6\xFA\x7F\xA7\xD6"};
+  for (const std::string& stored : names) {
+    records.storeShopName(stored);
+    session.commit();
+    TMainForm main(ctx);
+    ui.expectModal<TSettingForm>(qb::mrCancel, [](TSettingForm& f) {
+      f.show();
+      f.soID->setText("7");
+      f.NoActionExecute();  // Esc
+      EXPECT_FALSE(f.isVisible());
+    });
+    main.systemActionExecute();  // the script fails on any message
+    EXPECT_EQ(committed().shopName(), stored);
+    EXPECT_EQ(records.setting().soID, 7);
+  }
 }
 
 // After the sale numbered 2147483647 the checkout leaves that number as the next one, and after
@@ -416,7 +436,7 @@ TEST_F(CleanUpTest, SalesGoOldestFirstAndKeepTheirNumbers) {
   RecordId later = add(HistoryKind::SaleOrders, at(2023, 6, 1));
   session.commit();
   TSettingForm f(ctx);
-  f.load(records.setting(), QString());
+  f.load(records.setting(), std::string());
   EXPECT_EQ(row(f, 2), (QStringList{"銷售記錄", "1", "10"}));
   f.grid->selectCell(0, 2);
 

@@ -195,6 +195,15 @@ TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {
   EXPECT_NEAR(qbtest::pdfPageSizeMm(printers.jobs[1].pdfFile).width(), 58, 0.2);
   EXPECT_TRUE(qbtest::pdfWordTexts(printers.jobs[1].pdfFile).contains(QStringLiteral("2/3-產品名稱")));
 
+  // Controls that are refused print nothing: not the last sample drawn either.
+  form.title->setText("😀");
+  ui.expectMessage("「😀」不能儲存.");
+  form.printButton->click();
+  ui.expectMessage("「😀」不能儲存.");
+  form.bPrintButton->click();
+  EXPECT_EQ(printers.jobs.size(), 2u);
+  form.title->setText("");
+
   EXPECT_EQ(form.zoom(), 80);
   form.zoomIn->click();
   EXPECT_EQ(form.zoom(), 90);
