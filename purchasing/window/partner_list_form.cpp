@@ -160,12 +160,10 @@ TCustomerListForm::TCustomerListForm(ShellContext& ctx, QWidget* owner)
 
 void TCustomerListForm::loadGrid() {
   takeWidths();
-  const std::optional<std::string> typedId = qb::searchCp950(id->text().trimmed());
-  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
-  if (typedId && typedName)
-    purchasing::fillCustomerTable(filterCategory<CustomerCategory>(category), *typedId, *typedName, table);
-  else
-    table.clearRows();  // a character no stored number or name holds: nothing matches
+  if (const auto typed = searchBytes(id->text().trimmed(), name->text().trimmed())) {
+    const auto& [typedId, typedName] = *typed;
+    purchasing::fillCustomerTable(filterCategory<CustomerCategory>(category), typedId, typedName, table);
+  }
   showRows();
 }
 
@@ -199,12 +197,10 @@ TSupplierListForm::TSupplierListForm(ShellContext& ctx, QWidget* owner)
 
 void TSupplierListForm::loadGrid() {
   takeWidths();
-  const std::optional<std::string> typedId = qb::searchCp950(id->text().trimmed());
-  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
-  if (typedId && typedName)
-    purchasing::fillSupplierTable(filterCategory<SupplierCategory>(category), *typedId, *typedName, table);
-  else
-    table.clearRows();  // a character no stored number or name holds: nothing matches
+  if (const auto typed = searchBytes(id->text().trimmed(), name->text().trimmed())) {
+    const auto& [typedId, typedName] = *typed;
+    purchasing::fillSupplierTable(filterCategory<SupplierCategory>(category), typedId, typedName, table);
+  }
   showRows();
 }
 
