@@ -61,9 +61,10 @@ TEmployeeListForm::TEmployeeListForm(ShellContext& ctx, QWidget* owner) : ListFo
 
 void TEmployeeListForm::loadGrid() {
   // The selection stays on the same row number, or on the last row when the list got shorter.
-  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
-  showFound(typedName ? employees::employeeListTable(ctx_.records, id->text().toStdString(), *typedName)
-                      : nothingFound());
+  if (const auto typed = searchBytes(name->text().trimmed()))
+    showFound(employees::employeeListTable(ctx_.records, id->text().toStdString(), typed->front()));
+  else
+    showList();
 }
 
 RecordId TEmployeeListForm::selectedEmployee() const { return selectedId(); }

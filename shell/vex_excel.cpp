@@ -125,5 +125,3 @@ void TVexExcel::setColumnPixels(int column, int pixels) {
 void TVexExcel::setCellBytes(int column, int row, std::string_view cp950) {
   setCellValue(column, row, qb::fromCp950(cp950));
 }
-
-std::string TVexExcel::cellBytes(int column, int row) const { return qb::toCp950(cellText(column, row)); }

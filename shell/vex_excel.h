@@ -17,11 +17,10 @@
 //   with a reason otherwise (the old file then stays as it was). An export names its file
 //   with workbookFileName first, so that an .xlsx workbook never lies under an .xls name.
 // - quit() closes the workbook without saving; the destructor quits.
-// Texts are Unicode here; setCellBytes and cellBytes take and give stored code page 950
-// bytes (cellBytes throws qb::UnstorableText for a cell with a character that cannot be stored:
-// the product import reads cellText and refuses such a row itself).
+// Texts are Unicode here; setCellBytes takes stored code page 950 bytes. What is read comes
+// as cellText: the product import converts it and refuses a row with a character that cannot
+// be stored itself.
 #include <QString>
-#include <string>
 #include <string_view>
 
 #include "shell/workbook.h"
@@ -51,7 +50,6 @@ class TVexExcel {
   void setCellValue(int column, int row, const QString& value);
   void setCellText(int column, int row, const QString& text);
   void setCellBytes(int column, int row, std::string_view cp950);
-  std::string cellBytes(int column, int row) const;
   void setCellNumber(int column, int row, double value, const QString& numberFormat = QString(), bool bold = false);
   // The width of a column of the active sheet from a grid's pixel width.
   void setColumnPixels(int column, int pixels);

@@ -60,14 +60,11 @@ TPackageListForm::TPackageListForm(ShellContext& ctx, QWidget* owner) : ListForm
 
 void TPackageListForm::loadGrid() {
   catalogue::PackageFilter f;
-  const std::optional<std::string> typed = qb::searchCp950(name->text());
   f.canSale = canSale->isChecked();
   takeWidths();
-  if (typed) {
-    f.name = qb::trimmed(*typed);
+  if (const auto typed = searchBytes(name->text())) {
+    f.name = qb::trimmed(typed->front());
     catalogue::fillPackageTable(f, table_);
-  } else {
-    table_.clearRows();  // a character no stored name holds: nothing matches
   }
   showList();
 }

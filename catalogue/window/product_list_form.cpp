@@ -160,19 +160,16 @@ void TProductListForm::setStockOnly(bool on) {
 void TProductListForm::loadGrid(bool onScreen) {
   catalogue::ProductFilter f;
   f.category = filterCategory();
-  const std::optional<std::string> typedId = qb::searchCp950(id->text());
-  const std::optional<std::string> typedName = qb::searchCp950(name->text());
   f.canSale = canSale->isChecked();
   f.stockOnly = stockOnly->isChecked();
   f.sortColumn = sortColumn;
   takeWidths();
   catalogue::ProductSelection found;
-  if (typedId && typedName) {
-    f.id = qb::trimmed(*typedId);
-    f.name = qb::trimmed(*typedName);
+  if (const auto typed = searchBytes(id->text(), name->text())) {
+    const auto& [typedId, typedName] = *typed;
+    f.id = qb::trimmed(typedId);
+    f.name = qb::trimmed(typedName);
     found = catalogue::fillProductTable(f, table_);
-  } else {
-    table_.clearRows();  // a character no stored text holds: nothing matches
   }
   showList();
   if (grid->rowCount() > 1 && grid->row() < 1) grid->selectCell(0, 1);

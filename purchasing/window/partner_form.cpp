@@ -14,6 +14,7 @@
 #include "platform/seam.h"
 #include "platform/shell_open.h"
 #include "purchasing/partners.h"
+#include "purchasing/window/editor_parts.h"
 #include "shell/kit/action_button.h"
 #include "shell/kit/category_buttons.h"
 #include "shell/kit/editor_loop.h"
@@ -41,14 +42,6 @@ void categoryButton(TPartnerForm& editor, CategoryButton button) {
   if (!changed) return;
   editor.categoriesChanged = true;
   editor.categoryChange();
-}
-
-// The partner with the typed number; none for a number no partner has, as for one that holds a
-// character no stored number can.
-template <class T>
-dbReference<T> partnerWithTypedNumber(const QString& typed) {
-  const std::optional<std::string> number = qb::searchCp950(typed);
-  return number ? purchasing::partnerByNumber<T>(*number) : dbReference<T>();
 }
 
 void categoryButton(TPartnerForm& editor, CategoryButton button) {
@@ -375,7 +368,7 @@ void openPartnerReport(QWidget* owner, ReportCentrePreset::Report report, std::u
 }  // namespace
 
 void TCustomerForm::productButtonClick() {
-  const dbReference<Customer> ref = partnerWithTypedNumber<Customer>(id->text());
+  const dbReference<Customer> ref = purchasing_ui::partnerWithTypedNumber<Customer>(id->text());
   if (ref.getOid() == 0) return;
   const auto period = purchasing::customerSalesPeriod(ref);
   if (!period) return;
@@ -418,7 +411,7 @@ bool TSupplierForm::storeSupplier(Supplier& s) {
 }
 
 void TSupplierForm::productButtonClick() {
-  const dbReference<Supplier> ref = partnerWithTypedNumber<Supplier>(id->text());
+  const dbReference<Supplier> ref = purchasing_ui::partnerWithTypedNumber<Supplier>(id->text());
   if (ref.getOid() == 0) return;
   const auto period = purchasing::supplierOrdersPeriod(ref);
   if (!period) return;

@@ -101,6 +101,17 @@ void TPartnerListForm::showRows() {
   if (table.dataRowCount() > 0) grid->selectCell(1, table.titleRows());
 }
 
+template <class C>
+void TPartnerListForm::loadWith(void (*fill)(const dbReference<C>&, const std::string&, const std::string&,
+                                             qb::GridTable&)) {
+  takeWidths();
+  if (const auto typed = searchBytes(id->text().trimmed(), name->text().trimmed())) {
+    const auto& [typedId, typedName] = *typed;
+    fill(filterCategory<C>(category), typedId, typedName, table);
+  }
+  showRows();
+}
+
 template <class E, class C>
 void TPartnerListForm::insertWith(dbReference<typename E::Record> (*add)(E&)) {
   if (!may(insertAction)) return;
@@ -158,16 +169,7 @@ TCustomerListForm::TCustomerListForm(ShellContext& ctx, QWidget* owner)
   loadGrid();
 }
 
-void TCustomerListForm::loadGrid() {
-  takeWidths();
-  const std::optional<std::string> typedId = qb::searchCp950(id->text().trimmed());
-  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
-  if (typedId && typedName)
-    purchasing::fillCustomerTable(filterCategory<CustomerCategory>(category), *typedId, *typedName, table);
-  else
-    table.clearRows();  // a character no stored number or name holds: nothing matches
-  showRows();
-}
+void TCustomerListForm::loadGrid() { loadWith(&purchasing::fillCustomerTable); }
 
 void TCustomerListForm::insertActionExecute() { insertWith<TCustomerForm, CustomerCategory>(&addCustomer); }
 
@@ -197,16 +199,7 @@ TSupplierListForm::TSupplierListForm(ShellContext& ctx, QWidget* owner)
   loadGrid();
 }
 
-void TSupplierListForm::loadGrid() {
-  takeWidths();
-  const std::optional<std::string> typedId = qb::searchCp950(id->text().trimmed());
-  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
-  if (typedId && typedName)
-    purchasing::fillSupplierTable(filterCategory<SupplierCategory>(category), *typedId, *typedName, table);
-  else
-    table.clearRows();  // a character no stored number or name holds: nothing matches
-  showRows();
-}
+void TSupplierListForm::loadGrid() { loadWith(&purchasing::fillSupplierTable); }
 
 void TSupplierListForm::insertActionExecute() { insertWith<TSupplierForm, SupplierCategory>(&addSupplier); }
 

@@ -50,6 +50,10 @@ class TPartnerListForm : public qb::kit::ListForm {
   void fillFilter(const std::vector<std::string>& names, int index);
   // The rules filled the table: shows it with its first row selected.
   void showRows();
+  // Reloads the rows of both lists: the partners of the filter's category (categories C) whose
+  // number and name hold the typed fragments, as the rules' `fill` finds them.
+  template <class C>
+  void loadWith(void (*fill)(const dbReference<C>&, const std::string&, const std::string&, qb::GridTable&));
   // The insert and update actions of both lists, with the editor type E (categories C) and its
   // adding or editing sequence.
   template <class E, class C>

@@ -152,9 +152,7 @@ void TPIForm::idKeyPress() {
     selectProductButtonClick();
     return;
   }
-  // A number with a character no stored number holds names no product.
-  const std::optional<std::string> number = qb::searchCp950(typed);
-  const dbReference<Product> found = number ? purchasing::productByNumber(*number) : dbReference<Product>();
+  const dbReference<Product> found = purchasing_ui::productWithTypedNumber(typed);
   if (found.getOid() == 0) {
     // The number shown names no product: nothing stays chosen under it.
     clearChoice();

@@ -305,9 +305,7 @@ void TPOForm::barcodeKeyPress() {
     return;
   }
   for (;;) {
-    // A code with a character no stored number holds is an unknown code.
-    const std::optional<std::string> number = qb::searchCp950(code);
-    const dbReference<Product> found = number ? purchasing::productByNumber(*number) : dbReference<Product>();
+    const dbReference<Product> found = purchasing_ui::productWithTypedNumber(code);
     vexalCursor<Product> c;
     if (const Product* p = c.moveToExisting(found)) {
       if (p->noStock) {
@@ -433,8 +431,7 @@ void TPOForm::supplierIdKeyPress() {
     saveButton->setFocus();
     return;
   }
-  const std::optional<std::string> number = qb::searchCp950(typed);
-  const dbReference<Supplier> found = number ? purchasing::partnerByNumber<Supplier>(*number) : dbReference<Supplier>();
+  const dbReference<Supplier> found = purchasing_ui::partnerWithTypedNumber<Supplier>(typed);
   if (found.getOid() == 0) {
     showMessageBox("採購編號錯誤.", this);
     supplierId->selectAll();

@@ -89,13 +89,10 @@ void TPOListForm::loadGrid() {
   f.from = static_cast<std::int32_t>(period.from);
   f.to = static_cast<std::int32_t>(period.to);
   f.number = id->text().toStdString();
-  const std::optional<std::string> typedRemark = qb::searchCp950(remark->text());
   f.state = static_cast<purchasing::OrderState>(std::max(0, cancel->currentIndex()));
-  if (typedRemark) {
-    f.remark = *typedRemark;
+  if (const auto typed = searchBytes(remark->text())) {
+    f.remark = typed->front();
     purchasing::fillOrderTable(f, table);
-  } else {
-    table.clearRows();  // a character no stored remark holds: nothing matches
   }
   showGrid();
 }

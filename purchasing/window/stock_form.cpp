@@ -146,9 +146,7 @@ void TStockForm::idKeyPress() {
     selectProductButtonClick();
     return;
   }
-  // A number with a character no stored number holds names no product.
-  const std::optional<std::string> number = qb::searchCp950(typed);
-  const dbReference<Product> found = number ? purchasing::productByNumber(*number) : dbReference<Product>();
+  const dbReference<Product> found = purchasing_ui::productWithTypedNumber(typed);
   vexalCursor<Product> c;
   const Product* p = c.moveToExisting(found);
   if (p == nullptr) {

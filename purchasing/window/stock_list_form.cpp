@@ -67,13 +67,12 @@ TStockListForm::TStockListForm(ShellContext& ctx, QWidget* owner) : ListForm(ctx
 void TStockListForm::loadGrid() {
   takeWidths();
   const history::StampRange period = period_.stamps();
-  const std::optional<std::string> typedId = qb::searchCp950(id->text().trimmed());
-  const std::optional<std::string> typedName = qb::searchCp950(name->text().trimmed());
-  purchasing::fillCorrectionTable(typedId && typedName ? purchasing::corrections(static_cast<std::int32_t>(period.from),
-                                                                                 static_cast<std::int32_t>(period.to),
-                                                                                 *typedId, *typedName)
-                                                       : std::vector<purchasing::CorrectionRow>{},
-                                  table);
+  if (const auto typed = searchBytes(id->text().trimmed(), name->text().trimmed())) {
+    const auto& [typedId, typedName] = *typed;
+    purchasing::fillCorrectionTable(purchasing::corrections(static_cast<std::int32_t>(period.from),
+                                                            static_cast<std::int32_t>(period.to), typedId, typedName),
+                                    table);
+  }
   showList();
   if (table.dataRowCount() > 0) grid->selectCell(1, table.titleRows());
   ctx_.commit();

@@ -74,10 +74,11 @@ void TCashListForm::showBalance() { balance->setText(formatNumberGrouped(reports
 
 void TCashListForm::loadGrid() {
   const history::StampRange period = period_.stamps();
-  const std::optional<std::string> typed = qb::searchCp950(remark->text());
-  showFound(typed ? reports::cashBookList(dbDateTime(static_cast<int4>(period.from)),
-                                          dbDateTime(static_cast<int4>(period.to)), *typed)
-                  : nothingFound());  // a character no stored remark holds
+  if (const auto typed = searchBytes(remark->text()))
+    showFound(reports::cashBookList(dbDateTime(static_cast<int4>(period.from)),
+                                    dbDateTime(static_cast<int4>(period.to)), typed->front()));
+  else
+    showList();
   showBalance();
   ctx_.commit();
 }

@@ -93,12 +93,13 @@ void TExpenseListForm::selectFilterCategory(const dbReference<ExpenseCategory>& 
 void TExpenseListForm::loadGrid() {
   const history::StampRange period = period_.stamps();
   reports::ExpenseList found;
-  if (const std::optional<std::string> typed = qb::searchCp950(name->text()))
+  if (const auto typed = searchBytes(name->text())) {
     found = reports::expenseList(dbDateTime(static_cast<int4>(period.from)), dbDateTime(static_cast<int4>(period.to)),
-                                 filterCategory(), *typed);
-  else
-    found.table = nothingFound();  // a character no stored remark holds
-  showFound(std::move(found.table));
+                                 filterCategory(), typed->front());
+    showFound(std::move(found.table));
+  } else {
+    showList();
+  }
   totalAmount->setText("總金額: " + formatNumber(found.total));
 }
 

@@ -124,16 +124,13 @@ void TSOListForm::loadGrid() {
   f.from = dbDateTime(static_cast<int4>(period.from));
   f.to = dbDateTime(static_cast<int4>(period.to));
   f.number = id->text().toStdString();
-  const std::optional<std::string> typedCustomer = qb::searchCp950(customer->text());
-  const std::optional<std::string> typedRemark = qb::searchCp950(remark->text());
   f.state = static_cast<SaleOrderState>(std::max(0, cancel->currentIndex()));
   std::vector<std::int32_t> damaged;
-  if (typedCustomer && typedRemark) {
-    f.customer = *typedCustomer;
-    f.remark = *typedRemark;
+  if (const auto typed = searchBytes(customer->text(), remark->text())) {
+    const auto& [typedCustomer, typedRemark] = *typed;
+    f.customer = typedCustomer;
+    f.remark = typedRemark;
     damaged = fillSaleOrders(f, table_);
-  } else {
-    table_.clearRows();  // a character no stored number or remark holds: nothing matches
   }
   showList();
   grid->setFixedRows(table_.dataRowCount() > 0 ? 1 : 0);

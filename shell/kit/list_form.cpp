@@ -157,10 +157,9 @@ void ListForm::showFound(qb::GridTable found) {
   showList();
 }
 
-qb::GridTable ListForm::nothingFound() const {
-  qb::GridTable none = table_;
-  none.clearRows();
-  return none;
+void ListForm::emptyTable() {
+  takeWidths();
+  table_.clearRows();
 }
 
 QString ListForm::printCaption() const { return windowTitle(); }

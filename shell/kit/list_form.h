@@ -30,9 +30,16 @@
 
 #include <QSize>
 #include <QString>
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/grid_table.h"
+#include "platform/cp950.h"
 #include "platform/form.h"
 #include "platform/string_grid.h"
 #include "shell/grid_export.h"
@@ -143,9 +150,12 @@ class ListForm : public qb::Form {
   void showList();
   // A new search result shown with the widths the grid has now.
   void showFound(qb::GridTable found);
-  // The table as it stands without its data rows: the result of a search that matches nothing,
-  // such as one for a text with a character no stored text holds (qb::searchCp950).
-  qb::GridTable nothingFound() const;
+  // The typed filter texts as stored bytes, in their order, for the rules' search; nothing when
+  // any of them holds a character no stored text holds (qb::searchCp950). Such a search matches
+  // nothing: the table is then left without its data rows, the widths the user gave the grid
+  // taken first, for the window to show as it shows any result.
+  template <std::same_as<QString>... Texts>
+  std::optional<std::array<std::string, sizeof...(Texts)>> searchBytes(const Texts&... typed);
 
   virtual QString printCaption() const;
   virtual QString printSubtitle() const { return {}; }
@@ -157,11 +167,27 @@ class ListForm : public qb::Form {
  private:
   QAction* addListAction(const ListAction& a);
   void addPanel();
+  // The table without its data rows, the grid's widths kept: a search that matches nothing.
+  void emptyTable();
 
   ListDesign design_;
   qb::GridTable& table_;
   QHBoxLayout* panelRow_ = nullptr;
   std::vector<std::pair<ListAct, QWidget*>> buttons_;
 };
+
+template <std::same_as<QString>... Texts>
+std::optional<std::array<std::string, sizeof...(Texts)>> ListForm::searchBytes(const Texts&... typed) {
+  std::array<std::optional<std::string>, sizeof...(Texts)> searched{qb::searchCp950(typed)...};
+  std::array<std::string, sizeof...(Texts)> bytes;
+  for (std::size_t i = 0; i < searched.size(); ++i) {
+    if (!searched[i]) {
+      emptyTable();
+      return std::nullopt;
+    }
+    bytes[i] = std::move(*searched[i]);
+  }
+  return bytes;
+}
 
 }  // namespace qb::kit

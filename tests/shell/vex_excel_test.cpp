@@ -199,8 +199,8 @@ TEST(VexExcelTest, StoredCodePage950TextsGoInAndComeBack) {
                               {dir.file("cp.xlsx").c_str()}),
             "珍珠奶茶 1250\n");
   TVexExcel back("cp.xlsx");
-  EXPECT_EQ(back.cellBytes(1, 1), name);
-  EXPECT_EQ(back.cellBytes(2, 1), "1250");
+  EXPECT_EQ(qb::toCp950(back.cellText(1, 1)), name);
+  EXPECT_EQ(qb::toCp950(back.cellText(2, 1)), "1250");
 }
 
 }  // namespace

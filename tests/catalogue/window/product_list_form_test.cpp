@@ -23,6 +23,7 @@
 #include "model/sale_order.h"
 #include "model/stock.h"
 #include "model/unit.h"
+#include "platform/cp950.h"
 #include "platform/modal_result.h"
 #include "shell/print_preview_form.h"
 #include "shell/vex_excel.h"
@@ -386,7 +387,7 @@ TEST_F(ProductListTest, PrintAndExportReadTheTable) {
   TVexExcel book(file);
   EXPECT_EQ(book.cellText(2, 1), "編號");
   EXPECT_EQ(book.cellText(1, 2), "A");
-  EXPECT_EQ(book.cellBytes(3, 2), "\xAC\xF5\xAF\xF9");
+  EXPECT_EQ(qb::toCp950(book.cellText(3, 2)), "\xAC\xF5\xAF\xF9");
   EXPECT_EQ(book.cellText(6, 2), "2.5");
   EXPECT_EQ(book.cellText(8, 2), "3");
   EXPECT_EQ(book.cellText(9, 2), "");
