@@ -346,6 +346,7 @@ void TXiButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void TXiButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    spaceDown_ = true;
     setState(2);
     return;
   }
@@ -358,6 +359,10 @@ void TXiButton::keyPressEvent(QKeyEvent* event) {
 
 void TXiButton::keyReleaseEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    // Only the release of the button's own press clicks: not one of a Space that was down as the
+    // window appeared, nor a held Space's next repeat after the click.
+    if (!spaceDown_) return;
+    spaceDown_ = false;
     setState(0);
     click();
     return;
@@ -373,6 +378,7 @@ void TXiButton::focusInEvent(QFocusEvent* event) {
 
 void TXiButton::focusOutEvent(QFocusEvent* event) {
   focused_ = false;
+  spaceDown_ = false;  // its release goes elsewhere
   drawState_ = 0;
   update();
   QWidget::focusOutEvent(event);

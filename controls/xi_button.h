@@ -12,7 +12,9 @@
 // cancel button) first sets the owning qb::Form's modal result to modalResult() (0 included, which
 // closes nothing), then triggers the bound action, if any, and emits clicked(). Keys click only
 // when pressed afresh: a held key's auto-repeat clicks nothing, so a key that was down when the
-// window appeared never clicks.
+// window appeared never clicks. Space clicks on the release of a press the button had, once for
+// each press (the application's held-key filter, platform/held_keys.h, keeps the repeats of a
+// held Space that X11 does not mark from pressing it again).
 
 #include <QAction>
 #include <QColor>
@@ -149,6 +151,7 @@ class TXiButton : public QWidget {
 
   bool focused_ = false;
   bool mousePressed_ = false;
+  bool spaceDown_ = false;  // Space pressed afresh on the button and not yet released
   int drawState_ = 0;
 };
 

@@ -1,8 +1,11 @@
 #include "platform/held_keys.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -10,18 +13,44 @@ namespace qb {
 namespace {
 
 bool isReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+// The keys that press a button or tick a check box, which clicks as the key comes up.
+bool isButtonPress(int key) { return key == Qt::Key_Space || key == Qt::Key_Select; }
 
-// The focus is in a box where Return types a line break.
-bool typesLineBreaks() {
-  QWidget* focus = QApplication::focusWidget();
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) return !plain->isReadOnly();
-  if (auto* rich = qobject_cast<QTextEdit*>(focus)) return !rich->isReadOnly();
+// The widget a key goes to: the open popup's focus (or the popup), else the focus widget.
+QWidget* keyReceiver() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+  return QApplication::focusWidget();
+}
+
+// A multi-line box where Return types a line break.
+bool typesLineBreaks(const QWidget* w) {
+  if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+  if (auto* rich = qobject_cast<const QTextEdit*>(w)) return !rich->isReadOnly();
+  return false;
+}
+
+// A box that types text: a text box, an editable combo box or a number or date box.
+bool typesText(const QWidget* w) {
+  if (auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+  if (auto* combo = qobject_cast<const QComboBox*>(w))
+    return combo->isEditable() && combo->lineEdit() != nullptr && !combo->lineEdit()->isReadOnly();
+  if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return !spin->isReadOnly();
+  return typesLineBreaks(w);
+}
+
+// Whether a held key's press is dropped: Return, Enter and Esc everywhere but where they type a
+// line break; Space and Select everywhere but where they type, so that a button or check box is
+// not pressed again and its next release (the held key's next repeat) clicks nothing.
+bool dropsHeld(int key) {
+  if (isReturn(key)) return !typesLineBreaks(keyReceiver());
+  if (key == Qt::Key_Escape) return true;
+  if (isButtonPress(key)) return !typesText(keyReceiver());
   return false;
 }
 
 // Before a key press Qt offers it to the shortcuts, unless the focus claims it with an accepted
 // ShortcutOverride. A held key's press is claimed here, so that no shortcut takes it; it then goes
-// to the focus as a key, unless it is Return, Enter or Esc, which are dropped.
+// to the focus as a key, unless dropsHeld drops it.
 class HeldKeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -43,8 +72,7 @@ class HeldKeyFilter : public QObject {
         break;
       case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool closing = isReturn(key->key()) || key->key() == Qt::Key_Escape;
-        if (closing && held(*key) && !(isReturn(key->key()) && typesLineBreaks())) {
+        if (held(*key) && dropsHeld(key->key())) {
           event->accept();
           return true;
         }
@@ -61,7 +89,7 @@ class HeldKeyFilter : public QObject {
   // same time, and Qt marks the pair as auto-repeat only when the press has already arrived as it
   // reads the release, which it often has not: a press at the very time of the release of the
   // same key just before it is such a repeat. (No hand releases and presses a key again within
-  // the same millisecond.)
+  // the same millisecond; input made by a program may, see held_keys.h.)
   bool held(const QKeyEvent& press) const {
     return press.isAutoRepeat() ||
            (press.timestamp() != 0 && press.key() == releasedKey_ && press.timestamp() == releasedAt_);

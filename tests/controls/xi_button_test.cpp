@@ -173,8 +173,8 @@ TEST(XiButton, ClicksByMouseKeysAndAcceleratorSetTheModalResult) {
   EXPECT_EQ(clicks.count(), 5);
 }
 
-// A held key clicks no button: not its Enter, its Esc as the window's cancel button, nor its
-// caption's accelerator. A fresh press does.
+// A held key clicks no button: not its Enter, its Space, its Esc as the window's cancel button, nor
+// its caption's accelerator, not even as it is let go. A fresh press does.
 TEST(XiButton, HeldKeysDoNotClick) {
   qbtest::qtApp();
   const struct {
@@ -184,6 +184,7 @@ TEST(XiButton, HeldKeysDoNotClick) {
   } keys[] = {{"Return", Qt::Key_Return, {}},
               {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
               {"Esc", Qt::Key_Escape, {}},
+              {"Space", Qt::Key_Space, {}},
               {"accelerator", Qt::Key_Y, Qt::AltModifier}};
   for (qbtest::HeldAs how : qbtest::kHeldAs) {
     for (const auto& k : keys) {
@@ -196,6 +197,7 @@ TEST(XiButton, HeldKeysDoNotClick) {
       ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
       form.button->setFocus();
       qbtest::holdKey(k.key, k.modifiers, how);
+      qbtest::letGo(k.key, k.modifiers);
       EXPECT_EQ(clicks.count(), 0);
       EXPECT_TRUE(form.isVisible());
       qbtest::pressKey(k.key, k.modifiers);
@@ -203,6 +205,30 @@ TEST(XiButton, HeldKeysDoNotClick) {
       EXPECT_FALSE(form.isVisible());
       EXPECT_EQ(form.modalResult(), qb::mrOk);
     }
+  }
+}
+
+// Space pressed on the button and held clicks it once, not at every repeat; the next press clicks
+// again.
+TEST(XiButton, AHeldSpaceClicksOncePerPress) {
+  qbtest::qtApp();
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    SCOPED_TRACE(std::string("Space held as ") + qbtest::heldAsName(how));
+    FormWithButton form;
+    form.button->setModalResult(qb::mrNone);  // the window stays to be clicked again
+    QSignalSpy clicks(form.button, &TXiButton::clicked);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.button->setFocus();
+    qbtest::pressDown(Qt::Key_Space);
+    qbtest::holdKey(Qt::Key_Space, {}, how);
+    qbtest::letGo(Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(form.button->drawState(), 0);
+    qbtest::pressKey(Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_TRUE(form.isVisible());
   }
 }
 

@@ -293,10 +293,10 @@ TEST(CommonDialogs, KeypadAndFolderThroughTheSeam) {
   EXPECT_EQ(folder, "unchanged");
 }
 
-// A key held down as a dialog appears (Esc or Return on the window below, or on the first
-// program when the second one says so) reaches it only as auto-repeated presses: they leave it
-// open, so that the user sees it and answers with a press of their own.
-TEST(CommonDialogs, HeldEscAndReturnLeaveEveryDialogOpenUntilAFreshPress) {
+// A key held down as a dialog appears (Esc, Return or Space on the window below, or on the first
+// program when the second one says so) reaches it only as auto-repeated presses and is then let
+// go: that leaves it open, so that the user sees it and answers with a press of their own.
+TEST(CommonDialogs, HeldEscReturnAndSpaceLeaveEveryDialogOpenUntilAFreshPress) {
   struct Case {
     const char* name;
     std::function<bool()> ask;  // true when the dialog was confirmed
@@ -318,19 +318,26 @@ TEST(CommonDialogs, HeldEscAndReturnLeaveEveryDialogOpenUntilAFreshPress) {
   for (qbtest::HeldAs how : qbtest::kHeldAs) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", keys held as " + qbtest::heldAsName(how));
-      bool openAfterEsc = false, openAfterReturn = false, closedByPress = false;
+      bool openAfterEsc = false, openAfterReturn = false, openAfterSpace = false, closedByPress = false;
       seam.drive = [&](QDialog& w) {
         qbtest::holdKey(Qt::Key_Escape, {}, how);
+        qbtest::letGo(Qt::Key_Escape);
         openAfterEsc = w.isVisible();
         qbtest::holdKey(Qt::Key_Return, {}, how);
+        qbtest::letGo(Qt::Key_Return);
         openAfterReturn = w.isVisible();
-        if (!openAfterEsc || !openAfterReturn) return;
+        qbtest::holdKey(Qt::Key_Space, {}, how);  // in a text box it types spaces over the text
+        qbtest::letGo(Qt::Key_Space);
+        openAfterSpace = w.isVisible();
+        if (!openAfterEsc || !openAfterReturn || !openAfterSpace) return;
+        qbtest::pressKey(Qt::Key_1);  // so that a text box has a text to confirm
         qbtest::pressKey(Qt::Key_Return);
         closedByPress = !w.isVisible();
       };
       EXPECT_TRUE(c.ask()) << "not confirmed by the fresh Return";
       EXPECT_TRUE(openAfterEsc) << "a held Esc closed it";
       EXPECT_TRUE(openAfterReturn) << "a held Return closed it";
+      EXPECT_TRUE(openAfterSpace) << "a held Space closed it";
       EXPECT_TRUE(closedByPress);
     }
   }

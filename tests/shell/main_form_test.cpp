@@ -498,8 +498,9 @@ TEST_F(MainFormTest, KeysReachTheFirstActionCarryingThemEvenWhenDisabled) {
   main.hide();
 }
 
-// Return held on the sale button, or F2 held, opens the sale screen once, when pressed, not again
-// and again while the key stays down (nor on coming back to the main window with it down).
+// Return or Space held on the sale button, or F2 held, opens the sale screen once, when pressed,
+// not again and again while the key stays down (nor on coming back to the main window with it
+// down, nor as it is let go there).
 TEST_F(MainFormTest, AHeldKeyOpensNoWindow) {
   TMainForm main(ctx);
   int sales = 0;
@@ -509,13 +510,15 @@ TEST_F(MainFormTest, AHeldKeyOpensNoWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
   main.buttons[rights::quickSaleAction]->setFocus();
   for (qbtest::HeldAs how : qbtest::kHeldAs) {
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_F2}) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_F2}) {
       SCOPED_TRACE(QKeySequence(key).toString().toStdString() + " held as " + qbtest::heldAsName(how));
       sales = 0;
       qbtest::holdKey(key, {}, how);
+      qbtest::letGo(key);
       EXPECT_EQ(sales, 0);
       qbtest::pressKey(key);
       qbtest::holdKey(key, {}, how);
+      qbtest::letGo(key);
       EXPECT_EQ(sales, 1);
     }
   }

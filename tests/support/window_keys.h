@@ -67,14 +67,25 @@ inline void sendX11Repeat(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QCoreApplication::processEvents();
 }
 
-// A fresh press and release of `key`.
-inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+// A fresh press of `key`, which stays down until letGo (holdKey repeats it meanwhile).
+inline void pressDown(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::qWait(1);  // a fresh press is never at the time of the last release
   sendWindowKey(QEvent::KeyPress, key, modifiers, false);
+}
+
+// The release of a key that is down: not marked as auto-repeat, and no press comes with it.
+inline void letGo(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   if (QGuiApplication::focusWindow() != nullptr) sendWindowKey(QEvent::KeyRelease, key, modifiers, false);
 }
 
-// `repeats` repeated presses of `key`, held down since before the window showed.
+// A fresh press and release of `key`.
+inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  pressDown(key, modifiers);
+  letGo(key, modifiers);
+}
+
+// `repeats` repeated presses of `key`, held down since before the window showed (or since
+// pressDown).
 inline void holdKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, HeldAs how = HeldAs::AutoRepeat,
                     int repeats = 3) {
   for (int n = 0; n < repeats && QGuiApplication::focusWindow() != nullptr; ++n) {
