@@ -137,6 +137,56 @@ std::vector<std::string> wrapTicketOptions(const std::string& text, double width
   return wrapTicket(text, width, measure, Breaks::Options);
 }
 
+namespace {
+
+// The lines of a memo text as typed: CR LF, LF or CR between them, none after a final line end.
+std::vector<std::string> typedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size() || lines.empty()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool isRemarkBlank(std::string_view ch) { return ch == " " || ch == "\xA1\x40"; }                         // " ", "　"
+bool isRemarkComma(std::string_view ch) { return ch == "," || ch == "\xA1\x41" || ch == "\xA1\x42"; }  // ",", "，", "、"
+
+}  // namespace
+
+std::vector<std::string> wrapReceiptRemark(const std::string& text, double A, const TextWidth& measure) {
+  std::vector<std::string> out;
+  for (std::string t : typedLines(text)) {
+    const std::size_t first = out.size();
+    while (!t.empty() && measure(t) > A) {
+      std::size_t fit = 0;                       // the longest prefix that fits (at least one character)
+      std::size_t pieceEnd = 0, restStart = 0;   // the last blank or comma cut within it, 0 = none
+      for (std::size_t i = 0; i < t.size();) {
+        const std::size_t end = i + qb::cp950CharWidth(t, i);
+        const std::string_view ch = std::string_view(t).substr(i, end - i);
+        if (i > 0 && isRemarkBlank(ch)) {
+          pieceEnd = i;  // t[0, i) fitted on the step before
+          restStart = end;
+        }
+        if (i > 0 && measure(t.substr(0, end)) > A) break;
+        fit = end;
+        if (isRemarkComma(ch)) pieceEnd = restStart = end;
+        i = end;
+      }
+      if (fit >= t.size()) break;  // the measure found the whole text to fit after all
+      if (pieceEnd == 0) pieceEnd = restStart = fit;
+      out.push_back(t.substr(0, pieceEnd));
+      t.erase(0, restStart);
+    }
+    if (!t.empty() || out.size() == first) out.push_back(t);  // no empty line after a blank cut at the end
+  }
+  return out;
+}
+
 ReceiptTotalsPlace placeReceiptTotals(double tableRight, double tableBottom, bool chinese, bool narrowPaper,
                                       const std::array<double, 3>& amountWidths) {
   const double o = narrowPaper ? 20 : 22;
@@ -144,7 +194,7 @@ ReceiptTotalsPlace placeReceiptTotals(double tableRight, double tableBottom, boo
   p.labelX = chinese ? tableRight - o : tableRight - o - 6;
   for (std::size_t i = 0; i < 3; ++i) {
     p.y[i] = std::floor(tableBottom) + 5 + 5 * static_cast<double>(i);
-    p.amountX[i] = tableRight - (amountWidths[i] + 2);
+    p.amountX[i] = tableRight - (amountWidths[i] + kReceiptRightMargin);
   }
   return p;
 }

@@ -25,8 +25,15 @@
 // - placeReceiptTotals: where the three total lines under the item table go (amount due,
 //   received, change), in millimetres: from the table bottom B with its fraction dropped + 5,
 //   5 mm apart; the labels at R - o (Chinese) or R - o - 6 (English) from the table's right edge
-//   R, with o = 22, or 20 on paper narrower than 60 mm; each amount ends 2 mm left of R, at
-//   R - (its width + 2), so the three amounts line up on their right edges.
+//   R, with o = 22, or 20 on paper narrower than 60 mm; each amount ends kReceiptRightMargin
+//   (2 mm) left of R, at R - (its width + 2), so the three amounts line up on their right edges.
+// - wrapReceiptRemark: the lines of a receipt's take-away text (its label followed by the whole
+//   remark) within the width A, measured by `measure`, so that every character of the remark
+//   prints. A line break in the remark (CR LF, LF or CR) starts a new line (none after a final
+//   one; an empty line between two stays). A line wider than A breaks at the last blank or comma
+//   within the longest prefix that fits: before a blank ("　" too), which is dropped, or after a
+//   comma (",", "，" or "、"), which stays at the line's end. Without one it breaks after that
+//   prefix, on a character boundary. A line holds at least one character, however narrow A is.
 #include <array>
 #include <functional>
 #include <string>
@@ -54,6 +61,11 @@ std::string ticketProductText(std::size_t index, std::size_t lines, const Receip
 using TextWidth = std::function<double(const std::string& cp950)>;
 std::vector<std::string> wrapTicketProduct(const std::string& text, double width, const TextWidth& measure);
 std::vector<std::string> wrapTicketOptions(const std::string& text, double width, const TextWidth& measure);
+
+std::vector<std::string> wrapReceiptRemark(const std::string& text, double width, const TextWidth& measure);
+
+// The room the totals leave between their amounts and the right edge they keep to (mm).
+inline constexpr double kReceiptRightMargin = 2;
 
 struct ReceiptTotalsPlace {
   double labelX = 0;

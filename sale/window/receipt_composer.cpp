@@ -124,10 +124,18 @@ void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant vari
     page.textOut(r.tableLeftMm, y, discount);
   }
   if (main && !sale.remark.empty()) {
+    // Below the change and the customer and discount lines, never on them, and wrapped inside
+    // the paper so that the whole remark prints.
     page.setFontSize(18);
     page.setBold(true);
-    y += 5;
-    page.textOut(r.tableLeftMm, y, lab.away + text(sale.remark));
+    y = std::max(std::max(at.y[2], y) + 5, lowestText(page));
+    const double lineHeight = page.textHeight(QStringLiteral("X"));
+    const auto measure = [&page](const std::string& s) { return page.textWidth(text(s)); };
+    const double room = page.pageWidth() - kReceiptRightMargin - r.tableLeftMm;
+    for (const std::string& line : wrapReceiptRemark(qb::toCp950(lab.away) + sale.remark, room, measure)) {
+      page.textOut(r.tableLeftMm, y, text(line));
+      y += lineHeight;
+    }
   }
   // The foot starts 20 mm below the table, or lower when the lines above reach further.
   y = std::max(std::floor(B) + 20, std::ceil(lowestText(page) + 1));

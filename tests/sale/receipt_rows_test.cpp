@@ -147,6 +147,34 @@ TEST(ReceiptRowsTest, TicketLinesWrapToTheirWidth) {
   }
 }
 
+// The take-away text keeps every character: typed line breaks start lines, a too wide line breaks
+// at its last fitting blank or comma, else at a character boundary (one byte is one millimetre).
+TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
+  const std::string wideComma = "\xA1\x41";  // ，
+  const std::string wideBlank = "\xA1\x40";  // 　
+  struct Case {
+    const char* what;
+    std::string text;
+    double width;
+    Texts lines;
+  } cases[] = {
+      {"fits", "ab " + kHan, 8, {"ab " + kHan}},
+      {"typed line breaks of every kind, none after the last", "ab\r\ncd\ref\ngh\r\n", 8, {"ab", "cd", "ef", "gh"}},
+      {"an empty typed line stays", "ab\n\ncd", 8, {"ab", "", "cd"}},
+      {"at the last fitting blank, dropped", "ab cd ef gh", 7, {"ab cd", "ef gh"}},
+      {"after the last fitting comma, kept", "ab,cd,efgh", 7, {"ab,cd,", "efgh"}},
+      {"after a wide comma, kept", kHan + wideComma + kHan + kHan + kHan, 7, {kHan + wideComma, kHan + kHan + kHan}},
+      {"before a wide blank, dropped", kHan + wideBlank + kHan + kHan + kHan, 7, {kHan, kHan + kHan + kHan}},
+      {"no blank or comma: never inside a character", "1" + kHan + kHan + kHan + kHan, 6, {"1" + kHan + kHan, kHan + kHan}},
+      {"a blank cut at the end leaves no empty line", "abcdef ", 6, {"abcdef"}},
+      {"narrower than a character: one a line", kHan + kHan + "a", 1, {kHan, kHan, "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(wrapReceiptRemark(c.text, c.width, byteWidth), c.lines);
+  }
+}
+
 // The amounts of the three totals end on one line, 2 mm left of the table's right edge, whatever
 // their widths; the labels stand by language and paper width.
 TEST(ReceiptRowsTest, TotalsEndTwoMillimetresLeftOfTheTable) {

@@ -215,6 +215,74 @@ TEST_F(ReceiptComposerTest, ATakeAwayRemarkPrintsASecondReceiptAndTheFootStaysBe
   EXPECT_EQ(printers.jobs.size(), 1u);
 }
 
+// The take-away lines start below the totals and the customer and discount lines, wrap inside
+// the paper so that the whole remark prints, and push the foot and the page's foot down.
+TEST_F(ReceiptComposerTest, TheTakeAwayRemarkPrintsWholeBelowTheTotalsAndInsideThePaper) {
+  const QString shortRemark = QStringLiteral("外賣：走咗蔥，要啲辣");
+  const QString longRemark = QStringLiteral("外賣送去旺角彌敦道一號三樓，唔該快啲，走咗蔥加辣");
+  const QString typedBreak = QStringLiteral("三點取\n走咗蔥加辣");
+  struct Case {
+    double paper;
+    QString remark;
+    bool customerAndDiscount;
+  } cases[] = {{80, shortRemark, false}, {80, longRemark, false}, {80, longRemark, true},
+               {58, longRemark, false},  {58, longRemark, true},  {80, typedBreak, true}};
+  layout.footLeft = 13;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 mm, %2, customer and discount %3").arg(c.paper).arg(c.remark).arg(c.customerAndDiscount).toStdString());
+    layout.pageWidth = c.paper;
+    layout.productWidth = c.paper < 60 ? 100 : 150;  // the table fits the paper
+    store();
+    printers.jobs.clear();
+    ReceiptSale s = sale({line("1", "啫啫雞煲", "176.00", 9)});
+    s.total = "176.00";
+    s.received = "200.00";
+    s.change = "24.00";
+    s.remark = cp(c.remark);
+    if (c.customerAndDiscount) {
+      s.customer = cp("陳生");
+      s.discount = "10";
+    }
+    ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+    ASSERT_EQ(printers.jobs.size(), 2u);  // a take-away prints the receipt twice
+    for (const auto& job : printers.jobs) {
+      const auto words = pdfWords(job.pdfFile);
+      const QSizeF paper = qbtest::pdfPageSizeMm(job.pdfFile);
+      EXPECT_NEAR(paper.width(), c.paper, 0.5);
+      // The remark's lines are the tall words below the table (the title above it is as tall).
+      std::vector<qbtest::PdfWord> remark;
+      for (const auto& w : words)
+        if (w.yMin > layout.tableTop && w.yMax - w.yMin > 5) remark.push_back(w);
+      ASSERT_FALSE(remark.empty()) << pdfWordTexts(job.pdfFile).join(' ').toStdString();
+      QString joined;
+      for (const auto& w : remark) {
+        joined += w.text;
+        EXPECT_GE(w.xMin, layout.tableLeft - 0.5) << w.text.toStdString();
+        EXPECT_LE(w.xMax, c.paper) << w.text.toStdString();
+      }
+      QString typed = c.remark;
+      EXPECT_EQ(joined, QStringLiteral("外賣:") + typed.remove('\n'));
+      if (c.remark == typedBreak) {
+        ASSERT_EQ(remark.size(), 2u);
+        EXPECT_EQ(remark[1].text, QStringLiteral("走咗蔥加辣"));  // the typed line break starts a line
+      }
+      // Nothing of the remark covers a total, the employee, the customer or the discount.
+      QStringList covered = {QStringLiteral("應收:"), QStringLiteral("收取:"), QStringLiteral("找贖:"), "176.00",
+                             "200.00", "24.00", QStringLiteral("員工:")};
+      if (c.customerAndDiscount) covered << QStringLiteral("客戶:") << QStringLiteral("折扣比例:");
+      for (const QString& name : covered) {
+        const auto* w = findWord(words, name);
+        ASSERT_NE(w, nullptr) << name.toStdString() << ": " << pdfWordTexts(job.pdfFile).join(' ').toStdString();
+        for (const auto& r : remark) EXPECT_GE(r.yMin, w->yMax) << name.toStdString() << " under " << r.text.toStdString();
+      }
+      const auto* foot = findWord(words, QStringLiteral("歡迎再次光臨"));
+      ASSERT_NE(foot, nullptr);
+      EXPECT_GT(foot->yMin, remark.back().yMax);
+      EXPECT_GT(paper.height(), foot->yMax);
+    }
+  }
+}
+
 TEST_F(ReceiptComposerTest, FailuresAreToldAndNeverStopTheRest) {
   ui.expectMessage(QStringLiteral("請先輸入銷售貨品."));
   EXPECT_FALSE(composeReceipt(sale({}), ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
