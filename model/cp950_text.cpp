@@ -31,34 +31,56 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts the bytes `in` into a string of the target code's units (char or char16_t). At a
-  // sequence iconv cannot convert (or one cut short at the end) it calls onError(rest, out),
-  // which appends what stands for it to `out` and gives how many bytes of `rest` it took (at
-  // least one); then it goes on.
+  // sequence iconv cannot convert (or one cut short at the end) it calls onError(rest, stand),
+  // which appends what stands for it to the empty `stand` and gives how many bytes of `rest` it
+  // took (at least one); that is appended to the output and the conversion goes on.
+  //
+  // A text full of such sequences (supplement characters) converts in linear time: the output
+  // buffer only ever grows, by doubling, and after such a sequence iconv is offered the input in
+  // pieces that start small and double while they convert cleanly. (Converting through an inner
+  // step, as from UTF-8, iconv redoes the piece it was offered up to a failing character, so one
+  // offer of the whole rest would cost up to several thousand characters at each of them.)
   template <class Out, class OnError>
   Out run(std::string_view in, OnError onError) {
     constexpr std::size_t unit = sizeof(typename Out::value_type);
+    constexpr std::size_t kFirstPiece = 64;  // bytes offered after a sequence iconv could not convert
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // the initial state, whatever the last call left
     Out out(in.size() * 2 + 16, 0);
+    Out stand;
     char* src = const_cast<char*>(in.data());
     std::size_t srcLeft = in.size();
-    std::size_t used = 0;  // units written
+    std::size_t piece = srcLeft;  // bytes offered to iconv at once
+    std::size_t used = 0;         // units written
     while (srcLeft > 0) {
+      const std::size_t offered = std::min(piece, srcLeft);
+      std::size_t offeredLeft = offered;
       char* dst = reinterpret_cast<char*>(out.data() + used);
       std::size_t dstLeft = (out.size() - used) * unit;
-      const std::size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      const std::size_t r = iconv(cd_, &src, &offeredLeft, &dst, &dstLeft);
+      const int error = errno;
+      srcLeft -= offered - offeredLeft;
       used = out.size() - dstLeft / unit;
-      if (r != static_cast<std::size_t>(-1)) break;
-      if (errno == E2BIG) {
+      if (r != static_cast<std::size_t>(-1)) {  // the piece converted
+        piece *= 2;
+        continue;
+      }
+      if (error == E2BIG) {
         out.resize(out.size() * 2);
         continue;
       }
-      // EILSEQ, or EINVAL for a sequence cut short at the end.
-      out.resize(used);
-      const std::size_t n = std::min(std::max<std::size_t>(onError(std::string_view(src, srcLeft), out), 1), srcLeft);
+      if (error == EINVAL && offeredLeft < srcLeft) {  // the piece ends inside a sequence, not the text
+        piece = std::max(piece, offered) * 2;
+        continue;
+      }
+      // EILSEQ, or EINVAL for a sequence cut short at the end of the text.
+      stand.clear();
+      const std::size_t n = std::min(std::max<std::size_t>(onError(std::string_view(src, srcLeft), stand), 1), srcLeft);
       src += n;
       srcLeft -= n;
-      used = out.size();
-      out.resize(used + srcLeft * 2 + 16);
+      if (out.size() - used < stand.size()) out.resize(std::max(out.size() * 2, used + stand.size()));
+      std::copy(stand.begin(), stand.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
+      used += stand.size();
+      piece = kFirstPiece;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(used);

@@ -139,6 +139,34 @@ TEST(Cp950Text, HongKongCharactersAreWrittenAsTheirSupplementPairs) {
   EXPECT_EQ(qb::cp950Upper("\xC6\x61x"), "\xC6\x61X");
 }
 
+// The converter offers iconv the text after a supplement character in small pieces; a piece that
+// ends inside a character (three bytes of UTF-8, a surrogate pair of UTF-16) must not cut it. Every
+// offset of a long text after such a character converts both ways, and a text cut short at its
+// very end is still refused.
+TEST(Cp950Text, LongTextsOfSupplementCharactersConvertWholeAtEveryOffset) {
+  const std::string astralBytes = "\xFA\x40";  // a supplement character outside the BMP
+  const std::string astral = qb::utf8FromCp950(astralBytes);
+  for (int k = 0; k < 70; ++k) {
+    SCOPED_TRACE(k);
+    std::string utf8 = "啫" + std::string(static_cast<std::size_t>(k), 'a');
+    std::string bytes = "\x94\xDC" + std::string(static_cast<std::size_t>(k), 'a');
+    for (int n = 0; n < 30; ++n) {
+      utf8 += "雞" + astral;
+      bytes += "\xC2\xFB" + astralBytes;
+    }
+    utf8 += "嘅";
+    bytes += "\x9D\xEF";
+    EXPECT_EQ(qb::cp950FromUtf8(utf8), bytes);
+    EXPECT_EQ(qb::utf8FromCp950(bytes), utf8);
+    const std::u16string wide = qb::utf16FromCp950(bytes);
+    EXPECT_EQ(qb::cp950FromUtf16(wide.data(), wide.size()), bytes);
+    EXPECT_EQ(qb::writeCp950FromUtf8(utf8 + "\xE4\xBD").refused, "\xEF\xBF\xBD");  // cut short at the end
+  }
+  std::string many;
+  for (int n = 0; n < 300; ++n) many += "啫";
+  EXPECT_EQ(qb::writeCp950FromUtf8(many + "😀" + many).refused, "😀");
+}
+
 // Bytes from outside (a file of code page 950 text) are text only when every byte belongs to a
 // character one of the codes defines: an undefined pair, a lone lead byte or 0xFF would read as
 // U+FFFD.
