@@ -22,6 +22,7 @@ Application::ExceptionLead& exceptionLead() {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   installFontSubstitutions();
+  useMingAsDefaultFont();
   installTraditionalChinese(*this);
   keepEscapeForPopups(*this);
   keepWheelForFocusedControls(*this);

@@ -2,10 +2,11 @@
 // The program's application object. Every event is delivered inside a guard: an exception that
 // escapes an event handler rolls back the open database transaction (platform/rollback_hook.h)
 // and is then shown in the exception box (qb::seam().showException); the event loop goes on.
-// Construction also installs the font substitutions (platform/fonts.h) and the Traditional Chinese
-// locale and Qt translations (platform/language.h), keeps Esc for an open popup
-// (platform/popup_escape.h), the mouse wheel for the list, number box or date box that has the
-// focus (platform/wheel_focus.h), and drops a held Return, Enter or Esc (platform/held_keys.h).
+// Construction also installs the font substitutions and the Ming default font (platform/fonts.h),
+// the Traditional Chinese locale and Qt translations (platform/language.h), keeps Esc for an open
+// popup (platform/popup_escape.h), the mouse wheel for the list, number box or date box that has
+// the focus (platform/wheel_focus.h), and keeps held keys from shortcuts, buttons and dialogs
+// (platform/held_keys.h).
 // The program entry makes
 // the database's clock read the seam's (app/main.cpp), so a scripted time is the time of the
 // whole program.

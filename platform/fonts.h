@@ -9,6 +9,11 @@ namespace qb {
 
 void installFontSubstitutions();
 
+// Makes the Ming family the application's default font, at the size the platform gives it, so
+// that every message box, question and Qt dialog draws its Chinese in the same forms as the
+// windows do (the system's sans font draws some characters in other forms: 啟 as 啓).
+void useMingAsDefaultFont();
+
 // The family the program uses for 細明體 (for windows that build their fonts by hand).
 QString mingFamily();
 

@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QFontInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +97,18 @@ TEST(Fonts, MingNameResolvesToTheInstalledMingFont) {
   for (const char* name : {"細明體", "新細明體", "MingLiU"}) {
     QFontInfo info(QFont(QString::fromUtf8(name), 12));
     EXPECT_TRUE(info.family().contains("UMing")) << name << " -> " << info.family().toStdString();
+  }
+}
+
+// A message box, a question or a Qt dialog without an owner window draws in the Ming font of the
+// windows, not the system's sans font (which draws 開啟 as 開啓).
+TEST(Fonts, DialogsWithoutAnOwnerDrawInTheWindowsMingFont) {
+  qbtest::qtApp();
+  QMessageBox box(QMessageBox::Information, QStringLiteral("信息"), QStringLiteral("資料庫不能同時開啟."));
+  QInputDialog input;
+  for (QWidget* w : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&input)}) {
+    const QString family = QFontInfo(w->font()).family();
+    EXPECT_TRUE(family.contains("UMing")) << w->metaObject()->className() << " -> " << family.toStdString();
   }
 }
 
