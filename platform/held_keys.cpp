@@ -48,9 +48,12 @@ bool dropsHeld(int key) {
   return false;
 }
 
-// Before a key press Qt offers it to the shortcuts, unless the focus claims it with an accepted
-// ShortcutOverride. A held key's press is claimed here, so that no shortcut takes it; it then goes
-// to the focus as a key, unless dropsHeld drops it.
+// Before a key press Qt offers it to the focus as a ShortcutOverride, which the focus accepts for
+// a key it types (a letter in a text box); otherwise the shortcut map looks for a shortcut of the
+// key, and when it finds one sends it a Shortcut event and the press goes no further. A held key's
+// Shortcut event is dropped here, so no shortcut runs on it and its press is dropped whole: it
+// neither clicks nor types (Alt+S held over a text box carries the letter "s" under X11). A held
+// press that no shortcut takes goes on to the focus as a key, unless dropsHeld drops it.
 class HeldKeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -62,15 +65,20 @@ class HeldKeyFilter : public QObject {
         const auto* key = static_cast<QKeyEvent*>(event);
         releasedKey_ = key->key();
         releasedAt_ = key->timestamp();
+        heldOffer_ = false;
         break;
       }
       case QEvent::ShortcutOverride:
-        if (held(*static_cast<QKeyEvent*>(event))) {
+        heldOffer_ = held(*static_cast<QKeyEvent*>(event));
+        break;
+      case QEvent::Shortcut:
+        if (heldOffer_) {  // the shortcut of a held key: the press is over with this
           event->accept();
           return true;
         }
         break;
       case QEvent::KeyPress: {
+        heldOffer_ = false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (held(*key) && dropsHeld(key->key())) {
           event->accept();
@@ -97,6 +105,7 @@ class HeldKeyFilter : public QObject {
 
   int releasedKey_ = 0;
   quint64 releasedAt_ = 0;
+  bool heldOffer_ = false;  // the key offered to the shortcuts now is held
 };
 
 }  // namespace

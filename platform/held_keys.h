@@ -3,7 +3,9 @@
 // appeared (a message box over the window where it was pressed) or that the user keeps down
 // reaches the window only as repeated presses. In every window:
 //   - a repeated press reaches no shortcut: no window key action, button accelerator or dialog
-//     shortcut runs on it; it goes to the focus as a key, so typing and arrows repeat as before;
+//     shortcut runs on it, and a press that would have run one is dropped whole (a held Alt+S
+//     neither clicks 存檔(&S) again nor types "s" into the text box that has the focus); any
+//     other goes to the focus as a key, so typing and arrows repeat as before;
 //   - a repeated Return, Enter or Esc is dropped before any button, field or dialog sees it, so
 //     only a fresh press closes, confirms or opens (a message box stays until the user presses a
 //     key again); Return and Enter still repeat in a multi-line text box that can be edited, where

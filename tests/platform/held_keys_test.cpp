@@ -88,6 +88,36 @@ TEST(HeldKeys, WindowKeyActionsAndButtonsActOnlyOnAFreshPress) {
   }
 }
 
+// A held Alt+letter runs its button once, on the fresh press, and its repeats (which carry the
+// letter as text under X11) type nothing into the text box that has the focus.
+TEST(HeldKeys, AHeldShortcutNeitherClicksAgainNorTypes) {
+  qbtest::qtApp();
+  for (qbtest::HeldAs how : qbtest::kHeldAs) {
+    SCOPED_TRACE(qbtest::heldAsName(how));
+    qb::Form form;
+    auto* column = new QVBoxLayout(&form);
+    auto* line = new QLineEdit(QStringLiteral("Tea"), &form);
+    auto* save = new QPushButton(QStringLiteral("存檔(&S)"), &form);
+    column->addWidget(line);
+    column->addWidget(save);
+    int clicks = 0;
+    QObject::connect(save, &QPushButton::clicked, &form, [&] { ++clicks; });
+    form.setFirstFocus(line);
+    showActive(form);
+    ASSERT_EQ(QApplication::focusWidget(), line);
+    line->end(false);  // the cursor after "Tea", nothing selected
+
+    qbtest::pressDown(Qt::Key_S, Qt::AltModifier);
+    qbtest::holdKey(Qt::Key_S, Qt::AltModifier, how, 5);
+    qbtest::letGo(Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks > 0; }));  // a mnemonic clicks as a button animates
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(line->text(), "Tea");
+    qbtest::holdKey(Qt::Key_S, {}, how);  // a held letter without Alt still types
+    EXPECT_EQ(line->text(), "Teasss");
+  }
+}
+
 // Space and Select click a push button, or tick a check box, once for each press: not for a key
 // already down as the window appeared, and not again while a fresh press is held.
 TEST(HeldKeys, SpaceAndSelectClickAButtonOrCheckBoxOncePerPress) {

@@ -25,8 +25,10 @@ enum class HeldAs {
 inline const char* heldAsName(HeldAs how) { return how == HeldAs::AutoRepeat ? "auto-repeat" : "X11 pairs"; }
 constexpr HeldAs kHeldAs[] = {HeldAs::AutoRepeat, HeldAs::X11Pairs};
 
+// The text a key carries, as X11 gives it: a letter's with Alt held too (Alt+S carries "s"), none
+// with Ctrl.
 inline QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  const char ascii = modifiers & (Qt::ControlModifier | Qt::AltModifier) ? 0 : QTest::keyToAscii(key);
+  const char ascii = modifiers & Qt::ControlModifier ? 0 : QTest::keyToAscii(key);
   return ascii != 0 ? QString(QChar(ascii)) : QString();
 }
 
