@@ -127,6 +127,28 @@ TEST_F(ProductImportTest, ACommaSeparatedFileIsReadAsStoredBytesAndABadRowStores
   EXPECT_TRUE(c2.noStock);
 }
 
+// A file saved as UTF-8 imports as its Big5 twin does; one with bytes that read as neither is
+// refused saying so, and nothing of it is stored.
+TEST_F(ProductImportTest, AUtf8FileImportsAndAFileInNeitherCodeIsRefusedSayingSo) {
+  const QByteArray menu = "\xEF\xBB\xBF編號,名稱,買價,賣價,存量,位置,列印機\r\n"
+                          "R1,蘿蔔糕,5,12,0,上,廚房\r\n"
+                          "R2,啫啫雞煲,20,68,0,下,水吧\r\n";
+  ASSERT_TRUE(qbtest::writeFileBytes(path("menu.csv"), menu));
+  // Big5 rows, the second with a pair no code defines.
+  ASSERT_TRUE(qbtest::writeFileBytes(path("odd.csv"), "titles\r\n"
+                                                      "R1,\xC5\xDA\xBD\xB3\xBF\x7C,5,12,0,,\r\n"
+                                                      "R2,\xAC\xF5\x81\x40,3,12,0,,\r\n"));
+  TProductListForm list(ctx);
+  chooseCakes(list);
+  importFile(list, "odd.csv", "第3行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案.");
+  EXPECT_EQ(countOf<Product>(), 2);
+
+  importFile(list, "menu.csv", "2資料已成功由" + path("menu.csv") + "輸入.");
+  EXPECT_EQ(q(stored("R1").name), "蘿蔔糕");
+  EXPECT_EQ(stored("R1").printer, 1);
+  EXPECT_EQ(q(stored("R2").name), "啫啫雞煲");
+}
+
 TEST_F(ProductImportTest, RefusalsLeaveEverythingAsItWas) {
   ASSERT_TRUE(qbtest::writeFileBytes("notes.txt", "titles\nT1,Tea,1,2,3,,\n"));
   ASSERT_TRUE(qbtest::writeFileBytes("fake.xls", "not a workbook"));
