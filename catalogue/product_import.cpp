@@ -35,7 +35,18 @@ void setImportField(ImportRow& row, int field, qb::Cp950Written text) {
   row.fields[static_cast<std::size_t>(field - 1)] = std::move(text.bytes);
 }
 
+std::string ImportFault::message() const {
+  const std::string where = "第" + std::to_string(row) + "行第" + std::to_string(field) + "欄";
+  if (unreadable) return where + "的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案.";
+  std::string text = where + "錯誤, 沒有輸入貨品.";
+  if (!reason.empty()) text += " " + reason;
+  return text;
+}
+
 CsvImport splitImportCsv(std::string_view bytes) {
+  // The whole file decides its code, so that every line of it reads alike.
+  const bool utf8 = qb::isUtf8(bytes);
+  if (utf8 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // the byte-order mark
   CsvImport out;
   int line = 0;
   size_t pos = 0;
@@ -47,25 +58,35 @@ CsvImport splitImportCsv(std::string_view bytes) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     ++line;
     if (line == 1 || blank(text)) continue;
-    ImportRow row;
-    row.row = line;
+    // Cut at the commas first, then read each field: a comma is never part of a character in
+    // either code.
+    std::array<std::string_view, 7> cut;
     int field = 0;
     while (field < 6) {
       const size_t comma = text.find(',');
       if (comma == std::string_view::npos) break;
-      row.fields[field++] = std::string(text.substr(0, comma));
+      cut[static_cast<std::size_t>(field++)] = text.substr(0, comma);
       text.remove_prefix(comma + 1);
     }
     if (field < 6) {
       out.fault = ImportFault{line, field + 2};
       return out;
     }
-    row.fields[6] = std::string(text);
-    for (int f = 1; f <= 7 && row.unstorableField == 0; ++f)
-      if (!qb::cp950Readable(row.fields[static_cast<std::size_t>(f - 1)])) {
-        row.unstorableField = f;
-        row.unstorable = "\xEF\xBF\xBD";  // U+FFFD, as the text would read
+    cut[6] = text;
+    ImportRow row;
+    row.row = line;
+    for (int f = 1; f <= 7; ++f) {
+      const std::string_view piece = cut[static_cast<std::size_t>(f - 1)];
+      if (utf8) {
+        setImportField(row, f, qb::writeCp950FromUtf8(piece));
+        continue;
       }
+      row.fields[static_cast<std::size_t>(f - 1)] = std::string(piece);
+      if (row.unstorableField == 0 && !qb::cp950Readable(piece)) {
+        row.unstorableField = f;
+        row.unreadable = true;
+      }
+    }
     out.rows.push_back(std::move(row));
   }
   return out;
@@ -74,7 +95,9 @@ CsvImport splitImportCsv(std::string_view bytes) {
 std::optional<ImportFault> checkImportRows(const std::vector<ImportRow>& rows) {
   std::set<std::string> numbers;
   for (const ImportRow& r : rows) {
-    if (r.unstorableField != 0) return ImportFault{r.row, r.unstorableField, qb::unstorableMessage(r.unstorable)};
+    if (r.unstorableField != 0)
+      return r.unreadable ? ImportFault{r.row, r.unstorableField, "", true}
+                          : ImportFault{r.row, r.unstorableField, qb::unstorableMessage(r.unstorable)};
     if (blank(r.fields[0])) return ImportFault{r.row, 1};
     if (blank(r.fields[1])) return ImportFault{r.row, 2};
     if (!numbers.insert(r.fields[0]).second || productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1};

@@ -1,17 +1,25 @@
 #pragma once
 // Product lists imported into the catalogue, without a window: seven fields a row, from a
 // workbook (the first sheet, from row 2 until column 1 is empty) or from a comma-separated file
-// of code page 950 bytes (first line titles; fields 1 to 6 end at the first six commas, field 7
-// is the rest of the line; no quoting, no trimming; blank lines are skipped).
+// (first line titles; fields 1 to 6 end at the first six commas, field 7 is the rest of the line;
+// no quoting, no trimming; a carriage return before a line feed is no part of the line; blank
+// lines are skipped).
+//
+// A comma-separated file whose bytes are all UTF-8 is read as UTF-8 (a byte-order mark before the
+// titles is dropped): each field's characters are written as stored bytes, as a workbook's cells
+// are. Any other file is read as stored bytes already, code page 950 with the Hong Kong supplement
+// (Big5). A file of ASCII alone reads the same either way; a Big5 file with Chinese text is as good
+// as never all UTF-8.
 //
 // An import is all or nothing: every row is checked before the first product is stored, and
 // the first fault names its row (the sheet row or the file line, titles being 1) and field:
-// a field with a character that cannot be stored (a workbook's emoji or simplified-only
-// character; a file's byte that belongs to no character, named as U+FFFD; the fault's reason is
-// then "「X」不能儲存."); a blank number or name; a number already stored or repeated in the
-// file; a purchase price, sale price or opening stock that is no number (blank included) or
-// beyond its field's limit (common/typed_number.h; the fault then says so); a non-empty line
-// short of six commas (the first missing field).
+// a field with a character that cannot be stored (an emoji or a simplified-only character of a
+// workbook or a UTF-8 file; the fault's reason is then "「X」不能儲存."); a field of a file read
+// as Big5 with bytes that belong to no character (unreadable: the file is in neither code); a
+// blank number or name; a number already stored or repeated in the file; a purchase price, sale
+// price or opening stock that is no number (blank included) or beyond its field's limit
+// (common/typed_number.h; the fault then says so); a non-empty line short of six commas (the
+// first missing field). ImportFault::message() is what the owner is told.
 
 #include <array>
 #include <optional>
@@ -30,10 +38,11 @@ namespace catalogue {
 struct ImportRow {
   int row = 0;  // sheet row or file line, 1-based
   std::array<std::string, 7> fields;  // code page 950 bytes
-  // The first field (1..7) that holds a character that cannot be stored, and that character
-  // (UTF-8); 0 and empty when every field can be stored.
+  // The first field (1..7) that cannot be stored, 0 when every field can: the character
+  // neither code holds (UTF-8), or, when `unreadable`, the field's file bytes read as no text.
   int unstorableField = 0;
   std::string unstorable = {};
+  bool unreadable = false;
 };
 
 // Puts a workbook cell's text (written by the converter) into field `field` (1..7) of the row,
@@ -46,14 +55,20 @@ struct ImportFault {
   // UTF-8: for a number beyond its limit the limit, for a character that cannot be stored
   // "「X」不能儲存.", "" otherwise
   std::string reason = {};
+  bool unreadable = false;  // the field's bytes are text in neither code the import reads
+
+  // The message shown for the fault (UTF-8): "第3行第2欄錯誤, 沒有輸入貨品." and the reason, or
+  // for unreadable bytes "第3行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案.".
+  std::string message() const;
 };
 
 enum class ImportSource { Workbook, Csv };
 
 struct CsvImport {
-  std::vector<ImportRow> rows;
+  std::vector<ImportRow> rows;  // fields as stored bytes, whichever code the file is in
   std::optional<ImportFault> fault;  // a line short of six commas
 };
+// The rows of a comma-separated file's bytes, read as UTF-8 or Big5 (above).
 CsvImport splitImportCsv(std::string_view bytes);
 
 // The first fault of the rows, or nothing.

@@ -321,6 +321,15 @@ Cp950Written writeCp950FromUtf16(const char16_t* text, std::size_t size) {
   return w;
 }
 
+bool isUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const Decoded d = decodeUtf8(bytes);
+    if (!d.valid) return false;
+    bytes.remove_prefix(d.bytes);
+  }
+  return true;
+}
+
 std::string cp950FromUtf8(std::string_view text) { return checked(writeCp950FromUtf8(text)); }
 
 std::string cp950FromUtf16(const char16_t* text, std::size_t size) { return checked(writeCp950FromUtf16(text, size)); }

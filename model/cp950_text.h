@@ -67,6 +67,10 @@ struct Cp950Written {
 Cp950Written writeCp950FromUtf8(std::string_view text);
 Cp950Written writeCp950FromUtf16(const char16_t* text, std::size_t size);
 
+// Every byte of `bytes` belongs to a well-formed UTF-8 character (no overlong form, no
+// surrogate, nothing beyond U+10FFFF, none cut short at the end); the empty text is.
+bool isUtf8(std::string_view bytes);
+
 // UTF-8 / UTF-16 text as stored bytes; throws UnstorableText for a character neither code holds.
 std::string cp950FromUtf8(std::string_view text);
 std::string cp950FromUtf16(const char16_t* text, std::size_t size);

@@ -81,9 +81,7 @@ void TProductListForm::importActionExecute() {
   }
   if (!fault) fault = catalogue::checkImportRows(rows);
   if (fault) {
-    QString message = QStringLiteral("第%1行第%2欄錯誤, 沒有輸入貨品.").arg(fault->row).arg(fault->field);
-    if (!fault->reason.empty()) message += QStringLiteral(" ") + QString::fromStdString(fault->reason);
-    showMessageBox(message, this);
+    showMessageBox(QString::fromStdString(fault->message()), this);
     return;
   }
   const int stored = catalogue::storeImportRows(rows, source, product);

@@ -18,22 +18,29 @@ std::array<std::string, 7> fields(const char* a, const char* b, const char* c, c
 
 TEST(ProductImportCsv, LinesSplitAtSixCommasAndBlankLinesAreSkipped) {
   const std::string longName(400, 'x');
-  const std::string file = "number,name,cost,price,stock,place,printer\r\n"
-                           "A1,Tea,1.5,3,10,Y,a,b\r\n"
-                           "\r\n"
-                           "   \n"
-                           "A2, " + longName + " ,0,2,0,\xA4\x57,\n"
-                           "A3,\"Q\",1,1,1,,\xBC\x70\xA9\xD0";
-  CsvImport csv = splitImportCsv(file);
-  ASSERT_FALSE(csv.fault);
-  ASSERT_EQ(csv.rows.size(), 3u);
-  EXPECT_EQ(csv.rows[0].row, 2);
-  EXPECT_EQ(csv.rows[0].fields, fields("A1", "Tea", "1.5", "3", "10", "Y", "a,b")) << "field 7 is the rest";
-  EXPECT_EQ(csv.rows[1].row, 5);
-  EXPECT_EQ(csv.rows[1].fields[1], " " + longName + " ") << "any length, not trimmed";
-  EXPECT_EQ(csv.rows[1].fields[6], "");
-  EXPECT_EQ(csv.rows[2].row, 6);
-  EXPECT_EQ(csv.rows[2].fields[1], "\"Q\"") << "quotes have no meaning";
+  // The same lines with 上 and 廚房 as Big5 and as UTF-8 bytes split alike.
+  for (const auto& [upper, kitchen] : {std::pair<std::string, std::string>{"\xA4\x57", "\xBC\x70\xA9\xD0"},
+                                       std::pair<std::string, std::string>{"上", "廚房"}}) {
+    SCOPED_TRACE(upper);
+    const std::string file = "number,name,cost,price,stock,place,printer\r\n"
+                             "A1,Tea,1.5,3,10,Y,a,b\r\n"
+                             "\r\n"
+                             "   \n"
+                             "A2, " + longName + " ,0,2,0," + upper + ",\n"
+                             "A3,\"Q\",1,1,1,," + kitchen;
+    CsvImport csv = splitImportCsv(file);
+    ASSERT_FALSE(csv.fault);
+    ASSERT_EQ(csv.rows.size(), 3u);
+    EXPECT_EQ(csv.rows[0].row, 2);
+    EXPECT_EQ(csv.rows[0].fields, fields("A1", "Tea", "1.5", "3", "10", "Y", "a,b")) << "field 7 is the rest";
+    EXPECT_EQ(csv.rows[1].row, 5);
+    EXPECT_EQ(csv.rows[1].fields[1], " " + longName + " ") << "any length, not trimmed";
+    EXPECT_EQ(csv.rows[1].fields[5], "\xA4\x57");
+    EXPECT_EQ(csv.rows[1].fields[6], "");
+    EXPECT_EQ(csv.rows[2].row, 6);
+    EXPECT_EQ(csv.rows[2].fields[1], "\"Q\"") << "quotes have no meaning";
+    EXPECT_EQ(csv.rows[2].fields[6], "\xBC\x70\xA9\xD0");
+  }
 
   struct Case {
     const char* line;
@@ -65,9 +72,10 @@ TEST_F(ProductImportDb, EveryRowIsCheckedBeforeAnythingIsStored) {
     ImportRow bad;
     int field;
     std::string reason = "";
+    bool unreadable = false;
   } cases[] = {
       {"a workbook name with an emoji", emoji, 2, "「😀」不能儲存."},
-      {"a file name with a pair no code defines", fileBytes, 2, "「\uFFFD」不能儲存."},
+      {"a file name with a pair no code defines", fileBytes, 2, "", true},
       {"blank number", row(3, fields(" ", "Tea", "1", "2", "3", "", "")), 1},
       {"blank name", row(3, fields("A2", "", "1", "2", "3", "", "")), 2},
       {"number stored already", row(3, fields("OLD", "Tea", "1", "2", "3", "", "")), 1},
@@ -88,6 +96,7 @@ TEST_F(ProductImportDb, EveryRowIsCheckedBeforeAnythingIsStored) {
     EXPECT_EQ(fault->row, 3) << c.what;
     EXPECT_EQ(fault->field, c.field) << c.what;
     EXPECT_EQ(fault->reason, c.reason) << c.what;
+    EXPECT_EQ(fault->unreadable, c.unreadable) << c.what;
   }
   EXPECT_FALSE(checkImportRows({good, row(3, fields("A2", "Cake", " 0 ", "2.5", "-1", "", ""))}));
   EXPECT_FALSE(checkImportRows({good, row(3, fields("A2", "Cake", "99999.99", "99999.99", "99999.99", "", ""))}));
@@ -133,6 +142,87 @@ TEST_F(ProductImportDb, RowsBecomeProductsOfTheTemplate) {
   storeImportRows({{2, fields("C1", "x", "1", "1", "1", "Y", "")}}, ImportSource::Csv, {cat, box});
   c.moveToExisting(productById("C1"));
   EXPECT_FALSE(c.record.isHot);
+}
+
+// The rows 蘿蔔糕 (upper grid, kitchen) and 啫啫雞煲 (lower grid, bar) as Big5 with the Hong Kong
+// supplement, which is what they are stored as.
+const std::string kTurnipCake = "\xC5\xDA\xBD\xB3\xBF\x7C";
+const std::string kClaypotChicken = "\x94\xDC\x94\xDC\xC2\xFB\xDE\x73";
+const std::string kBig5Menu = "\xBD\x73\xB8\xB9,\xA6\x57\xBA\xD9,\xB6\x52\xBB\xF9,\xBD\xE6\xBB\xF9,"
+                              "\xA6\x73\xB6\x71,\xA6\xEC\xB8\x6D,\xA6\x43\xA6\x4C\xBE\xF7\r\n"
+                              "R1," + kTurnipCake + ",5,12,0,\xA4\x57,\xBC\x70\xA9\xD0\r\n"
+                              "R2," + kClaypotChicken + ",20,68,0,\xA4\x55,\xA4\xF4\xA7\x61\r\n";
+const std::string kUtf8Menu = "編號,名稱,買價,賣價,存量,位置,列印機\r\n"
+                              "R1,蘿蔔糕,5,12,0,上,廚房\r\n"
+                              "R2,啫啫雞煲,20,68,0,下,水吧\r\n";
+
+// A file saved as UTF-8 (as Linux editors and spreadsheets save it), with or without a byte-order
+// mark, gives the products its Big5 twin gives.
+TEST_F(ProductImportDb, AFileInUtf8OrBig5GivesTheSameProducts) {
+  auto cat = addProductCategory("Snacks");
+  auto plate = addUnit("plate");
+  data.commit();
+  struct Case {
+    const char* code;
+    std::string file;
+  } cases[] = {
+      {"UTF-8", kUtf8Menu},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + kUtf8Menu},
+      {"Big5 with the Hong Kong supplement", kBig5Menu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const CsvImport csv = splitImportCsv(c.file);
+    ASSERT_FALSE(csv.fault);
+    ASSERT_EQ(csv.rows.size(), 2u);
+    EXPECT_EQ(csv.rows[0].fields, fields("R1", kTurnipCake.c_str(), "5", "12", "0", "\xA4\x57", "\xBC\x70\xA9\xD0"));
+    EXPECT_EQ(csv.rows[1].fields,
+              fields("R2", kClaypotChicken.c_str(), "20", "68", "0", "\xA4\x55", "\xA4\xF4\xA7\x61"));
+    ASSERT_FALSE(checkImportRows(csv.rows));
+    ASSERT_EQ(storeImportRows(csv.rows, ImportSource::Csv, {cat, plate}), 2);
+    ASSERT_NE(productById("R1").getOid(), 0u);
+    ASSERT_NE(productById("R2").getOid(), 0u);
+    const Product turnipCake = fetch(productById("R1"));
+    EXPECT_EQ(utf8(turnipCake.name), "蘿蔔糕");
+    EXPECT_TRUE(turnipCake.isHot);
+    EXPECT_EQ(turnipCake.printer, 1);
+    const Product chicken = fetch(productById("R2"));
+    EXPECT_EQ(utf8(chicken.name), "啫啫雞煲");
+    EXPECT_FALSE(chicken.isHot);
+    EXPECT_EQ(chicken.printer, 2);
+    data.rollback();
+  }
+}
+
+// A character neither code holds is refused by its line and field and named; bytes that read as
+// neither UTF-8 nor Big5 are refused saying so, never as a bare U+FFFD.
+TEST_F(ProductImportDb, AFileLineThatCannotBeStoredIsRefusedByLineAndField) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int row, field;
+    std::string message;
+  } cases[] = {
+      {"an emoji in a UTF-8 file", kUtf8Menu + "R3,凍檸茶😀,3,12,0,下,水吧\r\n", 4, 2,
+       "第4行第2欄錯誤, 沒有輸入貨品. 「😀」不能儲存."},
+      {"a simplified-only character in a UTF-8 file's last field", "titles\nR1,蘿蔔糕,5,12,0,上,鸡\n", 2, 7,
+       "第2行第7欄錯誤, 沒有輸入貨品. 「鸡」不能儲存."},
+      {"a pair no code defines in a Big5 file", kBig5Menu + "R3,\xAC\xF5\x81\x40,3,12,0,,\r\n", 4, 2,
+       "第4行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
+      // One byte that is no UTF-8 makes the whole file Big5, and the UTF-8 bytes of 蘿蔔糕 are no Big5.
+      {"a UTF-8 file with a byte that is no UTF-8", kUtf8Menu + "R3,Tea,3,12,0,,\xFF\r\n", 2, 2,
+       "第2行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CsvImport csv = splitImportCsv(c.file);
+    ASSERT_FALSE(csv.fault);
+    const auto fault = checkImportRows(csv.rows);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->row, c.row);
+    EXPECT_EQ(fault->field, c.field);
+    EXPECT_EQ(fault->message(), c.message);
+  }
 }
 
 }  // namespace

@@ -188,6 +188,29 @@ TEST(Cp950Text, BytesAreReadableOnlyWhenEveryByteBelongsToACharacter) {
   for (const Case& c : cases) EXPECT_EQ(qb::cp950Readable(c.bytes), c.readable) << qb::utf8FromCp950(c.bytes);
 }
 
+// A file's bytes are UTF-8 only when every sequence is a well-formed character; Big5 text with
+// Chinese in it is not.
+TEST(Cp950Text, BytesAreUtf8OnlyWhenEverySequenceIsACharacter) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"Tea,1.5\r\n", true},
+      {"\xEF\xBB\xBF蘿蔔糕,啫😀", true},               // a byte-order mark, Chinese, an emoji
+      {"\xC5\xDA\xBD\xB3\xBF\x7C", false},           // 蘿蔔糕 in Big5
+      {"ok\xE4\xBD", false},                            // cut short at the end
+      {"\xE4\xBD" "a", false},                          // cut short before an ASCII byte
+      {"\x80", false},                                   // a continuation byte alone
+      {"\xC0\x80", false},                              // an overlong NUL
+      {"\xE0\x80\xAF", false},                          // an overlong "/"
+      {"\xED\xA0\x80", false},                          // a surrogate
+      {"\xF4\x90\x80\x80", false},                      // beyond U+10FFFF
+      {"\xF4\x8F\xBF\xBF", true},                       // U+10FFFF itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(qb::isUtf8(c.bytes), c.utf8) << ::testing::PrintToString(c.bytes);
+}
+
 // Every pair plain code page 950 defines reads exactly as iconv's CP950 reads it, so every text
 // stored before the supplement reads as before, and every character it reads as is written back
 // as the same pair (or as the pair CP950 itself writes it as). Every pair only the supplement

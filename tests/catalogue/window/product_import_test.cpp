@@ -35,6 +35,14 @@ class ProductImportTest : public qbtest::CatalogueWindowTest {
     list.categoryChange();
   }
   QString path(const char* name) { return QString::fromStdString(dir.file(name)); }
+  // Imports the file, expecting the message, then drops what is uncommitted, so that the test sees
+  // only what the import committed.
+  void importFile(TProductListForm& list, const char* name, const QString& message) {
+    ui.expectFile(qb::FileChoice::Open, path(name));
+    ui.expectMessage(message);
+    list.importActionExecute();
+    session.rollback();
+  }
   Product stored(const char* id) {
     vexalCursor<Product> c;
     EXPECT_TRUE(c.moveToExisting(catalogue::productById(id))) << id;
@@ -101,23 +109,14 @@ TEST_F(ProductImportTest, ACommaSeparatedFileIsReadAsStoredBytesAndABadRowStores
                                      "B3,Pie,1,2,3,,\n"));
   TProductListForm list(ctx);
   chooseCakes(list);
-  ui.expectFile(qb::FileChoice::Open, path("bad.csv"));
-  ui.expectMessage("第3行第3欄錯誤, 沒有輸入貨品.");
-  list.importActionExecute();
-  session.rollback();
+  importFile(list, "bad.csv", "第3行第3欄錯誤, 沒有輸入貨品.");
   EXPECT_EQ(countOf<Product>(), 2);
   // A number beyond its field's limit: the message says which limit.
   ASSERT_TRUE(qbtest::writeFileBytes("big.csv", "titles\nB1,Tea,1,2,3,,\nB2,Cake,1,2,1e20,,\n"));
-  ui.expectFile(qb::FileChoice::Open, path("big.csv"));
-  ui.expectMessage("第3行第5欄錯誤, 沒有輸入貨品. 期初存量必須在 -99,999.99 至 99,999.99 之間.");
-  list.importActionExecute();
-  session.rollback();
+  importFile(list, "big.csv", "第3行第5欄錯誤, 沒有輸入貨品. 期初存量必須在 -99,999.99 至 99,999.99 之間.");
   EXPECT_EQ(countOf<Product>(), 2);
 
-  ui.expectFile(qb::FileChoice::Open, path("list.CSV"));
-  ui.expectMessage("2資料已成功由" + path("list.CSV") + "輸入.");
-  list.importActionExecute();
-  session.rollback();
+  importFile(list, "list.CSV", "2資料已成功由" + path("list.CSV") + "輸入.");
   const Product c1 = stored("C1");
   EXPECT_STREQ(c1.name, "\xAC\xF5\xAF\xF9");
   EXPECT_FALSE(c1.isHot) << "Y means nothing in a comma-separated file";
@@ -126,6 +125,28 @@ TEST_F(ProductImportTest, ACommaSeparatedFileIsReadAsStoredBytesAndABadRowStores
   EXPECT_TRUE(c2.isHot);
   EXPECT_EQ(c2.printer, 2);
   EXPECT_TRUE(c2.noStock);
+}
+
+// A file saved as UTF-8 imports as its Big5 twin does; one with bytes that read as neither is
+// refused saying so, and nothing of it is stored.
+TEST_F(ProductImportTest, AUtf8FileImportsAndAFileInNeitherCodeIsRefusedSayingSo) {
+  const QByteArray menu = "\xEF\xBB\xBF編號,名稱,買價,賣價,存量,位置,列印機\r\n"
+                          "R1,蘿蔔糕,5,12,0,上,廚房\r\n"
+                          "R2,啫啫雞煲,20,68,0,下,水吧\r\n";
+  ASSERT_TRUE(qbtest::writeFileBytes(path("menu.csv"), menu));
+  // Big5 rows, the second with a pair no code defines.
+  ASSERT_TRUE(qbtest::writeFileBytes(path("odd.csv"), "titles\r\n"
+                                                      "R1,\xC5\xDA\xBD\xB3\xBF\x7C,5,12,0,,\r\n"
+                                                      "R2,\xAC\xF5\x81\x40,3,12,0,,\r\n"));
+  TProductListForm list(ctx);
+  chooseCakes(list);
+  importFile(list, "odd.csv", "第3行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案.");
+  EXPECT_EQ(countOf<Product>(), 2);
+
+  importFile(list, "menu.csv", "2資料已成功由" + path("menu.csv") + "輸入.");
+  EXPECT_EQ(q(stored("R1").name), "蘿蔔糕");
+  EXPECT_EQ(stored("R1").printer, 1);
+  EXPECT_EQ(q(stored("R2").name), "啫啫雞煲");
 }
 
 TEST_F(ProductImportTest, RefusalsLeaveEverythingAsItWas) {
@@ -209,17 +230,11 @@ TEST_F(ProductImportTest, ARowWithACharacterThatCannotBeStoredIsRefusedByItsRowA
   writeBook("凍檸茶😀");
   TProductListForm list(ctx);
   chooseCakes(list);
-  ui.expectFile(qb::FileChoice::Open, path("menu.xlsx"));
-  ui.expectMessage("第3行第2欄錯誤, 沒有輸入貨品. 「😀」不能儲存.");
-  list.importActionExecute();
-  session.rollback();
+  importFile(list, "menu.xlsx", "第3行第2欄錯誤, 沒有輸入貨品. 「😀」不能儲存.");
   EXPECT_EQ(countOf<Product>(), 2) << "nothing of the file";
 
   writeBook("嘅餸");
-  ui.expectFile(qb::FileChoice::Open, path("menu.xlsx"));
-  ui.expectMessage("2資料已成功由" + path("menu.xlsx") + "輸入.");
-  list.importActionExecute();
-  session.rollback();
+  importFile(list, "menu.xlsx", "2資料已成功由" + path("menu.xlsx") + "輸入.");
   EXPECT_EQ(q(stored("H1").name), "啫啫雞煲");
   EXPECT_EQ(q(stored("H2").name), "嘅餸");
 }
