@@ -44,9 +44,11 @@ std::string ImportFault::message() const {
 }
 
 CsvImport splitImportCsv(std::string_view bytes) {
-  // The whole file decides its code, so that every line of it reads alike.
-  const bool utf8 = qb::isUtf8(bytes);
-  if (utf8 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // the byte-order mark
+  // The whole file decides its code, so that every line of it reads alike. A byte-order mark says
+  // UTF-8 by itself, so that a byte in it that is no UTF-8 is named by its own line.
+  const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+  const bool utf8 = marked || qb::isUtf8(bytes);
+  if (marked) bytes.remove_prefix(3);
   CsvImport out;
   int line = 0;
   size_t pos = 0;
@@ -77,12 +79,12 @@ CsvImport splitImportCsv(std::string_view bytes) {
     row.row = line;
     for (int f = 1; f <= 7; ++f) {
       const std::string_view piece = cut[static_cast<std::size_t>(f - 1)];
-      if (utf8) {
+      if (utf8 && qb::isUtf8(piece)) {
         setImportField(row, f, qb::writeCp950FromUtf8(piece));
         continue;
       }
       row.fields[static_cast<std::size_t>(f - 1)] = std::string(piece);
-      if (row.unstorableField == 0 && !qb::cp950Readable(piece)) {
+      if (row.unstorableField == 0 && (utf8 || !qb::cp950Readable(piece))) {
         row.unstorableField = f;
         row.unreadable = true;
       }

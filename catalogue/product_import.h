@@ -5,9 +5,10 @@
 // no quoting, no trimming; a carriage return before a line feed is no part of the line; blank
 // lines are skipped).
 //
-// A comma-separated file whose bytes are all UTF-8 is read as UTF-8 (a byte-order mark before the
-// titles is dropped): each field's characters are written as stored bytes, as a workbook's cells
-// are. Any other file is read as stored bytes already, code page 950 with the Hong Kong supplement
+// A comma-separated file whose bytes are all UTF-8, or that starts with a UTF-8 byte-order mark
+// (dropped), is read as UTF-8: each field's characters are written as stored bytes, as a
+// workbook's cells are, and a field of such a file with bytes that are no UTF-8 is unreadable. Any
+// other file is read as stored bytes already, code page 950 with the Hong Kong supplement
 // (Big5). A file of ASCII alone reads the same either way; a Big5 file with Chinese text is as good
 // as never all UTF-8.
 //
@@ -15,7 +16,8 @@
 // the first fault names its row (the sheet row or the file line, titles being 1) and field:
 // a field with a character that cannot be stored (an emoji or a simplified-only character of a
 // workbook or a UTF-8 file; the fault's reason is then "「X」不能儲存."); a field of a file read
-// as Big5 with bytes that belong to no character (unreadable: the file is in neither code); a
+// as Big5 with bytes that belong to no character, or of a UTF-8 file with bytes that are no UTF-8
+// (unreadable: the file is in neither code); a
 // blank number or name; a number already stored or repeated in the file; a purchase price, sale
 // price or opening stock that is no number (blank included) or beyond its field's limit
 // (common/typed_number.h; the fault then says so); a non-empty line short of six commas (the

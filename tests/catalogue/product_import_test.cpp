@@ -212,6 +212,9 @@ TEST_F(ProductImportDb, AFileLineThatCannotBeStoredIsRefusedByLineAndField) {
       // One byte that is no UTF-8 makes the whole file Big5, and the UTF-8 bytes of 蘿蔔糕 are no Big5.
       {"a UTF-8 file with a byte that is no UTF-8", kUtf8Menu + "R3,Tea,3,12,0,,\xFF\r\n", 2, 2,
        "第2行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
+      // A byte-order mark says UTF-8, so the line with the stray byte is the one named.
+      {"a marked UTF-8 file with a byte that is no UTF-8", "\xEF\xBB\xBF" + kUtf8Menu + "R3,Tea,3,12,0,,\xFF\r\n", 4,
+       7, "第4行第7欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
