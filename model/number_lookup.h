@@ -11,9 +11,12 @@
 // it at once.
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 #include "engine286/prepared_query.h"
+#include "model/vexal_cursor.h"
 
 // The query "id=<number>" for a record type whose number is text.
 template <class T>
@@ -27,4 +30,16 @@ template <class T>
 dbQuery& byIntNumber(std::int32_t number) {
   static thread_local dbPreparedQuery query = dbPreparedQuery::of("id=", dbPreparedQuery::kInt4);
   return query.bind(number);
+}
+
+// The first number from `from` up to the largest int4 that no record of type T has; nothing when
+// every one of them is taken. One lookup for `from` and one more for each taken number after it;
+// the walk stops at the largest int4 and never steps past it.
+template <class T>
+std::optional<std::int32_t> firstFreeNumber(std::int32_t from) {
+  for (std::int32_t n = from;; ++n) {
+    vexalCursor<T> c;
+    if (c.selectByQuery(byIntNumber<T>(n)) == 0) return n;
+    if (n == std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  }
 }

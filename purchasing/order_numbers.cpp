@@ -52,9 +52,15 @@ void noteStoredOrderNumber(std::int32_t number) {
   vexalCursor<Setting> s(cursorWritable);
   if (s.selectAll() == 0) return;
   s.fetchCurrent();
-  if (number < s.record.poID || number >= std::numeric_limits<std::int32_t>::max()) return;
-  s.record.poID = number + 1;
+  if (number < s.record.poID) return;
+  s.record.poID = number < kLastOrderNumber ? number + 1 : kLastOrderNumber;
   s.storeCurrent();
+}
+
+bool orderNumberLeft(std::int32_t number) { return firstFreeNumber<PurchaseOrder>(number).has_value(); }
+
+const char* noOrderNumberLeftMessage() {
+  return "採購編號已用完, 不能加入採購單. 請店主在 [系統設定] 設定下一個採購編號.";
 }
 
 }  // namespace purchasing

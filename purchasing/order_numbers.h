@@ -2,11 +2,14 @@
 // Purchase-order numbers: reading a typed number, finding the order that has it, and the number
 // proposed for the next new order (`poID` of the settings).
 //
-// Order numbers are whole int4 values below 2147483647, so that the proposed next number (the
-// highest stored one plus 1) never wraps. Numbers are compared as numbers: "007" is order 7's
-// own number, and the number is bound into the query, never joined into its text.
+// Order numbers are whole int4 values, up to 2147483647 as the settings take the next one. No
+// number follows the last one: after an order of that number the proposed number stays there,
+// taken, and a new order then has no number left until the owner sets another next number in the
+// settings. Numbers are compared as numbers: "007" is order 7's own number, and the number is
+// bound into the query, never joined into its text.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -16,8 +19,8 @@ struct PurchaseOrder;
 
 namespace purchasing {
 
-// The largest number an order may have: its successor must still be an int4.
-inline constexpr std::int32_t kLastOrderNumber = 2147483646;
+// The largest number an order may have, the largest int4.
+inline constexpr std::int32_t kLastOrderNumber = std::numeric_limits<std::int32_t>::max();
 
 // A typed order number: optional blanks around an optional sign and decimal digits ("007" is 7),
 // within int4 and not above kLastOrderNumber. Nothing otherwise (an empty text too).
@@ -29,7 +32,13 @@ dbReference<PurchaseOrder> orderWithNumber(std::int32_t number, dbReference<Purc
 // The number proposed for the next new order: `poID` of the settings (0 without a setting record).
 std::int32_t proposedOrderNumber();
 // After an order was stored under `number`: `poID` becomes number + 1 when the number is not below
-// it, so it never goes down and never wraps.
+// it, so it never goes down; after kLastOrderNumber it becomes that number itself, never wrapping.
 void noteStoredOrderNumber(std::int32_t number);
+
+// Whether a new order can be numbered from `number` (the proposed one) on: some number from it up
+// to kLastOrderNumber is no order's. When none is left, the order list says
+// noOrderNumberLeftMessage() and opens no editor for a new order.
+bool orderNumberLeft(std::int32_t number);
+const char* noOrderNumberLeftMessage();
 
 }  // namespace purchasing

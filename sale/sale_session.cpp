@@ -43,6 +43,7 @@ constexpr const char* kPayTooLittle = "收取不能少於應收.";
 constexpr const char* kBadNumber = "編號錯誤";
 constexpr const char* kNoLines = "最少要輸入一個銷售貨品";
 constexpr const char* kNumberTaken = "銷售編號已存在";
+constexpr const char* kNoNumberLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
 constexpr const char* kNotBetweenSales = "在銷售貨品後不能使用此功能.";
 constexpr const char* kNothingToPrint = "請先輸入銷售貨品.";
 constexpr const char* kBadDiscount = "折扣比例必須是 0 至 100 的整數.";
@@ -104,6 +105,9 @@ long long divToward0(long long a, long long by) { return a / by; }
 
 const char* SaleSession::rolledBackMessage() { return "資料已還原, 此單已清除."; }
 
+bool saleNumberLeft(int number) { return firstFreeNumber<SaleOrder>(number).has_value(); }
+const char* noSaleNumberLeftMessage() { return kNoNumberLeft; }
+
 // The lines of a sale are records this session inserted in the open transaction (in view mode,
 // the lines of the stored order): they are read and written by id. A cursor would first prove
 // that the id belongs to the SaleItem table, which on a long sales history walks the whole table
@@ -139,6 +143,7 @@ SaleSession::SaleSession(dbDatabase& db, SaleEvents& events, ScreenKind kind, db
     productUnitCaption_ = text(s.record.productUnit);
     queueNo_ = std::to_string(s.record.queueNo);
   }
+  numberLeft_ = saleNumberLeft(number_);
   sendDisplay("0", 1);
   fillCategories();
 }
@@ -722,11 +727,6 @@ constexpr int kLastSaleNumber = std::numeric_limits<std::int32_t>::max();
 int followingNumber(int number) { return number < kLastSaleNumber ? number + 1 : kLastSaleNumber; }
 }  // namespace
 
-bool SaleSession::numberTaken(int number) {
-  vexalCursor<SaleOrder> c;
-  return c.selectByQuery(byIntNumber<SaleOrder>(number)) > 0;
-}
-
 CheckoutResult SaleSession::checkout() {
   if (view_) return CheckoutResult::ViewClose;
   if (number_ <= 0) {
@@ -741,11 +741,15 @@ CheckoutResult SaleSession::checkout() {
   double coupon = 0;
   if (!readDiscount(percent) || !readCoupon(coupon) || !readQueueNo(queue) || !receivedWithinLimit())
     return CheckoutResult::Refused;
-  if (numberTaken(number_)) {
+  const std::optional<std::int32_t> freeNumber = firstFreeNumber<SaleOrder>(number_);
+  if (freeNumber != number_) {
+    numberLeft_ = freeNumber.has_value();
+    if (!numberLeft_) {
+      events_.message(kNoNumberLeft);
+      return CheckoutResult::Refused;
+    }
     events_.message(kNumberTaken);
-    int next = followingNumber(number_);
-    while (next != kLastSaleNumber && numberTaken(next)) ++next;
-    number_ = next;
+    number_ = *freeNumber;
     focus_ = Focus::SaleNumber;
     return CheckoutResult::Refused;
   }
@@ -823,6 +827,8 @@ CheckoutResult SaleSession::checkout() {
   db_.commit();
   resetSale();
   if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) setMode(ItemMode::Products);
+  numberLeft_ = saleNumberLeft(number_);
+  if (!numberLeft_) events_.message(kNoNumberLeft);
   return CheckoutResult::Stored;
 }
 

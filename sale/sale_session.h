@@ -107,10 +107,19 @@ class SaleEvents {
 
 enum class CheckoutResult { Stored, Refused, ViewClose };
 
+// Sale numbers are whole int4 values up to 2147483647; after the sale of that number no number
+// follows (the settings keep it as the next one). A new sale can be numbered from `number` (the
+// next sale number of the settings) on when some number from it up to 2147483647 is no stored
+// sale's. When none is left, the screen says noSaleNumberLeftMessage() and sells nothing until
+// the owner sets another next number in the settings.
+bool saleNumberLeft(int number);
+const char* noSaleNumberLeftMessage();
+
 class SaleSession {
  public:
-  // Reads the settings, sends "0" to the pole display and fills the category grid. `decimals`
-  // is the number of decimals of amounts (0 to 2).
+  // Reads the settings, finds whether a sale can be numbered from `saleNumber` on (numberLeft()),
+  // sends "0" to the pole display and fills the category grid. `decimals` is the number of
+  // decimals of amounts (0 to 2).
   SaleSession(dbDatabase& db, SaleEvents& events, ScreenKind kind, dbReference<Employee> employee, int saleNumber,
               int decimals = 2);
 
@@ -211,7 +220,13 @@ class SaleSession {
   void keypad(const std::string& key, std::optional<TextSelection> selection = std::nullopt);
 
   // ---- end of a sale
+  // Stores the sale under saleNumber() and commits. A number already taken is refused with its
+  // message and the screen's number moves to the next free one. After a stored sale the number is
+  // the next one of the settings; when no number is left for another sale, checkout says so
+  // (noSaleNumberLeftMessage()) and numberLeft() turns false.
   CheckoutResult checkout();
+  // Whether a sale can still be numbered from saleNumber() on (saleNumberLeft()).
+  bool numberLeft() const { return numberLeft_; }
   // True when F5 / F7 may run (no line on screen); otherwise says why.
   bool betweenSales();
   // Rolls the sale back (after "取消此單?" Yes) and clears the screen.
@@ -253,7 +268,6 @@ class SaleSession {
   void fillCategories();
   void applyPayment();
   void showCustomer(oid_t id, const Customer& record);
-  bool numberTaken(int number);
   SaleItem lineRecord(oid_t id);
   void storeLine(oid_t id, const SaleItem& item);
 
@@ -263,6 +277,7 @@ class SaleSession {
   int decimals_;
   dbReference<Employee> employee_;
   int number_;
+  bool numberLeft_ = true;
   bool view_ = false;
   oid_t viewedOrder_ = 0;
   bool viewCancelled_ = false;

@@ -9,7 +9,7 @@
 //   // a new order: commit first, then   editor.id->setText(QString::number(proposed));
 //   // an existing order (not cancelled): editor.showOrder(ref);   (no commit first)
 //   while (editor.showModal() == qb::mrOk) {
-//     std::optional<std::int32_t> n = editor.orderNumber();    // whole, below 2147483647
+//     std::optional<std::int32_t> n = editor.orderNumber();    // a whole int4
 //     ... a taken number: showMessageBox("採購編號已存在", this); continue;
 //     PurchaseOrder rec;                     // or the record of a for-update cursor on the order
 //     if (!editor.storeOrder(rec)) continue;
@@ -18,7 +18,7 @@
 //   }
 //   // otherwise the editor has rolled back already (ctx.rollback()); the list may do it again.
 //
-// showModal() gives 1 after a save (F4: a whole order number below 2147483647, at least one line
+// showModal() gives 1 after a save (F4: a whole int4 order number, at least one line
 // and a remark that can be stored, "「X」不能儲存." naming the character otherwise, the editor and
 // its lines staying as they are) and 2 after Esc or the close box, and also when the open
 // transaction was rolled back under the editor (a failed handler): then its lines are gone and it
@@ -62,7 +62,7 @@ class TPOForm : public qb::Form {
 
   // Loads an existing order into the window; its lines become the editor's lines.
   void showOrder(const dbReference<PurchaseOrder>& order);
-  // The number in `id`: a whole int4 below 2147483647, otherwise nullopt.
+  // The number in `id`: a whole int4, otherwise nullopt.
   std::optional<std::int32_t> orderNumber() const;
   // Checks number and lines (message and false on a fault), then fills id, supplier, transDate,
   // remark (kept alive by the editor) and purchaseItems (every line, in grid order).

@@ -151,11 +151,7 @@ void TSOListForm::insertActionExecute() {
     }
   }
   ctx_.commit();
-  {
-    TSOForm screen(ctx_, req, this);
-    screen.setWindowState(Qt::WindowMaximized);
-    screen.showModal();
-  }
+  showSaleScreen(ctx_, req, qb::sale::ScreenKind::Main, this);
   loadGrid();
   ctx_.commit();
 }

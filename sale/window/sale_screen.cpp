@@ -1025,6 +1025,10 @@ void TSaleScreen::saveActionExecute() {
     setModalResult(qb::mrOk);
     return;
   }
+  if (r == CheckoutResult::Stored && !session_->numberLeft()) {
+    setModalResult(qb::mrCancel);  // the session said that no number is left for another sale
+    return;
+  }
   if (r == CheckoutResult::Stored) {
     PageControl1->setCurrentIndex(2);
     fillCategoryGrid();
@@ -1145,12 +1149,24 @@ TSOForm::TSOForm(ShellContext& ctx, const WorkWindowRequest& request, QWidget* o
 TSO8x6Form::TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner)
     : TSaleScreen(ctx, request, ScreenKind::Small, owner) {}
 
+int showSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, ScreenKind kind, QWidget* owner) {
+  if (request.viewSaleOrder == 0 && !saleNumberLeft(request.nextSaleNumber)) {
+    showMessageBox(QString::fromUtf8(noSaleNumberLeftMessage()), owner);
+    return qb::mrCancel;
+  }
+  std::unique_ptr<TSaleScreen> form;
+  if (kind == ScreenKind::Main)
+    form = std::make_unique<TSOForm>(ctx, request, owner);
+  else
+    form = std::make_unique<TSO8x6Form>(ctx, request, owner);
+  form->setWindowState(Qt::WindowMaximized);
+  return form->showModal();
+}
+
 void registerSaleWindows(ShellContext& ctx) {
   registerSaleLineDialog();
   registerWorkWindow(WorkWindow::SaleScreen, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
-    TSOForm form(ctx, req, owner);
-    form.setWindowState(Qt::WindowMaximized);
-    return form.showModal();
+    return showSaleScreen(ctx, req, ScreenKind::Main, owner);
   });
   registerWorkWindow(WorkWindow::SaleOrders, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
     TSOListForm list(ctx, owner);
@@ -1161,8 +1177,6 @@ void registerSaleWindows(ShellContext& ctx) {
     return list.showModal();
   });
   registerWorkWindow(WorkWindow::SaleScreen800, [&ctx](const WorkWindowRequest& req, QWidget* owner) {
-    TSO8x6Form form(ctx, req, owner);
-    form.setWindowState(Qt::WindowMaximized);
-    return form.showModal();
+    return showSaleScreen(ctx, req, ScreenKind::Small, owner);
   });
 }

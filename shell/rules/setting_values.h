@@ -51,10 +51,10 @@ struct TypedSettingNumbers {
   std::string poID, soID, queueNo, printCount;
 };
 // The first of the four texts that is no whole number within int4 (common/typed_number.h: the
-// next purchase and sale numbers take the whole range, up to 2,147,483,647 that a checkout or a
-// stored purchase order may leave there; the queue number and the print count have their own
-// ranges, checked by settingRangeError), in the window's order, with the message saying why;
-// nothing when all four are such numbers.
+// next purchase and sale numbers take the whole range, up to 2,147,483,647, the last number a
+// sale or an order can have, which stays there after that sale or order; the queue number and
+// the print count have their own ranges, checked by settingRangeError), in the window's order,
+// with the message saying why; nothing when all four are such numbers.
 enum class SettingField { PoID, SoID, QueueNo, PrintCount };
 struct SettingNumberFault {
   SettingField field;

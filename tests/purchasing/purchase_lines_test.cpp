@@ -201,13 +201,13 @@ TEST_F(PurchaseLinesTest, AnOrderLoadsItsLinesAndHandsThemBackInOrder) {
   EXPECT_EQ(again.lines()[0].ref, out.purchaseItems[1]);
 }
 
-TEST(PurchaseNumbers, OrderNumbersAreWholeInt4BelowTheLargest) {
+TEST(PurchaseNumbers, OrderNumbersAreWholeInt4) {
   struct Case {
     const char* text;
     std::optional<std::int32_t> number;
   } cases[] = {
       {"7", 7},          {"007", 7},        {" 12 ", 12},      {"+3", 3},
-      {"-5", -5},        {"2147483646", 2147483646},           {"2147483647", std::nullopt},
+      {"-5", -5},        {"2147483647", 2147483647},           {"2147483648", std::nullopt},
       {"99999999999", std::nullopt},        {"1.5", std::nullopt}, {"12a", std::nullopt},
       {"", std::nullopt}, {"  ", std::nullopt}, {"-", std::nullopt}, {"1 2", std::nullopt},
       {"'1", std::nullopt},

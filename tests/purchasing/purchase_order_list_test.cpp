@@ -34,11 +34,11 @@ class PurchaseOrderList : public ::testing::Test {
   qbtest::PurchasingDatabase data;
 };
 
-TEST_F(PurchaseOrderList, OrderNumbersAreWholeInt4BelowTheLastOne) {
+TEST_F(PurchaseOrderList, OrderNumbersAreWholeInt4) {
   const std::vector<std::pair<const char*, std::optional<std::int32_t>>> cases = {
-      {"7", 7}, {"007", 7}, {" 12 ", 12}, {"-3", -3}, {"+5", 5}, {"2147483646", 2147483646},
+      {"7", 7}, {"007", 7}, {" 12 ", 12}, {"-3", -3}, {"+5", 5}, {"2147483647", 2147483647},
       {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-      {"2147483647", std::nullopt}, {"4294967303", std::nullopt}, {"99999999999999999999", std::nullopt},
+      {"2147483648", std::nullopt}, {"4294967303", std::nullopt}, {"99999999999999999999", std::nullopt},
       {"", std::nullopt}, {"  ", std::nullopt}, {"-", std::nullopt}, {"1.5", std::nullopt}, {"1e3", std::nullopt},
       {"7a", std::nullopt}, {"7 or 1=1", std::nullopt}, {"0x10", std::nullopt}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(purchasing::parseOrderNumber(text), expected) << text;
@@ -60,10 +60,23 @@ TEST_F(PurchaseOrderList, NextNumberOnlyRisesAndNeverWraps) {
   EXPECT_EQ(purchasing::proposedOrderNumber(), 11);
   purchasing::noteStoredOrderNumber(25);
   EXPECT_EQ(purchasing::proposedOrderNumber(), 26);
-  purchasing::noteStoredOrderNumber(purchasing::kLastOrderNumber);
-  EXPECT_EQ(purchasing::proposedOrderNumber(), std::numeric_limits<std::int32_t>::max());
-  purchasing::noteStoredOrderNumber(std::numeric_limits<std::int32_t>::max());  // never wraps below
-  EXPECT_EQ(purchasing::proposedOrderNumber(), std::numeric_limits<std::int32_t>::max());
+  // The last number: none follows it, so it stays the next one (taken) and never wraps.
+  for (const std::int32_t stored : {2147483647, 2147483647, 30}) {
+    purchasing::noteStoredOrderNumber(stored);
+    EXPECT_EQ(purchasing::proposedOrderNumber(), 2147483647) << stored;
+  }
+}
+
+// A number is left for a new order while one from the proposed number up to the last is free.
+TEST_F(PurchaseOrderList, ANumberIsLeftWhileOneFromTheProposedOnIsFree) {
+  constexpr std::int32_t kLast = purchasing::kLastOrderNumber;
+  for (const std::int32_t taken : {kLast - 3, kLast - 1, kLast}) qbtest::addPurchase({.id = taken});
+  const struct {
+    std::int32_t proposed;
+    bool left;
+  } cases[] = {{-5, true},         {kLast - 4, true},  {kLast - 3, true},
+               {kLast - 2, true},  {kLast - 1, false}, {kLast, false}};
+  for (const auto& c : cases) EXPECT_EQ(purchasing::orderNumberLeft(c.proposed), c.left) << c.proposed;
 }
 
 TEST_F(PurchaseOrderList, TakenNumbersCompareAsNumbers) {

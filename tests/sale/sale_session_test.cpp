@@ -15,6 +15,7 @@ namespace qbtest {
 namespace {
 
 constexpr const char* kNoStock = "這貨品沒有足夠庫存, 不能銷售.";
+constexpr const char* kNoNumberLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
 
 class SaleSessionTest : public SaleFixture {};
 
@@ -559,25 +560,62 @@ TEST_F(SaleSessionTest, CheckoutRefusesAnEmptySaleAndATakenNumberMovesToTheNextF
   EXPECT_EQ(setting().soID, 123);
 }
 
-// The settings take a next sale number up to 2147483646: the sale after it is numbered
-// 2147483647, the largest int4, and no number follows that one. The next number stays there
-// (already taken, so the next sale is refused with its message) instead of running past the
-// int4 range into a negative number.
-TEST_F(SaleSessionTest, TheLastSaleNumberIsNotFollowedByANumberBeyondTheInt4Range) {
+// Sale numbers run up to 2147483647, the largest int4. The sale of that number is stored as any
+// other; the next number stays there instead of running past the int4 range, and the checkout
+// says at once that no number is left and what to do, not after the next sale is keyed in.
+TEST_F(SaleSessionTest, TheSaleOfTheLastNumberSaysAtOnceThatNoNumberIsLeft) {
   constexpr int kLast = std::numeric_limits<std::int32_t>::max();
   auto& s = open(ScreenKind::Main, kLast - 1);
-  for (const int number : {kLast - 1, kLast}) {
-    SCOPED_TRACE(number);
-    s.touchItem(cell(cat.tea));
-    ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
-    EXPECT_EQ(order(number).id, number);
-    EXPECT_EQ(s.saleNumber(), kLast);
-    EXPECT_EQ(setting().soID, kLast);
-  }
+  s.touchItem(cell(cat.tea));
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(s.numberLeft());
+  EXPECT_EQ(s.saleNumber(), kLast);
+
+  s.touchItem(cell(cat.tea));
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_EQ(order(kLast).saleItems.length(), 1u);
+  EXPECT_THAT(ui.messages, ElementsAre(kNoNumberLeft));
+  EXPECT_FALSE(s.numberLeft());
+  EXPECT_EQ(s.saleNumber(), kLast);
+  EXPECT_EQ(setting().soID, kLast);
+
+  // A session opened on that number knows it at once; a sale keyed in all the same is refused
+  // with the same message and nothing is stored.
+  ui.messages.clear();
+  auto& next = open(ScreenKind::Small, kLast);
+  EXPECT_FALSE(next.numberLeft());
+  next.touchItem(cell(cat.tea));
+  EXPECT_EQ(next.checkout(), CheckoutResult::Refused);
+  EXPECT_THAT(ui.messages, ElementsAre(kNoNumberLeft));
+  EXPECT_EQ(next.saleNumber(), kLast);
+  db.rollback();
+  vexalCursor<SaleOrder> stored;
+  EXPECT_EQ(stored.selectAll(), 2);
+}
+
+// A number is left while one from the proposed number up to the last is free: taken numbers are
+// stepped over, by the rule and by a checkout refusing a taken number alike.
+TEST_F(SaleSessionTest, ANumberIsLeftWhileOneFromTheProposedOnIsFree) {
+  constexpr int kLast = std::numeric_limits<std::int32_t>::max();
+  for (const int taken : {kLast - 3, kLast - 1, kLast}) addSale({.id = taken});
+  db.commit();
+  const struct {
+    int proposed;
+    bool left;
+  } cases[] = {{1, true},           {kLast - 4, true},  {kLast - 3, true},
+               {kLast - 2, true},   {kLast - 1, false}, {kLast, false}};
+  for (const auto& c : cases) EXPECT_EQ(saleNumberLeft(c.proposed), c.left) << c.proposed;
+
+  auto& s = open(ScreenKind::Main, kLast - 3);
+  EXPECT_TRUE(s.numberLeft());
   s.touchItem(cell(cat.tea));
   EXPECT_EQ(s.checkout(), CheckoutResult::Refused);
-  EXPECT_THAT(ui.messages, ElementsAre("銷售編號已存在"));
-  EXPECT_EQ(s.saleNumber(), kLast);
+  EXPECT_EQ(s.saleNumber(), kLast - 2);
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_EQ(order(kLast - 2).saleItems.length(), 1u);
+  EXPECT_THAT(ui.messages, ElementsAre("銷售編號已存在", kNoNumberLeft));
+  EXPECT_FALSE(s.numberLeft());
 }
 
 TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNotStopCheckout) {

@@ -319,8 +319,8 @@ TEST_F(MainFormTest, AStoredNameLeftAsItWasLetsTheSettingsCloseAndStaysAsStored)
   }
 }
 
-// After the sale numbered 2147483647 the checkout leaves that number as the next one, and after
-// purchase order 2147483646 the next purchase number is 2147483647: the window takes them back.
+// After the sale or purchase order numbered 2147483647 that number stays the next one: the window
+// takes them back.
 TEST_F(MainFormTest, SettingsCloseWithoutAWordOnTheLargestNextNumbersAndKeepThem) {
   changeSetting([](SettingValues& v) {
     v.soID = 2147483647;

@@ -340,7 +340,7 @@ TEST_F(POFormTest, SaveChecksTheNumberAndTheLinesAndHandsTheOrderOver) {
   const auto farm = qbtest::addSupplier("S1", "Farm");
   TPOForm f(ctx);
   ui.expectModal<TPOForm>(qb::mrOk, [this](TPOForm& e) {
-    for (const char* bad : {"", "  ", "1.5", "2147483647", "12a"}) {
+    for (const char* bad : {"", "  ", "1.5", "2147483648", "12a"}) {
       e.id->setText(bad);
       ui.expectMessage("編號錯誤");
       e.saveActionExecute();
@@ -371,7 +371,7 @@ TEST_F(POFormTest, SaveChecksTheNumberAndTheLinesAndHandsTheOrderOver) {
             (std::vector<int>{1, 80, 300, 60, 70, 60, 60, 80}));
 
   // The list refuses the number: shown again, the lines stay; storeOrder checks too.
-  f.id->setText("2147483647");
+  f.id->setText("2147483648");
   ui.expectMessage("編號錯誤");
   EXPECT_FALSE(f.storeOrder(rec));
 }

@@ -232,11 +232,11 @@ TEST_F(POListWindow, TakenOrInvalidNumberShowsTheEditorAgainAndEscRollsItsLinesB
     f.saveActionExecute();
   });
   ui.expectMessage("採購編號已存在");
-  // The last int4 is refused too (its successor would wrap); Esc then rolls everything back.
+  // A number beyond int4 is refused too; Esc then rolls everything back.
   ui.expectModal<TPOForm>(qb::mrCancel, [&](TPOForm& f) {
     EXPECT_EQ(f.itemList->rowCount(), 2) << "the lines are kept";
     EXPECT_EQ(qbtest::fetch(tea).totalQuantity, 14);
-    f.id->setText("2147483647");
+    f.id->setText("2147483648");
     f.saveActionExecute();
     EXPECT_EQ(f.modalResult(), 0);
   });
@@ -247,6 +247,33 @@ TEST_F(POListWindow, TakenOrInvalidNumberShowsTheEditorAgainAndEscRollsItsLinesB
   EXPECT_EQ(qbtest::count<PurchaseItem>(), 0);
   EXPECT_EQ(qbtest::count<PurchaseOrder>(), 1);
   EXPECT_EQ(purchasing::proposedOrderNumber(), 8);
+}
+
+// The order proposed the last number takes it; the next "加入" then says at once that no number
+// is left and what to do, and opens no editor, until the owner sets a next number that is free.
+TEST_F(POListWindow, AfterTheOrderOfTheLastNumberNoEditorOpensUntilAFreeNumberIsSet) {
+  const auto tea = qbtest::addStockProduct("A1", "Tea", 10, 8);
+  setNextNumber(2147483647);
+  session.commit();
+  TPOListForm list(ctx);
+  ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+    EXPECT_EQ(f.id->text(), "2147483647");
+    f.addPurchaseLine(3, 3, 7, tea);
+    f.saveActionExecute();
+  });
+  list.insertActionExecute();
+  EXPECT_EQ(column(list, 1), QStringList({"2147483647"}));
+  EXPECT_EQ(purchasing::proposedOrderNumber(), 2147483647);
+
+  ui.expectMessage("採購編號已用完, 不能加入採購單. 請店主在 [系統設定] 設定下一個採購編號.");
+  list.insertActionExecute();  // the script fails on any editor
+  session.rollback();  // the order was committed
+  EXPECT_EQ(qbtest::count<PurchaseOrder>(), 1);
+  EXPECT_EQ(qbtest::fetch(tea).totalQuantity, 13);
+
+  setNextNumber(60);
+  ui.expectModal<TPOForm>(qb::mrCancel, [](TPOForm& f) { EXPECT_EQ(f.id->text(), "60"); });
+  list.insertActionExecute();
 }
 
 TEST_F(POListWindow, ChangeKeepsItsOwnNumberAndRefusesAnotherOrdersOrACancelledOne) {

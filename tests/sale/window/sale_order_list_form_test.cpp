@@ -367,6 +367,16 @@ TEST_F(SaleOrderListTest, InsertOpensANewSaleWithTheNumberAndEmployee) {
   f.insertActionExecute();  // no right: no screen
 }
 
+// With the last sale number taken, "加入" says that none is left and opens no sale screen.
+TEST_F(SaleOrderListTest, InsertWithNoSaleNumberLeftSaysSoAndOpensNoScreen) {
+  sale(2147483647, at(10), {{cat.burger, 1, 25}});
+  build.setting([](Setting& s) { s.soID = 2147483647; });
+  ctx.commit();
+  TSOListForm f(ctx);
+  ui.expectMessage("銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.");
+  f.insertActionExecute();  // the script fails on any screen
+}
+
 TEST_F(SaleOrderListTest, PrintShowsBothSumsAndExportHasNoHeading) {
   sale(40, at(10, 9), {{cat.burger, 2, 25}});
   sale(41, at(10, 10), {{cat.tea, 1.5f, 10}}, cat.member, true);

@@ -536,6 +536,43 @@ TEST_F(SaleScreenTest, TheNewestLineComesIntoView) {
   }
 }
 
+// The sale that takes the last sale number is stored as any other; the screen then says at once
+// that no number is left and what to do, and closes. Neither screen opens again, only the same
+// message shows, until the owner sets a next number that is still free.
+TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberIsSet) {
+  const QString noneLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
+  build.setting([](Setting& s) { s.soID = 2147483647; });
+  ctx.commit();
+  registerSaleWindows(ctx);
+  request.nextSaleNumber = 2147483647;
+  ui.expectModal<TSOForm>(qb::mrCancel, [&](TSOForm& form) {
+    EXPECT_EQ(form.id->text(), "2147483647");
+    touch(form, form.hotItem, "Burger");
+    ui.expectMessage(noneLeft);
+    form.saveActionExecute();
+    EXPECT_EQ(form.modalResult(), qb::mrCancel);  // closed by itself
+  });
+  openWorkWindow(request, nullptr);
+  ctx.rollback();  // nothing left open: the sale was committed
+  vexalCursor<SaleOrder> orders;
+  ASSERT_EQ(orders.selectAll(), 1);
+  EXPECT_EQ(orders.record.id, 2147483647);
+  EXPECT_EQ(orders.record.saleItems.length(), 1u);
+  vexalCursor<Setting> setting;
+  ASSERT_EQ(setting.selectAll(), 1);
+  EXPECT_EQ(setting.record.soID, 2147483647);
+
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    request.kind = kind;
+    ui.expectMessage(noneLeft);
+    EXPECT_EQ(openWorkWindow(request, nullptr), qb::mrCancel);  // the script fails on any screen
+  }
+
+  request.nextSaleNumber = 500;
+  ui.expectModal<TSO8x6Form>(qb::mrCancel, [](TSO8x6Form& form) { EXPECT_EQ(form.id->text(), "500"); });
+  openWorkWindow(request, nullptr);
+}
+
 // The file fault seam fails the checkout's flush: the error box rolls the sale back, and F4
 // still answers (here for an empty sale).
 TEST_F(SaleScreenTest, F4StillChecksOutAfterACheckoutFailedOnTheDisk) {

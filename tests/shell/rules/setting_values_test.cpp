@@ -26,9 +26,9 @@ TEST(SettingValues, NumbersAreWholeNumbersWithinTheLimit) {
   EXPECT_EQ(fault->message, "銷售編號必須在 -2,147,483,647 至 2,147,483,647 之間.");
 }
 
-// A checkout leaves 2147483647 as the next sale number after the sale of that number, and a
-// stored purchase order numbered 2147483646 leaves it as the next purchase number: the settings
-// take back whatever those store, and refuse only what no int4 holds.
+// Sale and purchase-order numbers run up to 2147483647, and after the sale or order of that
+// number it stays the next one: the settings take back whatever those store, and refuse only what
+// no int4 holds.
 TEST(SettingValues, NextNumbersTakeTheWholeInt4Range) {
   struct Case {
     const char* typed;
