@@ -44,6 +44,7 @@ constexpr const char* kBadNumber = "編號錯誤";
 constexpr const char* kNoLines = "最少要輸入一個銷售貨品";
 constexpr const char* kNumberTaken = "銷售編號已存在";
 constexpr const char* kNoNumberLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
+constexpr const char* kNumberBelowOne = "銷售編號必須大於 0, 不能銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
 constexpr const char* kNotBetweenSales = "在銷售貨品後不能使用此功能.";
 constexpr const char* kNothingToPrint = "請先輸入銷售貨品.";
 constexpr const char* kBadDiscount = "折扣比例必須是 0 至 100 的整數.";
@@ -106,7 +107,10 @@ long long divToward0(long long a, long long by) { return a / by; }
 const char* SaleSession::rolledBackMessage() { return "資料已還原, 此單已清除."; }
 
 bool saleNumberLeft(int number) { return firstFreeNumber<SaleOrder>(number).has_value(); }
-const char* noSaleNumberLeftMessage() { return kNoNumberLeft; }
+const char* newSaleNumberRefusal(int number) {
+  if (number <= 0) return kNumberBelowOne;  // checkout takes no such number
+  return saleNumberLeft(number) ? nullptr : kNoNumberLeft;
+}
 
 // The lines of a sale are records this session inserted in the open transaction (in view mode,
 // the lines of the stored order): they are read and written by id. A cursor would first prove

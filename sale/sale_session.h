@@ -110,10 +110,12 @@ enum class CheckoutResult { Stored, Refused, ViewClose };
 // Sale numbers are whole int4 values up to 2147483647; after the sale of that number no number
 // follows (the settings keep it as the next one). A new sale can be numbered from `number` (the
 // next sale number of the settings) on when some number from it up to 2147483647 is no stored
-// sale's. When none is left, the screen says noSaleNumberLeftMessage() and sells nothing until
-// the owner sets another next number in the settings.
+// sale's. When none is left, the screen says so and sells nothing until the owner sets another
+// next number in the settings.
 bool saleNumberLeft(int number);
-const char* noSaleNumberLeftMessage();
+// Why no new sale can start from `number` (UTF-8, saying what the owner does about it), nullptr
+// when one can: a number below 1, which checkout never takes, or no number left.
+const char* newSaleNumberRefusal(int number);
 
 class SaleSession {
  public:
@@ -223,7 +225,7 @@ class SaleSession {
   // Stores the sale under saleNumber() and commits. A number already taken is refused with its
   // message and the screen's number moves to the next free one. After a stored sale the number is
   // the next one of the settings; when no number is left for another sale, checkout says so
-  // (noSaleNumberLeftMessage()) and numberLeft() turns false.
+  // (newSaleNumberRefusal()'s message) and numberLeft() turns false.
   CheckoutResult checkout();
   // Whether a sale can still be numbered from saleNumber() on (saleNumberLeft()).
   bool numberLeft() const { return numberLeft_; }

@@ -1150,8 +1150,9 @@ TSO8x6Form::TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWid
     : TSaleScreen(ctx, request, ScreenKind::Small, owner) {}
 
 int showSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, ScreenKind kind, QWidget* owner) {
-  if (request.viewSaleOrder == 0 && !saleNumberLeft(request.nextSaleNumber)) {
-    showMessageBox(QString::fromUtf8(noSaleNumberLeftMessage()), owner);
+  const char* refusal = request.viewSaleOrder == 0 ? newSaleNumberRefusal(request.nextSaleNumber) : nullptr;
+  if (refusal != nullptr) {
+    showMessageBox(QString::fromUtf8(refusal), owner);
     return qb::mrCancel;
   }
   std::unique_ptr<TSaleScreen> form;

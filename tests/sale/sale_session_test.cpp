@@ -600,12 +600,18 @@ TEST_F(SaleSessionTest, ANumberIsLeftWhileOneFromTheProposedOnIsFree) {
   constexpr int kLast = std::numeric_limits<std::int32_t>::max();
   for (const int taken : {kLast - 3, kLast - 1, kLast}) addSale({.id = taken});
   db.commit();
+  constexpr const char* kBelowOne = "銷售編號必須大於 0, 不能銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
   const struct {
     int proposed;
     bool left;
-  } cases[] = {{1, true},           {kLast - 4, true},  {kLast - 3, true},
-               {kLast - 2, true},   {kLast - 1, false}, {kLast, false}};
-  for (const auto& c : cases) EXPECT_EQ(saleNumberLeft(c.proposed), c.left) << c.proposed;
+    const char* refusal;  // of a new sale, nullptr when one can start
+  } cases[] = {{1, true, nullptr},          {kLast - 4, true, nullptr},  {kLast - 3, true, nullptr},
+               {kLast - 2, true, nullptr},  {kLast - 1, false, kNoNumberLeft}, {kLast, false, kNoNumberLeft},
+               {0, true, kBelowOne},        {-5, true, kBelowOne}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(saleNumberLeft(c.proposed), c.left) << c.proposed;
+    EXPECT_STREQ(newSaleNumberRefusal(c.proposed), c.refusal) << c.proposed;
+  }
 
   auto& s = open(ScreenKind::Main, kLast - 3);
   EXPECT_TRUE(s.numberLeft());

@@ -568,6 +568,11 @@ TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberI
     EXPECT_EQ(openWorkWindow(request, nullptr), qb::mrCancel);  // the script fails on any screen
   }
 
+  // A next number below 1, which checkout never takes, is told at once too.
+  request.nextSaleNumber = 0;
+  ui.expectMessage("銷售編號必須大於 0, 不能銷售. 請店主在 [系統設定] 設定下一個銷售編號.");
+  EXPECT_EQ(openWorkWindow(request, nullptr), qb::mrCancel);
+
   request.nextSaleNumber = 500;
   ui.expectModal<TSO8x6Form>(qb::mrCancel, [](TSO8x6Form& form) { EXPECT_EQ(form.id->text(), "500"); });
   openWorkWindow(request, nullptr);
