@@ -137,10 +137,7 @@ std::vector<std::string> wrapTicketOptions(const std::string& text, double width
   return wrapTicket(text, width, measure, Breaks::Options);
 }
 
-namespace {
-
-// The lines of a memo text as typed: CR LF, LF or CR between them, none after a final line end.
-std::vector<std::string> typedLines(const std::string& text) {
+std::vector<std::string> memoLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -149,9 +146,11 @@ std::vector<std::string> typedLines(const std::string& text) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < text.size() || lines.empty()) lines.push_back(text.substr(start));
+  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
+
+namespace {
 
 bool isRemarkBlank(std::string_view ch) { return ch == " " || ch == "\xA1\x40"; }                         // " ", "　"
 bool isRemarkComma(std::string_view ch) { return ch == "," || ch == "\xA1\x41" || ch == "\xA1\x42"; }  // ",", "，", "、"
@@ -160,7 +159,7 @@ bool isRemarkComma(std::string_view ch) { return ch == "," || ch == "\xA1\x41" |
 
 std::vector<std::string> wrapReceiptRemark(const std::string& text, double A, const TextWidth& measure) {
   std::vector<std::string> out;
-  for (std::string t : typedLines(text)) {
+  for (std::string t : memoLines(text)) {
     const std::size_t first = out.size();
     while (!t.empty() && measure(t) > A) {
       std::size_t fit = 0;                       // the longest prefix that fits (at least one character)

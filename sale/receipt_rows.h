@@ -62,6 +62,10 @@ using TextWidth = std::function<double(const std::string& cp950)>;
 std::vector<std::string> wrapTicketProduct(const std::string& text, double width, const TextWidth& measure);
 std::vector<std::string> wrapTicketOptions(const std::string& text, double width, const TextWidth& measure);
 
+// The lines of a memo text (a receipt's foot, a take-away remark): CR LF, LF or CR between them,
+// no line after a final line end, none at all for an empty text.
+std::vector<std::string> memoLines(const std::string& text);
+
 std::vector<std::string> wrapReceiptRemark(const std::string& text, double width, const TextWidth& measure);
 
 // The room the totals leave between their amounts and the right edge they keep to (mm).

@@ -85,10 +85,8 @@ std::vector<unsigned char> encodePicture(const QImage& image) {
 }
 
 QStringList footLines(const std::string& foot) {
-  QString all = text(foot);
-  all.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QStringList lines = all.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  QStringList lines;
+  for (const std::string& line : memoLines(foot)) lines << text(line);
   return lines;
 }
 

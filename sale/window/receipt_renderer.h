@@ -36,7 +36,7 @@ QImage decodePicture(const std::vector<unsigned char>& bytes);
 // JPEG at quality 90.
 std::vector<unsigned char> encodePicture(const QImage& image);
 
-// The lines of a memo text (CR LF, LF or CR between them; no line after a final line end).
+// The lines of a stored memo text (memoLines, sale/receipt_rows.h) as shown.
 QStringList footLines(const std::string& foot);
 // The page canvas in a stored font.
 void setPageFont(qb::MmPage& page, const ReceiptFont& font);
