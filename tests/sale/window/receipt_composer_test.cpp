@@ -293,7 +293,8 @@ TEST_F(ReceiptComposerTest, ATakeAwayRemarkPrintsASecondReceiptAndTheFootStaysBe
 }
 
 // The take-away lines start below the totals and the customer and discount lines, wrap inside
-// the paper so that the whole remark prints, and push the foot and the page's foot down.
+// the paper so that the whole remark prints, none starting with a closing mark, and push the
+// foot and the page's foot down.
 TEST_F(ReceiptComposerTest, TheTakeAwayRemarkPrintsWholeBelowTheTotalsAndInsideThePaper) {
   const QString shortRemark = QStringLiteral("外賣：走咗蔥，要啲辣");
   const QString longRemark = QStringLiteral("外賣送去旺角彌敦道一號三樓，唔該快啲，走咗蔥加辣");
@@ -302,8 +303,8 @@ TEST_F(ReceiptComposerTest, TheTakeAwayRemarkPrintsWholeBelowTheTotalsAndInsideT
     double paper;
     QString remark;
     bool customerAndDiscount;
-  } cases[] = {{80, shortRemark, false}, {80, longRemark, false}, {80, longRemark, true},
-               {58, longRemark, false},  {58, longRemark, true},  {80, typedBreak, true}};
+  } cases[] = {{80, shortRemark, false}, {58, shortRemark, false}, {80, longRemark, false}, {80, longRemark, true},
+               {58, longRemark, false},  {58, longRemark, true},   {80, typedBreak, true}};
   layout.footLeft = 13;
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("%1 mm, %2, customer and discount %3").arg(c.paper).arg(c.remark).arg(c.customerAndDiscount).toStdString());
@@ -333,6 +334,9 @@ TEST_F(ReceiptComposerTest, TheTakeAwayRemarkPrintsWholeBelowTheTotalsAndInsideT
       ASSERT_FALSE(remark.empty()) << pdfWordTexts(job.pdfFile).join(' ').toStdString();
       QString joined;
       for (const auto& w : remark) {
+        if (!joined.isEmpty()) {
+          EXPECT_FALSE(QStringLiteral("，。、：；！？）」』,.:;!?)").contains(w.text.front())) << w.text.toStdString();
+        }
         joined += w.text;
         EXPECT_GE(w.xMin, layout.tableLeft - 0.5) << w.text.toStdString();
         EXPECT_LE(w.xMax, c.paper) << w.text.toStdString();
