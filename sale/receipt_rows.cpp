@@ -1,6 +1,7 @@
 #include "sale/receipt_rows.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "model/cp950_text.h"
 #include "sale/amount_text.h"
@@ -155,6 +156,24 @@ namespace {
 bool isRemarkBlank(std::string_view ch) { return ch == " " || ch == "\xA1\x40"; }                         // " ", "　"
 bool isRemarkComma(std::string_view ch) { return ch == "," || ch == "\xA1\x41" || ch == "\xA1\x42"; }  // ",", "，", "、"
 
+// Whether the character at byte `i` of `t` is a closing mark, which no line starts with.
+bool closingMarkAt(const std::string& t, std::size_t i) {
+  if (i >= t.size()) return false;
+  static constexpr std::string_view kHalf = ",.:;!?)]}";
+  static constexpr std::string_view kFull[] = {
+      "\xA1\x41", "\xA1\x42", "\xA1\x43", "\xA1\x44", "\xA1\x46", "\xA1\x47",  // ，、。．；：
+      "\xA1\x48", "\xA1\x49", "\xA1\x5E", "\xA1\x76", "\xA1\x7A", "\xA1\x6A",  // ？！）」』】
+      "\xA1\x6E", "\xA1\x72", "\xA1\x62", "\xA1\x66", "\xA1\xA6", "\xA1\xA8",  // 》〉｝〕’”
+      "\xA1\x4D", "\xA1\x4E", "\xA1\x4F", "\xA1\x51", "\xA1\x52", "\xA1\x53",  // ﹐﹑﹒﹔﹕﹖
+      "\xA1\x54",                                                                // ﹗
+  };
+  const std::string_view ch = std::string_view(t).substr(i, qb::cp950CharWidth(t, i));
+  if (ch.size() == 1) return kHalf.find(ch[0]) != std::string_view::npos;
+  for (std::string_view mark : kFull)
+    if (ch == mark) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> wrapReceiptRemark(const std::string& text, double A, const TextWidth& measure) {
@@ -162,22 +181,27 @@ std::vector<std::string> wrapReceiptRemark(const std::string& text, double A, co
   for (std::string t : memoLines(text)) {
     const std::size_t first = out.size();
     while (!t.empty() && measure(t) > A) {
+      // No cut leaves a closing mark first on the next line (but a last resort at `fit`).
       std::size_t fit = 0;                       // the longest prefix that fits (at least one character)
       std::size_t pieceEnd = 0, restStart = 0;   // the last blank or comma cut within it, 0 = none
+      std::size_t plain = 0;                     // the last boundary within it before no closing mark, 0 = none
       for (std::size_t i = 0; i < t.size();) {
         const std::size_t end = i + qb::cp950CharWidth(t, i);
         const std::string_view ch = std::string_view(t).substr(i, end - i);
-        if (i > 0 && isRemarkBlank(ch)) {
+        if (i > 0 && !closingMarkAt(t, i)) plain = i;
+        if (i > 0 && isRemarkBlank(ch) && !closingMarkAt(t, end)) {
           pieceEnd = i;  // t[0, i) fitted on the step before
           restStart = end;
         }
         if (i > 0 && measure(t.substr(0, end)) > A) break;
         fit = end;
-        if (isRemarkComma(ch)) pieceEnd = restStart = end;
+        if (isRemarkComma(ch) && !closingMarkAt(t, end)) pieceEnd = restStart = end;
         i = end;
       }
       if (fit >= t.size()) break;  // the measure found the whole text to fit after all
-      if (pieceEnd == 0) pieceEnd = restStart = fit;
+      // Without a blank or comma, at the prefix that fits; when a closing mark follows it, before
+      // the character the mark follows (the marks go with it), unless nothing would stay.
+      if (pieceEnd == 0) pieceEnd = restStart = plain != 0 ? plain : fit;
       out.push_back(t.substr(0, pieceEnd));
       t.erase(0, restStart);
     }

@@ -33,7 +33,11 @@
 //   one; an empty line between two stays). A line wider than A breaks at the last blank or comma
 //   within the longest prefix that fits: before a blank ("　" too), which is dropped, or after a
 //   comma (",", "，" or "、"), which stays at the line's end. Without one it breaks after that
-//   prefix, on a character boundary. A line holds at least one character, however narrow A is.
+//   prefix, on a character boundary. A wrapped line never starts with a closing mark (，。、：；！？
+//   ）」』 and the like, and their half-width forms , . : ; ! ? ) ] }): a cut that would leave one
+//   first is not taken, and the break moves before the character the mark follows, which goes
+//   to the next line with it. A line holds at least one character, however narrow A is (so a
+//   width for less than a character and its mark still starts a line with the mark).
 #include <array>
 #include <functional>
 #include <string>

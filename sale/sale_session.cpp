@@ -902,7 +902,7 @@ PrintedSale SaleSession::printedSale() const {
     s.lines.push_back({l.item, l.productId, l.productName, amountText(u.price), l.option, l.printer, u.count, l.quantity});
   }
   s.number = std::to_string(number_);
-  s.queueNo = queueNo_;
+  s.queueNo = view_ ? std::string() : queueNo_;  // a stored sale keeps no queue number
   s.total = totalText();
   s.receive = receive_;
   s.change = changeText();

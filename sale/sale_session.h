@@ -69,7 +69,9 @@ struct SaleLine {
   int printer = 0;           // the product's ticket printer: 0 cashier, 1 kitchen, 2 bar
 };
 
-// What a receipt or ticket print needs of the sale on screen, as shown.
+// What a receipt or ticket print needs of the sale on screen, as shown. A stored sale being
+// viewed has no queue number (`queueNo` empty): it was not stored with the sale, and the one the
+// screen shows is the next sale's.
 struct PrintedSale {
   struct Line {
     oid_t item = 0;

@@ -59,6 +59,11 @@ Labels labels(bool zh) {
   return {"WAIT: ", "AMOUNT:", "PAID:", "CHANGE:", "EMP: ", "CUST: ", "DISCOUNT: ", "COUPON: ", "AWAY:"};
 }
 
+// The queue line of a receipt's head and of a ticket; empty for a sale without a queue number.
+QString queueText(const ReceiptSale& sale, const Labels& lab) {
+  return sale.queueNo.empty() ? QString() : lab.queue + text(sale.queueNo);
+}
+
 QString dateText(std::int64_t stamp, ReceiptVariant variant) {
   const QDateTime t = QDateTime::fromSecsSinceEpoch(stamp);
   const QString date = t.toString(QStringLiteral("yyyy/MM/dd"));
@@ -88,7 +93,7 @@ void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant vari
   const bool main = variant == ReceiptVariant::Main;
   qb::MmPage page;
   ReceiptRenderer r(l, page, logo);
-  r.layoutReceipt(sale.lines, dateText(sale.transDate, variant), text(sale.saleNumber), lab.queue + text(sale.queueNo),
+  r.layoutReceipt(sale.lines, dateText(sale.transDate, variant), text(sale.saleNumber), queueText(sale, lab),
                   main && sale.cancelled);
   const double R = r.tableRightMm();
   const double B = r.tableBottomMm;
@@ -170,8 +175,10 @@ double drawTicket(qb::MmPage& page, const ReceiptLayout& l, const ReceiptSale& s
                   double W, double top, const QImage& logo) {
   const Labels lab = labels(l.isChinese);
   if (!logo.isNull()) page.picture(l.bImageLeft, l.bImageTop + top, logo, 0.5);
-  setPageFont(page, l.waitFont);
-  page.textOut(l.waitLeft, l.waitTop + top, lab.queue + text(sale.queueNo));
+  if (!sale.queueNo.empty()) {
+    setPageFont(page, l.waitFont);
+    page.textOut(l.waitLeft, l.waitTop + top, queueText(sale, lab));
+  }
   const auto measure = [&page](const std::string& s) { return page.textWidth(text(s)); };
   setPageFont(page, l.nameFont);
   const std::string product = ticketProductText(r, sale.lines.size(), sale.lines[r]);
@@ -250,7 +257,7 @@ void printTickets800(const ReceiptSale& sale, const ReceiptLayout& l, Printer& o
     QFont face(qb::mingFamily());
     face.setPointSizeF(22);
     page.setFont(face);
-    page.textOut(l.tableLeft, 1, lab.queue + text(sale.queueNo));
+    if (!sale.queueNo.empty()) page.textOut(l.tableLeft, 1, queueText(sale, lab));
     face.setPointSizeF(12);
     face.setBold(true);
     page.setFont(face);

@@ -147,7 +147,7 @@ void ReceiptRenderer::layoutReceipt(const std::vector<ReceiptSaleLine>& lines, c
   rows.push_back(zh ? std::vector<QString>{"貨號", "貨名", "金額"} : std::vector<QString>{"ID", "NAME", "PRICE"});
   page_.setPageSize(l.pageWidth, 600);
   page_.clear();
-  headLines(queueText, voided, true);
+  headLines(queueText, voided, !queueText.isEmpty());
   tableLeftMm = l.tableLeft;
   tableTopMm = l.tableTop;
   tableBottomMm = tableTopMm;

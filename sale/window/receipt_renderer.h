@@ -9,7 +9,8 @@
 //   window refuses such a font first).
 // - decodePicture(): the stored JPEG bytes as an image; bytes that do not decode give a null
 //   image (counted as no picture).
-// - ReceiptRenderer::layoutReceipt() draws the top of a receipt (picture, head lines, title with
+// - ReceiptRenderer::layoutReceipt() draws the top of a receipt (picture, head lines: the Chinese
+//   company name followed by a blank and the queue text, the name alone without one; title with
 //   its void suffix, the item table with merging and cuts, date and sale-number lines), leaves
 //   the page 600 mm high and the canvas in the table font at 10 points, and records
 //   tableLeftMm, tableTopMm, tableBottomMm and tableRightMm.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/cp950_text.h"
 #include "sale/amount_text.h"
 
 namespace {
@@ -148,10 +149,12 @@ TEST(ReceiptRowsTest, TicketLinesWrapToTheirWidth) {
 }
 
 // The take-away text keeps every character: typed line breaks start lines, a too wide line breaks
-// at its last fitting blank or comma, else at a character boundary (one byte is one millimetre).
+// at its last fitting blank or comma, else at a character boundary, and no wrapped line starts
+// with a closing mark (one byte is one millimetre).
 TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
   const std::string wideComma = "\xA1\x41";  // ，
   const std::string wideBlank = "\xA1\x40";  // 　
+  const auto cp = [](const char* utf8) { return qb::cp950FromUtf8(utf8); };
   struct Case {
     const char* what;
     std::string text;
@@ -168,6 +171,12 @@ TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
       {"no blank or comma: never inside a character", "1" + kHan + kHan + kHan + kHan, 6, {"1" + kHan + kHan, kHan + kHan}},
       {"a blank cut at the end leaves no empty line", "abcdef ", 6, {"abcdef"}},
       {"narrower than a character: one a line", kHan + kHan + "a", 1, {kHan, kHan, "a"}},
+      {"a wide comma that does not fit goes down with the character before it", cp("外賣：走咗蔥，要啲辣"), 12,
+       {cp("外賣：走咗"), cp("蔥，要啲辣")}},
+      {"wide closing marks in a row go down together", cp("外賣：走咗蔥」。要辣"), 12, {cp("外賣：走咗"), cp("蔥」。要辣")}},
+      {"half-width marks in a row, kept at the line's end where they fit", "abc).de", 3, {"ab", "c).", "de"}},
+      {"not at a blank that a closing mark follows", "ab " + cp("：") + "cdefg", 6, {"ab " + cp("：c"), "defg"}},
+      {"narrower than a character and its mark: the mark starts a line", kHan + cp("。"), 2, {kHan, cp("。")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "sale/amount_text.h"
 #include "sale_fixture.h"
 
 using namespace qb::sale;
@@ -652,6 +653,58 @@ TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNo
   EXPECT_THAT(ui.printModes, ElementsAre(0));
   EXPECT_THAT(ui.messages, ElementsAre("列印失敗: no paper"));
   EXPECT_EQ(order(121).id, 121);
+}
+
+// A stored sale viewed and printed again has no queue number: none is stored with it, and the
+// one the screen holds is the next sale's. Everything else is what its checkout printed.
+TEST_F(SaleSessionTest, AStoredSalePrintsAgainWithoutAQueueNumberAndOtherwiseAsAtCheckout) {
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 1;
+  });
+  auto pair = build.package("Pair", cat.sets, {{cat.fries, 2, 10}});
+  db.commit();
+  std::vector<ReceiptSale> printed;
+  ui.onPrint = [&](const PrintedSale& p, int) { printed.push_back(receiptSaleOf(p)); };
+  auto& s = open();
+  s.applyCustomer(cat.member);
+  s.touchItem(cell(cat.burger));
+  s.setMode(ItemMode::Packages);
+  s.touchItem(cellOf(pair));
+  s.setEntry(Entry::Remark, "3pm");
+  s.setEntry(Entry::Receive, "100");
+  s.enterPayment();
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  vexalCursor<SaleOrder> stored;
+  ASSERT_EQ(stored.selectAll(), 1);
+  EXPECT_EQ(s.entry(Entry::QueueNo), "43");
+
+  auto& v = open();
+  v.loadSaleOrder(stored.currentOid);
+  EXPECT_EQ(v.entry(Entry::QueueNo), "43");  // the screen still shows the next sale's
+  ASSERT_TRUE(v.canPrint());
+  printed.push_back(receiptSaleOf(v.printedSale()));
+  ASSERT_EQ(printed.size(), 2u);
+  const ReceiptSale& first = printed[0];
+  const ReceiptSale& again = printed[1];
+  EXPECT_EQ(first.queueNo, "42");
+  EXPECT_EQ(again.queueNo, "");
+  using Texts = std::vector<std::string>;
+  auto words = [](const ReceiptSale& r) {
+    return Texts{r.saleNumber, std::to_string(r.transDate), r.cancelled ? "cancelled" : "", r.total, r.received,
+                 r.change, r.employee, r.customer, r.discount, r.coupon, r.remark};
+  };
+  EXPECT_EQ(words(again), words(first));
+  EXPECT_EQ(words(first), (Texts{"120", words(first)[1], "", "42.50", "100.00", "57.50", "", "Ann", "10", "0", "3pm"}));
+  auto lines = [](const ReceiptSale& r) {
+    Texts out;
+    for (const ReceiptSaleLine& l : r.lines)
+      out.push_back(l.productId + " " + l.name + " " + l.price + " " + l.options + " " + std::to_string(l.printer) +
+                    " " + qb::sale::quantityText(l.count) + " " + qb::sale::quantityText(l.quantity));
+    return out;
+  };
+  EXPECT_EQ(lines(again), lines(first));
+  EXPECT_EQ(lines(first).size(), 2u);
 }
 
 TEST_F(SaleSessionTest, BetweenSalesOnlyAndCancelPutsEverythingBack) {

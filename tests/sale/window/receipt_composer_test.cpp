@@ -119,6 +119,83 @@ TEST_F(ReceiptComposerTest, HongKongCharactersPrintOnTheReceiptAndTheTicket) {
   EXPECT_TRUE(kitchen.contains(QStringLiteral("1/2-啫啫雞煲"))) << kitchen.toStdString();
 }
 
+// A sale without a queue number (a stored sale printed again) prints none: the receipt's head
+// line ends after the company name, and the tickets of both screens leave the queue line out.
+// Every other word prints as and where it prints with the number, on wide and narrow paper.
+TEST_F(ReceiptComposerTest, ASaleWithoutAQueueNumberPrintsNoneAndEverythingElseAsWithIt) {
+  struct Case {
+    double paper;
+    bool chinese;
+    ReceiptVariant variant;
+    bool cut;
+  } cases[] = {{80, true, ReceiptVariant::Main, true},       {58, true, ReceiptVariant::Main, false},
+               {80, false, ReceiptVariant::Main, true},      {80, true, ReceiptVariant::Screen800, true},
+               {58, true, ReceiptVariant::Screen800, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 mm, chinese %2, screen %3, cut %4")
+                     .arg(c.paper)
+                     .arg(c.chinese)
+                     .arg(static_cast<int>(c.variant))
+                     .arg(c.cut)
+                     .toStdString());
+    layout.pageWidth = layout.kPrinterWidth = layout.bPrinterWidth = c.paper;
+    layout.productWidth = c.paper < 60 ? 100 : 150;  // the table fits the paper
+    layout.isChinese = c.chinese;
+    layout.kCut = c.cut;
+    store();
+    const QString label = c.chinese ? QStringLiteral("輪侯:") : QStringLiteral("WAIT:");
+    const auto print = [&](const std::string& queueNo) {
+      printers.jobs.clear();
+      ReceiptSale s = sale({line("1", "漢堡", "12.00", 1, "走冰"), line("2", "薯條", "8.00", 1), line("3", "奶茶", "9.00", 2),
+                            line("4", "雞翼", "7.00", 0)});
+      s.queueNo = queueNo;
+      s.customer = cp("陳生");
+      EXPECT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, c.variant, nullptr));
+      std::vector<std::pair<QSizeF, std::vector<qbtest::PdfWord>>> jobs;
+      for (const auto& j : printers.jobs) jobs.emplace_back(qbtest::pdfPageSizeMm(j.pdfFile), pdfWords(j.pdfFile));
+      return jobs;
+    };
+    const auto withQueue = print("17");
+    const auto without = print("");
+    ASSERT_EQ(without.size(), withQueue.size());
+    ASSERT_GE(withQueue.size(), 4u);
+    for (std::size_t j = 0; j < withQueue.size(); ++j) {
+      SCOPED_TRACE(j);
+      std::vector<qbtest::PdfWord> expected;
+      int queueWords = 0, tickets = 0;
+      for (const auto& w : withQueue[j].second) {
+        if (w.text == label || w.text == "17")
+          ++queueWords;
+        else
+          expected.push_back(w);
+        if (w.text.contains(QStringLiteral("/4-"))) ++tickets;
+      }
+      const QString printed = [&] {
+        QStringList t;
+        for (const auto& w : without[j].second) t << w.text;
+        return t.join(' ');
+      }();
+      EXPECT_EQ(queueWords, 2 * std::max(tickets, 1)) << printed.toStdString();  // the receipt's and each ticket's
+      ASSERT_EQ(without[j].second.size(), expected.size()) << printed.toStdString();
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& got = without[j].second[i];
+        EXPECT_EQ(got.text, expected[i].text);
+        EXPECT_NEAR(got.xMin, expected[i].xMin, 0.01) << got.text.toStdString();
+        EXPECT_NEAR(got.yMin, expected[i].yMin, 0.01) << got.text.toStdString();
+      }
+      EXPECT_NEAR(without[j].first.height(), withQueue[j].first.height(), 0.01);
+      if (j == 0) {  // the receipt: the company name ends its line
+        const auto* name = findWord(without[j].second, QStringLiteral("快餐店"));
+        ASSERT_NE(name, nullptr) << printed.toStdString();
+        for (const auto& w : without[j].second)
+          if (&w != name) {
+            EXPECT_FALSE(w.yMin < name->yMax && w.yMax > name->yMin) << w.text.toStdString();
+          }
+      }
+    }
+  }
+}
+
 TEST_F(ReceiptComposerTest, VoidSuffixAndTotalsPlaceByPaperWidth) {
   struct Case {
     double width;
@@ -216,7 +293,8 @@ TEST_F(ReceiptComposerTest, ATakeAwayRemarkPrintsASecondReceiptAndTheFootStaysBe
 }
 
 // The take-away lines start below the totals and the customer and discount lines, wrap inside
-// the paper so that the whole remark prints, and push the foot and the page's foot down.
+// the paper so that the whole remark prints, none starting with a closing mark, and push the
+// foot and the page's foot down.
 TEST_F(ReceiptComposerTest, TheTakeAwayRemarkPrintsWholeBelowTheTotalsAndInsideThePaper) {
   const QString shortRemark = QStringLiteral("外賣：走咗蔥，要啲辣");
   const QString longRemark = QStringLiteral("外賣送去旺角彌敦道一號三樓，唔該快啲，走咗蔥加辣");
@@ -225,8 +303,8 @@ TEST_F(ReceiptComposerTest, TheTakeAwayRemarkPrintsWholeBelowTheTotalsAndInsideT
     double paper;
     QString remark;
     bool customerAndDiscount;
-  } cases[] = {{80, shortRemark, false}, {80, longRemark, false}, {80, longRemark, true},
-               {58, longRemark, false},  {58, longRemark, true},  {80, typedBreak, true}};
+  } cases[] = {{80, shortRemark, false}, {58, shortRemark, false}, {80, longRemark, false}, {80, longRemark, true},
+               {58, longRemark, false},  {58, longRemark, true},   {80, typedBreak, true}};
   layout.footLeft = 13;
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("%1 mm, %2, customer and discount %3").arg(c.paper).arg(c.remark).arg(c.customerAndDiscount).toStdString());
@@ -256,6 +334,9 @@ TEST_F(ReceiptComposerTest, TheTakeAwayRemarkPrintsWholeBelowTheTotalsAndInsideT
       ASSERT_FALSE(remark.empty()) << pdfWordTexts(job.pdfFile).join(' ').toStdString();
       QString joined;
       for (const auto& w : remark) {
+        if (!joined.isEmpty()) {
+          EXPECT_FALSE(QStringLiteral("，。、：；！？）」』,.:;!?)").contains(w.text.front())) << w.text.toStdString();
+        }
         joined += w.text;
         EXPECT_GE(w.xMin, layout.tableLeft - 0.5) << w.text.toStdString();
         EXPECT_LE(w.xMax, c.paper) << w.text.toStdString();

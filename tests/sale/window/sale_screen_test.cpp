@@ -405,6 +405,87 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
   EXPECT_EQ(form.itemList->rowCount(), 1);
 }
 
+// A stored sale viewed from the sale-order list and printed again with F11 prints no queue number
+// (the screen's is the next sale's): its receipt's head ends after the company name, and its
+// receipt and tickets are otherwise word for word and place for place what its checkout printed.
+TEST_F(SaleScreenTest, F11OnAStoredSalePrintsItsReceiptAndTicketsAgainWithoutAQueueNumber) {
+  ReceiptPrinters receipts(dir);
+  auto& printers = receipts.pdf;
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 1;
+  });
+  ctx.commit();
+  using Jobs = std::vector<std::pair<QString, std::vector<qbtest::PdfWord>>>;
+  auto takeJobs = [&] {
+    Jobs out;
+    for (const auto& j : printers.jobs) out.emplace_back(j.printer, qbtest::pdfWords(j.pdfFile));
+    printers.jobs.clear();
+    return out;
+  };
+  Jobs atCheckout;
+  {
+    TSOForm form(ctx, request);
+    touch(form, form.hotItem, "Burger");
+    form.categoryTouched(1, 0);
+    touch(form, form.coldItem, "Tea");
+    form.customerId->setText("M001");
+    form.customerIdEnter();
+    form.remark->setPlainText("三點取");
+    form.receive->setText("50");
+    form.receiveEnter();
+    form.saveActionExecute();
+    EXPECT_EQ(form.queueNo->text(), "43");
+    atCheckout = takeJobs();
+  }
+  vexalCursor<SaleOrder> orders;
+  ASSERT_EQ(orders.selectAll(), 1);
+  request.viewSaleOrder = orders.currentOid;
+  TSOForm view(ctx, request);
+  EXPECT_EQ(view.queueNo->text(), "43");
+  ui.expectYesNo("列印收銀收據?", true).expectYesNo("列印厨房或水吧收據?", true);
+  view.printActionExecute();
+  const Jobs again = takeJobs();
+
+  // At checkout: the receipt twice (a take-away), a kitchen and a bar ticket.
+  auto printersOf = [](const Jobs& jobs) {
+    QStringList out;
+    for (const auto& j : jobs) out << j.first;
+    return out;
+  };
+  ASSERT_EQ(printersOf(atCheckout), (QStringList{"Cashier", "Cashier", "Kitchen", "Bar"}));
+  ASSERT_EQ(printersOf(again), (QStringList{"Cashier", "Kitchen", "Bar"}));
+  for (const std::size_t j : {std::size_t{1}, std::size_t{2}}) {
+    const std::size_t first = j + 1;  // the same job at checkout, after its second receipt
+    SCOPED_TRACE(again[j].first.toStdString());
+    QStringList before, after;
+    for (const auto& w : atCheckout[first].second) before << w.text;
+    for (const auto& w : again[j].second) after << w.text;
+    EXPECT_TRUE(before.join(' ').startsWith(QStringLiteral("輪侯: 42 "))) << before.join(' ').toStdString();
+    EXPECT_EQ(after, before.mid(2));
+  }
+  const auto& receiptBefore = atCheckout[0].second;
+  const auto& receiptAgain = again[0].second;
+  QStringList before, after;
+  for (const auto& w : receiptBefore) before << w.text;
+  for (const auto& w : receiptAgain) after << w.text;
+  const QString head = QStringLiteral("快餐店 輪侯: 42");
+  ASSERT_TRUE(before.join(' ').startsWith(head)) << before.join(' ').toStdString();
+  ASSERT_GE(before.size(), 3);
+  EXPECT_TRUE(before.join(' ').contains(QStringLiteral("客戶: Ann"))) << before.join(' ').toStdString();
+  EXPECT_TRUE(before.join(' ').contains(QStringLiteral("外賣:三點取"))) << before.join(' ').toStdString();
+  before.remove(1, 2);
+  EXPECT_EQ(after, before);
+  // Where the words stand: the same places, the queue's two words left out.
+  std::vector<qbtest::PdfWord> expected = receiptBefore;
+  expected.erase(expected.begin() + 1, expected.begin() + 3);
+  ASSERT_EQ(receiptAgain.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(receiptAgain[i].xMin, expected[i].xMin, 0.01) << expected[i].text.toStdString();
+    EXPECT_NEAR(receiptAgain[i].yMin, expected[i].yMin, 0.01) << expected[i].text.toStdString();
+  }
+}
+
 // A remark with a character that cannot be stored stops the checkout and F11 before anything is
 // printed or stored, keeps the sale and what was typed, and shows the remark; Hong Kong
 // characters are stored and printed as typed.
