@@ -1,5 +1,6 @@
 #include "sale/receipt_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -206,6 +207,64 @@ std::vector<std::string> wrapReceiptRemark(const std::string& text, double A, co
       t.erase(0, restStart);
     }
     if (!t.empty() || out.size() == first) out.push_back(t);  // no empty line after a blank cut at the end
+  }
+  return out;
+}
+
+ReceiptColumns fitReceiptColumns(const ReceiptColumns& widths, double left, double paper) {
+  const double room = paper - kReceiptRightMargin - left;
+  if (paper <= 0 || widths.total() <= room) return widths;
+  ReceiptColumns c{std::max(widths.id, 0.0), std::max(widths.name, 0.0), std::max(widths.amount, 0.0)};
+  double excess = c.total() - room;
+  const double nameFloor = std::min(c.name, kReceiptMinColumn);
+  const double fromName = std::min(excess, c.name - nameFloor);
+  c.name -= fromName;
+  excess -= fromName;
+  if (excess <= 0) return c;
+  const double others = c.id + c.amount;
+  if (excess < others) {
+    const double keep = (others - excess) / others;
+    c.id *= keep;
+    c.amount *= keep;
+    return c;
+  }
+  c.id = c.amount = 0;
+  c.name = std::max(room, 0.0);
+  return c;
+}
+
+std::vector<ReceiptTableRow> wrapReceiptRowNames(const std::vector<ReceiptTableRow>& rows, double width,
+                                                 const TextWidth& measure) {
+  std::vector<ReceiptTableRow> out;
+  for (ReceiptTableRow row : rows) {
+    std::string t = row.name;
+    bool cut = false;
+    while (!t.empty() && measure(t) > width) {
+      std::size_t fit = 0;                      // the longest prefix that fits (at least one character)
+      std::size_t pieceEnd = 0, restStart = 0;  // the last blank or comma cut within it, 0 = none
+      for (std::size_t i = 0; i < t.size();) {
+        const std::size_t end = i + qb::cp950CharWidth(t, i);
+        if (i > 0 && t[i] == ' ') {
+          pieceEnd = i;  // t[0, i) fitted on the step before
+          restStart = end;
+        }
+        if (i > 0 && measure(t.substr(0, end)) > width) break;
+        fit = end;
+        if (t[i] == ',') pieceEnd = restStart = end;
+        i = end;
+      }
+      if (fit >= t.size()) break;  // the measure found the whole text to fit after all
+      if (pieceEnd == 0) pieceEnd = restStart = fit;
+      row.name = t.substr(0, pieceEnd);
+      out.push_back(row);
+      row = ReceiptTableRow{};
+      t.erase(0, restStart);
+      cut = true;
+    }
+    if (!t.empty() || !cut) {  // no empty row after a blank cut at the end
+      row.name = t;
+      out.push_back(row);
+    }
   }
   return out;
 }

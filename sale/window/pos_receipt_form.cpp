@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
@@ -188,6 +189,10 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   tg->addWidget(tableFont, 1, 6, 1, 2);
   tg->addWidget(printLine, 2, 0, 1, 3);
   tg->addWidget(mergeItem, 2, 3, 1, 3);
+  tableNote = label(QString());
+  tableNote->setStyleSheet(QStringLiteral("color: grey"));
+  tableNote->setMinimumHeight(tableNote->fontMetrics().height());  // the box keeps its height when empty
+  tg->addWidget(tableNote, 3, 0, 1, 8);
   g->addWidget(tableBox, row++, 0, 1, 9);
 
   auto printerRow = [&](const QString& caption, QComboBox* list, TALEdit* width, QCheckBox* cutBox) {
@@ -450,6 +455,18 @@ void TPOSReceiptForm::done(int r) {
 
 void TPOSReceiptForm::previewChanged() { view_->fit(); }
 
+void TPOSReceiptForm::showTableNote(const ReceiptLayout& l) {
+  const ReceiptColumns stored = receiptColumnsMm(l);
+  const ReceiptColumns printed = printedColumnsMm(l);
+  if (printed == stored)
+    tableNote->clear();
+  else if (printed.id == stored.id && printed.amount == stored.amount)
+    tableNote->setText(QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至%1")
+                           .arg(static_cast<int>(std::floor(printed.name * 96.0 / 25.4))));
+  else
+    tableNote->setText(QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄"));
+}
+
 bool TPOSReceiptForm::refreshClick() {
   if (charCountBelowMinimum(charCount->text().toStdString()))
     charCount->setText(QString::number(ReceiptLayout::kMinCharCount));
@@ -458,6 +475,7 @@ bool TPOSReceiptForm::refreshClick() {
   ReceiptRenderer r(*l, page_, picture_, ticketPicture_);
   r.sampleReceipt();
   previewChanged();
+  showTableNote(*l);
   return true;
 }
 
@@ -467,6 +485,7 @@ bool TPOSReceiptForm::barButtonClick() {
   ReceiptRenderer r(*l, page_, picture_, ticketPicture_);
   r.sampleTicket();
   previewChanged();
+  showTableNote(*l);
   return true;
 }
 

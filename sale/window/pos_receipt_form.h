@@ -7,10 +7,13 @@
 // or a position or size beyond its 16-bit field, is refused with a message naming the box, and a
 // head, title or foot line with a character that cannot be stored by "「X」不能儲存." naming the
 // character, the line taking the focus: the record is not touched and the window stays open.
-// "行字數" stores within 10..127. An unchanged picture keeps its stored bytes; a changed one is
-// stored as JPEG at quality 90. Fonts come from the font-and-colour seam question (a face whose
-// name cannot be stored is refused the same way and the font stays), pictures from the seam's
-// file choice.
+// "行字數" stores within 10..127. The item table's grey note (tableNote) says, after each sample,
+// when the table is wider than the receipt paper and narrowed when printed (printedColumnsMm,
+// receipt_renderer.h), naming the 貨名寬度 it prints at when only the name column narrows; it is
+// empty when the table fits or the paper width is 0. The stored widths stay as typed. An
+// unchanged picture keeps its stored bytes; a changed one is stored as JPEG at quality 90. Fonts
+// come from the font-and-colour seam question (a face whose name cannot be stored is refused the
+// same way and the font stays), pictures from the seam's file choice.
 #include <QImage>
 #include <optional>
 #include <string_view>
@@ -77,6 +80,7 @@ class TPOSReceiptForm : public qb::Form {
   TXiButton *imageButton, *deleteImageButton, *bImageButton, *deleteBImageButton;
   TXiButton *refresh, *printButton, *barButton, *bPrintButton, *zoomIn, *zoomOut, *cCancel, *helpButton;
   QLabel *wait, *name, *option, *imagePanel, *bImagePanel;
+  QLabel* tableNote;
   TALEdit* receive;  // the read-only sample of the totals font
 
  protected:
@@ -89,6 +93,7 @@ class TPOSReceiptForm : public qb::Form {
   TALEdit* numberBox(std::string_view name) const;
   void showPicture(bool ticket);
   void previewChanged();
+  void showTableNote(const ReceiptLayout& layout);
   void printSample(int printerIndex);
 
   ShellContext& ctx_;

@@ -92,9 +92,15 @@ QStringList footLines(const std::string& foot) {
 
 void setPageFont(qb::MmPage& page, const ReceiptFont& font) { page.setFont(receiptFont(font.font), receiptColor(font.color)); }
 
-double ReceiptRenderer::tableRightMm() const {
-  return tableLeftMm + pxToMm(layout_.idWidth + layout_.productWidth + layout_.unitPriceWidth);
+ReceiptColumns receiptColumnsMm(const ReceiptLayout& l) {
+  return {pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth)};
 }
+
+ReceiptColumns printedColumnsMm(const ReceiptLayout& l) {
+  return fitReceiptColumns(receiptColumnsMm(l), l.tableLeft, l.pageWidth);
+}
+
+double ReceiptRenderer::tableRightMm() const { return tableLeftMm + columns_.total(); }
 
 void ReceiptRenderer::headLines(const QString& queueText, bool voided, bool withQueue) {
   const ReceiptLayout& l = layout_;
@@ -115,10 +121,24 @@ void ReceiptRenderer::headLines(const QString& queueText, bool voided, bool with
   }
 }
 
+std::vector<std::vector<QString>> ReceiptRenderer::tableTexts(const std::vector<ReceiptTableRow>& rows) {
+  const ReceiptLayout& l = layout_;
+  std::vector<std::vector<QString>> texts;
+  texts.push_back(l.isChinese ? std::vector<QString>{"貨號", "貨名", "金額"} : std::vector<QString>{"ID", "NAME", "PRICE"});
+  std::vector<ReceiptTableRow> printed = rows;
+  if (columns_.name < receiptColumnsMm(l).name) {
+    setPageFont(page_, l.tableFont);
+    const auto measure = [this](const std::string& s) { return page_.textWidth(text(s)); };
+    printed = wrapReceiptRowNames(rows, columns_.name, measure);
+  }
+  for (const ReceiptTableRow& row : printed) texts.push_back({text(row.id), text(row.name), text(row.amount)});
+  return texts;
+}
+
 void ReceiptRenderer::table(const std::vector<std::vector<QString>>& rows) {
   const ReceiptLayout& l = layout_;
   setPageFont(page_, l.tableFont);
-  const double widths[3] = {pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth)};
+  const double widths[3] = {columns_.id, columns_.name, columns_.amount};
   const double rowHeight = pxToMm(l.tableHeight);
   double y = tableTopMm;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -143,8 +163,6 @@ void ReceiptRenderer::layoutReceipt(const std::vector<ReceiptSaleLine>& lines, c
                                     const QString& saleNumber, const QString& queueText, bool voided) {
   const ReceiptLayout& l = layout_;
   const bool zh = l.isChinese;
-  std::vector<std::vector<QString>> rows;
-  rows.push_back(zh ? std::vector<QString>{"貨號", "貨名", "金額"} : std::vector<QString>{"ID", "NAME", "PRICE"});
   page_.setPageSize(l.pageWidth, 600);
   page_.clear();
   headLines(queueText, voided, !queueText.isEmpty());
@@ -155,9 +173,7 @@ void ReceiptRenderer::layoutReceipt(const std::vector<ReceiptSaleLine>& lines, c
     const double each = static_cast<double>(parseNumber(text(price)));
     return qb::toCp950(formatNumberGrouped(each * count));
   };
-  for (const ReceiptTableRow& row : receiptTableRows(lines, l.charCount, l.mergeItem, lineAmount))
-    rows.push_back({text(row.id), text(row.name), text(row.amount)});
-  table(rows);
+  table(tableTexts(receiptTableRows(lines, l.charCount, l.mergeItem, lineAmount)));
   setPageFont(page_, l.tableFont);
   page_.setFontSize(10);
   page_.textOut(tableLeftMm, tableTopMm - 12, (zh ? QStringLiteral("日期: ") : QStringLiteral("DATE: ")) + dateText);
@@ -168,25 +184,24 @@ void ReceiptRenderer::sampleReceipt() {
   const ReceiptLayout& l = layout_;
   const bool zh = l.isChinese;
   page_.clear();
-  std::vector<std::vector<QString>> rows;
-  rows.push_back(zh ? std::vector<QString>{"貨號", "貨名", "金額"} : std::vector<QString>{"ID", "NAME", "PRICE"});
+  std::vector<ReceiptTableRow> rows;
   std::string name = "12345678901234567890123456789012345678901234567890";
-  std::vector<QString> row{"0001", QString(), "2000"};
+  ReceiptTableRow row{"0001", std::string(), "2000"};
   while (name.size() > static_cast<std::size_t>(l.charCount)) {
     auto [piece, rest] = cutReceiptText(name, static_cast<std::size_t>(l.charCount), " ");
-    row[1] = text(piece);
+    row.name = piece;
     rows.push_back(row);
-    row = {QString(), QString(), QString()};
+    row = ReceiptTableRow{};
     name = rest;
   }
-  row[1] = text(name);
+  row.name = name;
   rows.push_back(row);
   page_.setPageSize(l.pageWidth, 200);
   headLines(QString(), false, false);
   tableLeftMm = l.tableLeft;
   tableTopMm = l.tableTop;
   tableBottomMm = tableTopMm;
-  table(rows);
+  table(tableTexts(rows));
   setPageFont(page_, l.tableFont);
   page_.setFontSize(10);
   double y = tableTopMm - 12;

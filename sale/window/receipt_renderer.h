@@ -14,7 +14,14 @@
 //   its void suffix, the item table with merging and cuts, date and sale-number lines), leaves
 //   the page 600 mm high and the canvas in the table font at 10 points, and records
 //   tableLeftMm, tableTopMm, tableBottomMm and tableRightMm.
-// - sampleReceipt() / sampleTicket() draw the set-up window's two samples.
+// - The item table prints at the column widths printedColumnsMm() gives (fitReceiptColumns,
+//   sale/receipt_rows.h), so that it ends inside the paper; tableRightMm() is its right edge as
+//   printed. When that narrows the name column, the names (and option texts) are cut into rows
+//   by charCount bytes as always and then wrapped to the narrowed column's measured width
+//   (wrapReceiptRowNames), so that every character prints left of the amount column. A table
+//   that fits prints at its stored widths, its names cut by bytes alone.
+// - sampleReceipt() / sampleTicket() draw the set-up window's two samples; the sample receipt's
+//   table is fitted to the paper like a printed one.
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -25,6 +32,7 @@
 #include "model/log_font.h"
 #include "platform/mm_page.h"
 #include "sale/receipt_layout.h"
+#include "sale/receipt_rows.h"
 #include "sale/receipt_sale.h"
 
 QFont receiptFont(const LogFont& font);
@@ -42,10 +50,19 @@ QStringList footLines(const std::string& foot);
 // The page canvas in a stored font.
 void setPageFont(qb::MmPage& page, const ReceiptFont& font);
 
+// The item table's column widths as stored (pixels at 96 per inch), in millimetres.
+ReceiptColumns receiptColumnsMm(const ReceiptLayout& layout);
+// The widths they print at on the receipt paper (pageWidth) from tableLeft.
+ReceiptColumns printedColumnsMm(const ReceiptLayout& layout);
+
 class ReceiptRenderer {
  public:
   ReceiptRenderer(const ReceiptLayout& layout, qb::MmPage& page, QImage picture = {}, QImage ticketPicture = {})
-      : layout_(layout), page_(page), picture_(std::move(picture)), ticketPicture_(std::move(ticketPicture)) {}
+      : layout_(layout),
+        page_(page),
+        picture_(std::move(picture)),
+        ticketPicture_(std::move(ticketPicture)),
+        columns_(printedColumnsMm(layout)) {}
 
   void layoutReceipt(const std::vector<ReceiptSaleLine>& lines, const QString& dateText, const QString& saleNumber,
                      const QString& queueText, bool voided);
@@ -63,12 +80,15 @@ class ReceiptRenderer {
 
  private:
   void headLines(const QString& queueText, bool voided, bool withQueue);
+  // The header and the item rows as printed (wrapped to a narrowed name column).
+  std::vector<std::vector<QString>> tableTexts(const std::vector<ReceiptTableRow>& rows);
   void table(const std::vector<std::vector<QString>>& rows);
 
   const ReceiptLayout& layout_;
   qb::MmPage& page_;
   QImage picture_;
   QImage ticketPicture_;
+  ReceiptColumns columns_;  // as printed
 };
 
 // Pixels at 96 per inch as millimetres.

@@ -203,4 +203,68 @@ TEST(ReceiptRowsTest, TotalsEndTwoMillimetresLeftOfTheTable) {
   }
 }
 
+// The item table ends at most 2 mm inside the paper: a table that fits keeps its widths; else the
+// name column gives way first, down to 6 mm, then the number and amount columns in proportion.
+TEST(ReceiptRowsTest, TheItemTableNarrowsToEndInsideThePaper) {
+  const double px = 25.4 / 96;
+  const ReceiptColumns firstStart{30 * px, 150 * px, 50 * px};  // about 60.9 mm
+  struct Case {
+    const char* what;
+    ReceiptColumns widths;
+    double left, paper;
+    ReceiptColumns printed;
+  } cases[] = {
+      {"fits 80 mm paper", firstStart, 2, 80, firstStart},
+      {"ends exactly 2 mm inside", {10, 20, 10}, 2, 44, {10, 20, 10}},
+      {"no paper: as stored", firstStart, 2, 0, firstStart},
+      {"58 mm: the name column narrows by the excess", firstStart, 2, 58, {30 * px, 54 - 80 * px, 50 * px}},
+      {"the name column down to 6 mm", {10, 20, 10}, 2, 30, {10, 6, 10}},
+      {"then the others in proportion", {10, 20, 30}, 2, 30, {5, 6, 15}},
+      {"a name column under 6 mm keeps its width", {10, 4, 30}, 0, 26, {5, 4, 15}},
+      {"no room for the others: the name takes what is left", {10, 20, 10}, 20, 25, {0, 3, 0}},
+      {"a table starting beyond the paper: nothing", {10, 20, 10}, 30, 25, {0, 0, 0}},
+      {"a negative width counts as none when narrowed", {-5, 20, 10}, 2, 20, {0, 6, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReceiptColumns got = fitReceiptColumns(c.widths, c.left, c.paper);
+    EXPECT_NEAR(got.id, c.printed.id, 1e-9);
+    EXPECT_NEAR(got.name, c.printed.name, 1e-9);
+    EXPECT_NEAR(got.amount, c.printed.amount, 1e-9);
+    if (c.paper > 0) {
+      EXPECT_LE(c.left + got.total(), std::max(c.paper - 2, c.left) + 1e-9);
+    }
+  }
+}
+
+// Names in a narrowed column wrap to its measured width with every character (one byte is one
+// millimetre); the number and amount stay on the first row.
+TEST(ReceiptRowsTest, NamesWrapToTheirColumnWithEveryCharacter) {
+  struct Case {
+    const char* what;
+    std::string name;
+    double width;
+    Texts rows;
+  } cases[] = {
+      {"fits", "ab cd", 5, {"ab cd"}},
+      {"at the last fitting blank, dropped", "ab cd ef gh", 7, {"ab cd", "ef gh"}},
+      {"the blank right after what fits", "abcdefg hi", 7, {"abcdefg", "hi"}},
+      {"after the last fitting comma, kept", kIce + "," + kSweet + "," + kLarge, 11, {kIce + "," + kSweet + ",", kLarge}},
+      {"no blank or comma: never inside a character", "1" + kHan + kHan + kHan + kHan, 6, {"1" + kHan + kHan, kHan + kHan}},
+      {"narrower than a character: one a row", kHan + kHan + "a", 1, {kHan, kHan, "a"}},
+      {"a blank cut at the end leaves no empty row", "abcdef ", 6, {"abcdef"}},
+      {"an empty name keeps its row", "", 3, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rows rows = wrapReceiptRowNames({{"0001", c.name, "27.50"}, {"", "x", ""}}, c.width, byteWidth);
+    Texts expected = c.rows;
+    expected.push_back("x");
+    EXPECT_EQ(names(rows), expected);
+    EXPECT_EQ(rows[0].id, "0001");
+    EXPECT_EQ(rows[0].amount, "27.50");
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(rows[i].id.empty() && rows[i].amount.empty());
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <filesystem>
@@ -175,6 +176,55 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
   EXPECT_NE(saved.image, logo);
   EXPECT_EQ(decodePicture(saved.image).size(), QSize(64, 32));
   EXPECT_EQ(saved.bImage, stored.bImage);  // untouched
+}
+
+// The preview shows the table as it prints: on paper narrower than the item table it ends 2 mm
+// inside the paper, the sample name wrapped inside its column and the totals following it, and a
+// grey note says so; a table that fits, or paper of width 0, has no note. The typed widths are
+// stored as typed.
+TEST_F(POSReceiptFormTest, ThePreviewNarrowsATableWiderThanThePaperAndSaysSo) {
+  storeLayout(ReceiptLayout::design(0));
+  TPOSReceiptForm form(ctx);
+  form.refreshClick();
+  EXPECT_TRUE(form.tableNote->text().isEmpty());
+  const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至124");
+  struct Case {
+    QString paper, productWidth, note;
+  } cases[] = {
+      {"58", "150", narrowedName},
+      {"58", "110", ""},  // fits
+      {"20", "150", QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄")},
+      {"0", "150", ""},
+      {"80", "150", ""},
+      {"58", "150", narrowedName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.paper + " mm, 貨名寬度 " + c.productWidth).toStdString());
+    form.pageWidth->setText(c.paper);
+    form.productWidth->setText(c.productWidth);
+    ASSERT_TRUE(form.refreshClick());
+    EXPECT_EQ(form.tableNote->text(), c.note);
+    if (c.note.isEmpty()) continue;
+    const double paper = c.paper.toDouble();
+    QString name;
+    const qb::MmPage::Item* due = nullptr;
+    for (const auto& it : form.page().items()) {
+      if (it.kind == qb::MmPage::Item::Text && it.text == QStringLiteral("應收:")) due = &it;
+      if (it.kind != qb::MmPage::Item::TextBox || it.rect.width() < 6) continue;  // a column left out
+      EXPECT_LE(it.rect.right(), paper - 2 + 1e-9) << it.text.toStdString();
+      qb::MmPage measure;
+      measure.setFont(it.font);
+      EXPECT_LE(measure.textWidth(it.text), it.rect.width()) << it.text.toStdString();
+      if (it.rect.left() > 2 && !(it.align & Qt::AlignRight) && it.text.front().isDigit()) name += it.text;
+    }
+    EXPECT_EQ(name, "12345678901234567890123456789012345678901234567890");
+    ASSERT_NE(due, nullptr);
+    EXPECT_NEAR(due->rect.left(), paper - 2 - 22, 1e-9);
+  }
+  form.exitClick();
+  const ReceiptLayout saved = ReceiptLayout::load();
+  EXPECT_EQ(saved.pageWidth, 58);
+  EXPECT_EQ(saved.productWidth, 150);
 }
 
 TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {

@@ -230,6 +230,97 @@ TEST_F(ReceiptComposerTest, VoidSuffixAndTotalsPlaceByPaperWidth) {
   }
 }
 
+// The first-start columns (about 63 mm from the left) on a 58 mm roll: the name column narrows so
+// that the table ends 2 mm inside the paper; every word prints inside the page, every amount
+// whole, the names wrap inside their column with every character, and the totals follow the
+// table's right edge. On 80 mm paper the table prints as laid out, each name on its row.
+TEST_F(ReceiptComposerTest, ANarrowRollPrintsEveryFigureInsideThePaper) {
+  const QString chineseName = QStringLiteral("雙層芝士牛肉漢堡配薯條及汽水餐");  // 30 bytes
+  const QString latinName = QStringLiteral("Crispy Chicken Burger Set Meal");  // 30 bytes
+  struct Case {
+    double paper;
+    bool chinese;
+    bool customerAndDiscount;
+  } cases[] = {{58, true, false}, {58, true, true}, {58, false, true}, {80, true, true}};
+  layout.footLeft = 13;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 mm, %2, customer and discount %3")
+                     .arg(c.paper)
+                     .arg(c.chinese ? "Chinese" : "English")
+                     .arg(c.customerAndDiscount)
+                     .toStdString());
+    layout.pageWidth = c.paper;
+    layout.isChinese = c.chinese;
+    store();
+    printers.jobs.clear();
+    ReceiptSale s = sale({line("0001", QStringLiteral("漢堡"), "27.50"), line("0002", chineseName, "104.00"),
+                          line("0003", latinName, "16.00")});
+    s.total = "147.50";
+    s.received = "500.00";
+    s.change = "352.50";
+    if (c.customerAndDiscount) {
+      s.customer = cp("陳大文");
+      s.discount = "10";
+    }
+    ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptOnly, ReceiptVariant::Main, nullptr));
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    const QString pdf = printers.jobs[0].pdfFile;
+    EXPECT_NEAR(qbtest::pdfPageSizeMm(pdf).width(), c.paper, 0.2);
+    const auto words = pdfWords(pdf);
+    const QString all = pdfWordTexts(pdf).join(' ');
+    for (const auto& w : words) {
+      EXPECT_GE(w.xMin, 0) << w.text.toStdString();
+      EXPECT_LE(w.xMax, c.paper) << w.text.toStdString() << " in " << all.toStdString();
+    }
+    // The table ends 2 mm inside the paper, or where its columns end when that is further in.
+    const double laidOut = layout.tableLeft + (30 + 150 + 50) * 25.4 / 96;
+    const double R = std::min(c.paper - 2, laidOut);
+    const double amountLeft = R - 50 * 25.4 / 96;
+    const bool narrowed = R < laidOut;
+    const auto* header = findWord(words, c.chinese ? QStringLiteral("金額") : QStringLiteral("PRICE"));
+    const auto* due = findWord(words, c.chinese ? QStringLiteral("應收:") : QStringLiteral("AMOUNT:"));
+    ASSERT_TRUE(header && due) << all.toStdString();
+    EXPECT_NEAR(header->xMax, R, 0.5);
+    EXPECT_NEAR(due->xMin, R - (c.paper < 60 ? 20 : 22) - (c.chinese ? 0 : 6), 0.6);
+    // Every amount whole: in its column on the item rows, ending 2 mm left of R in the totals.
+    for (const QString amount : {"27.50", "104.00", "16.00"}) {
+      const auto* w = findWord(words, amount);
+      ASSERT_NE(w, nullptr) << amount.toStdString() << " in " << all.toStdString();
+      EXPECT_GE(w->xMin, amountLeft) << amount.toStdString();
+      EXPECT_NEAR(w->xMax, R, 0.5) << amount.toStdString();
+    }
+    for (const QString amount : {"147.50", "500.00", "352.50"}) {
+      const auto* w = findWord(words, amount);
+      ASSERT_NE(w, nullptr) << amount.toStdString() << " in " << all.toStdString();
+      EXPECT_NEAR(w->xMax, R - 2, 0.5) << amount.toStdString();
+    }
+    // The names: every character; narrowed, left of the amount column, the long Chinese name on two
+    // rows.
+    QString names;
+    std::vector<double> rowsOfChineseName;
+    for (const auto& w : words) {
+      if (w.yMin <= header->yMax || w.yMin >= due->yMin - 1 || w.xMin < layout.tableLeft + 30 * 25.4 / 96 - 0.3 ||
+          w.xMin >= amountLeft)
+        continue;
+      if (narrowed) {
+        EXPECT_LE(w.xMax, amountLeft + 0.3) << w.text.toStdString();
+      }
+      names += w.text;
+      if (w.text.size() > 2 && chineseName.contains(w.text)) rowsOfChineseName.push_back(w.yMin);
+    }
+    EXPECT_EQ(names, QStringLiteral("漢堡") + chineseName + QString(latinName).remove(' ')) << all.toStdString();
+    ASSERT_EQ(rowsOfChineseName.size(), narrowed ? 2u : 1u);
+    if (narrowed) {
+      EXPECT_GT(rowsOfChineseName[1], rowsOfChineseName[0]);
+    }
+    if (c.customerAndDiscount) {
+      EXPECT_NE(findWord(words, QStringLiteral("陳大文")), nullptr) << all.toStdString();
+      EXPECT_TRUE(all.contains(c.chinese ? QStringLiteral("折扣比例: 10") : QStringLiteral("DISCOUNT: 10")))
+          << all.toStdString();
+    }
+  }
+}
+
 TEST_F(ReceiptComposerTest, TicketsGoToTheirPrintersOneJobEachOrStacked) {
   store();
   const ReceiptSale s = sale({line("1", "漢堡", "12.00", 1, "走冰"), line("2", "薯條", "8.00", 1), line("3", "奶茶", "9.00", 2)});
