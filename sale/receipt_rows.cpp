@@ -233,6 +233,12 @@ ReceiptColumns fitReceiptColumns(const ReceiptColumns& widths, double left, doub
   return c;
 }
 
+double receiptHeadLeft(double left, double width, double paper) {
+  const double end = paper - kReceiptRightMargin;
+  if (paper <= 0 || left <= 0 || left + width <= end) return left;
+  return std::clamp(end - width, 0.0, left);
+}
+
 std::vector<ReceiptTableRow> wrapReceiptRowNames(const std::vector<ReceiptTableRow>& rows, double width,
                                                  const TextWidth& measure) {
   std::vector<ReceiptTableRow> out;

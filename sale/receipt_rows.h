@@ -101,6 +101,13 @@ struct ReceiptColumns {
 };
 ReceiptColumns fitReceiptColumns(const ReceiptColumns& widths, double left, double paper);
 
+// Where a head line of the receipt (the company name with the queue number, the English name, the
+// title) starts: at `left` as laid out when it ends at most kReceiptRightMargin from the right edge
+// of paper `paper` mm wide (or on paper of width 0 or less, or from a `left` of 0 or less);
+// otherwise moved left until it ends there, but never left of the paper's edge. So a queue number
+// that a set-up for wider paper would push off a narrow roll still prints.
+double receiptHeadLeft(double left, double width, double paper);
+
 std::vector<ReceiptTableRow> wrapReceiptRowNames(const std::vector<ReceiptTableRow>& rows, double width,
                                                  const TextWidth& measure);
 

@@ -102,22 +102,26 @@ ReceiptColumns printedColumnsMm(const ReceiptLayout& l) {
 
 double ReceiptRenderer::tableRightMm() const { return tableLeftMm + columns_.total(); }
 
+void ReceiptRenderer::headLine(double left, double top, const QString& line) {
+  page_.textOut(receiptHeadLeft(left, page_.textWidth(line), page_.pageWidth()), top, line);
+}
+
 void ReceiptRenderer::headLines(const QString& queueText, bool voided, bool withQueue) {
   const ReceiptLayout& l = layout_;
   if (!picture_.isNull()) page_.picture(l.imageLeft, l.imageTop, picture_, 0.5);
   if (l.chineseTop > 0) {
     setPageFont(page_, l.chineseFont);
-    page_.textOut(l.chineseLeft, l.chineseTop, withQueue ? text(l.chinese) + " " + queueText : text(l.chinese));
+    headLine(l.chineseLeft, l.chineseTop, withQueue ? text(l.chinese) + " " + queueText : text(l.chinese));
   }
   if (l.englishTop > 0) {
     setPageFont(page_, l.englishFont);
-    page_.textOut(l.englishLeft, l.englishTop, text(l.english));
+    headLine(l.englishLeft, l.englishTop, text(l.english));
   }
   if (l.titleTop > 0) {
     setPageFont(page_, l.titleFont);
     QString title = text(l.title);
     if (voided) title += l.isChinese ? QStringLiteral(" (已取消)") : QStringLiteral(" (VOID)");
-    page_.textOut(l.titleLeft, l.titleTop, title);
+    headLine(l.titleLeft, l.titleTop, title);
   }
 }
 

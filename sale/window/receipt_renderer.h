@@ -80,6 +80,8 @@ class ReceiptRenderer {
 
  private:
   void headLines(const QString& queueText, bool voided, bool withQueue);
+  // One head line at its place, moved left where it would end off the paper (receiptHeadLeft).
+  void headLine(double left, double top, const QString& line);
   // The header and the item rows as printed (wrapped to a narrowed name column).
   std::vector<std::vector<QString>> tableTexts(const std::vector<ReceiptTableRow>& rows);
   void table(const std::vector<std::vector<QString>>& rows);

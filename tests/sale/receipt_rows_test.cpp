@@ -237,6 +237,26 @@ TEST(ReceiptRowsTest, TheItemTableNarrowsToEndInsideThePaper) {
   }
 }
 
+// A head line keeps its place where it ends 2 mm inside the paper, else moves left to end there,
+// never past the paper's left edge.
+TEST(ReceiptRowsTest, AHeadLineMovesLeftToEndInsideThePaper) {
+  struct Case {
+    const char* what;
+    double left, width, paper, at;
+  } cases[] = {
+      {"fits", 17, 30, 58, 17},
+      {"ends exactly 2 mm inside", 17, 39, 58, 17},
+      {"58 mm: moves left by the excess", 17, 40.5, 58, 15.5},
+      {"wider than the paper: from its left edge", 17, 70, 58, 0},
+      {"no paper: as laid out", 17, 70, 0, 17},
+      {"a line laid out from the left edge stays", 0, 70, 58, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(receiptHeadLeft(c.left, c.width, c.paper), c.at, 1e-9);
+  }
+}
+
 // Names in a narrowed column wrap to its measured width with every character (one byte is one
 // millimetre); the number and amount stay on the first row.
 TEST(ReceiptRowsTest, NamesWrapToTheirColumnWithEveryCharacter) {

@@ -258,6 +258,7 @@ TEST_F(ReceiptComposerTest, ANarrowRollPrintsEveryFigureInsideThePaper) {
     s.total = "147.50";
     s.received = "500.00";
     s.change = "352.50";
+    s.queueNo = "999";  // the head line's figure, at its widest
     if (c.customerAndDiscount) {
       s.customer = cp("陳大文");
       s.discount = "10";
@@ -272,6 +273,9 @@ TEST_F(ReceiptComposerTest, ANarrowRollPrintsEveryFigureInsideThePaper) {
       EXPECT_GE(w.xMin, 0) << w.text.toStdString();
       EXPECT_LE(w.xMax, c.paper) << w.text.toStdString() << " in " << all.toStdString();
     }
+    const auto* queue = findWord(words, QStringLiteral("999"));
+    ASSERT_NE(queue, nullptr) << all.toStdString();
+    EXPECT_LE(queue->xMax, c.paper - 2 + 0.3);
     // The table ends 2 mm inside the paper, or where its columns end when that is further in.
     const double laidOut = layout.tableLeft + (30 + 150 + 50) * 25.4 / 96;
     const double R = std::min(c.paper - 2, laidOut);
