@@ -184,7 +184,8 @@ std::optional<ImportFault> checkImportRows(const std::vector<ImportRow>& rows) {
                           : ImportFault{r.row, r.unstorableField, qb::unstorableMessage(r.unstorable)};
     if (blank(r.fields[0])) return ImportFault{r.row, 1};
     if (blank(r.fields[1])) return ImportFault{r.row, 2};
-    if (!numbers.insert(r.fields[0]).second || productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1};
+    if (productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1, "貨品編號已存在."};
+    if (!numbers.insert(r.fields[0]).second) return ImportFault{r.row, 1, "檔案內貨品編號重複."};
     for (int f = 2; f <= 4; ++f) {
       const qb::CheckedNumber n = qb::checkNumber(r.fields[f], kNumberFields[f - 2]);
       if (!n.ok())

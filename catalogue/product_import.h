@@ -27,7 +27,7 @@
 // workbook or a UTF-8 file; the fault's reason is then "「X」不能儲存."); a field of a file read
 // as Big5 with bytes that belong to no character, or of a UTF-8 file with bytes that are no UTF-8
 // (unreadable: the file is in neither code); a blank number or name; a number already stored or
-// repeated in the file; a purchase price, sale price or opening stock
+// repeated in the file (the fault then says which); a purchase price, sale price or opening stock
 // that is no number (blank included) or beyond its field's limit (common/typed_number.h; the
 // fault then says so); a non-empty line short of six commas (the first missing field).
 // ImportFault::message() is what the owner is told.
@@ -64,7 +64,8 @@ struct ImportFault {
   int row = 0;
   int field = 0;       // 1..7
   // UTF-8: for a number beyond its limit the limit, for a character that cannot be stored
-  // "「X」不能儲存.", "" otherwise
+  // "「X」不能儲存.", for a number stored already "貨品編號已存在.", for a number repeated in the
+  // file "檔案內貨品編號重複.", "" otherwise
   std::string reason = {};
   bool unreadable = false;  // the field's bytes are text in neither code the import reads
 

@@ -90,7 +90,7 @@ TEST_F(ProductImportTest, AWorkbookStoresItsRowsUntilColumnOneIsEmpty) {
 
   // The same file again: its numbers are stored already, nothing is stored.
   ui.expectFile(qb::FileChoice::Open, path("list.xls"));
-  ui.expectMessage("第2行第1欄錯誤, 沒有輸入貨品.");
+  ui.expectMessage("第2行第1欄錯誤, 沒有輸入貨品. 貨品編號已存在.");
   list.importActionExecute();
   EXPECT_EQ(countOf<Product>(), 5);
 }
@@ -114,6 +114,10 @@ TEST_F(ProductImportTest, ACommaSeparatedFileIsReadAsStoredBytesAndABadRowStores
   // A number beyond its field's limit: the message says which limit.
   ASSERT_TRUE(qbtest::writeFileBytes("big.csv", "titles\nB1,Tea,1,2,3,,\nB2,Cake,1,2,1e20,,\n"));
   importFile(list, "big.csv", "第3行第5欄錯誤, 沒有輸入貨品. 期初存量必須在 -99,999.99 至 99,999.99 之間.");
+  EXPECT_EQ(countOf<Product>(), 2);
+  // A number twice in the file: the message says so.
+  ASSERT_TRUE(qbtest::writeFileBytes("twice.csv", "titles\nB1,Tea,1,2,3,,\nB1,Cake,1,2,3,,\n"));
+  importFile(list, "twice.csv", "第3行第1欄錯誤, 沒有輸入貨品. 檔案內貨品編號重複.");
   EXPECT_EQ(countOf<Product>(), 2);
 
   importFile(list, "list.CSV", "2資料已成功由" + path("list.CSV") + "輸入.");
