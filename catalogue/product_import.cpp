@@ -1,6 +1,9 @@
 #include "catalogue/product_import.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <variant>
 
 #include "catalogue/product_rules.h"
 #include "common/number_rule.h"
@@ -43,13 +46,25 @@ std::string ImportFault::message() const {
   return text;
 }
 
-CsvImport splitImportCsv(std::string_view bytes) {
-  // The whole file decides its code, so that every line of it reads alike. A byte-order mark says
-  // UTF-8 by itself, so that a byte in it that is no UTF-8 is named by its own line.
-  const bool marked = bytes.starts_with("\xEF\xBB\xBF");
-  const bool utf8 = marked || qb::isUtf8(bytes);
-  if (marked) bytes.remove_prefix(3);
-  CsvImport out;
+std::string CodeQuestion::text() const {
+  return "檔案的編碼無法確定: 第" + std::to_string(row) + "行第" + std::to_string(field) + "欄讀作 Big5 是「" + asBig5 +
+         "」, 讀作 UTF-8 是「" + asUtf8 + "」. 請選擇檔案的編碼.";
+}
+
+namespace {
+// A line of rows cut at its first six commas (views into the file's bytes).
+struct CutLine {
+  int line = 0;
+  std::array<std::string_view, 7> fields;
+};
+
+struct CutFile {
+  std::vector<CutLine> lines;
+  std::optional<ImportFault> fault;  // the first line short of six commas; no lines then
+};
+
+CutFile cutLines(std::string_view bytes) {
+  CutFile out;
   int line = 0;
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -62,23 +77,90 @@ CsvImport splitImportCsv(std::string_view bytes) {
     if (line == 1 || blank(text)) continue;
     // Cut at the commas first, then read each field: a comma is never part of a character in
     // either code.
-    std::array<std::string_view, 7> cut;
+    CutLine cut{line, {}};
     int field = 0;
     while (field < 6) {
       const size_t comma = text.find(',');
       if (comma == std::string_view::npos) break;
-      cut[static_cast<std::size_t>(field++)] = text.substr(0, comma);
+      cut.fields[static_cast<std::size_t>(field++)] = text.substr(0, comma);
       text.remove_prefix(comma + 1);
     }
-    if (field < 6) {
-      out.fault = ImportFault{line, field + 2};
+    if (field < 6) return CutFile{{}, ImportFault{line, field + 2}};
+    cut.fields[6] = text;
+    out.lines.push_back(cut);
+  }
+  return out;
+}
+
+// Line and field of the first field whose bytes `reads` refuses; nothing when it reads all.
+std::optional<std::pair<int, int>> stopOf(const std::vector<CutLine>& lines, bool (*reads)(std::string_view)) {
+  for (const CutLine& l : lines)
+    for (int f = 1; f <= 7; ++f)
+      if (!reads(l.fields[static_cast<std::size_t>(f - 1)])) return std::pair{l.line, f};
+  return std::nullopt;
+}
+
+// UTF-8 text cut to the question's characters, "…" standing for the rest.
+std::string shownInQuestion(std::string_view text) {
+  int characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // within a character
+    if (characters++ == CodeQuestion::kQuestionCharacters) return std::string(text.substr(0, i)) + "…";
+  }
+  return std::string(text);
+}
+
+// The code the file's bytes tell (`body`: without a byte-order mark), or the question when they
+// tell none.
+std::variant<FileCode, CodeQuestion> codeOf(std::string_view body, const std::vector<CutLine>& lines) {
+  const auto utf8Stop = stopOf(lines, qb::isUtf8);
+  const auto big5Stop = stopOf(lines, qb::cp950Readable);
+  if (utf8Stop && big5Stop) return *big5Stop < *utf8Stop ? FileCode::Utf8 : FileCode::Big5;
+  if (utf8Stop) return FileCode::Big5;
+  if (big5Stop) return FileCode::Utf8;
+  for (const CutLine& l : lines) {
+    for (int f = 1; f <= 7; ++f) {
+      const std::string_view asUtf8 = l.fields[static_cast<std::size_t>(f - 1)];
+      const std::string asBig5 = qb::utf8FromCp950(asUtf8);
+      if (asBig5 == asUtf8) continue;
+      if (!qb::isUtf8(body)) return FileCode::Big5;
+      // In UTF-8 that holds, a byte from 0xE0 up starts a character of three or four bytes.
+      if (std::any_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; }))
+        return FileCode::Utf8;
+      return CodeQuestion{l.line, f, shownInQuestion(asBig5), shownInQuestion(asUtf8)};
+    }
+  }
+  return FileCode::Utf8;  // the same text either way
+}
+}  // namespace
+
+CsvImport splitImportCsv(std::string_view bytes, std::optional<FileCode> code) {
+  // The whole file has one code, so that every line of it reads alike. A byte-order mark says
+  // UTF-8 by itself, so that a byte in it that is no UTF-8 is named by its own line.
+  const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+  if (marked) bytes.remove_prefix(3);
+  CutFile cut = cutLines(bytes);
+  CsvImport out;
+  if (cut.fault) {
+    out.fault = cut.fault;
+    return out;
+  }
+  if (marked) {
+    code = FileCode::Utf8;
+  } else if (!code) {
+    auto told = codeOf(bytes, cut.lines);
+    if (auto* question = std::get_if<CodeQuestion>(&told)) {
+      out.question = std::move(*question);
       return out;
     }
-    cut[6] = text;
+    code = std::get<FileCode>(told);
+  }
+  const bool utf8 = *code == FileCode::Utf8;
+  for (const CutLine& l : cut.lines) {
     ImportRow row;
-    row.row = line;
+    row.row = l.line;
     for (int f = 1; f <= 7; ++f) {
-      const std::string_view piece = cut[static_cast<std::size_t>(f - 1)];
+      const std::string_view piece = l.fields[static_cast<std::size_t>(f - 1)];
       if (utf8 && qb::isUtf8(piece)) {
         setImportField(row, f, qb::writeCp950FromUtf8(piece));
         continue;
@@ -102,7 +184,8 @@ std::optional<ImportFault> checkImportRows(const std::vector<ImportRow>& rows) {
                           : ImportFault{r.row, r.unstorableField, qb::unstorableMessage(r.unstorable)};
     if (blank(r.fields[0])) return ImportFault{r.row, 1};
     if (blank(r.fields[1])) return ImportFault{r.row, 2};
-    if (!numbers.insert(r.fields[0]).second || productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1};
+    if (productById(r.fields[0]).getOid() != 0) return ImportFault{r.row, 1, "貨品編號已存在."};
+    if (!numbers.insert(r.fields[0]).second) return ImportFault{r.row, 1, "檔案內貨品編號重複."};
     for (int f = 2; f <= 4; ++f) {
       const qb::CheckedNumber n = qb::checkNumber(r.fields[f], kNumberFields[f - 2]);
       if (!n.ok())

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,17 @@ bool DesktopSeam::warning(const QString& text, QWidget* owner, bool withConfirm)
   }
   return QMessageBox::warning(owner, QStringLiteral("警告信息"), text, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+int DesktopSeam::choose(const QString& text, const QStringList& choices, QWidget* owner) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("信息"), text, QMessageBox::NoButton, owner);
+  QList<QAbstractButton*> buttons;
+  for (const QString& choice : choices) buttons << box.addButton(choice, QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 bool DesktopSeam::inputText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) {

@@ -16,6 +16,7 @@ class DesktopSeam : public Seam {
   void message(const QString& text, QWidget* owner) override;
   bool yesNo(const QString& text, QWidget* owner, bool focusYes) override;
   bool warning(const QString& text, QWidget* owner, bool withConfirm) override;
+  int choose(const QString& text, const QStringList& choices, QWidget* owner) override;
   bool inputText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) override;
   bool keypad(QString& text, QWidget* owner) override;
   bool chooseFolder(QString& folder, QWidget* owner) override;

@@ -18,6 +18,10 @@ bool showWarning(const QString& text, QWidget* owner, bool withConfirm) {
   return qb::seam().warning(text, owner, withConfirm);
 }
 
+int askChoice(const QString& text, std::initializer_list<QString> choices, QWidget* owner) {
+  return qb::seam().choose(text, QStringList(choices), owner);
+}
+
 bool askText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) {
   return qb::seam().inputText(prompt, text, owner, allowEmpty);
 }

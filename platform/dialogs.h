@@ -16,6 +16,12 @@ bool askYesNo(const QString& text, QWidget* owner = nullptr, bool focusYes = fal
 // A warning; with `withConfirm` it offers an explicit confirmation, and true means confirmed.
 bool showWarning(const QString& text, QWidget* owner = nullptr, bool withConfirm = false);
 
+// A question with answers of its own: `choices` are the captions of its buttons, in order (one to
+// three), each with "&" before the letter that answers it ("Big5 (&B)"); a button 取消 follows
+// them. Gives the index of the chosen one, or -1 when the question is cancelled (取消, Esc, the
+// close box).
+int askChoice(const QString& text, std::initializer_list<QString> choices, QWidget* owner = nullptr);
+
 // A text input box. `text` is the starting text ("UpperCase" starts empty and forces capitals)
 // and receives the input when the answer is true; otherwise it is left as it was.
 bool askText(const QString& prompt, QString& text, QWidget* owner = nullptr, bool allowEmpty = false);

@@ -19,6 +19,7 @@ const char* ScriptedSeam::kindName(Kind k) {
     case Kind::Message: return "message";
     case Kind::YesNo: return "yesNo";
     case Kind::Warning: return "warning";
+    case Kind::Choice: return "choice";
     case Kind::Text: return "text";
     case Kind::Keypad: return "keypad";
     case Kind::Folder: return "folder";
@@ -121,6 +122,20 @@ ScriptedSeam& ScriptedSeam::expectWarning(const QString& text, bool answer) {
   return *this;
 }
 
+ScriptedSeam& ScriptedSeam::expectChoice(int choice) {
+  Expectation e = make(Kind::Choice, std::nullopt);
+  e.result = choice;
+  push(std::move(e));
+  return *this;
+}
+
+ScriptedSeam& ScriptedSeam::expectChoice(const QString& text, int choice) {
+  Expectation e = make(Kind::Choice, text);
+  e.result = choice;
+  push(std::move(e));
+  return *this;
+}
+
 ScriptedSeam& ScriptedSeam::expectText(std::optional<QString> input) {
   const bool given = input.has_value();
   push(make(Kind::Text, std::nullopt, given, std::move(input)));
@@ -195,6 +210,17 @@ bool ScriptedSeam::yesNo(const QString& text, QWidget*, bool) {
 bool ScriptedSeam::warning(const QString& text, QWidget*, bool) {
   auto e = take(Kind::Warning, text);
   return e && e->answer;
+}
+
+int ScriptedSeam::choose(const QString& text, const QStringList& choices, QWidget*) {
+  lastChoices_ = choices;
+  auto e = take(Kind::Choice, text);
+  if (!e) return -1;
+  if (e->result < -1 || e->result >= choices.size()) {
+    fail(QStringLiteral("scripted choice %1 of a question with %2 choices").arg(e->result).arg(choices.size()));
+    return -1;
+  }
+  return e->result;
 }
 
 bool ScriptedSeam::inputText(const QString& prompt, QString& text, QWidget*, bool) {

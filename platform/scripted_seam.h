@@ -2,7 +2,7 @@
 // A seam that answers from a script, for tests. Install it with qb::SeamScope (or use
 // qbtest::UiScript of tests/support/ui_script.h, which also reports to GoogleTest).
 //
-// Questions (message, yes/no, warning, text input, keypad, folder, file, exception box, modal
+// Questions (message, yes/no, warning, choice, text input, keypad, folder, file, exception box, modal
 // window) are answered strictly in the order they were scripted. Each expectation may name the
 // exact text it expects; without one any text matches. A question that does not match the next
 // expectation, or comes when none is left, is a failure: it is reported to the failure handler
@@ -44,6 +44,9 @@ class ScriptedSeam : public Seam {
   ScriptedSeam& expectYesNo(const QString& text, bool answer);
   ScriptedSeam& expectWarning(bool answer);
   ScriptedSeam& expectWarning(const QString& text, bool answer);
+  // Answers the next question with choices with the index `choice`, or cancels it (-1).
+  ScriptedSeam& expectChoice(int choice);
+  ScriptedSeam& expectChoice(const QString& text, int choice);
   // Answers the input box with `input`, or cancels it when `input` is empty (std::nullopt).
   ScriptedSeam& expectText(std::optional<QString> input);
   ScriptedSeam& expectText(const QString& prompt, std::optional<QString> input);
@@ -82,6 +85,8 @@ class ScriptedSeam : public Seam {
   const QStringList& transcript() const { return transcript_; }
   // The last file dialog asked (title, filter, default extension and starting name as given).
   const FileChoice& lastFileChoice() const { return lastFile_; }
+  // The captions of the last question with choices asked, in order.
+  const QStringList& lastChoices() const { return lastChoices_; }
   std::size_t pendingCount() const { return script_.size(); }
 
   // ---- controls ----------------------------------------------------------------------------
@@ -97,6 +102,7 @@ class ScriptedSeam : public Seam {
   void message(const QString& text, QWidget* owner) override;
   bool yesNo(const QString& text, QWidget* owner, bool focusYes) override;
   bool warning(const QString& text, QWidget* owner, bool withConfirm) override;
+  int choose(const QString& text, const QStringList& choices, QWidget* owner) override;
   bool inputText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) override;
   bool keypad(QString& text, QWidget* owner) override;
   bool chooseFolder(QString& folder, QWidget* owner) override;
@@ -113,7 +119,7 @@ class ScriptedSeam : public Seam {
   void exitProcess(int code) override;
 
  private:
-  enum class Kind { Message, YesNo, Warning, Text, Keypad, Folder, FileOpen, FileSave, Font, Exception, Modal };
+  enum class Kind { Message, YesNo, Warning, Choice, Text, Keypad, Folder, FileOpen, FileSave, Font, Exception, Modal };
   struct Expectation {
     Kind kind = Kind::Message;
     std::optional<QString> text;  // expected text (window class for Modal)
@@ -141,6 +147,7 @@ class ScriptedSeam : public Seam {
   QStringList started_;
   QStringList transcript_;
   FileChoice lastFile_;
+  QStringList lastChoices_;
   int beeps_ = 0;
   std::optional<int> exitCode_;
   QDateTime now_;

@@ -35,6 +35,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <cstdint>
 #include <utility>
@@ -77,6 +78,9 @@ class Seam {
   virtual void message(const QString& text, QWidget* owner) = 0;
   virtual bool yesNo(const QString& text, QWidget* owner, bool focusYes) = 0;
   virtual bool warning(const QString& text, QWidget* owner, bool withConfirm) = 0;
+  // A question answered by one of `choices` (the captions of its buttons, in order; "&" marks the
+  // letter that answers each) or cancelled: the index of the choice, -1 when cancelled.
+  virtual int choose(const QString& text, const QStringList& choices, QWidget* owner) = 0;
   // `text` is in and out: it receives the input only when the answer is true.
   virtual bool inputText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) = 0;
   // The numeric keypad: starts from `text`; on confirmation `text` receives the typed text.

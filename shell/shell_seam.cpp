@@ -6,6 +6,7 @@
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "platform/modal_result.h"
+#include "shell/choice_form.h"
 #include "shell/folder_select_form.h"
 #include "shell/input_form.h"
 #include "shell/num_pad_form.h"
@@ -29,6 +30,12 @@ bool ShellSeam::warning(const QString& text, QWidget* owner, bool withConfirm) {
   form.msg->setText(text);
   form.YesButton->setVisible(withConfirm);
   return runModal(form) == qb::mrOk;
+}
+
+int ShellSeam::choose(const QString& text, const QStringList& choices, QWidget* owner) {
+  TChoiceForm form(owner);
+  form.prepare(text, choices);
+  return runModal(form) == qb::mrOk ? form.chosen() : -1;
 }
 
 bool ShellSeam::inputText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's seam: the desktop seam with the program's own dialog windows for messages,
-// questions, warnings, text input, the keypad and the folder chooser. The program entry installs
+// questions, questions with choices, warnings, text input, the keypad and the folder chooser. The program entry installs
 // it once:
 //
 //   qb::Application app(argc, argv);
@@ -17,6 +17,7 @@ class ShellSeam : public qb::DesktopSeam {
   void message(const QString& text, QWidget* owner) override;
   bool yesNo(const QString& text, QWidget* owner, bool focusYes) override;
   bool warning(const QString& text, QWidget* owner, bool withConfirm) override;
+  int choose(const QString& text, const QStringList& choices, QWidget* owner) override;
   bool inputText(const QString& prompt, QString& text, QWidget* owner, bool allowEmpty) override;
   bool keypad(QString& text, QWidget* owner) override;
   bool chooseFolder(QString& folder, QWidget* owner) override;

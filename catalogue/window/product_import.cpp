@@ -1,5 +1,6 @@
 // The import action of the product list: products in bulk from a workbook or a comma-separated
-// file, all or nothing.
+// file, all or nothing. A file whose code its bytes do not tell is read in the code the owner
+// chooses, and not at all when the owner cancels.
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +73,15 @@ void TProductListForm::importActionExecute() {
       return;
     }
     const QByteArray bytes = f.readAll();
-    catalogue::CsvImport csv = catalogue::splitImportCsv(std::string_view(bytes.constData(), bytes.size()));
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    catalogue::CsvImport csv = catalogue::splitImportCsv(text);
+    if (csv.question) {
+      // The bytes read as text both ways: the owner says which code the file was saved in.
+      const int answer = askChoice(QString::fromStdString(csv.question->text()),
+                                   {QStringLiteral("Big5 (&B)"), QStringLiteral("UTF-8 (&U)")}, this);
+      if (answer < 0) return;
+      csv = catalogue::splitImportCsv(text, answer == 0 ? catalogue::FileCode::Big5 : catalogue::FileCode::Utf8);
+    }
     rows = std::move(csv.rows);
     fault = csv.fault;
   } else {

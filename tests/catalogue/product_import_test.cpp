@@ -78,8 +78,8 @@ TEST_F(ProductImportDb, EveryRowIsCheckedBeforeAnythingIsStored) {
       {"a file name with a pair no code defines", fileBytes, 2, "", true},
       {"blank number", row(3, fields(" ", "Tea", "1", "2", "3", "", "")), 1},
       {"blank name", row(3, fields("A2", "", "1", "2", "3", "", "")), 2},
-      {"number stored already", row(3, fields("OLD", "Tea", "1", "2", "3", "", "")), 1},
-      {"number repeated in the file", row(3, fields("A1", "Tea", "1", "2", "3", "", "")), 1},
+      {"number stored already", row(3, fields("OLD", "Tea", "1", "2", "3", "", "")), 1, "貨品編號已存在."},
+      {"number repeated in the file", row(3, fields("A1", "Tea", "1", "2", "3", "", "")), 1, "檔案內貨品編號重複."},
       {"cost not a number", row(3, fields("A2", "Tea", "x", "2", "3", "", "")), 3},
       {"blank price", row(3, fields("A2", "Tea", "1", "", "3", "", "")), 4},
       {"grouped stock", row(3, fields("A2", "Tea", "1", "2", "1,234.00", "", "")), 5},
@@ -174,6 +174,7 @@ TEST_F(ProductImportDb, AFileInUtf8OrBig5GivesTheSameProducts) {
     SCOPED_TRACE(c.code);
     const CsvImport csv = splitImportCsv(c.file);
     ASSERT_FALSE(csv.fault);
+    ASSERT_FALSE(csv.question) << "Chinese in UTF-8 or in Big5 tells its code";
     ASSERT_EQ(csv.rows.size(), 2u);
     EXPECT_EQ(csv.rows[0].fields, fields("R1", kTurnipCake.c_str(), "5", "12", "0", "\xA4\x57", "\xBC\x70\xA9\xD0"));
     EXPECT_EQ(csv.rows[1].fields,
@@ -209,9 +210,12 @@ TEST_F(ProductImportDb, AFileLineThatCannotBeStoredIsRefusedByLineAndField) {
        "第2行第7欄錯誤, 沒有輸入貨品. 「鸡」不能儲存."},
       {"a pair no code defines in a Big5 file", kBig5Menu + "R3,\xAC\xF5\x81\x40,3,12,0,,\r\n", 4, 2,
        "第4行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
-      // One byte that is no UTF-8 makes the whole file Big5, and the UTF-8 bytes of 蘿蔔糕 are no Big5.
-      {"a UTF-8 file with a byte that is no UTF-8", kUtf8Menu + "R3,Tea,3,12,0,,\xFF\r\n", 2, 2,
-       "第2行第2欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
+      // Neither code reads the file: the Big5 reading stops at 蘿蔔糕 on line 2, the UTF-8 one gets
+      // further, to the stray byte, which is named.
+      {"a UTF-8 file with a byte that is no UTF-8", kUtf8Menu + "R3,Tea,3,12,0,,\xFF\r\n", 4, 7,
+       "第4行第7欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
+      {"a UTF-8 line with a byte that is no UTF-8 after its Chinese", "titles\nR1,蘿蔔糕,5,12,0,上,\xFF\n", 2, 7,
+       "第2行第7欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
       // A byte-order mark says UTF-8, so the line with the stray byte is the one named.
       {"a marked UTF-8 file with a byte that is no UTF-8", "\xEF\xBB\xBF" + kUtf8Menu + "R3,Tea,3,12,0,,\xFF\r\n", 4,
        7, "第4行第7欄的文字無法讀取, 請以 UTF-8 或 Big5 儲存檔案."},
@@ -226,6 +230,88 @@ TEST_F(ProductImportDb, AFileLineThatCannotBeStoredIsRefusedByLineAndField) {
     EXPECT_EQ(fault->field, c.field);
     EXPECT_EQ(fault->message(), c.message);
   }
+}
+
+// Big5 pairs that are two-byte UTF-8 characters too (羹 C3 BC is "ü"), and two-byte UTF-8 letters
+// that are Big5 pairs too (the é of Café): a file whose text is only such is asked about, showing
+// the first field that reads differently both ways, and read in the code chosen.
+TEST(ProductImportCsv, AFileThatReadsAsDifferentTextInBothCodesIsAskedAbout) {
+  const std::string titles = "number,name,cost,price,stock,place,printer\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    int row, field;
+    std::string asBig5, asUtf8;
+  } cases[] = {
+      {"羹 in Big5", titles + "P1,\xC3\xBC,1,2,3,,\r\n", 2, 2, "羹", "ü"},
+      {"蠔 in Big5", titles + "P1,\xC4\xAE,1,2,3,,\r\n", 2, 2, "蠔", "Į"},
+      {"禮 in Big5, the last field of a later line", titles + "P1,Tea,1,2,3,,\r\nP2,Pie,1,2,3,,\xC2\xA7\r\n", 3, 7,
+       "禮", "§"},
+      {"Café in UTF-8", titles + "P1,Café,1,2,3,,\r\n", 2, 2, "Caf矇", "Café"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CsvImport csv = splitImportCsv(c.file);
+    ASSERT_TRUE(csv.question);
+    EXPECT_TRUE(csv.rows.empty()) << "nothing is read before the owner chooses";
+    EXPECT_EQ(csv.question->row, c.row);
+    EXPECT_EQ(csv.question->field, c.field);
+    EXPECT_EQ(csv.question->asBig5, c.asBig5);
+    EXPECT_EQ(csv.question->asUtf8, c.asUtf8) << "as read, also a character that cannot be stored";
+    // Read in the code chosen (Į is no character code page 950 or the supplement holds).
+    const auto f = static_cast<std::size_t>(c.field - 1);
+    const CsvImport big5 = splitImportCsv(c.file, FileCode::Big5);
+    ASSERT_FALSE(big5.question);
+    EXPECT_EQ(big5.rows.back().unstorableField, 0);
+    EXPECT_EQ(qb::utf8FromCp950(big5.rows.back().fields[f]), c.asBig5);
+    const CsvImport utf8 = splitImportCsv(c.file, FileCode::Utf8);
+    ASSERT_FALSE(utf8.question);
+    const ImportRow& r = utf8.rows.back();
+    EXPECT_EQ(r.unstorableField == c.field ? r.unstorable : qb::utf8FromCp950(r.fields[f]), c.asUtf8);
+  }
+  EXPECT_EQ(splitImportCsv(titles + "P1,\xC3\xBC,1,2,3,,\r\n").question->text(),
+            "檔案的編碼無法確定: 第2行第2欄讀作 Big5 是「羹」, 讀作 UTF-8 是「ü」. 請選擇檔案的編碼.");
+  // A long field is cut for the question.
+  std::string soup;
+  for (int i = 0; i < 13; ++i) soup += "\xC3\xBC";
+  const CsvImport longName = splitImportCsv(titles + "P1," + soup + ",1,2,3,,\r\n");
+  ASSERT_TRUE(longName.question);
+  EXPECT_EQ(longName.question->asBig5, "羹羹羹羹羹羹羹羹羹羹羹羹…");
+  EXPECT_EQ(longName.question->asUtf8, "üüüüüüüüüüüü…");
+}
+
+// The cases that look alike but leave nothing to ask: a UTF-8 character of three bytes or more, a
+// byte that is no UTF-8, a byte-order mark, text that only one code reads, text the same both ways.
+TEST(ProductImportCsv, AFileWhoseBytesTellItsCodeIsReadInItWithoutAQuestion) {
+  const std::string row = ",1,2,3,,\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string name;  // field 2 of line 2 as stored, in UTF-8
+  } cases[] = {
+      {"蘿蔔糕 in UTF-8 under English titles", "number,name\r\nP1,蘿蔔糕" + row, "蘿蔔糕"},
+      {"Café in UTF-8 under UTF-8 Chinese titles", "編號,名稱\r\nP1,Café" + row, "Café"},
+      {"羹 in Big5 under Big5 Chinese titles", "\xBD\x73\xB8\xB9,\xA6\x57\xBA\xD9\r\nP1,\xC3\xBC" + row, "羹"},
+      {"a two-byte UTF-8 letter no Big5 pair reads", "number,name\r\nP1,2×3" + row, "2×3"},
+      {"ASCII alone", "number,name\r\nP1,Tea" + row, "Tea"},
+      {"C3 BC after a byte-order mark", "\xEF\xBB\xBFnumber,name\r\nP1,\xC3\xBC" + row, "ü"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CsvImport csv = splitImportCsv(c.file);
+    ASSERT_FALSE(csv.question);
+    ASSERT_EQ(csv.rows.size(), 1u);
+    EXPECT_EQ(csv.rows[0].unstorableField, 0);
+    EXPECT_EQ(qb::utf8FromCp950(csv.rows[0].fields[1]), c.name);
+  }
+  // A byte-order mark says UTF-8 whatever code is given.
+  EXPECT_EQ(qb::utf8FromCp950(splitImportCsv("\xEF\xBB\xBFt\r\nP1,\xC3\xBC" + row, FileCode::Big5).rows.at(0).fields[1]),
+            "ü");
+  // A line short of six commas is refused before anything is asked.
+  const CsvImport shortLine = splitImportCsv("t\r\nP1,\xC3\xBC" + row + "P2,\xC3\xBC,1\r\n");
+  EXPECT_FALSE(shortLine.question);
+  ASSERT_TRUE(shortLine.fault);
+  EXPECT_EQ(shortLine.fault->row, 3);
 }
 
 }  // namespace

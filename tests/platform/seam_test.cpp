@@ -80,6 +80,18 @@ TEST(ScriptedSeam, UnexpectedQuestionFailsAndAnswersNo) {
   EXPECT_NE(c.failures[0].find("關閉系統?"), std::string::npos);
 }
 
+TEST(ScriptedSeam, AnswersAQuestionWithChoicesByIndex) {
+  Collecting c;
+  c.seam.expectChoice("編碼?", 1).expectChoice(-1).expectChoice(2);
+  EXPECT_EQ(askChoice("編碼?", {"Big5 (&B)", "UTF-8 (&U)"}), 1);
+  EXPECT_EQ(c.seam.lastChoices(), QStringList({"Big5 (&B)", "UTF-8 (&U)"}));
+  EXPECT_EQ(askChoice("any", {"A"}), -1);
+  EXPECT_EQ(askChoice("more", {"A", "B"}), -1) << "2 is no choice of two: a failure, cancelled";
+  ASSERT_EQ(c.failures.size(), 1u);
+  EXPECT_NE(c.failures[0].find("choice 2"), std::string::npos);
+  EXPECT_EQ(c.seam.transcript(), QStringList({"choice: 編碼?", "choice: any", "choice: more"}));
+}
+
 TEST(ScriptedSeam, UnusedAnswersAreReported) {
   Collecting c;
   c.seam.expectMessage("a").expectYesNo(true);

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
 #include "qt_app.h"
+#include "shell/choice_form.h"
 #include "shell/folder_select_form.h"
 #include "shell/input_form.h"
 #include "shell/num_pad_form.h"
@@ -211,6 +212,55 @@ TEST(CommonDialogs, WarningBeepsAndOffersCloseWithoutConfirmation) {
   EXPECT_EQ(seam.beeps, 2);
 }
 
+// A question with choices: the choices' buttons in their order and 取消 after them, inside the
+// window; a choice's marked letter (alone or with Alt) or button chooses it; 取消, Esc, Enter on the
+// focus (取消) and the close box cancel.
+TEST(CommonDialogs, QuestionWithChoices) {
+  qbtest::qtApp();
+  KeyDrivenSeam seam;
+  qb::SeamScope scope(seam);
+  struct Case {
+    const char* name;
+    std::function<void(TChoiceForm&)> act;
+    int answer;
+  } cases[] = {
+      {"B", [](TChoiceForm&) { qbtest::pressKey(Qt::Key_B); }, 0},
+      {"U", [](TChoiceForm&) { qbtest::pressKey(Qt::Key_U); }, 1},
+      {"Alt+U", [](TChoiceForm&) { qbtest::pressKey(Qt::Key_U, Qt::AltModifier); }, 1},
+      {"a click on UTF-8", [](TChoiceForm& f) { QTest::mouseClick(f.choiceButtons.at(1), Qt::LeftButton); }, 1},
+      {"Esc", [](TChoiceForm&) { qbtest::pressKey(Qt::Key_Escape); }, -1},
+      {"Enter", [](TChoiceForm&) { qbtest::pressKey(Qt::Key_Return); }, -1},
+      {"a click on 取消", [](TChoiceForm& f) { QTest::mouseClick(f.CancelButton, Qt::LeftButton); }, -1},
+      {"the close box", [](TChoiceForm& f) { f.close(); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool closed = false;
+    seam.drive = [&](QDialog& w) {
+      auto& f = dynamic_cast<TChoiceForm&>(w);
+      ASSERT_EQ(f.choiceButtons.size(), 2u);
+      EXPECT_EQ(f.choiceButtons[0]->caption(), "Big5 (&B)");
+      EXPECT_EQ(f.choiceButtons[1]->caption(), "UTF-8 (&U)");
+      EXPECT_EQ(f.CancelButton->caption(), "取消 Esc");
+      EXPECT_LT(f.choiceButtons[0]->geometry().right(), f.choiceButtons[1]->x());
+      EXPECT_LT(f.choiceButtons[1]->geometry().right(), f.CancelButton->x());
+      EXPECT_GE(f.choiceButtons[0]->x(), 0);
+      EXPECT_LE(f.CancelButton->geometry().right(), f.width());
+      EXPECT_EQ(f.focusWidget(), f.CancelButton);
+      c.act(f);
+      closed = !w.isVisible();
+    };
+    EXPECT_EQ(askChoice("以哪一種編碼讀取檔案?", {"Big5 (&B)", "UTF-8 (&U)"}), c.answer);
+    EXPECT_TRUE(closed);
+  }
+  // Three choices and 取消 still fit the window.
+  TChoiceForm form;
+  form.prepare("?", {"A (&A)", "B (&B)", "C (&C)"});
+  EXPECT_GE(form.choiceButtons[0]->x(), 0);
+  EXPECT_LE(form.CancelButton->geometry().right(), form.width());
+  EXPECT_LT(form.choiceButtons[2]->geometry().right(), form.CancelButton->x());
+}
+
 TEST(CommonDialogs, TextInput) {
   qbtest::qtApp();
   KeyDrivenSeam seam;
@@ -311,6 +361,7 @@ TEST(CommonDialogs, HeldEscReturnAndSpaceLeaveEveryDialogOpenUntilAFreshPress) {
       {"warning", [] { return showWarning("確認清除?", nullptr, true); }},
       {"text input", [&] { return askText("數量", text = "10"); }},
       {"keypad", [&] { return qb::seam().keypad(text = "10", nullptr); }},
+      {"choice", [] { return askChoice("以 Big5 讀取?", {"Big5 (&B)"}) == -1; }},  // Return on the focused 取消
   };
   qbtest::qtApp();
   KeyDrivenSeam seam;

@@ -27,6 +27,7 @@ class NoQuestionsSeam : public qb::DesktopSeam {
   void message(const QString& text, QWidget*) override { refuse("message", text); }
   bool yesNo(const QString& text, QWidget*, bool) override { return refuse("yes/no question", text); }
   bool warning(const QString& text, QWidget*, bool) override { return refuse("warning", text); }
+  int choose(const QString& text, const QStringList&, QWidget*) override { return refuse("choice", text) ? 0 : -1; }
   bool inputText(const QString& prompt, QString&, QWidget*, bool) override { return refuse("text input", prompt); }
   bool keypad(QString& text, QWidget*) override { return refuse("keypad", text); }
   bool chooseFolder(QString& folder, QWidget*) override { return refuse("folder choice", folder); }

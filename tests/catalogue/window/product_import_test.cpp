@@ -90,7 +90,7 @@ TEST_F(ProductImportTest, AWorkbookStoresItsRowsUntilColumnOneIsEmpty) {
 
   // The same file again: its numbers are stored already, nothing is stored.
   ui.expectFile(qb::FileChoice::Open, path("list.xls"));
-  ui.expectMessage("第2行第1欄錯誤, 沒有輸入貨品.");
+  ui.expectMessage("第2行第1欄錯誤, 沒有輸入貨品. 貨品編號已存在.");
   list.importActionExecute();
   EXPECT_EQ(countOf<Product>(), 5);
 }
@@ -114,6 +114,10 @@ TEST_F(ProductImportTest, ACommaSeparatedFileIsReadAsStoredBytesAndABadRowStores
   // A number beyond its field's limit: the message says which limit.
   ASSERT_TRUE(qbtest::writeFileBytes("big.csv", "titles\nB1,Tea,1,2,3,,\nB2,Cake,1,2,1e20,,\n"));
   importFile(list, "big.csv", "第3行第5欄錯誤, 沒有輸入貨品. 期初存量必須在 -99,999.99 至 99,999.99 之間.");
+  EXPECT_EQ(countOf<Product>(), 2);
+  // A number twice in the file: the message says so.
+  ASSERT_TRUE(qbtest::writeFileBytes("twice.csv", "titles\nB1,Tea,1,2,3,,\nB1,Cake,1,2,3,,\n"));
+  importFile(list, "twice.csv", "第3行第1欄錯誤, 沒有輸入貨品. 檔案內貨品編號重複.");
   EXPECT_EQ(countOf<Product>(), 2);
 
   importFile(list, "list.CSV", "2資料已成功由" + path("list.CSV") + "輸入.");
@@ -237,6 +241,49 @@ TEST_F(ProductImportTest, ARowWithACharacterThatCannotBeStoredIsRefusedByItsRowA
   importFile(list, "menu.xlsx", "2資料已成功由" + path("menu.xlsx") + "輸入.");
   EXPECT_EQ(q(stored("H1").name), "啫啫雞煲");
   EXPECT_EQ(q(stored("H2").name), "嘅餸");
+}
+
+// A file whose bytes read as different text in Big5 and in UTF-8 is asked about, naming the first
+// field that differs: a cancel stores nothing, and the file is read in the code chosen. Chinese
+// in UTF-8 tells its code, and is read without a question.
+TEST_F(ProductImportTest, AFileThatReadsAsTextInBothCodesIsImportedInTheCodeTheOwnerChooses) {
+  // 羹, 蠔 and 禮 in Big5 under English titles.
+  const QByteArray titles = "number,name,cost,price,stock,place,printer\r\n";
+  ASSERT_TRUE(qbtest::writeFileBytes(path("soup.csv"), titles + "S1,\xC3\xBC,5,12,0,,\r\n"
+                                                                "S2,\xC4\xAE,5,12,0,,\r\n"
+                                                                "S3,\xC2\xA7,5,12,0,,\r\n"));
+  ASSERT_TRUE(qbtest::writeFileBytes(path("cafe.csv"), titles + "K1,Café,5,12,0,,\r\n"));
+  ASSERT_TRUE(qbtest::writeFileBytes(path("turnip.csv"), titles + "T1,蘿蔔糕,5,12,0,上,廚房\r\n"));
+  TProductListForm list(ctx);
+  chooseCakes(list);
+  // Imports the file answering the question, expecting the message (none after a cancel).
+  const auto importAnswering = [&](const char* file, const QString& question, int answer, const QString& message) {
+    ui.expectFile(qb::FileChoice::Open, path(file));
+    ui.expectChoice(question, answer);
+    if (!message.isEmpty()) ui.expectMessage(message);
+    list.importActionExecute();
+    session.rollback();
+  };
+  const QString soup = "檔案的編碼無法確定: 第2行第2欄讀作 Big5 是「羹」, 讀作 UTF-8 是「ü」. 請選擇檔案的編碼.";
+
+  importAnswering("soup.csv", soup, -1, "");
+  EXPECT_EQ(ui.lastChoices(), QStringList({"Big5 (&B)", "UTF-8 (&U)"}));
+  EXPECT_EQ(countOf<Product>(), 2) << "cancelled: nothing stored";
+  // Read as UTF-8, S2 is "Į", which cannot be stored: nothing of the file is.
+  importAnswering("soup.csv", soup, 1, "第3行第2欄錯誤, 沒有輸入貨品. 「Į」不能儲存.");
+  EXPECT_EQ(countOf<Product>(), 2);
+  importAnswering("soup.csv", soup, 0, "3資料已成功由" + path("soup.csv") + "輸入.");
+  EXPECT_EQ(q(stored("S1").name), "羹");
+  EXPECT_EQ(q(stored("S2").name), "蠔");
+  EXPECT_EQ(q(stored("S3").name), "禮");
+
+  importAnswering("cafe.csv", "檔案的編碼無法確定: 第2行第2欄讀作 Big5 是「Caf矇」, 讀作 UTF-8 是「Café」. 請選擇檔案的編碼.",
+                  1, "1資料已成功由" + path("cafe.csv") + "輸入.");
+  EXPECT_EQ(q(stored("K1").name), "Café");
+
+  importFile(list, "turnip.csv", "1資料已成功由" + path("turnip.csv") + "輸入.");
+  EXPECT_EQ(q(stored("T1").name), "蘿蔔糕");
+  EXPECT_EQ(stored("T1").printer, 1);
 }
 
 }  // namespace

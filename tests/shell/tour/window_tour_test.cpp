@@ -88,6 +88,7 @@ class TourSeam : public qb::DesktopSeam {
   void message(const QString&, QWidget*) override {}
   bool yesNo(const QString&, QWidget*, bool) override { return false; }
   bool warning(const QString&, QWidget*, bool) override { return false; }
+  int choose(const QString&, const QStringList&, QWidget*) override { return -1; }
   bool inputText(const QString&, QString&, QWidget*, bool) override { return false; }
   bool keypad(QString&, QWidget*) override { return false; }
   bool chooseFolder(QString&, QWidget*) override { return false; }
