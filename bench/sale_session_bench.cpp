@@ -3,6 +3,10 @@
 //   AddPackageLine   one package of three items (three lines)
 //   Checkout5Lines   the checkout of a sale of five lines (order, numbers, cash, durable commit)
 //   CommitOneRecord  for comparison: the durable commit of one changed record
+//   FirstFreeNumber  the first free sale number when the next number of the settings is 1, with
+//                    every stored order numbered from it on (D / 5 sales: 1, 2, 3, ...)
+//   OpenOnTakenNumber  a sale screen's session opened on that next number: the number found once
+//                    (newSaleNumber) and the session opened on it
 // on a database of P products and D stored sale lines (D / 5 orders). Each should stay within one
 // screen frame (16 ms). Sizes: P=10000 D=1000000; QB_BENCH_SCALE=tiny shrinks them so that CI
 // runs every case once.
@@ -15,11 +19,13 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine286/insert_record.h"
 #include "model/config.h"
+#include "model/number_lookup.h"
 #include "model/package.h"
 #include "model/package_category.h"
 #include "model/package_item.h"
@@ -206,11 +212,32 @@ void BM_CommitOneRecord(benchmark::State& state) {
   }
 }
 
+// The number the owner set is the first of the stored sales' numbers: every one from it is taken.
+void BM_FirstFreeNumber(benchmark::State& state) {
+  Shop& s = shop();
+  for (auto _ : state) {
+    const std::optional<std::int32_t> free = firstFreeNumber<SaleOrder>(1);
+    if (!free || *free < s.nextNumber) state.SkipWithError("a taken number found free");
+    benchmark::DoNotOptimize(free);
+  }
+}
+
+void BM_OpenOnTakenNumber(benchmark::State& state) {
+  Shop& s = shop();
+  for (auto _ : state) {
+    const qb::sale::NewSaleNumber number = qb::sale::newSaleNumber(1);
+    qb::sale::SaleSession session(s.db, s.events, qb::sale::ScreenKind::Main, dbReference<Employee>(), number.number);
+    if (session.saleNumber() < s.nextNumber) state.SkipWithError("opened on a taken number");
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_AddProductLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddPackageLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Checkout5Lines)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_CommitOneRecord)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_FirstFreeNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOnTakenNumber)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -48,6 +48,8 @@ std::int32_t proposedOrderNumber() {
   return s.record.poID;
 }
 
+std::optional<std::int32_t> newOrderNumber() { return firstFreeNumber<PurchaseOrder>(proposedOrderNumber()); }
+
 void noteStoredOrderNumber(std::int32_t number) {
   vexalCursor<Setting> s(cursorWritable);
   if (s.selectAll() == 0) return;

@@ -44,6 +44,11 @@ constexpr const char* kBadNumber = "編號錯誤";
 constexpr const char* kNoLines = "最少要輸入一個銷售貨品";
 constexpr const char* kNumberTaken = "銷售編號已存在";
 constexpr const char* kNoNumberLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
+// Said after the sale that took the last free number: first what became of this sale.
+constexpr const char* kStoredNoNumberLeft =
+    "此單已儲存. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
+constexpr const char* kStoredPrintedNoNumberLeft =
+    "此單已儲存並已列印. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
 constexpr const char* kNumberBelowOne = "銷售編號必須大於 0, 不能銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
 constexpr const char* kNotBetweenSales = "在銷售貨品後不能使用此功能.";
 constexpr const char* kNothingToPrint = "請先輸入銷售貨品.";
@@ -107,9 +112,13 @@ long long divToward0(long long a, long long by) { return a / by; }
 const char* SaleSession::rolledBackMessage() { return "資料已還原, 此單已清除."; }
 
 bool saleNumberLeft(int number) { return firstFreeNumber<SaleOrder>(number).has_value(); }
-const char* newSaleNumberRefusal(int number) {
-  if (number <= 0) return kNumberBelowOne;  // checkout takes no such number
-  return saleNumberLeft(number) ? nullptr : kNoNumberLeft;
+const char* newSaleNumberRefusal(int number) { return newSaleNumber(number).refusal; }
+
+NewSaleNumber newSaleNumber(int next) {
+  if (next <= 0) return {next, kNumberBelowOne};  // checkout takes no such number
+  const std::optional<std::int32_t> free = firstFreeNumber<SaleOrder>(next);
+  if (!free) return {next, kNoNumberLeft};
+  return {*free, nullptr};
 }
 
 // The lines of a sale are records this session inserted in the open transaction (in view mode,
@@ -147,7 +156,11 @@ SaleSession::SaleSession(dbDatabase& db, SaleEvents& events, ScreenKind kind, db
     productUnitCaption_ = text(s.record.productUnit);
     queueNo_ = std::to_string(s.record.queueNo);
   }
-  numberLeft_ = saleNumberLeft(number_);
+  if (number_ > 0) {
+    const std::optional<std::int32_t> free = firstFreeNumber<SaleOrder>(number_);
+    numberLeft_ = free.has_value();
+    if (free) number_ = *free;
+  }
   sendDisplay("0", 1);
   fillCategories();
 }
@@ -745,8 +758,9 @@ CheckoutResult SaleSession::checkout() {
   double coupon = 0;
   if (!readDiscount(percent) || !readCoupon(coupon) || !readQueueNo(queue) || !receivedWithinLimit())
     return CheckoutResult::Refused;
-  const std::optional<std::int32_t> freeNumber = firstFreeNumber<SaleOrder>(number_);
-  if (freeNumber != number_) {
+  if (numberTaken<SaleOrder>(number_)) {
+    // Taken only by a sale stored since the screen took this number as free (or no number left).
+    const std::optional<std::int32_t> freeNumber = firstFreeNumber<SaleOrder>(number_);
     numberLeft_ = freeNumber.has_value();
     if (!numberLeft_) {
       events_.message(kNoNumberLeft);
@@ -761,11 +775,13 @@ CheckoutResult SaleSession::checkout() {
   const bool cashSale = kind_ == ScreenKind::Small || cash_;
   const double received = readAmount(receive_).value_or(0);
 
+  bool printed = false;  // a receipt of the sale came out
   if (printReceipt_) {
-    const PrintedSale printed = printedSale();
+    const PrintedSale sale = printedSale();
     for (int i = 0; i < printCount_; ++i) {
       try {
-        events_.print(printed, 0);
+        events_.print(sale, 0);
+        printed = true;
       } catch (const std::exception& e) {
         events_.message(std::string(kPrintFailed) + e.what());
         break;
@@ -831,8 +847,12 @@ CheckoutResult SaleSession::checkout() {
   db_.commit();
   resetSale();
   if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) setMode(ItemMode::Products);
-  numberLeft_ = saleNumberLeft(number_);
-  if (!numberLeft_) events_.message(kNoNumberLeft);
+  const std::optional<std::int32_t> following = firstFreeNumber<SaleOrder>(number_);
+  numberLeft_ = following.has_value();
+  if (numberLeft_)
+    number_ = *following;
+  else
+    events_.message(printed ? kStoredPrintedNoNumberLeft : kStoredNoNumberLeft);
   return CheckoutResult::Stored;
 }
 

@@ -119,11 +119,23 @@ bool saleNumberLeft(int number);
 // when one can: a number below 1, which checkout never takes, or no number left.
 const char* newSaleNumberRefusal(int number);
 
+// The number a new sale screen opens on, for the settings' next sale number `next`: the first
+// number from it that no stored sale has (one lookup when `next` is free, else one walk over the
+// sale numbers), so that a sale keyed in is not refused for its number. `refusal` is
+// newSaleNumberRefusal(next), `number` then being `next`.
+struct NewSaleNumber {
+  int number = 0;
+  const char* refusal = nullptr;
+};
+NewSaleNumber newSaleNumber(int next);
+
 class SaleSession {
  public:
-  // Reads the settings, finds whether a sale can be numbered from `saleNumber` on (numberLeft()),
-  // sends "0" to the pole display and fills the category grid. `decimals` is the number of
-  // decimals of amounts (0 to 2).
+  // Reads the settings, opens on the first number from `saleNumber` on that no stored sale has
+  // (saleNumber(); one lookup when `saleNumber` is free, as newSaleNumber() gives it; a number
+  // below 1 stays, for checkout to refuse) and finds whether there is one (numberLeft()), sends
+  // "0" to the pole display and fills the category grid. `decimals` is the number of decimals of
+  // amounts (0 to 2).
   SaleSession(dbDatabase& db, SaleEvents& events, ScreenKind kind, dbReference<Employee> employee, int saleNumber,
               int decimals = 2);
 
@@ -224,10 +236,13 @@ class SaleSession {
   void keypad(const std::string& key, std::optional<TextSelection> selection = std::nullopt);
 
   // ---- end of a sale
-  // Stores the sale under saleNumber() and commits. A number already taken is refused with its
-  // message and the screen's number moves to the next free one. After a stored sale the number is
-  // the next one of the settings; when no number is left for another sale, checkout says so
-  // (newSaleNumberRefusal()'s message) and numberLeft() turns false.
+  // Stores the sale under saleNumber() and commits. The number is checked once, by one lookup:
+  // the screen opened on a free one and only a sale stored meanwhile takes it; a number taken so
+  // is refused with its message and the screen's number moves to the next free one. After a
+  // stored sale the number is the first free one from the next one of the settings; when no
+  // number is left for another sale, checkout says first that this sale was stored (and printed,
+  // when a receipt printed), then that no number is left and what the owner does about it, and
+  // numberLeft() turns false.
   CheckoutResult checkout();
   // Whether a sale can still be numbered from saleNumber() on (saleNumberLeft()).
   bool numberLeft() const { return numberLeft_; }

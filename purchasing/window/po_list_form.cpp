@@ -101,15 +101,15 @@ dbReference<PurchaseOrder> TPOListForm::selectedOrder() const { return dbReferen
 
 void TPOListForm::insertActionExecute() {
   if (!may(insertAction)) return;
-  const std::int32_t proposed = purchasing::proposedOrderNumber();
-  if (!purchasing::orderNumberLeft(proposed)) {
+  const std::optional<std::int32_t> proposed = purchasing::newOrderNumber();
+  if (!proposed) {
     showMessageBox(QString::fromUtf8(purchasing::noOrderNumberLeftMessage()), this);
     return;
   }
   bool stored = false;
   {
     TPOForm editor(ctx_, this);
-    editor.id->setText(QString::number(proposed));
+    editor.id->setText(QString::number(*proposed));
     ctx_.commit();  // the editor's work starts a clean transaction
     dbReference<PurchaseOrder> added;
     std::int32_t number = 0;

@@ -2,9 +2,9 @@
 // TPOListForm ("採購貨品列表"): the purchase orders of a period of whole days (00:00:00 of the
 // first to 23:59:59 of the last), filtered by number, remark and state, newest first. Adds and
 // changes orders through the order editor, cancels and restores them (their received goods leave
-// and re-enter stock), prints and exports the list. A new order is proposed the next purchase
-// number of the settings; when no number is left from there on (purchasing/order_numbers.h), the
-// list says so, with what the owner does about it, and opens no editor.
+// and re-enter stock), prints and exports the list. A new order is proposed the first free number
+// from the next purchase number of the settings (purchasing::newOrderNumber); when no number is
+// left from there on, the list says so, with what the owner does about it, and opens no editor.
 //
 // The grid shows the plain table of the list's rules (purchasing/purchase_order_list.h); print
 // and export read that table. The stored widths of grid code 3 count the hidden object-id column

@@ -1150,16 +1150,21 @@ TSO8x6Form::TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWid
     : TSaleScreen(ctx, request, ScreenKind::Small, owner) {}
 
 int showSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, ScreenKind kind, QWidget* owner) {
-  const char* refusal = request.viewSaleOrder == 0 ? newSaleNumberRefusal(request.nextSaleNumber) : nullptr;
-  if (refusal != nullptr) {
-    showMessageBox(QString::fromUtf8(refusal), owner);
-    return qb::mrCancel;
+  WorkWindowRequest opened = request;
+  if (request.viewSaleOrder == 0) {
+    // The one search for a free number; the session then finds the number it opens on free.
+    const NewSaleNumber number = newSaleNumber(request.nextSaleNumber);
+    if (number.refusal != nullptr) {
+      showMessageBox(QString::fromUtf8(number.refusal), owner);
+      return qb::mrCancel;
+    }
+    opened.nextSaleNumber = number.number;
   }
   std::unique_ptr<TSaleScreen> form;
   if (kind == ScreenKind::Main)
-    form = std::make_unique<TSOForm>(ctx, request, owner);
+    form = std::make_unique<TSOForm>(ctx, opened, owner);
   else
-    form = std::make_unique<TSO8x6Form>(ctx, request, owner);
+    form = std::make_unique<TSO8x6Form>(ctx, opened, owner);
   form->setWindowState(Qt::WindowMaximized);
   return form->showModal();
 }

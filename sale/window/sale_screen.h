@@ -14,9 +14,11 @@
 // mode's) and the receipt's print (F11) refuse it, naming the character, with the sale left as it
 // is. A customer number with such a character is an unknown number.
 //
-// A new sale needs a sale number (qb::sale::newSaleNumberRefusal): when none is left, or the next
-// one is below 1, showSaleScreen says so, with what the owner does about it, and opens no screen;
-// the screen that stored the sale of the last number says so at once and closes.
+// A new sale needs a sale number (qb::sale::newSaleNumber): the screen opens on the first free one
+// from the settings' next number, so a sale keyed in is not refused for its number. When none is
+// left, or the next one is below 1, showSaleScreen says so, with what the owner does about it, and
+// opens no screen; the screen that stored the sale of the last free number says that the sale was
+// stored (and printed) and that no number is left, and closes.
 //
 // Every handler runs inside a guard: an exception is shown by the error box, which rolls the
 // sale back; every rollback of the open transaction (a listener on platform/rollback_hook.h)
@@ -209,8 +211,9 @@ class TSO8x6Form : public TSaleScreen {
   TSO8x6Form(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner = nullptr);
 };
 
-// Shows a sale screen of `kind` for the request, maximised, and gives its modal result; for a new
-// sale that cannot be numbered (newSaleNumberRefusal), only the message over `owner` and qb::mrCancel.
+// Shows a sale screen of `kind` for the request, maximised, and gives its modal result. A new sale
+// opens on newSaleNumber() of the request's next sale number, found once here; for one that cannot
+// be numbered, only the message over `owner` and qb::mrCancel.
 int showSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, qb::sale::ScreenKind kind, QWidget* owner);
 
 // Registers the sale screens (F2 and Ctrl+T of the main window, and the sale-order list's view)

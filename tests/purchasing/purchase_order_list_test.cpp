@@ -67,16 +67,26 @@ TEST_F(PurchaseOrderList, NextNumberOnlyRisesAndNeverWraps) {
   }
 }
 
-// A number is left for a new order while one from the proposed number up to the last is free.
+// A number is left for a new order while one from the proposed number up to the last is free; the
+// editor of a new order proposes the first free one.
 TEST_F(PurchaseOrderList, ANumberIsLeftWhileOneFromTheProposedOnIsFree) {
   constexpr std::int32_t kLast = purchasing::kLastOrderNumber;
   for (const std::int32_t taken : {kLast - 3, kLast - 1, kLast}) qbtest::addPurchase({.id = taken});
+  qbtest::addSetting("編號", "單位");
   const struct {
     std::int32_t proposed;
     bool left;
-  } cases[] = {{-5, true},         {kLast - 4, true},  {kLast - 3, true},
-               {kLast - 2, true},  {kLast - 1, false}, {kLast, false}};
-  for (const auto& c : cases) EXPECT_EQ(purchasing::orderNumberLeft(c.proposed), c.left) << c.proposed;
+    std::optional<std::int32_t> editorNumber;  // newOrderNumber()
+  } cases[] = {{-5, true, -5},        {kLast - 4, true, kLast - 4},   {kLast - 3, true, kLast - 2},
+               {kLast - 2, true, kLast - 2}, {kLast - 1, false, std::nullopt}, {kLast, false, std::nullopt}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(purchasing::orderNumberLeft(c.proposed), c.left) << c.proposed;
+    vexalCursor<Setting> s(cursorWritable);
+    ASSERT_EQ(s.selectAll(), 1);
+    s.record.poID = c.proposed;
+    s.storeCurrent();
+    EXPECT_EQ(purchasing::newOrderNumber(), c.editorNumber) << c.proposed;
+  }
 }
 
 TEST_F(PurchaseOrderList, TakenNumbersCompareAsNumbers) {

@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/number_lookup.h"
 #include "sale/amount_text.h"
 #include "sale_fixture.h"
 
@@ -17,6 +21,8 @@ namespace {
 
 constexpr const char* kNoStock = "這貨品沒有足夠庫存, 不能銷售.";
 constexpr const char* kNoNumberLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
+constexpr const char* kStoredNoNumberLeft =
+    "此單已儲存. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
 
 class SaleSessionTest : public SaleFixture {};
 
@@ -563,7 +569,8 @@ TEST_F(SaleSessionTest, CheckoutRefusesAnEmptySaleAndATakenNumberMovesToTheNextF
 
 // Sale numbers run up to 2147483647, the largest int4. The sale of that number is stored as any
 // other; the next number stays there instead of running past the int4 range, and the checkout
-// says at once that no number is left and what to do, not after the next sale is keyed in.
+// says at once that this sale was stored, then that no number is left and what to do, not after
+// the next sale is keyed in.
 TEST_F(SaleSessionTest, TheSaleOfTheLastNumberSaysAtOnceThatNoNumberIsLeft) {
   constexpr int kLast = std::numeric_limits<std::int32_t>::max();
   auto& s = open(ScreenKind::Main, kLast - 1);
@@ -576,7 +583,7 @@ TEST_F(SaleSessionTest, TheSaleOfTheLastNumberSaysAtOnceThatNoNumberIsLeft) {
   s.touchItem(cell(cat.tea));
   ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
   EXPECT_EQ(order(kLast).saleItems.length(), 1u);
-  EXPECT_THAT(ui.messages, ElementsAre(kNoNumberLeft));
+  EXPECT_THAT(ui.messages, ElementsAre(kStoredNoNumberLeft));
   EXPECT_FALSE(s.numberLeft());
   EXPECT_EQ(s.saleNumber(), kLast);
   EXPECT_EQ(setting().soID, kLast);
@@ -596,7 +603,7 @@ TEST_F(SaleSessionTest, TheSaleOfTheLastNumberSaysAtOnceThatNoNumberIsLeft) {
 }
 
 // A number is left while one from the proposed number up to the last is free: taken numbers are
-// stepped over, by the rule and by a checkout refusing a taken number alike.
+// stepped over, by the rule and by the session, which opens on the first free number, alike.
 TEST_F(SaleSessionTest, ANumberIsLeftWhileOneFromTheProposedOnIsFree) {
   constexpr int kLast = std::numeric_limits<std::int32_t>::max();
   for (const int taken : {kLast - 3, kLast - 1, kLast}) addSale({.id = taken});
@@ -606,23 +613,94 @@ TEST_F(SaleSessionTest, ANumberIsLeftWhileOneFromTheProposedOnIsFree) {
     int proposed;
     bool left;
     const char* refusal;  // of a new sale, nullptr when one can start
-  } cases[] = {{1, true, nullptr},          {kLast - 4, true, nullptr},  {kLast - 3, true, nullptr},
-               {kLast - 2, true, nullptr},  {kLast - 1, false, kNoNumberLeft}, {kLast, false, kNoNumberLeft},
-               {0, true, kBelowOne},        {-5, true, kBelowOne}};
+    int opensOn;          // newSaleNumber(): the number a new sale screen opens on
+  } cases[] = {{1, true, nullptr, 1},
+               {kLast - 4, true, nullptr, kLast - 4},
+               {kLast - 3, true, nullptr, kLast - 2},
+               {kLast - 2, true, nullptr, kLast - 2},
+               {kLast - 1, false, kNoNumberLeft, kLast - 1},
+               {kLast, false, kNoNumberLeft, kLast},
+               {0, true, kBelowOne, 0},
+               {-5, true, kBelowOne, -5}};
   for (const auto& c : cases) {
     EXPECT_EQ(saleNumberLeft(c.proposed), c.left) << c.proposed;
     EXPECT_STREQ(newSaleNumberRefusal(c.proposed), c.refusal) << c.proposed;
+    const NewSaleNumber number = newSaleNumber(c.proposed);
+    EXPECT_STREQ(number.refusal, c.refusal) << c.proposed;
+    EXPECT_EQ(number.number, c.opensOn) << c.proposed;
   }
 
+  // Opened on the taken number, the session is on the free one after it and the sale keyed in is
+  // stored at once; it took the last free number.
   auto& s = open(ScreenKind::Main, kLast - 3);
   EXPECT_TRUE(s.numberLeft());
-  s.touchItem(cell(cat.tea));
-  EXPECT_EQ(s.checkout(), CheckoutResult::Refused);
   EXPECT_EQ(s.saleNumber(), kLast - 2);
+  s.touchItem(cell(cat.tea));
   ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
   EXPECT_EQ(order(kLast - 2).saleItems.length(), 1u);
-  EXPECT_THAT(ui.messages, ElementsAre("銷售編號已存在", kNoNumberLeft));
+  EXPECT_THAT(ui.messages, ElementsAre(kStoredNoNumberLeft));
   EXPECT_FALSE(s.numberLeft());
+}
+
+// The next number of the settings is taken (the owner set one that sales already have): the
+// session opens on the first free number from it, the sale keyed in is stored under that number
+// without a refusal, and the next sale is numbered from the first free one after the settings'
+// new next number.
+TEST_F(SaleSessionTest, OnATakenNextNumberEverySaleIsStoredUnderTheFirstFreeOne) {
+  for (const int taken : {120, 121, 122, 123, 124, 126}) addSale({.id = taken});
+  db.commit();
+  auto& s = open(ScreenKind::Small, 120);
+  EXPECT_TRUE(s.numberLeft());
+  EXPECT_EQ(s.saleNumber(), 125);
+  for (const int number : {125, 127}) {
+    s.touchItem(cell(cat.tea));
+    ASSERT_EQ(s.checkout(), CheckoutResult::Stored) << number;
+    EXPECT_EQ(order(number).saleItems.length(), 1u) << number;
+    EXPECT_EQ(setting().soID, number + 1);
+  }
+  EXPECT_EQ(s.saleNumber(), 128);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+// After the sale that took the last free number the message says first what became of this sale:
+// stored and printed when a receipt came out, stored only when receipts are off or none printed
+// (the failure was told before); then that no number is left and what to do.
+TEST_F(SaleSessionTest, AfterTheLastFreeNumberTheMessageSaysFirstThatTheSaleWasStored) {
+  constexpr int kLast = std::numeric_limits<std::int32_t>::max();
+  addSale({.id = kLast});
+  db.commit();
+  const struct {
+    bool printReceipt;
+    bool printerFails;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {false, false, {kStoredNoNumberLeft}},
+      {true, false, {"此單已儲存並已列印. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號."}},
+      {true, true, {"列印失敗: no paper", kStoredNoNumberLeft}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.printReceipt) + std::to_string(c.printerFails));
+    build.setting([&](Setting& r) {
+      r.printReceipt = c.printReceipt;
+      r.printCount = 1;
+      r.soID = kLast - 1;
+    });
+    db.commit();
+    ui.messages.clear();
+    ui.onPrint = [&](const PrintedSale&, int) {
+      if (c.printerFails) throw std::runtime_error("no paper");
+    };
+    auto& s = open(ScreenKind::Main, kLast - 1);
+    s.touchItem(cell(cat.tea));
+    ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+    EXPECT_EQ(ui.messages, c.messages);
+    EXPECT_FALSE(s.numberLeft());
+    EXPECT_EQ(order(kLast - 1).saleItems.length(), 1u);
+    vexalCursor<SaleOrder> stored(cursorWritable);  // free the number for the next case
+    ASSERT_EQ(stored.selectByQuery(byIntNumber<SaleOrder>(kLast - 1)), 1);
+    stored.removeCurrent();
+    db.commit();
+  }
 }
 
 TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNotStopCheckout) {

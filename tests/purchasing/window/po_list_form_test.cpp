@@ -220,6 +220,28 @@ TEST_F(POListWindow, InsertStoresTheOrderAndMovesTheNextNumberOnlyUpwards) {
   EXPECT_EQ(qbtest::fetch(tea).totalQuantity, 12);
 }
 
+// The owner set a next purchase number that orders already have: the editor proposes the first
+// free number from it, and the order is stored under it at once (the script fails on any message).
+TEST_F(POListWindow, OnATakenNextNumberTheEditorProposesTheFirstFreeOne) {
+  const auto tea = qbtest::addStockProduct("A1", "Tea", 10, 8);
+  for (const std::int32_t taken : {8, 9, 10, 12}) qbtest::addPurchase({.id = taken});
+  setNextNumber(8);
+  session.commit();
+  TPOListForm list(ctx);
+  for (const QString proposed : {"11", "13"}) {
+    ui.expectModal<TPOForm>(qb::mrOk, [&](TPOForm& f) {
+      EXPECT_EQ(f.id->text(), proposed);
+      f.addPurchaseLine(1, 1, 7, tea);
+      f.saveActionExecute();
+    });
+    list.insertActionExecute();
+  }
+  EXPECT_EQ(purchasing::proposedOrderNumber(), 14);
+  session.rollback();  // both were committed
+  EXPECT_EQ(qbtest::count<PurchaseOrder>(), 6);
+  EXPECT_FALSE(purchasing::orderWithNumber(13).isNull());
+}
+
 TEST_F(POListWindow, TakenOrInvalidNumberShowsTheEditorAgainAndEscRollsItsLinesBack) {
   const auto tea = qbtest::addStockProduct("A1", "Tea", 10, 8);
   qbtest::addPurchase({.id = 7, .date = dbDateTime(2024, 5, 9, 9, 0, 0)});

@@ -15,6 +15,7 @@
 #include "controls/xi_button.h"
 #include "engine286/mapped_file.h"
 #include "model/col_width.h"
+#include "model/number_lookup.h"
 #include "model/record_types.h"
 #include "platform/cp950.h"
 #include "platform/rollback_hook.h"
@@ -618,8 +619,9 @@ TEST_F(SaleScreenTest, TheNewestLineComesIntoView) {
 }
 
 // The sale that takes the last sale number is stored as any other; the screen then says at once
-// that no number is left and what to do, and closes. Neither screen opens again, only the same
-// message shows, until the owner sets a next number that is still free.
+// that this sale was stored, then that no number is left and what to do, and closes. Neither
+// screen opens again, only the message that no number is left shows, until the owner sets a next
+// number that is still free.
 TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberIsSet) {
   const QString noneLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
   build.setting([](Setting& s) { s.soID = 2147483647; });
@@ -629,7 +631,7 @@ TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberI
   ui.expectModal<TSOForm>(qb::mrCancel, [&](TSOForm& form) {
     EXPECT_EQ(form.id->text(), "2147483647");
     touch(form, form.hotItem, "Burger");
-    ui.expectMessage(noneLeft);
+    ui.expectMessage("此單已儲存. " + noneLeft);
     form.saveActionExecute();
     EXPECT_EQ(form.modalResult(), qb::mrCancel);  // closed by itself
   });
@@ -657,6 +659,34 @@ TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberI
   request.nextSaleNumber = 500;
   ui.expectModal<TSO8x6Form>(qb::mrCancel, [](TSO8x6Form& form) { EXPECT_EQ(form.id->text(), "500"); });
   openWorkWindow(request, nullptr);
+}
+
+// The owner set a next sale number that sales already have: each screen, opened as F2, Ctrl+T and
+// the sale list's "加入" open it, shows the first free number from it in its number box, and the
+// first F4 stores the sale keyed in under that number (the script fails on any message).
+TEST_F(SaleScreenTest, OnATakenNextNumberTheScreenOpensOnTheFirstFreeOneAndF4StoresTheSale) {
+  for (const int taken : {120, 121, 122, 124}) build.saleOrder(taken, {{cat.burger, 1, 25}});
+  ctx.commit();
+  registerSaleWindows(ctx);
+  const struct {
+    WorkWindow kind;
+    QString shown;
+  } cases[] = {{WorkWindow::SaleScreen, "123"}, {WorkWindow::SaleScreen800, "125"}};
+  for (const auto& c : cases) {
+    request.kind = c.kind;
+    request.nextSaleNumber = 120;
+    ui.expectModal<TSaleScreen>(qb::mrCancel, [&](TSaleScreen& form) {
+      EXPECT_EQ(form.id->text(), c.shown);
+      touch(form, form.hotItem, "Burger");
+      form.saveActionExecute();
+      EXPECT_TRUE(form.session().lines().empty()) << "stored";
+    });
+    openWorkWindow(request, nullptr);
+    ctx.rollback();  // nothing left open: the sale was committed
+    vexalCursor<SaleOrder> stored;
+    ASSERT_EQ(stored.selectByQuery(byIntNumber<SaleOrder>(c.shown.toInt())), 1) << c.shown.toStdString();
+    EXPECT_EQ(stored.record.saleItems.length(), 1u);
+  }
 }
 
 // The file fault seam fails the checkout's flush: the error box rolls the sale back, and F4
