@@ -16,6 +16,7 @@ constexpr qb::NumberField kChargeField{qb::NumberKind::Amount, "額外收費", "
 }  // namespace
 
 std::string shortestFloatText(real4 value) {
+  if (value == 0) value = 0;  // a stored -0 reads "0"
   char text[64];
   const auto r = std::to_chars(text, text + sizeof text, value);
   return std::string(text, r.ptr);

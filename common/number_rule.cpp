@@ -80,8 +80,10 @@ int amountPlaces(int n) {
   return n == 0 || n == 1 ? n : 2;  // 2 is the only other count the program uses
 }
 
-bool zeroAmount(double x) { return x > -0.000001 && x < 0.000001; }
-bool zeroQuantity(double x) { return x > -0.0001 && x < 0.0001; }
+bool isZero(const Shown& s) { return s.whole == 0 && s.fraction == 0; }
+
+// The text of a magnitude with a minus sign in front; the zero text "0" stays without one.
+std::string negated(std::string magnitude) { return magnitude == "0" ? magnitude : "-" + magnitude; }
 
 // Writes `text` and gives the end.
 char* put(char* out, std::string_view text) {
@@ -104,14 +106,14 @@ char* putShown(char* out, char* end, const Shown& s, int places) {
 NumberText amountText(double x, int n) {
   NumberText t;
   char* out = t.buffer_;
-  if (zeroAmount(x)) {
-    out = put(out, "0");
-  } else if (!std::isfinite(x)) {
+  const int places = amountPlaces(n);
+  if (!std::isfinite(x)) {
     out = put(out, "Nan");
+  } else if (const Shown s = roundAt(std::fabs(x), places); isZero(s)) {
+    out = put(out, "0");
   } else {
     if (x < 0) *out++ = '-';
-    const int places = amountPlaces(n);
-    out = putShown(out, std::end(t.buffer_), roundAt(std::fabs(x), places), places);
+    out = putShown(out, std::end(t.buffer_), s, places);
   }
   t.size_ = static_cast<std::size_t>(out - t.buffer_);
   return t;
@@ -120,13 +122,12 @@ NumberText amountText(double x, int n) {
 NumberText quantityText(double x) {
   NumberText t;
   char* out = t.buffer_;
-  if (zeroQuantity(x)) {
-    out = put(out, "0");
-  } else if (!std::isfinite(x)) {
+  if (!std::isfinite(x)) {
     out = put(out, "Nan");
+  } else if (const Shown s = roundAt(std::fabs(x), 2); isZero(s)) {
+    out = put(out, "0");
   } else {
     if (x < 0) *out++ = '-';
-    const Shown s = roundAt(std::fabs(x), 2);
     out = putShown(out, std::end(t.buffer_), s, s.fraction == 0 ? 0 : 2);
   }
   t.size_ = static_cast<std::size_t>(out - t.buffer_);
@@ -134,16 +135,18 @@ NumberText quantityText(double x) {
 }
 
 double shownAmount(double x, int n) {
-  if (zeroAmount(x) || !std::isfinite(x)) return 0;
+  if (!std::isfinite(x)) return 0;
   const int places = amountPlaces(n);
   const Shown s = roundAt(std::fabs(x), places);
+  if (isZero(s)) return 0;  // never -0.0: it would add and print as a negative zero
   const double v = s.whole + s.fraction / (places == 0 ? 1.0 : places == 1 ? 10.0 : 100.0);
   return x < 0 ? -v : v;
 }
 
 double shownQuantity(double x) {
-  if (zeroQuantity(x) || !std::isfinite(x)) return 0;
+  if (!std::isfinite(x)) return 0;
   const Shown s = roundAt(std::fabs(x), 2);
+  if (isZero(s)) return 0;
   const double v = s.whole + s.fraction / 100.0;
   return x < 0 ? -v : v;
 }
@@ -205,7 +208,7 @@ std::string reformatNumberText(std::string_view text) {
 }
 
 std::string groupNumberText(std::string_view t) {
-  if (t.size() > 1 && t.front() == '-') return "-" + groupNumberText(t.substr(1));
+  if (t.size() > 1 && t.front() == '-') return negated(groupNumberText(t.substr(1)));
   const std::string r = reformatNumberText(t);
   const std::size_t point = r.find('.');
   if (point != std::string::npos) return groupThousands(std::string_view(r).substr(0, point)) + r.substr(point);
@@ -215,7 +218,7 @@ std::string groupNumberText(std::string_view t) {
 std::string formatNumberGrouped(double x, int n) {
   if (x > -0.0001 && x < 0.0001) return "0";
   if (!std::isfinite(x)) return "NAN";
-  if (x < 0) return "-" + formatNumberGrouped(-x, n);
+  if (x < 0) return negated(formatNumberGrouped(-x, n));
   return groupNumberText(formatNumber(x, n));
 }
 

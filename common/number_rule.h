@@ -6,6 +6,9 @@
 // the program's own rule, not printf's: the fraction is first truncated to thousandths (a value
 // within 0.0001 below a thousandth counts as reaching it), then rounded half up at the wanted
 // decimal, symmetrically for negative values. So 2.675 (held as 2.67499999...) gives "2.68".
+// A value that rounds to zero at the places shown is written as zero is, "0", never with a sign:
+// -0.004 at two decimals, -0.04 at one and -0.4 at none all give "0", and the shown value of such
+// a value is 0 (never -0.0).
 // No routine here depends on the C locale. Texts are ASCII (and so UTF-8).
 //
 // The rules of every subsystem call these directly (qb::formatNumber ...); the windows use the
@@ -23,12 +26,12 @@ extern int priceDecimals;
 
 namespace qb {
 
-// An amount with `decimals` decimals (0, 1 or 2; -1 = priceDecimals). Values within a
-// millionth of zero give "0"; not a number (or infinite) gives "Nan".
+// An amount with `decimals` decimals (0, 1 or 2; -1 = priceDecimals). A value that rounds to
+// zero at those decimals gives "0"; not a number (or infinite) gives "Nan".
 std::string formatNumber(double value, int decimals = -1);
 
-// A quantity: two decimals, or none when they round to zero ("3", "3.50", "3.05"). Values within
-// a ten-thousandth of zero give "0".
+// A quantity: two decimals, or none when they round to zero ("3", "3.50", "3.05"). A value that
+// rounds to zero at two decimals gives "0".
 std::string formatQuantity(double value);
 
 // The same texts in a buffer of their own, for writers that copy them on (a table's cells,
@@ -48,7 +51,7 @@ NumberText amountText(double value, int decimals = -1);
 NumberText quantityText(double value);
 
 // The value the amount or quantity text shows, as reading it back would give (0 for "Nan"): the
-// figure a column of such texts adds up to.
+// figure a column of such texts adds up to. A value that rounds to zero gives 0, never -0.0.
 double shownAmount(double value, int decimals = -1);
 double shownQuantity(double value);
 
@@ -68,10 +71,12 @@ std::optional<double> readNumber(std::string_view text);
 // std::invalid_argument for a text that is not a number (an empty one included).
 std::string reformatNumberText(std::string_view text);
 
-// The number reformatted (priceDecimals) and grouped: "-1234" -> "-1,234.00".
+// The number reformatted (priceDecimals) and grouped: "-1234" -> "-1,234.00"; a number that
+// rounds to zero gives "0" ("-0.001" included).
 std::string groupNumberText(std::string_view text);
 
-// formatNumber grouped, for every finite value; not a number (or infinite) gives "NAN".
+// formatNumber grouped, for every finite value: "0" within a ten-thousandth of zero and for a
+// value that rounds to zero, never with a sign; not a number (or infinite) gives "NAN".
 std::string formatNumberGrouped(double value, int decimals = -1);
 
 // Equal as amounts: a above b by less than 0.000001, or below it by less than 0.0000001.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "common/number_rule.h"
 #include "engine286/query.h"
@@ -86,6 +87,16 @@ unsigned chartPaletteColour(int entry) {
                                        0xFF00FF, 0x008080, 0x000080, 0x800000, 0x00FF00, 0x808000,
                                        0x800080, 0xC0C0C0, 0x00FFFF, 0x000000};
   return palette[((entry % 16) + 16) % 16];
+}
+
+double chartAxisStep(double low, double high) {
+  const double span = high - low;
+  if (!std::isfinite(span)) return std::numeric_limits<double>::max();
+  if (span <= 5) return 1;
+  const double power = std::pow(10.0, std::floor(std::log10(span / 5)));
+  for (double m : {1.0, 2.0, 5.0})
+    if (m * power * 5 >= span) return m * power;
+  return 10 * power;
 }
 
 SalesChart buildSalesChart(const ChartLists& lists, const ChartChoice& choice) {
@@ -228,13 +239,22 @@ SalesChart buildSalesChart(const ChartLists& lists, const ChartChoice& choice) {
   for (int s = firstShown; s < int(slots.size()); ++s) {
     const Slot& v = slots[size_t(s)];
     double value = 0, uncut = 0;
+    std::string text;
     switch (choice.data) {
-      case ChartData::Amount: value = uncut = v.amount; break;
-      case ChartData::Quantity: uncut = v.quantity; value = std::trunc(v.quantity); break;
-      case ChartData::Profit: value = uncut = v.profit; break;
+      case ChartData::Amount:
+      case ChartData::Profit:
+        uncut = choice.data == ChartData::Amount ? v.amount : v.profit;
+        value = qb::shownAmount(uncut, -1);
+        text = qb::formatNumber(uncut, -1);
+        break;
+      case ChartData::Quantity:
+        uncut = v.quantity;
+        value = qb::shownQuantity(std::trunc(v.quantity));
+        text = qb::formatQuantity(value);
+        break;
     }
     total += uncut;
-    chart.bars.push_back({labels[size_t(s)], value, s % 16});
+    chart.bars.push_back({labels[size_t(s)], value, s % 16, std::move(text)});
   }
   if (choice.grouping == ChartGrouping::Hour || choice.grouping == ChartGrouping::Day ||
       choice.grouping == ChartGrouping::Month)

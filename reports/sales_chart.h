@@ -14,7 +14,9 @@
 // discounts and coupons never enter. A chosen product category keeps only the lines of its
 // products, except in the chart by product category, where every line counts for its own
 // category. The quantity bars are cut toward zero; the total line of the hour, day and month
-// charts sums the uncut values.
+// charts sums the uncut values. A bar stands as its figure is written (the number rule of
+// common/number_rule.h at the shop's decimals, a whole quantity for the quantity bars), so a
+// slot whose sales cancel out stands at 0, never at a remainder such as -0.0000001 or -0.
 
 #include <string>
 #include <vector>
@@ -56,9 +58,16 @@ struct ChartChoice {
 
 struct ChartBar {
   std::string label;
-  double value = 0;
-  int colour = 0;  // palette entry: slot mod 16
+  double value = 0;  // the figure shown: a value that rounds to zero is 0
+  int colour = 0;    // palette entry: slot mod 16
+  std::string text;  // the figure as the bar's value label writes it; "0" for a bar of 0
 };
+
+// The distance between the labelled steps of the value axis of a chart from `low` to `high`:
+// the least of 1, 2 or 5 times a power of ten, and never below 1, that needs at most five steps.
+// Steps counted from 0 are whole numbers, so their labels are exact ("0" itself among them, never
+// "-0").
+double chartAxisStep(double low, double high);
 
 struct SalesChart {
   std::vector<std::string> titles;  // two lines, a third "總數: " line for hour, day and month

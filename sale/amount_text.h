@@ -9,10 +9,12 @@
 
 namespace qb::sale {
 
-// An amount with `decimals` decimals (0, 1 or 2); values within a millionth of zero give "0".
+// An amount with `decimals` decimals (0, 1 or 2); a value that rounds to zero there gives "0",
+// never with a sign.
 std::string amountText(double value, int decimals);
 
-// A quantity: two decimals, or none when they round to zero ("3", "3.50").
+// A quantity: two decimals, or none when they round to zero ("3", "3.50"); a value that rounds to
+// zero gives "0".
 std::string quantityText(double value);
 
 // A text followed by " X" and the quantity when the quantity does not read as 1 ("漢堡 X2",

@@ -33,6 +33,7 @@ std::optional<TypedNumber> numberFromTypedText(const QString& text) {
   bool ok = false;
   double v = (m.captured(1) + intPart + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals)).toDouble(&ok);
   if (!ok) return std::nullopt;
+  if (v == 0) v = 0;  // "-0.00" reads as -0.0, which a sheet would show with its sign
   QString format = group ? QStringLiteral("#,##0") : QStringLiteral("0");
   if (!decimals.isEmpty()) format += QLatin1Char('.') + QString(decimals.size(), QLatin1Char('0'));
   return TypedNumber{v, format};

@@ -13,7 +13,8 @@
 //   number, but keeps codes as text: optional minus, digits (grouped by commas in
 //   threes, or not at all), optional decimals; a leading zero only as the single integer
 //   digit; at most 15 significant digits. The format keeps the text's look: "0", "0.00",
-//   "#,##0", "#,##0.0" ...
+//   "#,##0", "#,##0.0" ... A zero with a minus sign ("-0.00") is the number 0, so the sheet
+//   never shows a negative zero.
 #include <QString>
 #include <map>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -125,8 +126,7 @@ TSaleReportForm::TSaleReportForm(ShellContext& ctx, QWidget* owner) : qb::Form(o
   chart->setBackgroundBrush(background);
   chart->setPlotAreaBackgroundBrush(QBrush(Qt::NoBrush));
   series = new QStackedBarSeries;
-  series->setLabelsVisible(true);
-  series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+  series->setLabelsVisible(false);  // the bars' own labels write the rule's texts (placeBarLabels)
   chart->addSeries(series);
   xAxis_ = new QBarCategoryAxis;
   QFont axisFont(qb::mingFamily());
@@ -134,10 +134,14 @@ TSaleReportForm::TSaleReportForm(ShellContext& ctx, QWidget* owner) : qb::Form(o
   xAxis_->setLabelsFont(axisFont);
   yAxis_ = new QValueAxis;
   yAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  // Labelled steps counted from 0 by a whole step: every label is a whole number, 0 as "0".
+  yAxis_->setTickType(QValueAxis::TicksDynamic);
+  yAxis_->setTickAnchor(0);
   chart->addAxis(xAxis_, Qt::AlignBottom);
   chart->addAxis(yAxis_, Qt::AlignLeft);
   series->attachAxis(xAxis_);
   series->attachAxis(yAxis_);
+  connect(chart, &QChart::plotAreaChanged, this, [this] { placeBarLabels(); });
   chartView = new QChartView(chart, this);
   chartView->setObjectName("chart");
   chartView->setRenderHint(QPainter::Antialiasing);
@@ -214,11 +218,40 @@ void TSaleReportForm::drawChart() {
     high = std::max(high, bars[i].value);
   }
   for (const auto& [entry, set] : colourSets) series->append(set);
-  series->setLabelsFormat(QStringLiteral("@value"));
 
   xAxis_->clear();
   xAxis_->append(labels.isEmpty() ? QStringList{QString()} : labels);
-  yAxis_->setRange(low, high > low ? high * 1.1 : low + 1);
+  const double top = high > low ? high * 1.1 : low + 1;
+  yAxis_->setTickInterval(reports::chartAxisStep(low, top));
+  yAxis_->setRange(low, top);
+
+  for (QGraphicsSimpleTextItem* label : barLabels) delete label;
+  barLabels.clear();
+  const QFont labelFont = colourSets.empty() ? chart->font() : colourSets.begin()->second->labelFont();
+  for (const auto& b : bars) {
+    if (b.value == 0) continue;  // as the chart leaves a bar of 0 unlabelled
+    auto* label = new QGraphicsSimpleTextItem(QString::fromStdString(b.text), chart);
+    label->setFont(labelFont);
+    label->setBrush(Qt::black);
+    label->setData(0, static_cast<int>(&b - bars.data()));
+    label->setZValue(10);
+    barLabels.push_back(label);
+  }
+  placeBarLabels();
+}
+
+// Each label inside its bar's end, centred on the bar, as the chart places its own labels.
+void TSaleReportForm::placeBarLabels() {
+  constexpr double kInset = 2;
+  for (QGraphicsSimpleTextItem* label : barLabels) {
+    const int i = label->data(0).toInt();
+    if (i < 0 || i >= int(shown_.bars.size())) continue;
+    const double value = shown_.bars[size_t(i)].value;
+    const QPointF end = chart->mapToPosition(QPointF(i, value), series);
+    const QSizeF size = label->boundingRect().size();
+    const double y = value > 0 ? end.y() + kInset : end.y() - kInset - size.height();
+    label->setPos(end.x() - size.width() / 2, y);
+  }
 }
 
 void TSaleReportForm::printActionExecute() {

@@ -1,12 +1,14 @@
 #pragma once
 // TSaleReportForm ("銷售分析報表"): one bar chart of the uncancelled sales (reports/sales_chart.h):
 // takings, quantity or profit, narrowed by the filter lists and grouped by the `record` list, one
-// bar per slot with its own colour and value label. The report centre's 銷售分析 opens it
-// (WorkWindow::SalesChart); it draws the current month by day at once. F2 draws again from the
-// lists, F11 prints the chart in landscape on the default printer, F1 help, Esc closes. It only
-// reads and commits after each chart it fills.
+// bar per slot with its own colour and value label (the bar's figure as the number rule writes it,
+// inside the bar's end; a bar of 0 has none), on a value axis labelled in whole steps from 0. The
+// report centre's 銷售分析 opens it (WorkWindow::SalesChart); it draws the current month by day at
+// once. F2 draws again from the lists, F11 prints the chart in landscape on the default printer, F1
+// help, Esc closes. It only reads and commits after each chart it fills.
 
 #include <QStringList>
+#include <vector>
 
 #include "platform/form.h"
 #include "reports/sales_chart.h"
@@ -20,6 +22,7 @@ class QChartView;
 class QStackedBarSeries;
 class QBarCategoryAxis;
 class QValueAxis;
+class QGraphicsSimpleTextItem;
 
 class TSaleReportForm : public qb::Form {
   Q_OBJECT
@@ -56,9 +59,11 @@ class TSaleReportForm : public qb::Form {
   QChart* chart;
   QChartView* chartView;
   QStackedBarSeries* series;
+  std::vector<QGraphicsSimpleTextItem*> barLabels;  // the value labels of the bars not at 0, left to right
 
  private:
   void drawChart();
+  void placeBarLabels();  // puts each value label inside its bar's end again
 
   ShellContext& ctx_;
   QBarCategoryAxis* xAxis_;

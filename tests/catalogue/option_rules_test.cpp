@@ -28,7 +28,7 @@ TEST(OptionText, TheExtraChargeInItsShortestExactForm) {
     float value;
     const char* text;
   } cases[] = {{1.1f, "1.1"}, {2.0f, "2"}, {0.5f, "0.5"}, {0.0f, "0"}, {-0.1f, "-0.1"}, {12.75f, "12.75"},
-               {1e-7f, "1e-07"}, {123456.7f, "123456.7"}};
+               {1e-7f, "1e-07"}, {123456.7f, "123456.7"}, {-0.0f, "0"}};
   for (const auto& c : cases) {
     EXPECT_EQ(catalogue::shortestFloatText(c.value), c.text);
     EXPECT_EQ(std::stof(catalogue::shortestFloatText(c.value)), c.value) << "reads back as the same real4";

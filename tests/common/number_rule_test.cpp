@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -39,13 +40,67 @@ TEST_F(NumberRule, FormatNumberRoundsByTheTruncationRule) {
   } cases[] = {
       {1.005, 2, "1.01"},  {1.004, 2, "1.00"},     {1.995, 2, "2.00"},     {2.675, 2, "2.68"},
       {-2.5, 0, "-3"},     {2.5, 0, "3"},          {2.4999, 0, "2"},       {0.05, 1, "0.1"},
-      {0.04, 1, "0.0"},    {9.96, 1, "10.0"},      {-0.001, 2, "-0.00"},   {0.0000009, 2, "0"},
-      {-0.0000009, 2, "0"}, {0.000001, 2, "0.00"}, {1234567.891, 2, "1234567.89"},
+      {0.04, 1, "0"},      {9.96, 1, "10.0"},      {-0.001, 2, "0"},       {0.0000009, 2, "0"},
+      {-0.0000009, 2, "0"}, {0.000001, 2, "0"},   {1234567.891, 2, "1234567.89"},
       {12.3, 2, "12.30"},  {99.999, 2, "100.00"},  {7, 0, "7"},            {1e15, 2, "1000000000000000.00"},
       {3.14159, -1, "3.14"},  // decimals -1 before the main window set them: 2
   };
   for (const Case& c : cases) EXPECT_EQ(qb::formatNumber(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
   for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(qb::formatNumber(bad), "Nan") << bad;
+}
+
+// An amount that rounds to zero at the decimals shown is written as zero is, whatever its sign:
+// a drawer balance worked out in floating point as -0.000146 must not read "-0.0".
+TEST_F(NumberRule, AValueThatRoundsToZeroIsWrittenAsZeroWithoutASign) {
+  // The cash of three sales of 1288.8, 1688.8 and 1088.8 kept as shown, less the same sales
+  // valued by their real4 prices.
+  const double drawerRemainder = (1288.8 + 1688.8 + 1088.8) - (double(1288.8f) + double(1688.8f) + double(1088.8f));
+  ASSERT_LT(drawerRemainder, -0.0001);
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {-0.004, 2, "0"},  {0.004, 2, "0"},     {-0.005, 2, "-0.01"}, {-0.04, 1, "0"},   {0.04, 1, "0"},
+      {-0.05, 1, "-0.1"}, {-0.4, 0, "0"},     {0.4, 0, "0"},        {-0.5, 0, "-1"},   {-0.0, 2, "0"},
+      {-0.0, 0, "0"},    {-1e-12, 1, "0"},    {-0.004, -1, "0"},    {-0.01, 2, "-0.01"},
+      {drawerRemainder, 0, "0"}, {drawerRemainder, 1, "0"}, {drawerRemainder, 2, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " at " << c.decimals);
+    EXPECT_EQ(qb::formatNumber(c.value, c.decimals), c.text);
+    EXPECT_EQ(qb::amountText(c.value, c.decimals).view(), std::string_view(c.text));
+    // Shown and written again, the figure keeps its text; a zero is never a negative zero.
+    const double shown = qb::shownAmount(c.value, c.decimals);
+    EXPECT_EQ(qb::formatNumber(shown, c.decimals), c.text);
+    if (std::string_view(c.text) == "0") {
+      EXPECT_FALSE(std::signbit(shown));
+    }
+  }
+  for (int decimals : {0, 1, 2}) {
+    SCOPED_TRACE(decimals);
+    priceDecimals = decimals;
+    for (double v : {drawerRemainder, -0.0002, -0.0, -0.004}) {
+      EXPECT_EQ(qb::formatNumberGrouped(v), "0") << v;
+      EXPECT_EQ(qb::groupNumberText(qb::formatNumber(v, 2)), "0") << v;
+    }
+    EXPECT_EQ(qb::groupNumberText("-0.001"), "0");
+    EXPECT_EQ(qb::groupNumberText("-0"), "0");
+    EXPECT_EQ(qb::reformatNumberText("-0.0004"), "0");
+    EXPECT_EQ(qb::formatNumberGrouped(-1234.5, 2), decimals == 0 ? "-1,235" : decimals == 1 ? "-1,234.5" : "-1,234.50");
+  }
+  struct Quantity {
+    double value;
+    const char* text;
+  } quantities[] = {{-0.004, "0"}, {-0.0, "0"}, {-0.00009, "0"}, {-0.005, "-0.01"}, {-0.999, "-1"}};
+  for (const Quantity& q : quantities) {
+    EXPECT_EQ(qb::formatQuantity(q.value), q.text) << q.value;
+    EXPECT_EQ(qb::quantityText(q.value).view(), std::string_view(q.text)) << q.value;
+    EXPECT_EQ(qb::formatQuantity(qb::shownQuantity(q.value)), q.text) << q.value;
+    if (std::string_view(q.text) == "0") {
+      EXPECT_FALSE(std::signbit(qb::shownQuantity(q.value))) << q.value;
+    }
+  }
 }
 
 TEST_F(NumberRule, DecimalsMinusOneFollowPriceDecimals) {
@@ -69,7 +124,8 @@ TEST_F(NumberRule, Quantities) {
 // as, and the buffer form writes the text itself.
 TEST_F(NumberRule, ShownValuesAreWhatTheTextsReadBackAs) {
   const double values[] = {0,     2.675, -2.675, 1.004,  1.995,  -0.001, 0.0000009, 0.00009, 9.96,
-                           2.999, 3.05,  99.999, 1e15,   -1e300, 0.006,  std::nan(""), HUGE_VAL};
+                           2.999, 3.05,  99.999, 1e15,   -1e300, 0.006,  std::nan(""), HUGE_VAL,
+                           -0.004, -0.04, -0.4,  -0.0};
   for (double v : values) {
     for (int decimals : {0, 1, 2}) {
       const std::string text = qb::formatNumber(v, decimals);

@@ -251,7 +251,7 @@ TEST_F(IncomeReport, SheetOfAPeriod) {
   using L = std::pair<std::string, std::string>;
   // O = K - cash sales + drawer expenses - cash book = 1000 - 15 + 12 + 50.
   EXPECT_THAT(lines(g), ElementsAre(L{"銷售總收入:", "35.00"}, L{"採購總支出:", "20.00"}, L{"支出類別", ""},
-                                    L{"Rent", "0.00"}, L{"無類別", "7.00"}, L{"雜項總支出:", "7.00"},
+                                    L{"Rent", "0"}, L{"無類別", "7.00"}, L{"雜項總支出:", "7.00"},
                                     L{"毛利:", "8.00"}, L{"期初現金結餘:", "1047.00"}, L{"+ 銷售現金收入:", "15.00"},
                                     L{"- 雜項支出:", "-12.00"}, L{"- 現金管理更改:", "-50.00"},
                                     L{"= 現金結餘:", "1000.00"}));
@@ -296,6 +296,30 @@ TEST_F(IncomeReport, EmptyPeriodGivesZerosAndEqualBalances) {
   EXPECT_EQ(amountOf(g, "- 現金管理更改:"), "(none)");
   EXPECT_EQ(amountOf(g, "期初現金結餘:"), "80.00");
   EXPECT_EQ(amountOf(g, "= 現金結餘:"), "80.00");
+}
+
+// A day that began with an empty drawer: its cash sales went into the drawer as the sale screen
+// showed them, but come back from their real4 prices a little larger, so the balance before them
+// works out at about -0.000146. It reads as zero, without a sign, at every decimals setting; so
+// does the day before, which has no records at all.
+TEST_F(IncomeReport, ADayThatBeganWithAnEmptyDrawerOpensAtZeroWithoutASign) {
+  addConfig(1288.8 + 1688.8 + 1088.8);
+  addSale({.id = 1, .date = at(2024, 3, 10, 10), .lines = {{pear, 1, 45.5f}}, .isCash = false});
+  addSale({.id = 2, .date = at(2024, 3, 10, 14), .lines = {{apple, 1, 1288.8f}}});
+  addSale({.id = 3, .date = at(2024, 3, 10, 15), .lines = {{apple, 1, 1688.8f}}});
+  addSale({.id = 4, .date = at(2024, 3, 10, 16), .lines = {{apple, 1, 1088.8f}}});
+  for (int decimals : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << decimals << " decimals");
+    const reports::Report sheet = reports::buildIncomeAndExpense({day().period, decimals});
+    EXPECT_EQ(amountOf(sheet, "期初現金結餘:"), "0");
+    EXPECT_EQ(amountOf(sheet, "= 現金結餘:"), decimals == 0 ? "4066" : decimals == 1 ? "4066.4" : "4066.40");
+    const reports::Report dayBefore = reports::buildIncomeAndExpense({day(9).period, decimals});
+    EXPECT_EQ(amountOf(dayBefore, "期初現金結餘:"), "0");
+    EXPECT_EQ(amountOf(dayBefore, "= 現金結餘:"), "0");
+    for (const reports::Report* r : {&sheet, &dayBefore})
+      for (int row = 0; row < r->rowCount(); ++row)
+        for (const std::string& cell : rowText(*r, row)) EXPECT_FALSE(cell.starts_with("-0")) << cell;
+  }
 }
 
 // --- Stock, slow-moving, payments -----------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "model/customer_category.h"
 #include "reports/sales_chart.h"
 #include "report_database.h"
@@ -157,6 +159,54 @@ TEST_F(SalesChart, ListGroupingsSlotByTheRecordBehindEachItem) {
       chart({.data = ChartData::Quantity, .grouping = ChartGrouping::CustomerCategory, .productCategory = 2});
   EXPECT_THAT(values(cakesByCustomer), ElementsAre(2, 1, 0));
   EXPECT_TRUE(cakesByCustomer.message.empty());
+}
+
+// A bar stands at its figure as the number rule writes it: sales that cancel out up to a real4
+// remainder stand at 0 (never at -0.0000000075 or a negative zero), a returned half cut toward
+// zero too; the label texts follow the shop's decimals.
+TEST_F(SalesChart, BarsStandAtTheirShownFiguresAndTheirTextsFollowTheNumberRule) {
+  const auto p = addProduct({.id = "P", .name = "Tea"});
+  addSale({.id = 1, .date = at(2024, 3, 10, 14), .lines = {{p, 1, 1288.8f, 1000}}});
+  addSale({.id = 2, .date = at(2024, 3, 12, 9), .lines = {{p, 3, 0.1f}, {p, -1, 0.3f}}});  // -0.0000000075
+  addSale({.id = 3, .date = at(2024, 3, 13, 9), .lines = {{p, -0.5f, 7}}});
+  struct Case {
+    ChartData data;
+    int decimals;
+    const char* day10;
+    double value10;
+    const char* day12;
+    const char* day13;
+    double value13;
+  } cases[] = {
+      {ChartData::Amount, 2, "1288.80", 1288.8, "0", "-3.50", -3.5},
+      {ChartData::Amount, 1, "1288.8", 1288.8, "0", "-3.5", -3.5},
+      {ChartData::Amount, 0, "1289", 1289, "0", "-4", -4},
+      {ChartData::Profit, 2, "288.80", 288.8, "0", "-3.50", -3.5},
+      {ChartData::Quantity, 2, "1", 1, "2", "0", 0},  // -0.5 cut toward zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.data) << " at " << c.decimals);
+    ::priceDecimals = c.decimals;
+    const reports::SalesChart d = chart({.data = c.data, .grouping = ChartGrouping::Day, .month = 3});
+    ASSERT_EQ(d.bars.size(), 31u);
+    EXPECT_EQ(d.bars[9].text, c.day10);
+    EXPECT_DOUBLE_EQ(d.bars[9].value, c.value10);
+    EXPECT_EQ(d.bars[11].text, c.day12);
+    EXPECT_EQ(d.bars[11].value, std::stod(c.day12));
+    EXPECT_FALSE(std::signbit(d.bars[11].value));
+    EXPECT_EQ(d.bars[12].text, c.day13);
+    EXPECT_EQ(d.bars[12].value, c.value13);
+    EXPECT_EQ(std::signbit(d.bars[12].value), c.value13 < 0);
+    EXPECT_EQ(d.bars[0].text, "0");
+  }
+}
+
+TEST(SalesChartRules, TheValueAxisStepsAreWholeNumbersOfOneTwoOrFive) {
+  struct Case {
+    double low, high, step;
+  } cases[] = {{0, 1.1, 1}, {-2, 0, 1}, {0, 5, 1}, {0, 5.5, 2}, {0, 10, 2}, {0, 1520, 500},
+               {-3.5, 4523, 1000}, {0, 4523, 1000}, {-100, 300, 100}, {0, 0.0001, 1}, {0, 2e9, 5e8}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(reports::chartAxisStep(c.low, c.high), c.step) << c.low << " " << c.high;
 }
 
 TEST_F(SalesChart, NoSaleGivesTheTitlesAndTheMessageWithoutBarsOrCommit) {

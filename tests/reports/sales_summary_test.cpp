@@ -1,5 +1,6 @@
 #include "reports/sales_summary.h"
 
+#include "common/number_rule.h"
 #include "model/business_time.h"
 #include "model/pos_receipt_setup.h"
 #include "report_database.h"
@@ -127,6 +128,28 @@ TEST_F(SalesSummaryTest, CashOnHandIsTheDrawerBalanceAtTheEndWhateverElseHappene
   addSale({.id = 3, .date = later, .lines = {{tea, 4, 25}}, .isCash = false});
   EXPECT_EQ(value(build(from, to).table, "現金結餘"), "720.00");
   EXPECT_EQ(value(build(from, to, ann, "Ann").table, "現金結餘"), "720.00");
+}
+
+// The morning shift of a day that began with an empty drawer: the afternoon's cash sales, kept in
+// the drawer as the sale screen showed them, are taken back by the values of their real4 prices,
+// a little larger, so the drawer at noon works out at about -0.000146. It reads as zero, without
+// a sign, at every decimals setting.
+TEST_F(SalesSummaryTest, CashOnHandThatRoundsToZeroIsWrittenWithoutASign) {
+  auto meal = addProduct({.id = "M", .name = "Meal"});
+  addConfig(1288.8 + 1688.8 + 1088.8);
+  addSale({.id = 1, .date = at(2024, 3, 10, 9, 30), .lines = {{meal, 1, 45.5f}}, .isCash = false});
+  addSale({.id = 2, .date = at(2024, 3, 10, 14), .lines = {{meal, 1, 1288.8f}}});
+  addSale({.id = 3, .date = at(2024, 3, 10, 15), .lines = {{meal, 1, 1688.8f}}});
+  addSale({.id = 4, .date = at(2024, 3, 10, 16), .lines = {{meal, 1, 1088.8f}}});
+  for (int decimals : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << decimals << " decimals");
+    priceDecimals = decimals;
+    const auto morning = build(at(2024, 3, 10, 8, 0, 0), at(2024, 3, 10, 12, 0, 0));
+    EXPECT_TRUE(morning.found);
+    EXPECT_EQ(value(morning.table, "現金結餘"), "0");
+    for (const auto& [label, text] : rows(morning.table)) EXPECT_FALSE(text.starts_with("-0")) << label << " " << text;
+  }
+  priceDecimals = -1;
 }
 
 TEST_F(SalesSummaryTest, ShiftIsStoredAsTimesOfDayOnTheStoredDates) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cmath>
 
 #include "file_bytes.h"
 #include "platform/cp950.h"
@@ -35,12 +36,15 @@ TEST(VexExcelTest, TypedTextBecomesANumberOnlyWhenItLooksLikeOne) {
       {"-", false, 0, ""},
       {"1e5", false, 0, ""},
       {"雞翼", false, 0, ""},
+      {"-0.00", true, 0, "0.00"},  // never a negative zero
+      {"-0", true, 0, "0"},
   };
   for (const Case& c : cases) {
     auto n = numberFromTypedText(QString::fromUtf8(c.text));
     ASSERT_EQ(n.has_value(), c.number) << c.text;
     if (n) {
       EXPECT_DOUBLE_EQ(n->value, c.value) << c.text;
+      EXPECT_EQ(std::signbit(n->value), c.value < 0) << c.text;
       EXPECT_EQ(n->format, c.format) << c.text;
     }
   }

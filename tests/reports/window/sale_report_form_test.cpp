@@ -5,8 +5,10 @@
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QRegularExpression>
 #include <QStackedBarSeries>
+#include <QValueAxis>
 
 #include "platform/modal_result.h"
 #include "platform/printers.h"
@@ -48,6 +50,56 @@ TEST_F(SalesChartWindow, OnAnEmptyDatabaseItSaysNoDataOnceAndShowsTheMonthsTitle
   });
   centre.saleReportActionExecute();
   ASSERT_TRUE(shown);
+}
+
+// Each bar not at 0 carries its figure as the number rule writes it, inside the bar's end; the sale
+// and return that cancel out up to a real4 remainder leave a bar of 0 without a label. The value
+// axis is labelled in whole steps counted from 0.
+TEST_F(SalesChartWindow, BarLabelsWriteTheRuleTextsInsideTheBarsEnds) {
+  const auto tea = addProduct({.id = "T", .name = "Tea"});
+  addSale({.id = 1, .date = at(2024, 3, 10, 14), .lines = {{tea, 1, 1288.8f}}});
+  addSale({.id = 2, .date = at(2024, 3, 12, 9), .lines = {{tea, 3, 0.1f}, {tea, -1, 0.3f}}});
+  addSale({.id = 3, .date = at(2024, 3, 13, 9), .lines = {{tea, -1, 300}}});
+  ctx.commit();
+
+  TSaleReportForm form(ctx);
+  form.resize(800, 600);
+  form.grab();
+  QStringList texts;
+  for (const QGraphicsSimpleTextItem* label : form.barLabels) texts << label->text();
+  EXPECT_EQ(texts, (QStringList{"1288.80", "-300.00"}));
+  ASSERT_EQ(form.barLabels.size(), 2u);
+  EXPECT_EQ(shownBar(form, 11).first, 0);
+
+  const struct {
+    int bar;
+    double value;
+  } bars[] = {{9, 1288.8}, {12, -300}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(bars[i].value);
+    const QRectF label = form.barLabels[i]->mapRectToParent(form.barLabels[i]->boundingRect());
+    const QPointF end = form.chart->mapToPosition(QPointF(bars[i].bar, bars[i].value), form.series);
+    const QPointF base = form.chart->mapToPosition(QPointF(bars[i].bar, 0), form.series);
+    EXPECT_NEAR(label.center().x(), end.x(), 1);
+    EXPECT_GE(label.top(), std::min(end.y(), base.y()));
+    EXPECT_LE(label.bottom(), std::max(end.y(), base.y()));
+    EXPECT_LT(std::abs((bars[i].value > 0 ? label.top() : label.bottom()) - end.y()), 4);
+  }
+
+  const auto* axis = qobject_cast<QValueAxis*>(form.chart->axes(Qt::Vertical).value(0));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+  EXPECT_EQ(axis->tickAnchor(), 0);
+  EXPECT_EQ(axis->tickInterval(), 500);
+
+  // The labels are the chart's own: they go to paper with it.
+  qb::PdfPrinterSystem printers(QString::fromStdString(dir.path().string()));
+  qb::PrinterSystemScope scope(printers);
+  form.printActionExecute();
+  ASSERT_EQ(printers.pdfFiles().size(), 1);
+  const QString printed = run("pdftotext", {printers.pdfFiles().first(), "-"});
+  EXPECT_TRUE(printed.contains("1288.80")) << printed.toStdString();
+  EXPECT_TRUE(printed.contains("-300.00")) << printed.toStdString();
 }
 
 TEST_F(SalesChartWindow, DrawsTheChosenGroupingPrintsInLandscapeAndResetsFiltersOnAGroupingPick) {
