@@ -780,8 +780,7 @@ CheckoutResult SaleSession::checkout() {
     const PrintedSale sale = printedSale();
     for (int i = 0; i < printCount_; ++i) {
       try {
-        events_.print(sale, 0);
-        printed = true;
+        if (events_.print(sale, 0)) printed = true;
       } catch (const std::exception& e) {
         events_.message(std::string(kPrintFailed) + e.what());
         break;

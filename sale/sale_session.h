@@ -104,7 +104,8 @@ class SaleEvents {
   virtual void openDrawer(int port) = 0;
   virtual void poleDisplay(int port, const std::string& text, int lamp) = 0;
   // Prints the receipt and tickets of the sale (mode 0 both, 1 receipt, 2 tickets); may throw.
-  virtual void print(const PrintedSale& sale, int mode) = 0;
+  // Gives true when every job went out; a failure the printing told itself gives false.
+  virtual bool print(const PrintedSale& sale, int mode) = 0;
 };
 
 enum class CheckoutResult { Stored, Refused, ViewClose };

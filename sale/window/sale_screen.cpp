@@ -166,9 +166,9 @@ TXiButton* actionButton(QAction* a, const QString& name, QWidget* parent) {
 
 }  // namespace
 
-void printSale(const PrintedSale& sale, int mode, QWidget* owner) {
+bool printSale(const PrintedSale& sale, int mode, QWidget* owner) {
   // The composer tells a failed printer itself and prints the rest.
-  composeReceipt(receiptSaleOf(sale), static_cast<ReceiptMode>(mode), receiptVariantOf(sale), owner);
+  return composeReceipt(receiptSaleOf(sale), static_cast<ReceiptMode>(mode), receiptVariantOf(sale), owner);
 }
 
 TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, ScreenKind kind, QWidget* owner)
@@ -1137,7 +1137,7 @@ void TSaleScreen::poleDisplay(int port, const std::string& text, int lamp) {
   if (deviceOutput().poleDisplay) deviceOutput().poleDisplay(port, QString::fromStdString(text), lamp);
 }
 
-void TSaleScreen::print(const PrintedSale& sale, int mode) { printSale(sale, mode, this); }
+bool TSaleScreen::print(const PrintedSale& sale, int mode) { return printSale(sale, mode, this); }
 
 // ------------------------------------------------------------------ the two screens
 

@@ -178,7 +178,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void message(const std::string& utf8) override;
   void openDrawer(int port) override;
   void poleDisplay(int port, const std::string& text, int lamp) override;
-  void print(const qb::sale::PrintedSale& sale, int mode) override;
+  bool print(const qb::sale::PrintedSale& sale, int mode) override;
 
   ShellContext& ctx_;
   WorkWindowRequest request_;
@@ -196,8 +196,8 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
 };
 
 // The receipt and tickets of a sale (mode 0 both, 1 the receipt, 2 the tickets), as the
-// receipt composer prints them.
-void printSale(const qb::sale::PrintedSale& sale, int mode, QWidget* owner);
+// receipt composer prints them; true when every job went out.
+bool printSale(const qb::sale::PrintedSale& sale, int mode, QWidget* owner);
 
 class TSOForm : public TSaleScreen {
   Q_OBJECT

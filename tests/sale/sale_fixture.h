@@ -23,15 +23,17 @@ struct SaleRecorder : qb::sale::SaleEvents {
   std::vector<std::string> devices;  // "drawer 3", "display 2 35.00 1"
   std::vector<int> printModes;
   std::function<void(const qb::sale::PrintedSale&, int)> onPrint;
+  bool printOk = true;  // what print gives: false for a failure the printing told itself
 
   void message(const std::string& t) override { messages.push_back(t); }
   void openDrawer(int port) override { devices.push_back("drawer " + std::to_string(port)); }
   void poleDisplay(int port, const std::string& t, int lamp) override {
     devices.push_back("display " + std::to_string(port) + " " + t + " " + std::to_string(lamp));
   }
-  void print(const qb::sale::PrintedSale& s, int mode) override {
+  bool print(const qb::sale::PrintedSale& s, int mode) override {
     printModes.push_back(mode);
     if (onPrint) onPrint(s, mode);
+    return printOk;
   }
 };
 

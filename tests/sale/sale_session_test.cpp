@@ -669,17 +669,19 @@ TEST_F(SaleSessionTest, AfterTheLastFreeNumberTheMessageSaysFirstThatTheSaleWasS
   constexpr int kLast = std::numeric_limits<std::int32_t>::max();
   addSale({.id = kLast});
   db.commit();
+  enum class Printer { Prints, Throws, TellsItsFailure };
   const struct {
     bool printReceipt;
-    bool printerFails;
+    Printer printer;
     std::vector<std::string> messages;
   } cases[] = {
-      {false, false, {kStoredNoNumberLeft}},
-      {true, false, {"此單已儲存並已列印. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號."}},
-      {true, true, {"列印失敗: no paper", kStoredNoNumberLeft}},
+      {false, Printer::Prints, {kStoredNoNumberLeft}},
+      {true, Printer::Prints, {"此單已儲存並已列印. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號."}},
+      {true, Printer::Throws, {"列印失敗: no paper", kStoredNoNumberLeft}},
+      {true, Printer::TellsItsFailure, {kStoredNoNumberLeft}},  // the printing said so itself
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.printReceipt) + std::to_string(c.printerFails));
+    SCOPED_TRACE(std::to_string(c.printReceipt) + std::to_string(static_cast<int>(c.printer)));
     build.setting([&](Setting& r) {
       r.printReceipt = c.printReceipt;
       r.printCount = 1;
@@ -688,8 +690,9 @@ TEST_F(SaleSessionTest, AfterTheLastFreeNumberTheMessageSaysFirstThatTheSaleWasS
     db.commit();
     ui.messages.clear();
     ui.onPrint = [&](const PrintedSale&, int) {
-      if (c.printerFails) throw std::runtime_error("no paper");
+      if (c.printer == Printer::Throws) throw std::runtime_error("no paper");
     };
+    ui.printOk = c.printer != Printer::TellsItsFailure;
     auto& s = open(ScreenKind::Main, kLast - 1);
     s.touchItem(cell(cat.tea));
     ASSERT_EQ(s.checkout(), CheckoutResult::Stored);

@@ -661,6 +661,30 @@ TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberI
   openWorkWindow(request, nullptr);
 }
 
+// After the sale of the last number on a printer that fails, the message over the stored sale
+// does not say that it printed: the cashier is told of the failed printer, then that the sale was
+// stored and that no number is left.
+TEST_F(SaleScreenTest, AfterTheLastSaleOnAFailingPrinterTheMessageSaysStoredButNotPrinted) {
+  ReceiptPrinters receipts(dir);
+  receipts.pdf.failPrinting = true;
+  build.setting([](Setting& s) {
+    s.soID = 2147483647;
+    s.printReceipt = true;
+    s.printCount = 1;
+  });
+  ctx.commit();
+  registerSaleWindows(ctx);
+  request.nextSaleNumber = 2147483647;
+  ui.expectModal<TSOForm>(qb::mrCancel, [&](TSOForm& form) {
+    touch(form, form.hotItem, "Burger");
+    ui.expectMessage().expectMessage().expectMessage("此單已儲存. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.");
+    form.saveActionExecute();
+  });
+  openWorkWindow(request, nullptr);
+  vexalCursor<SaleOrder> orders;
+  EXPECT_EQ(orders.selectAll(), 1);
+}
+
 // The owner set a next sale number that sales already have: each screen, opened as F2, Ctrl+T and
 // the sale list's "加入" open it, shows the first free number from it in its number box, and the
 // first F4 stores the sale keyed in under that number (the script fails on any message).
