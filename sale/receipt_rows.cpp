@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "model/cp950_text.h"
@@ -177,36 +178,52 @@ bool closingMarkAt(const std::string& t, std::size_t i) {
 
 }  // namespace
 
+namespace {
+
+// The lines of one line of text (no line break in it) within the width A, measured by `measure`:
+// the rule of wrapReceiptRemark for a line.
+std::vector<std::string> wrapTextLine(std::string t, double A, const TextWidth& measure) {
+  std::vector<std::string> out;
+  // A blank right before a closing mark goes with the mark: no line starts with either.
+  const auto heldToItsMark = [&t](std::size_t i, std::string_view ch) {
+    return closingMarkAt(t, i) || (isRemarkBlank(ch) && closingMarkAt(t, i + ch.size()));
+  };
+  while (!t.empty() && measure(t) > A) {
+    // No cut leaves a closing mark first on the next line (but a last resort at `fit`).
+    std::size_t fit = 0;                       // the longest prefix that fits (at least one character)
+    std::size_t pieceEnd = 0, restStart = 0;   // the last blank or comma cut within it, 0 = none
+    std::size_t plain = 0;                     // the last boundary within it before no closing mark, 0 = none
+    for (std::size_t i = 0; i < t.size();) {
+      const std::size_t end = i + qb::cp950CharWidth(t, i);
+      const std::string_view ch = std::string_view(t).substr(i, end - i);
+      if (i > 0 && !heldToItsMark(i, ch)) plain = i;
+      if (i > 0 && isRemarkBlank(ch) && !closingMarkAt(t, end)) {
+        pieceEnd = i;  // t[0, i) fitted on the step before
+        restStart = end;
+      }
+      if (i > 0 && measure(t.substr(0, end)) > A) break;
+      fit = end;
+      if (isRemarkComma(ch) && !closingMarkAt(t, end)) pieceEnd = restStart = end;
+      i = end;
+    }
+    if (fit >= t.size()) break;  // the measure found the whole text to fit after all
+    // Without a blank or comma, at the prefix that fits; when a closing mark follows it, before
+    // the character the mark follows (the marks go with it), unless nothing would stay.
+    if (pieceEnd == 0) pieceEnd = restStart = plain != 0 ? plain : fit;
+    out.push_back(t.substr(0, pieceEnd));
+    t.erase(0, restStart);
+  }
+  if (!t.empty() || out.empty()) out.push_back(t);  // no empty line after a blank cut at the end
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> wrapReceiptRemark(const std::string& text, double A, const TextWidth& measure) {
   std::vector<std::string> out;
-  for (std::string t : memoLines(text)) {
-    const std::size_t first = out.size();
-    while (!t.empty() && measure(t) > A) {
-      // No cut leaves a closing mark first on the next line (but a last resort at `fit`).
-      std::size_t fit = 0;                       // the longest prefix that fits (at least one character)
-      std::size_t pieceEnd = 0, restStart = 0;   // the last blank or comma cut within it, 0 = none
-      std::size_t plain = 0;                     // the last boundary within it before no closing mark, 0 = none
-      for (std::size_t i = 0; i < t.size();) {
-        const std::size_t end = i + qb::cp950CharWidth(t, i);
-        const std::string_view ch = std::string_view(t).substr(i, end - i);
-        if (i > 0 && !closingMarkAt(t, i)) plain = i;
-        if (i > 0 && isRemarkBlank(ch) && !closingMarkAt(t, end)) {
-          pieceEnd = i;  // t[0, i) fitted on the step before
-          restStart = end;
-        }
-        if (i > 0 && measure(t.substr(0, end)) > A) break;
-        fit = end;
-        if (isRemarkComma(ch) && !closingMarkAt(t, end)) pieceEnd = restStart = end;
-        i = end;
-      }
-      if (fit >= t.size()) break;  // the measure found the whole text to fit after all
-      // Without a blank or comma, at the prefix that fits; when a closing mark follows it, before
-      // the character the mark follows (the marks go with it), unless nothing would stay.
-      if (pieceEnd == 0) pieceEnd = restStart = plain != 0 ? plain : fit;
-      out.push_back(t.substr(0, pieceEnd));
-      t.erase(0, restStart);
-    }
-    if (!t.empty() || out.size() == first) out.push_back(t);  // no empty line after a blank cut at the end
+  for (const std::string& line : memoLines(text)) {
+    std::vector<std::string> lines = wrapTextLine(line, A, measure);
+    out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
   }
   return out;
 }
@@ -226,6 +243,13 @@ ReceiptColumns fitReceiptColumns(const ReceiptColumns& widths, double left, doub
     const double keep = (others - excess) / others;
     c.id *= keep;
     c.amount *= keep;
+    // The amounts are what the receipt is for: their column keeps the width that prints, as far as
+    // the number column can give it.
+    const double amountFloor = std::min({kReceiptMinColumn, std::max(widths.amount, 0.0), c.id + c.amount});
+    if (c.amount < amountFloor) {
+      c.id -= amountFloor - c.amount;
+      c.amount = amountFloor;
+    }
     return c;
   }
   c.id = c.amount = 0;
@@ -243,33 +267,10 @@ std::vector<ReceiptTableRow> wrapReceiptRowNames(const std::vector<ReceiptTableR
                                                  const TextWidth& measure) {
   std::vector<ReceiptTableRow> out;
   for (ReceiptTableRow row : rows) {
-    std::string t = row.name;
-    bool cut = false;
-    while (!t.empty() && measure(t) > width) {
-      std::size_t fit = 0;                      // the longest prefix that fits (at least one character)
-      std::size_t pieceEnd = 0, restStart = 0;  // the last blank or comma cut within it, 0 = none
-      for (std::size_t i = 0; i < t.size();) {
-        const std::size_t end = i + qb::cp950CharWidth(t, i);
-        if (i > 0 && t[i] == ' ') {
-          pieceEnd = i;  // t[0, i) fitted on the step before
-          restStart = end;
-        }
-        if (i > 0 && measure(t.substr(0, end)) > width) break;
-        fit = end;
-        if (t[i] == ',') pieceEnd = restStart = end;
-        i = end;
-      }
-      if (fit >= t.size()) break;  // the measure found the whole text to fit after all
-      if (pieceEnd == 0) pieceEnd = restStart = fit;
-      row.name = t.substr(0, pieceEnd);
+    for (std::string& line : wrapTextLine(row.name, width, measure)) {
+      row.name = std::move(line);
       out.push_back(row);
-      row = ReceiptTableRow{};
-      t.erase(0, restStart);
-      cut = true;
-    }
-    if (!t.empty() || !cut) {  // no empty row after a blank cut at the end
-      row.name = t;
-      out.push_back(row);
+      row = ReceiptTableRow{};  // the number and amount on the first line only
     }
   }
   return out;

@@ -36,22 +36,23 @@
 //   prefix, on a character boundary. A wrapped line never starts with a closing mark (，。、：；！？
 //   ）」』 and the like, and their half-width forms , . : ; ! ? ) ] }): a cut that would leave one
 //   first is not taken, and the break moves before the character the mark follows, which goes
-//   to the next line with it. A line holds at least one character, however narrow A is (so a
-//   width for less than a character and its mark still starts a line with the mark).
+//   to the next line with it (a blank right before the mark too). A line holds at least one
+//   character, however narrow A is (so a width for less than a character and its mark still
+//   starts a line with the mark).
 // - fitReceiptColumns: the widths (mm) at which the item table's three columns print when the
 //   table starts `left` mm from the paper's left edge on paper `paper` mm wide. They are the
 //   widths given when the table ends at most kReceiptRightMargin from the paper's right edge (and
 //   on paper of width 0 or less, on which nothing prints). Otherwise the name column narrows by
 //   the excess, but not below kReceiptMinColumn (a name column already narrower keeps its width);
 //   what is still too wide is taken from the number and amount columns in proportion to their
-//   widths, down to nothing, and last the name column takes what room is left (none when the
-//   table starts beyond it). A narrowed table counts a column given a negative width as 0.
+//   widths, except that the amount column keeps kReceiptMinColumn (or its own width when that is
+//   less) as long as the number column can give it; when even they have no room, the name column
+//   takes what room is left (none when the table starts beyond it). A narrowed table counts a
+//   column given a negative width as 0.
 // - wrapReceiptRowNames: the rows with each name cell wider than `width` (measured by `measure`)
-//   broken into lines that fit, so that every character prints: at the last blank (dropped) or
-//   after the last comma (kept) within the longest prefix that fits, else after that prefix on a
-//   character boundary, a line holding at least one character however narrow the width. The
-//   first line keeps its row's number and amount; the further lines are rows of their own with an
-//   empty number and amount. Name cells that fit stay as they are.
+//   broken into lines that fit, so that every character prints, by the rule of wrapReceiptRemark
+//   for one line. The first line keeps its row's number and amount; the further lines are rows of
+//   their own with an empty number and amount. Name cells that fit stay as they are.
 #include <array>
 #include <functional>
 #include <string>

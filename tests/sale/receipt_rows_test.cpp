@@ -177,6 +177,8 @@ TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
       {"half-width marks in a row, kept at the line's end where they fit", "abc).de", 3, {"ab", "c).", "de"}},
       {"not at a blank that a closing mark follows", "ab " + cp("：") + "cdefg", 6, {"ab " + cp("：c"), "defg"}},
       {"narrower than a character and its mark: the mark starts a line", kHan + cp("。"), 2, {kHan, cp("。")}},
+      {"a blank before a closing mark goes down with them", "abc " + cp("，") + "def", 5,
+       {"ab", "c " + cp("，"), "def"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,6 +222,7 @@ TEST(ReceiptRowsTest, TheItemTableNarrowsToEndInsideThePaper) {
       {"58 mm: the name column narrows by the excess", firstStart, 2, 58, {30 * px, 54 - 80 * px, 50 * px}},
       {"the name column down to 6 mm", {10, 20, 10}, 2, 30, {10, 6, 10}},
       {"then the others in proportion", {10, 20, 30}, 2, 30, {5, 6, 15}},
+      {"the amount column keeps 6 mm while the number column can give it", {20, 20, 8}, 0, 22, {8, 6, 6}},
       {"a name column under 6 mm keeps its width", {10, 4, 30}, 0, 26, {5, 4, 15}},
       {"no room for the others: the name takes what is left", {10, 20, 10}, 20, 25, {0, 3, 0}},
       {"a table starting beyond the paper: nothing", {10, 20, 10}, 30, 25, {0, 0, 0}},
