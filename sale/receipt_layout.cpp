@@ -260,10 +260,10 @@ const std::vector<ReceiptNumberField>& receiptNumberFields() {
       {"titleTop", K::Short, nullptr, &L::titleTop},
       {"footLeft", K::Short, nullptr, &L::footLeft},
       {"tableTop", K::Short, nullptr, &L::tableTop},
-      {"tableHeight", K::Short, nullptr, &L::tableHeight},
-      {"idWidth", K::Short, nullptr, &L::idWidth},
-      {"productWidth", K::Short, nullptr, &L::productWidth},
-      {"unitPriceWidth", K::Short, nullptr, &L::unitPriceWidth},
+      {"tableHeight", K::Short, nullptr, &L::tableHeight, "行高"},
+      {"idWidth", K::Short, nullptr, &L::idWidth, "編號寬度"},
+      {"productWidth", K::Short, nullptr, &L::productWidth, "貨名寬度"},
+      {"unitPriceWidth", K::Short, nullptr, &L::unitPriceWidth, "金額寬度"},
       {"imageTop", K::Short, nullptr, &L::imageTop},
       {"imageLeft", K::Short, nullptr, &L::imageLeft},
       {"bImageTop", K::Short, nullptr, &L::bImageTop},
@@ -301,6 +301,7 @@ std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view 
                                                                 : std::numeric_limits<int>::max();
   if (*v < low || *v > high)
     return "數值超出範圍 (" + std::to_string(low) + " 至 " + std::to_string(high) + "): " + std::to_string(*v);
+  if (field.size && *v < 0) return std::string(field.size) + "不能小於 0: " + std::to_string(*v);
   layout.*field.whole = static_cast<int>(*v);
   return {};
 }

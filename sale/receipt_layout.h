@@ -80,6 +80,7 @@ struct ReceiptNumberField {
   ReceiptNumberKind kind;
   double ReceiptLayout::*real;  // Millimetres
   int ReceiptLayout::*whole;    // the others
+  const char* size = nullptr;   // a width or height, which is never negative: its box's caption
 };
 // In the order the window checks them: the four paper sizes, the 22 positions and sizes of 16
 // bits, tableLeft, charCount.
@@ -87,8 +88,9 @@ const std::vector<ReceiptNumberField>& receiptNumberFields();
 
 // Reads the typed text (UTF-8) into the field of `layout`. Gives the refusal, empty when read:
 // "請輸入數字: " and the text as typed for one that is no number (or a size beyond its limit),
-// "數值超出範圍 (-32768 至 32767): 40000" for a whole number outside its field. A refused text
-// leaves `layout` as it was.
+// "數值超出範圍 (-32768 至 32767): 40000" for a whole number outside its field, "編號寬度不能小於 0:
+// -40" for a negative 行高 or column width (naming its box). A refused text leaves `layout` as it
+// was.
 std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view typed, ReceiptLayout& layout);
 
 // True when the typed charCount is a whole number (read as above) below kMinCharCount: the

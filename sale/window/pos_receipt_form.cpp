@@ -284,6 +284,11 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   connect(cCancel, &TXiButton::clicked, this, &TPOSReceiptForm::exitClick);
   connect(helpButton, &TXiButton::clicked, this, &TPOSReceiptForm::helpClick);
   connect(printLine, &QCheckBox::clicked, this, &TPOSReceiptForm::refreshClick);
+  // The note on the item table follows the paper and the table as they are typed.
+  for (TALEdit* box : {pageWidth, tableLeft, idWidth, productWidth, unitPriceWidth, charCount})
+    connect(box, &TALEdit::textChanged, this, [this] {
+      if (const std::optional<ReceiptLayout> l = numbersFromControls()) showTableNote(*l);
+    });
   connect(mergeItem, &QCheckBox::clicked, this, &TPOSReceiptForm::refreshClick);
   using L = ReceiptLayout;
   const std::pair<TXiButton*, ReceiptFont L::*> fontButtons[] = {
@@ -455,16 +460,16 @@ void TPOSReceiptForm::done(int r) {
 
 void TPOSReceiptForm::previewChanged() { view_->fit(); }
 
+std::optional<ReceiptLayout> TPOSReceiptForm::numbersFromControls() const {
+  ReceiptLayout l = fonts_;
+  for (const ReceiptNumberField& f : receiptNumberFields())
+    if (!readReceiptNumber(f, numberBox(f.name)->text().toStdString(), l).empty()) return std::nullopt;
+  l.isChinese = isChinese->isChecked();
+  return l;
+}
+
 void TPOSReceiptForm::showTableNote(const ReceiptLayout& l) {
-  const ReceiptColumns stored = receiptColumnsMm(l);
-  const ReceiptColumns printed = printedColumnsMm(l);
-  if (printed == stored)
-    tableNote->clear();
-  else if (printed.id == stored.id && printed.amount == stored.amount)
-    tableNote->setText(QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至%1")
-                           .arg(static_cast<int>(std::floor(printed.name * 96.0 / 25.4))));
-  else
-    tableNote->setText(QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄"));
+  tableNote->setText(QString::fromStdString(receiptTableNote(l, pageMeasure(l))));
 }
 
 bool TPOSReceiptForm::refreshClick() {
@@ -472,8 +477,7 @@ bool TPOSReceiptForm::refreshClick() {
     charCount->setText(QString::number(ReceiptLayout::kMinCharCount));
   const std::optional<ReceiptLayout> l = layoutFromControls();
   if (!l) return false;
-  ReceiptRenderer r(*l, page_, picture_, ticketPicture_);
-  r.sampleReceipt();
+  drawPlan(planSampleReceipt(*l, pageMeasure(*l)), *l, page_, picture_, ticketPicture_);
   previewChanged();
   showTableNote(*l);
   return true;
@@ -482,8 +486,7 @@ bool TPOSReceiptForm::refreshClick() {
 bool TPOSReceiptForm::barButtonClick() {
   const std::optional<ReceiptLayout> l = layoutFromControls();
   if (!l) return false;
-  ReceiptRenderer r(*l, page_, picture_, ticketPicture_);
-  r.sampleTicket();
+  drawPlan(planSampleTicket(*l, pageMeasure(*l)), *l, page_, picture_, ticketPicture_);
   previewChanged();
   showTableNote(*l);
   return true;

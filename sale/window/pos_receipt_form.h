@@ -7,10 +7,11 @@
 // or a position or size beyond its 16-bit field, is refused with a message naming the box, and a
 // head, title or foot line with a character that cannot be stored by "「X」不能儲存." naming the
 // character, the line taking the focus: the record is not touched and the window stays open.
-// "行字數" stores within 10..127. The item table's grey note (tableNote) says, after each sample,
-// when the table is wider than the receipt paper and narrowed when printed (printedColumnsMm,
-// receipt_renderer.h), naming the 貨名寬度 it prints at when only the name column narrows; it is
-// empty when the table fits or the paper width is 0. The stored widths stay as typed. An
+// "行字數" stores within 10..127; a negative 行高 or column width is refused naming its box. The
+// item table's grey note (tableNote, receiptTableNote of sale/receipt_plan.h) says how the sample
+// receipt's table prints when it does not as stored (narrowed, moved left, or cut by paper too
+// narrow); it follows each sample and every change typed into 紙張寬度, 橫 of the table, a column
+// width or 行字數, and is empty when the table prints as stored. The stored widths stay as typed. An
 // unchanged picture keeps its stored bytes; a changed one is stored as JPEG at quality 90. Fonts
 // come from the font-and-colour seam question (a face whose name cannot be stored is refused the
 // same way and the font stays), pictures from the seam's file choice.
@@ -93,6 +94,8 @@ class TPOSReceiptForm : public qb::Form {
   TALEdit* numberBox(std::string_view name) const;
   void showPicture(bool ticket);
   void previewChanged();
+  // The number boxes read into a layout without a word when one is refused (nullopt).
+  std::optional<ReceiptLayout> numbersFromControls() const;
   void showTableNote(const ReceiptLayout& layout);
   void printSample(int printerIndex);
 

@@ -10,9 +10,10 @@
 //   product names (cashier, kitchen, bar), one print job per ticket when that printer's cut
 //   flag is set, else all of a printer's tickets stacked on one page printed after the last
 //   line (the 800 x 600 screen prints one job per line whatever the flags).
-// - A sale without a queue number (ReceiptSale::queueNo empty) prints none: the receipt's head
-//   line ends after the Chinese company name, and its tickets leave the queue line out with
-//   everything else where it would be.
+// - Where everything goes on the paper is planned by sale/receipt_plan.h (planReceipt,
+//   planTickets) and drawn by drawPlan. A reprint (ReceiptSale::reprint) prints no queue text:
+//   the receipt's head line ends after the Chinese company name, and its tickets leave the queue
+//   line out with everything else where it would be.
 // - Nothing escapes: a printing failure is told by a message naming the printer, and the
 //   rest still prints; a picture that cannot be decoded is left out. Gives true when every
 //   job went out.

@@ -3,11 +3,10 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <cmath>
+#include <memory>
 
 #include "platform/cp950.h"
 #include "platform/fonts.h"
-#include "sale/receipt_rows.h"
-#include "shell/number_format.h"
 
 namespace {
 
@@ -84,184 +83,73 @@ std::vector<unsigned char> encodePicture(const QImage& image) {
   return std::vector<unsigned char>(data.begin(), data.end());
 }
 
-QStringList footLines(const std::string& foot) {
-  QStringList lines;
-  for (const std::string& line : memoLines(foot)) lines << text(line);
-  return lines;
-}
-
 void setPageFont(qb::MmPage& page, const ReceiptFont& font) { page.setFont(receiptFont(font.font), receiptColor(font.color)); }
 
-ReceiptColumns receiptColumnsMm(const ReceiptLayout& l) {
-  return {pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth)};
-}
+namespace {
 
-ReceiptColumns printedColumnsMm(const ReceiptLayout& l) {
-  return fitReceiptColumns(receiptColumnsMm(l), l.tableLeft, l.pageWidth);
-}
-
-double ReceiptRenderer::tableRightMm() const { return tableLeftMm + columns_.total(); }
-
-void ReceiptRenderer::headLine(double left, double top, const QString& line) {
-  page_.textOut(receiptHeadLeft(left, page_.textWidth(line), page_.pageWidth()), top, line);
-}
-
-void ReceiptRenderer::headLines(const QString& queueText, bool voided, bool withQueue) {
-  const ReceiptLayout& l = layout_;
-  if (!picture_.isNull()) page_.picture(l.imageLeft, l.imageTop, picture_, 0.5);
-  if (l.chineseTop > 0) {
-    setPageFont(page_, l.chineseFont);
-    headLine(l.chineseLeft, l.chineseTop, withQueue ? text(l.chinese) + " " + queueText : text(l.chinese));
+const ReceiptFont* storedFont(const ReceiptLayout& l, PlanFontRole role) {
+  switch (role) {
+    case PlanFontRole::Chinese: return &l.chineseFont;
+    case PlanFontRole::English: return &l.englishFont;
+    case PlanFontRole::Title: return &l.titleFont;
+    case PlanFontRole::Foot: return &l.footFont;
+    case PlanFontRole::Table: return &l.tableFont;
+    case PlanFontRole::Totals: return &l.receiveFont;
+    case PlanFontRole::Wait: return &l.waitFont;
+    case PlanFontRole::Name: return &l.nameFont;
+    case PlanFontRole::Option: return &l.optionFont;
+    case PlanFontRole::TicketFoot: return &l.bFootFont;
+    case PlanFontRole::Plain: return nullptr;
   }
-  if (l.englishTop > 0) {
-    setPageFont(page_, l.englishFont);
-    headLine(l.englishLeft, l.englishTop, text(l.english));
-  }
-  if (l.titleTop > 0) {
-    setPageFont(page_, l.titleFont);
-    QString title = text(l.title);
-    if (voided) title += l.isChinese ? QStringLiteral(" (已取消)") : QStringLiteral(" (VOID)");
-    headLine(l.titleLeft, l.titleTop, title);
-  }
+  return nullptr;
 }
 
-std::vector<std::vector<QString>> ReceiptRenderer::tableTexts(const std::vector<ReceiptTableRow>& rows) {
-  const ReceiptLayout& l = layout_;
-  std::vector<std::vector<QString>> texts;
-  texts.push_back(l.isChinese ? std::vector<QString>{"貨號", "貨名", "金額"} : std::vector<QString>{"ID", "NAME", "PRICE"});
-  std::vector<ReceiptTableRow> printed = rows;
-  if (columns_.name < receiptColumnsMm(l).name) {
-    setPageFont(page_, l.tableFont);
-    const auto measure = [this](const std::string& s) { return page_.textWidth(text(s)); };
-    printed = wrapReceiptRowNames(rows, columns_.name, measure);
-  }
-  for (const ReceiptTableRow& row : printed) texts.push_back({text(row.id), text(row.name), text(row.amount)});
-  return texts;
+void usePlanFont(qb::MmPage& page, const ReceiptLayout& l, const PlanFont& f) {
+  QColor color;
+  const QFont font = planFont(l, f, &color);
+  page.setFont(font, color);
 }
 
-void ReceiptRenderer::table(const std::vector<std::vector<QString>>& rows) {
-  const ReceiptLayout& l = layout_;
-  setPageFont(page_, l.tableFont);
-  const double widths[3] = {columns_.id, columns_.name, columns_.amount};
-  const double rowHeight = pxToMm(l.tableHeight);
-  double y = tableTopMm;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    double x = tableLeftMm;
-    const bool last = r + 1 == rows.size();
-    for (int c = 0; c < 3; ++c) {
-      const QRectF cell(x, y, widths[c], rowHeight);
-      x += widths[c];
-      if (cell.width() < 6.0) continue;  // columns narrower than 6 mm are left out
-      page_.textBox(cell, rows[r][c], c == 2 ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignTop));
-      if (r == 0 && l.printLine) page_.line(cell.left(), cell.top(), cell.right(), cell.top());
-      if (last) {
-        tableBottomMm = cell.bottom();
-        if (l.printLine) page_.line(cell.left(), cell.bottom(), cell.right(), cell.bottom());
-      }
-    }
-    y += rowHeight;
-  }
+}  // namespace
+
+QFont planFont(const ReceiptLayout& l, const PlanFont& f, QColor* color) {
+  const ReceiptFont* stored = storedFont(l, f.role);
+  QFont font = stored ? receiptFont(stored->font) : QFont(qb::mingFamily());
+  if (!stored) font.setPointSizeF(9);
+  if (color) *color = stored ? receiptColor(stored->color) : QColor(Qt::black);
+  if (f.points > 0) font.setPointSizeF(f.points);
+  if (f.weight == PlanFont::Weight::Bold) font.setBold(true);
+  if (f.weight == PlanFont::Weight::Regular) font.setBold(false);
+  return font;
 }
 
-void ReceiptRenderer::layoutReceipt(const std::vector<ReceiptSaleLine>& lines, const QString& dateText,
-                                    const QString& saleNumber, const QString& queueText, bool voided) {
-  const ReceiptLayout& l = layout_;
-  const bool zh = l.isChinese;
-  page_.setPageSize(l.pageWidth, 600);
-  page_.clear();
-  headLines(queueText, voided, !queueText.isEmpty());
-  tableLeftMm = l.tableLeft;
-  tableTopMm = l.tableTop;
-  tableBottomMm = tableTopMm;
-  const auto lineAmount = [](const std::string& price, double count) {
-    const double each = static_cast<double>(parseNumber(text(price)));
-    return qb::toCp950(formatNumberGrouped(each * count));
+TextMeasure pageMeasure(const ReceiptLayout& layout) {
+  // Measured as the page draws: by a page in the same font.
+  auto page = std::make_shared<qb::MmPage>();
+  auto fonts = std::make_shared<const ReceiptLayout>(layout);
+  TextMeasure m;
+  m.width = [page, fonts](const PlanFont& f, const std::string& t) {
+    usePlanFont(*page, *fonts, f);
+    return page->textWidth(text(t));
   };
-  table(tableTexts(receiptTableRows(lines, l.charCount, l.mergeItem, lineAmount)));
-  setPageFont(page_, l.tableFont);
-  page_.setFontSize(10);
-  page_.textOut(tableLeftMm, tableTopMm - 12, (zh ? QStringLiteral("日期: ") : QStringLiteral("DATE: ")) + dateText);
-  page_.textOut(tableLeftMm, tableTopMm - 8, (zh ? QStringLiteral("銷售編號: ") : QStringLiteral("INVOICE: ")) + saleNumber);
+  m.lineHeight = [page, fonts](const PlanFont& f) {
+    usePlanFont(*page, *fonts, f);
+    return page->textHeight(QStringLiteral("X"));
+  };
+  return m;
 }
 
-void ReceiptRenderer::sampleReceipt() {
-  const ReceiptLayout& l = layout_;
-  const bool zh = l.isChinese;
-  page_.clear();
-  std::vector<ReceiptTableRow> rows;
-  std::string name = "12345678901234567890123456789012345678901234567890";
-  ReceiptTableRow row{"0001", std::string(), "2000"};
-  while (name.size() > static_cast<std::size_t>(l.charCount)) {
-    auto [piece, rest] = cutReceiptText(name, static_cast<std::size_t>(l.charCount), " ");
-    row.name = piece;
-    rows.push_back(row);
-    row = ReceiptTableRow{};
-    name = rest;
+void drawPlan(const PagePlan& plan, const ReceiptLayout& l, qb::MmPage& page, const QImage& picture,
+              const QImage& ticketPicture) {
+  page.clear();
+  page.setPageSize(plan.width, plan.height);
+  for (const PlanPicture& p : plan.pictures) {
+    const QImage& image = p.ticket ? ticketPicture : picture;
+    if (!image.isNull()) page.picture(p.left, p.top, image, 0.5);
   }
-  row.name = name;
-  rows.push_back(row);
-  page_.setPageSize(l.pageWidth, 200);
-  headLines(QString(), false, false);
-  tableLeftMm = l.tableLeft;
-  tableTopMm = l.tableTop;
-  tableBottomMm = tableTopMm;
-  table(tableTexts(rows));
-  setPageFont(page_, l.tableFont);
-  page_.setFontSize(10);
-  double y = tableTopMm - 12;
-  page_.textOut(tableLeftMm, y, zh ? QStringLiteral("日期: 20/12/2002 13:59") : QStringLiteral("Date: 20/12/2002 13:59"));
-  page_.textOut(tableLeftMm, y + 4, zh ? QStringLiteral("銷售編號: 123456") : QStringLiteral("INV: 123456"));
-
-  setPageFont(page_, l.receiveFont);
-  const double R = tableRightMm();
-  const QString labels[3] = {zh ? "應收:" : "AMOUNT:", zh ? "收取:" : "PAID:", zh ? "找贖:" : "CHANGE:"};
-  const QString amounts[3] = {"4000.00", "5000.00", "1000.00"};
-  // As on a real receipt (the sample keeps the totals font on narrow paper too).
-  const ReceiptTotalsPlace at = placeReceiptTotals(
-      R, tableBottomMm, zh, false,
-      {page_.textWidth(amounts[0]), page_.textWidth(amounts[1]), page_.textWidth(amounts[2])});
-  for (std::size_t i = 0; i < 3; ++i) {
-    page_.textOut(at.labelX, at.y[i], labels[i]);
-    page_.textOut(at.amountX[i], at.y[i], amounts[i]);
-  }
-  y = at.y[0];
-  page_.textOut(tableLeftMm, y, zh ? QStringLiteral("員工: 澄暉") : QStringLiteral("EMP: Peter"));
-  page_.textOut(tableLeftMm, y + 5, zh ? QStringLiteral("客戶: 陳大文") : QStringLiteral("CUST: Chan Tai Man"));
-  y = std::floor(tableBottomMm) + 20;
-  if (l.footLeft > 0) {
-    setPageFont(page_, l.footFont);
-    for (const QString& line : footLines(l.foot)) {
-      page_.textOut(l.footLeft, y, line);
-      y += 4;
-    }
-  }
-  page_.setPageSize(l.pageWidth, y + 5);
-}
-
-void ReceiptRenderer::sampleTicket() {
-  const ReceiptLayout& l = layout_;
-  const bool zh = l.isChinese;
-  page_.clear();
-  tableLeftMm = l.tableLeft;
-  if (!ticketPicture_.isNull()) page_.picture(l.bImageLeft, l.bImageTop, ticketPicture_, 0.5);
-  setPageFont(page_, l.waitFont);
-  page_.textOut(l.waitLeft, l.waitTop, zh ? QStringLiteral("輪侯: 1234") : QStringLiteral("WAIT: 1234"));
-  setPageFont(page_, l.nameFont);
-  page_.textOut(l.nameLeft, l.nameTop, QStringLiteral("2/3-產品名稱"));
-  setPageFont(page_, l.optionFont);
-  page_.textOut(l.optionLeft, l.optionTop, QStringLiteral("選項"));
-  const QString foot = text(l.bFoot).trimmed();
-  if (!foot.isEmpty()) {
-    setPageFont(page_, l.bFootFont);
-    if (l.bPrinterHeight <= 16) {
-      const double y = std::floor(l.optionTop + 5.0);
-      page_.textOut(tableLeftMm, y, text(l.bFoot));
-      page_.setPageSize(l.bPrinterWidth, y + 5);
-    } else {
-      page_.textOut(tableLeftMm, l.bPrinterHeight, text(l.bFoot));
-      page_.setPageSize(l.bPrinterWidth, l.bPrinterHeight + 5);
-    }
-  } else {
-    page_.setPageSize(l.bPrinterWidth, l.bPrinterHeight <= 16 ? 21 : l.bPrinterHeight + 5);
+  for (const PlanRule& r : plan.rules) page.line(r.x1, r.y, r.x2, r.y);
+  for (const PlanText& t : plan.texts) {
+    usePlanFont(page, l, t.font);
+    page.textOut(t.x, t.y, text(t.text));
   }
 }

@@ -41,7 +41,11 @@ TEST(ReceiptRowsTest, NamesAndOptionsAreCutIntoRowsOfNBytes) {
   } cases[] = {
       {"25 bytes without a blank", line("1", "1234567890123456789012345", "5"), {"1234567890", "1234567890", "12345"}},
       {"the blank after n bytes is the cut", line("1", "abcdefghij klmn", "5"), {"abcdefghij", "klmn"}},
-      {"a comma after n bytes does not count for names", line("1", "abcdefghij,klmn", "5"), {"abcdefghij", ",klmn"}},
+      // A comma after n bytes does not count for names, and no row starts with it: it goes down
+      // with the letter before it.
+      {"a comma after n bytes goes down with the letter before it", line("1", "abcdefghij,klmn", "5"),
+       {"abcdefghi", "j,klmn"}},
+      {"a comma within n bytes stays at its row's end", line("1", "abc,defghijkl", "5"), {"abc,", "defghijkl"}},
       {"the last blank within n bytes", line("1", "abc def ghijkl", "5"), {"abc def", "ghijkl"}},
       {"options: the comma after n bytes counts", line("1", "x", "5", "abcdefghij,klmn"), {"x", "abcdefghij", "klmn"}},
       {"options: the last comma within n bytes", line("1", "x", "5", kIce + "," + kSweet + "," + kLarge),
@@ -186,108 +190,72 @@ TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
   }
 }
 
-// The amounts of the three totals end on one line, 2 mm left of the table's right edge, whatever
-// their widths; the labels stand by language and paper width.
-TEST(ReceiptRowsTest, TotalsEndTwoMillimetresLeftOfTheTable) {
-  struct Case {
-    bool chinese, narrow;
-    double labelX;
-  } cases[] = {{true, false, 38.7}, {false, false, 32.7}, {true, true, 40.7}, {false, true, 34.7}};
-  const std::array<double, 3> widths = {9.31, 11.6, 7.05};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.chinese) + " " + std::to_string(c.narrow));
-    const ReceiptTotalsPlace p = placeReceiptTotals(60.7, 42.83, c.chinese, c.narrow, widths);
-    EXPECT_NEAR(p.labelX, c.labelX, 1e-9);
-    for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_NEAR(p.amountX[i] + widths[i], 58.7, 1e-9);
-      EXPECT_DOUBLE_EQ(p.y[i], 47 + 5 * static_cast<double>(i));
-    }
-  }
-}
-
-// The item table ends at most 2 mm inside the paper: a table that fits keeps its widths; else the
-// name column gives way first, down to 6 mm, then the number and amount columns in proportion.
-TEST(ReceiptRowsTest, TheItemTableNarrowsToEndInsideThePaper) {
-  const double px = 25.4 / 96;
-  const ReceiptColumns firstStart{30 * px, 150 * px, 50 * px};  // about 60.9 mm
-  struct Case {
-    const char* what;
-    ReceiptColumns widths;
-    double left, paper;
-    ReceiptColumns printed;
-  } cases[] = {
-      {"fits 80 mm paper", firstStart, 2, 80, firstStart},
-      {"ends exactly 2 mm inside", {10, 20, 10}, 2, 44, {10, 20, 10}},
-      {"no paper: as stored", firstStart, 2, 0, firstStart},
-      {"58 mm: the name column narrows by the excess", firstStart, 2, 58, {30 * px, 54 - 80 * px, 50 * px}},
-      {"the name column down to 6 mm", {10, 20, 10}, 2, 30, {10, 6, 10}},
-      {"then the others in proportion", {10, 20, 30}, 2, 30, {5, 6, 15}},
-      {"the amount column keeps 6 mm while the number column can give it", {20, 20, 8}, 0, 22, {8, 6, 6}},
-      {"a name column under 6 mm keeps its width", {10, 4, 30}, 0, 26, {5, 4, 15}},
-      {"no room for the others: the name takes what is left", {10, 20, 10}, 20, 25, {0, 3, 0}},
-      {"a table starting beyond the paper: nothing", {10, 20, 10}, 30, 25, {0, 0, 0}},
-      {"a negative width counts as none when narrowed", {-5, 20, 10}, 2, 20, {0, 6, 10}},
+// A name breaks into rows that hold at most n bytes and fit the column's width, whichever is
+// less, at the rules of the take-away text: rows are filled, none starts with a closing mark or
+// ends with an opening one, and every character prints (a Chinese character is 3 mm, any other 1).
+TEST(ReceiptRowsTest, ANameBreaksIntoFilledRowsWithinBothItsBytesAndItsWidth) {
+  const auto cp = [](const char* utf8) { return qb::cp950FromUtf8(utf8); };
+  const TextWidth width = [](const std::string& s) {
+    double w = 0;
+    for (std::size_t i = 0; i < s.size(); i += qb::cp950CharWidth(s, i)) w += qb::cp950CharWidth(s, i) == 2 ? 3 : 1;
+    return w;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ReceiptColumns got = fitReceiptColumns(c.widths, c.left, c.paper);
-    EXPECT_NEAR(got.id, c.printed.id, 1e-9);
-    EXPECT_NEAR(got.name, c.printed.name, 1e-9);
-    EXPECT_NEAR(got.amount, c.printed.amount, 1e-9);
-    if (c.paper > 0) {
-      EXPECT_LE(c.left + got.total(), std::max(c.paper - 2, c.left) + 1e-9);
-    }
-  }
-}
-
-// A head line keeps its place where it ends 2 mm inside the paper, else moves left to end there,
-// never past the paper's left edge.
-TEST(ReceiptRowsTest, AHeadLineMovesLeftToEndInsideThePaper) {
-  struct Case {
-    const char* what;
-    double left, width, paper, at;
-  } cases[] = {
-      {"fits", 17, 30, 58, 17},
-      {"ends exactly 2 mm inside", 17, 39, 58, 17},
-      {"58 mm: moves left by the excess", 17, 40.5, 58, 15.5},
-      {"wider than the paper: from its left edge", 17, 70, 58, 0},
-      {"no paper: as laid out", 17, 70, 0, 17},
-      {"a line laid out from the left edge stays", 0, 70, 58, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_NEAR(receiptHeadLeft(c.left, c.width, c.paper), c.at, 1e-9);
-  }
-}
-
-// Names in a narrowed column wrap to its measured width with every character (one byte is one
-// millimetre); the number and amount stay on the first row.
-TEST(ReceiptRowsTest, NamesWrapToTheirColumnWithEveryCharacter) {
   struct Case {
     const char* what;
     std::string name;
+    int n;
     double width;
     Texts rows;
   } cases[] = {
-      {"fits", "ab cd", 5, {"ab cd"}},
-      {"at the last fitting blank, dropped", "ab cd ef gh", 7, {"ab cd", "ef gh"}},
-      {"the blank right after what fits", "abcdefg hi", 7, {"abcdefg", "hi"}},
-      {"after the last fitting comma, kept", kIce + "," + kSweet + "," + kLarge, 11, {kIce + "," + kSweet + ",", kLarge}},
-      {"no blank or comma: never inside a character", "1" + kHan + kHan + kHan + kHan, 6, {"1" + kHan + kHan, kHan + kHan}},
-      {"narrower than a character: one a row", kHan + kHan + "a", 1, {kHan, kHan, "a"}},
-      {"a blank cut at the end leaves no empty row", "abcdef ", 6, {"abcdef"}},
-      {"an empty name keeps its row", "", 3, {""}},
+      {"bytes bind: as by bytes alone", cp("特級黑椒牛柳意粉配凱撒沙律及香煎三文魚扒"), 30, 100,
+       {cp("特級黑椒牛柳意粉配凱撒沙律及香"), cp("煎三文魚扒")}},
+      {"the width binds: rows filled to it", cp("特級黑椒牛柳意粉配凱撒沙律及香煎三文魚扒配薯菜（少鹽，走蔥）"), 30, 33,
+       {cp("特級黑椒牛柳意粉配凱撒"), cp("沙律及香煎三文魚扒配薯"), cp("菜（少鹽，走蔥）")}},
+      {"an opening mark never ends a row", cp("特級黑椒牛柳意粉配（少鹽）"), 30, 30,
+       {cp("特級黑椒牛柳意粉配"), cp("（少鹽）")}},
+      {"a closing mark never starts a row", cp("特級黑椒牛柳意粉配凱撒沙律套餐，走蔥加底"), 30, 100,
+       {cp("特級黑椒牛柳意粉配凱撒沙律套"), cp("餐，走蔥加底")}},
+      {"Latin words fill their rows", "Grilled Chicken Caesar Salad Deluxe", 30, 23, {"Grilled Chicken Caesar", "Salad Deluxe"}},
+      {"a word wider than the column breaks inside it", "Supercalifragilistic", 30, 8, {"Supercal", "ifragili", "stic"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Rows rows = wrapReceiptRowNames({{"0001", c.name, "27.50"}, {"", "x", ""}}, c.width, byteWidth);
-    Texts expected = c.rows;
-    expected.push_back("x");
-    EXPECT_EQ(names(rows), expected);
-    EXPECT_EQ(rows[0].id, "0001");
-    EXPECT_EQ(rows[0].amount, "27.50");
-    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(rows[i].id.empty() && rows[i].amount.empty());
+    const Rows rows = receiptItemRows({{"0001", c.name, "27.50", {}}}, c.n, c.width, width);
+    EXPECT_EQ(names(rows), c.rows);
+    for (const auto& r : rows) {
+      EXPECT_LE(r.name.size(), static_cast<std::size_t>(c.n));
+      EXPECT_LE(width(r.name), c.width);
+    }
   }
+}
+
+// The rule that no line starts with a closing mark and none ends with an opening mark holds for
+// the take-away text too (one byte is one millimetre).
+TEST(ReceiptRowsTest, NoLineEndsWithAnOpeningMark) {
+  const auto cp = [](const char* utf8) { return qb::cp950FromUtf8(utf8); };
+  struct Case {
+    const char* what;
+    std::string text;
+    double width;
+    Texts lines;
+  } cases[] = {
+      {"wide bracket after a telephone number", cp("電話：98765432（後門）"), 16, {cp("電話：98765432"), cp("（後門）")}},
+      {"half-width bracket", "abc (def)", 6, {"abc", "(def)"}},
+      {"a quote mark goes down with the word it opens", cp("要「走冰」"), 4, {cp("要"), cp("「走"), cp("冰」")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(wrapReceiptRemark(c.text, c.width, byteWidth), c.lines);
+  }
+}
+
+// A ticket keeps its own wrap, but never starts a line with a closing mark unless nothing else fits.
+TEST(ReceiptRowsTest, ATicketLineNeverStartsWithAClosingMark) {
+  const auto cp = [](const char* utf8) { return qb::cp950FromUtf8(utf8); };
+  EXPECT_EQ(wrapTicketProduct(cp("1/1-特級凱撒沙律套餐，走蔥加底"), 21, byteWidth),
+            (Texts{cp("1/1-特級凱撒沙律套"), cp("餐，走蔥加底")}));
+  EXPECT_EQ(wrapTicketOptions(cp("走冰，少甜"), 6, byteWidth), (Texts{cp("走"), cp("冰，"), cp("少甜")}));
+  EXPECT_EQ(wrapTicketProduct(kHan + cp("，"), 3, byteWidth), (Texts{kHan, cp("，")}));  // only that fits
 }
 
 }  // namespace

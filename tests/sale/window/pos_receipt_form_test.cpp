@@ -178,10 +178,10 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
   EXPECT_EQ(saved.bImage, stored.bImage);  // untouched
 }
 
-// The preview shows the table as it prints: on paper narrower than the item table it ends 2 mm
-// inside the paper, the sample name wrapped inside its column and the totals following it, and a
-// grey note says so; a table that fits, or paper of width 0, has no note. The typed widths are
-// stored as typed.
+// A table wider than the receipt paper prints narrowed: the preview shows every text inside the
+// paper and every digit of the sample name, and the grey note says so as soon as the paper or a
+// width is typed, before any preview; a table that fits, or paper of width 0, has no note. A
+// negative column width is refused naming its box. The typed widths are stored as typed.
 TEST_F(POSReceiptFormTest, ThePreviewNarrowsATableWiderThanThePaperAndSaysSo) {
   storeLayout(ReceiptLayout::design(0));
   TPOSReceiptForm form(ctx);
@@ -193,7 +193,7 @@ TEST_F(POSReceiptFormTest, ThePreviewNarrowsATableWiderThanThePaperAndSaysSo) {
   } cases[] = {
       {"58", "150", narrowedName},
       {"58", "110", ""},  // fits
-      {"20", "150", QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄")},
+      {"22", "150", QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄")},
       {"0", "150", ""},
       {"80", "150", ""},
       {"58", "150", narrowedName},
@@ -202,25 +202,26 @@ TEST_F(POSReceiptFormTest, ThePreviewNarrowsATableWiderThanThePaperAndSaysSo) {
     SCOPED_TRACE((c.paper + " mm, 貨名寬度 " + c.productWidth).toStdString());
     form.pageWidth->setText(c.paper);
     form.productWidth->setText(c.productWidth);
+    EXPECT_EQ(form.tableNote->text(), c.note);  // as typed, before the preview
     ASSERT_TRUE(form.refreshClick());
     EXPECT_EQ(form.tableNote->text(), c.note);
     if (c.note.isEmpty()) continue;
     const double paper = c.paper.toDouble();
     QString name;
-    const qb::MmPage::Item* due = nullptr;
     for (const auto& it : form.page().items()) {
-      if (it.kind == qb::MmPage::Item::Text && it.text == QStringLiteral("應收:")) due = &it;
-      if (it.kind != qb::MmPage::Item::TextBox || it.rect.width() < 6) continue;  // a column left out
-      EXPECT_LE(it.rect.right(), paper - 2 + 1e-9) << it.text.toStdString();
-      qb::MmPage measure;
-      measure.setFont(it.font);
-      EXPECT_LE(measure.textWidth(it.text), it.rect.width()) << it.text.toStdString();
-      if (it.rect.left() > 2 && !(it.align & Qt::AlignRight) && it.text.front().isDigit()) name += it.text;
+      if (it.kind != qb::MmPage::Item::Text) continue;
+      EXPECT_GE(it.rect.left(), 0) << it.text.toStdString();
+      EXPECT_LE(it.rect.right(), paper + 1e-9) << it.text.toStdString();
+      bool digits = !it.text.isEmpty();
+      for (const QChar ch : it.text) digits = digits && ch.isDigit();
+      if (digits && it.text != "0001" && it.text != "2000" && it.text != "123456") name += it.text;
     }
     EXPECT_EQ(name, "12345678901234567890123456789012345678901234567890");
-    ASSERT_NE(due, nullptr);
-    EXPECT_NEAR(due->rect.left(), paper - 2 - 22, 1e-9);
   }
+  form.idWidth->setText("-40");
+  ui.expectMessage(QStringLiteral("編號寬度不能小於 0: -40"));
+  EXPECT_FALSE(form.refreshClick());
+  form.idWidth->setText("30");
   form.exitClick();
   const ReceiptLayout saved = ReceiptLayout::load();
   EXPECT_EQ(saved.pageWidth, 58);
@@ -239,7 +240,8 @@ TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {
   EXPECT_EQ(printers.jobs[0].printer, "Cashier");
   EXPECT_NEAR(qbtest::pdfPageSizeMm(printers.jobs[0].pdfFile).width(), 80, 0.2);
   const QString receipt = qbtest::pdfWordTexts(printers.jobs[0].pdfFile).join(' ');
-  EXPECT_TRUE(receipt.contains("0001 123456789012345678901234567890")) << receipt.toStdString();
+  // The sample name's rows fit its 150-pixel column: 27 digits of the table font a row.
+  EXPECT_TRUE(receipt.contains("0001 123456789012345678901234567 89012345678901234567890")) << receipt.toStdString();
   EXPECT_TRUE(receipt.contains(QStringLiteral("應收:"))) << receipt.toStdString();
   EXPECT_EQ(printers.jobs[1].printer, "Bar");
   EXPECT_NEAR(qbtest::pdfPageSizeMm(printers.jobs[1].pdfFile).width(), 58, 0.2);

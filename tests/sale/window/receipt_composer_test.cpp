@@ -3,7 +3,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <random>
+
 #include "receipt_fixture.h"
+#include "receipt_plan_checks.h"
 #include "sale/window/receipt_renderer.h"
 
 namespace {
@@ -233,7 +237,8 @@ TEST_F(ReceiptComposerTest, VoidSuffixAndTotalsPlaceByPaperWidth) {
 // The first-start columns (about 63 mm from the left) on a 58 mm roll: the name column narrows so
 // that the table ends 2 mm inside the paper; every word prints inside the page, every amount
 // whole, the names wrap inside their column with every character, and the totals follow the
-// table's right edge. On 80 mm paper the table prints as laid out, each name on its row.
+// table's right edge. On 80 mm paper the table prints as laid out, and a name wider than its
+// column wraps inside it there too.
 TEST_F(ReceiptComposerTest, ANarrowRollPrintsEveryFigureInsideThePaper) {
   const QString chineseName = QStringLiteral("雙層芝士牛肉漢堡配薯條及汽水餐");  // 30 bytes
   const QString latinName = QStringLiteral("Crispy Chicken Burger Set Meal");  // 30 bytes
@@ -275,12 +280,11 @@ TEST_F(ReceiptComposerTest, ANarrowRollPrintsEveryFigureInsideThePaper) {
     }
     const auto* queue = findWord(words, QStringLiteral("999"));
     ASSERT_NE(queue, nullptr) << all.toStdString();
-    EXPECT_LE(queue->xMax, c.paper - 2 + 0.3);
+    EXPECT_LE(queue->xMax, c.paper);
     // The table ends 2 mm inside the paper, or where its columns end when that is further in.
     const double laidOut = layout.tableLeft + (30 + 150 + 50) * 25.4 / 96;
     const double R = std::min(c.paper - 2, laidOut);
     const double amountLeft = R - 50 * 25.4 / 96;
-    const bool narrowed = R < laidOut;
     const auto* header = findWord(words, c.chinese ? QStringLiteral("金額") : QStringLiteral("PRICE"));
     const auto* due = findWord(words, c.chinese ? QStringLiteral("應收:") : QStringLiteral("AMOUNT:"));
     ASSERT_TRUE(header && due) << all.toStdString();
@@ -298,7 +302,7 @@ TEST_F(ReceiptComposerTest, ANarrowRollPrintsEveryFigureInsideThePaper) {
       ASSERT_NE(w, nullptr) << amount.toStdString() << " in " << all.toStdString();
       EXPECT_NEAR(w->xMax, R - 2, 0.5) << amount.toStdString();
     }
-    // The names: every character; narrowed, left of the amount column, the long Chinese name on two
+    // The names: every character, left of the amount column, the long Chinese name on two
     // rows.
     QString names;
     std::vector<double> rowsOfChineseName;
@@ -306,22 +310,117 @@ TEST_F(ReceiptComposerTest, ANarrowRollPrintsEveryFigureInsideThePaper) {
       if (w.yMin <= header->yMax || w.yMin >= due->yMin - 1 || w.xMin < layout.tableLeft + 30 * 25.4 / 96 - 0.3 ||
           w.xMin >= amountLeft)
         continue;
-      if (narrowed) {
-        EXPECT_LE(w.xMax, amountLeft + 0.3) << w.text.toStdString();
-      }
+      EXPECT_LE(w.xMax, amountLeft + 0.3) << w.text.toStdString();
       names += w.text;
-      if (w.text.size() > 2 && chineseName.contains(w.text)) rowsOfChineseName.push_back(w.yMin);
+      if (w.text != QStringLiteral("漢堡") && chineseName.contains(w.text)) rowsOfChineseName.push_back(w.yMin);
     }
     EXPECT_EQ(names, QStringLiteral("漢堡") + chineseName + QString(latinName).remove(' ')) << all.toStdString();
-    ASSERT_EQ(rowsOfChineseName.size(), narrowed ? 2u : 1u);
-    if (narrowed) {
-      EXPECT_GT(rowsOfChineseName[1], rowsOfChineseName[0]);
-    }
+    ASSERT_EQ(rowsOfChineseName.size(), 2u);
+    EXPECT_GT(rowsOfChineseName[1], rowsOfChineseName[0]);
     if (c.customerAndDiscount) {
       EXPECT_NE(findWord(words, QStringLiteral("陳大文")), nullptr) << all.toStdString();
       EXPECT_TRUE(all.contains(c.chinese ? QStringLiteral("折扣比例: 10") : QStringLiteral("DISCOUNT: 10")))
           << all.toStdString();
     }
+  }
+}
+
+// The characters of the words of a PDF, or of the texts of a plan, sorted, blanks left out.
+QString sortedCharacters(const QStringList& texts) {
+  QString all = texts.join(QString()).remove(' ').remove(QChar(0x3000));
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// On the layouts a shop sets up, at 58 and 80 mm, from both screens, with long names, a long
+// customer and large amounts: the plan of every page holds (each text fits its box inside the
+// paper, no two boxes meet) with the program's own font; the page draws each text where its plan
+// says; and the PDF holds every character of the plan and no word beyond the paper.
+TEST_F(ReceiptComposerTest, EveryWordPrintsWholeInsideThePaperWhereThePlanPutsIt) {
+  for (const double paper : {58.0, 80.0})
+    for (const qbtest::ReceiptSetup& setup : qbtest::receiptSetups())
+      for (const ReceiptVariant variant : {ReceiptVariant::Main, ReceiptVariant::Screen800}) {
+        SCOPED_TRACE(QString("%1 at %2 mm, screen %3").arg(setup.what).arg(paper).arg(static_cast<int>(variant)).toStdString());
+        layout = ReceiptLayout::design(0);
+        layout.kPrinter = 1;
+        layout.bPrinter = 2;
+        layout.pageWidth = layout.kPrinterWidth = layout.bPrinterWidth = paper;
+        layout.footLeft = 13;
+        setup.change(layout);
+        store();
+        printers.jobs.clear();
+        ReceiptSale s = sale({line("0001", QStringLiteral("特級黑椒牛柳意粉配凱撒沙律及香煎三文魚扒配薯菜（少鹽，走蔥）"), "1,104.00", 1,
+                                   QStringLiteral("走冰,少甜,加大")),
+                              line("0002", "Grilled Chicken Caesar Salad Deluxe", "27.50", 2),
+                              line("1234567890", QStringLiteral("特級黑椒牛柳意粉配凱撒沙律套餐，走蔥加底"), "-99,999.99", 0)});
+        s.customer = cp(QStringLiteral("香港仔海鮮酒家有限公司採購部"));
+        s.discount = "10";
+        s.total = "12,880.00";
+        s.received = "99,999.99";
+        s.change = "87,119.99";
+        s.remark = cp(QStringLiteral("外賣送去旺角彌敦道一號三樓，電話：98765432（後門）"));
+        ASSERT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, variant, nullptr));
+
+        const TextMeasure measure = pageMeasure(layout);
+        const ReceiptPrint print{s, variant == ReceiptVariant::Main ? "2024/03/05 12:30" : "2024/03/05 12:30:00", variant};
+        std::vector<PlannedJob> planned{{layout.printer, "Receipt", planReceipt(print, layout, measure)}};
+        if (variant == ReceiptVariant::Main) planned.push_back(planned.front());  // the take-away copy
+        for (PlannedJob& job : planTickets(s, variant, layout, measure)) planned.push_back(std::move(job));
+        qbtest::expectEveryItemPrinted(planned.front().page, print);
+        ASSERT_EQ(printers.jobs.size(), planned.size());
+        for (std::size_t j = 0; j < planned.size(); ++j) {
+          const PagePlan& plan = planned[j].page;
+          SCOPED_TRACE(planned[j].title + " " + std::to_string(j));
+          qbtest::expectPlanHolds(plan, measure);
+
+          qb::MmPage page;
+          drawPlan(plan, layout, page);
+          QStringList drawn;
+          std::size_t k = 0;
+          for (const auto& it : page.items()) {
+            if (it.kind != qb::MmPage::Item::Text) continue;
+            ASSERT_LT(k, plan.texts.size());
+            const PlanText& t = plan.texts[k++];
+            EXPECT_EQ(it.text, qb::fromCp950(t.text));
+            EXPECT_DOUBLE_EQ(it.rect.left(), t.x);
+            EXPECT_DOUBLE_EQ(it.rect.top(), t.y);
+            EXPECT_NEAR(it.rect.width(), measure.width(t.font, t.text), 1e-9);
+            drawn << it.text;
+          }
+          EXPECT_EQ(k, plan.texts.size());
+
+          const QString pdf = printers.jobs[j].pdfFile;
+          const QSizeF size = qbtest::pdfPageSizeMm(pdf);
+          EXPECT_NEAR(size.width(), plan.width, 0.4);
+          QStringList printed;
+          for (const auto& w : pdfWords(pdf)) {
+            EXPECT_GE(w.xMin, -0.1) << w.text.toStdString();
+            EXPECT_LE(w.xMax, size.width() + 0.1) << w.text.toStdString();
+            EXPECT_LE(w.yMax, size.height() + 0.1) << w.text.toStdString();
+            printed << w.text;
+          }
+          EXPECT_EQ(sortedCharacters(printed), sortedCharacters(drawn));
+        }
+      }
+}
+
+// The same with random sales, planned with the program's own font.
+TEST_F(ReceiptComposerTest, RandomSalesPlanWholeInsideThePaperInTheProgramsFont) {
+  std::mt19937 random(1214);
+  const auto& setups = qbtest::receiptSetups();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    ReceiptLayout l = ReceiptLayout::design(0);
+    l.pageWidth = l.kPrinterWidth = l.bPrinterWidth = round % 2 ? 58 : 80;
+    l.footLeft = 13;
+    l.mergeItem = false;
+    setups[static_cast<std::size_t>(round) % setups.size()].change(l);
+    const ReceiptPrint p = qbtest::randomReceiptPrint(random, round);
+    const TextMeasure m = pageMeasure(l);
+    const PagePlan plan = planReceipt(p, l, m);
+    qbtest::expectPlanHolds(plan, m);
+    qbtest::expectEveryItemPrinted(plan, p);
+    for (const PlannedJob& job : planTickets(p.sale, p.variant, l, m)) qbtest::expectPlanHolds(job.page, m, job.title);
   }
 }
 

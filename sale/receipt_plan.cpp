@@ -1,0 +1,593 @@
+#include "sale/receipt_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "common/number_rule.h"
+#include "model/cp950_text.h"
+
+namespace {
+
+using Kind = PlanText::Kind;
+using Weight = PlanFont::Weight;
+
+std::string cp(const char* utf8) { return qb::cp950FromUtf8(utf8); }
+
+struct Labels {
+  std::string queue, due, paid, change, employee, customer, discount, coupon, away, date, saleNumber, voided;
+  std::array<std::string, 3> header;
+};
+
+const Labels& labels(bool zh) {
+  static const Labels chinese{cp("輪侯: "),     cp("應收:"),      cp("收取:"),      cp("找贖:"),
+                              cp("員工: "),     cp("客戶: "),     cp("折扣比例: "), cp("贈卷金額: "),
+                              cp("外賣:"),      cp("日期: "),     cp("銷售編號: "), cp(" (已取消)"),
+                              {cp("貨號"), cp("貨名"), cp("金額")}};
+  static const Labels english{"WAIT: ", "AMOUNT:", "PAID:",  "CHANGE:", "EMP: ",    "CUST: ", "DISCOUNT: ",
+                              "COUPON: ", "AWAY:", "DATE: ", "INVOICE: ", " (VOID)", {"ID", "NAME", "PRICE"}};
+  return zh ? chinese : english;
+}
+
+PlanFont fontOf(PlanFontRole role, double points = 0, Weight weight = Weight::AsStored) {
+  return PlanFont{role, points, weight};
+}
+
+bool hasVisibleText(const std::string& s) {
+  for (unsigned char c : s)
+    if (c > ' ') return true;
+  return false;
+}
+
+// The width of the first character of `t`.
+double firstCharWidth(const std::string& t, const TextWidth& width) {
+  return t.empty() ? 0 : width(t.substr(0, qb::cp950CharWidth(t, 0)));
+}
+
+// The widest single character of `t`.
+double widestChar(const std::string& t, const TextWidth& width) {
+  double widest = 0;
+  for (std::size_t i = 0; i < t.size();) {
+    const std::size_t n = qb::cp950CharWidth(t, i);
+    widest = std::max(widest, width(t.substr(i, n)));
+    i += n;
+  }
+  return widest;
+}
+
+// One page being planned.
+class Page {
+ public:
+  Page(double width, const TextMeasure& measure) : measure_(measure) { plan.width = width; }
+
+  double width(const PlanFont& f, const std::string& t) const { return measure_.width(f, t); }
+  double height(const PlanFont& f) const { return measure_.lineHeight(f); }
+  TextWidth widthIn(const PlanFont& f) const {
+    return [this, f](const std::string& t) { return measure_.width(f, t); };
+  }
+
+  // A text whose box is its own extent.
+  void text(Kind kind, const std::string& t, const PlanFont& f, double x, double y) {
+    if (t.empty()) return;
+    const PlanBox box{x, y, width(f, t), height(f)};
+    plan.texts.push_back({kind, t, f, box, x, y});
+  }
+  // A text in a cell.
+  void cell(Kind kind, const std::string& t, const PlanFont& f, const PlanBox& box, double x, double y) {
+    if (t.empty()) return;
+    plan.texts.push_back({kind, t, f, box, x, y});
+  }
+
+  // Where a line placed by the set-up at `left` starts: where it is when it ends inside the paper,
+  // else moved left to end kReceiptRightMargin inside, never past the left edge.
+  double placedLeft(double left, double w) const {
+    const double P = plan.width;
+    left = std::max(left, 0.0);
+    if (left + w <= P) return left;
+    return std::clamp(P - kReceiptRightMargin - w, 0.0, left);
+  }
+
+  // A line placed by the set-up: its pieces with their lefts, one a line. A line wider than the
+  // paper is broken into lines that fit it, all starting where the widest of them must.
+  std::vector<std::pair<double, std::string>> placedLine(const std::string& t, double left, const PlanFont& f) const {
+    const TextWidth w = widthIn(f);
+    const double P = plan.width;
+    if (w(t) <= P) return {{placedLeft(left, w(t)), t}};
+    std::vector<std::pair<double, std::string>> out;
+    double x = left;
+    for (std::string& piece : wrapReceiptRemark(t, std::max(P - kReceiptRightMargin, 0.0), w)) {
+      x = std::min(x, placedLeft(left, w(piece)));
+      out.emplace_back(0, std::move(piece));
+    }
+    for (auto& piece : out) piece.first = std::max(x, 0.0);
+    return out;
+  }
+
+  // Draws a placed line from (left, y), one piece a `step` (at least a line); gives the y below
+  // its last piece (y + step per piece).
+  double placeLine(Kind kind, const std::string& t, double left, double y, const PlanFont& f, double step = 0) {
+    step = std::max(step, height(f));
+    for (const auto& [x, piece] : placedLine(t, left, f)) {
+      text(kind, piece, f, x, y);
+      y += step;
+    }
+    return y;
+  }
+
+  // The bottom of the lowest text so far.
+  double lowest() const {
+    double bottom = 0;
+    for (const PlanText& t : plan.texts) bottom = std::max(bottom, t.box.bottom());
+    return bottom;
+  }
+
+  // Sizes the page to a whole number of millimetres at least `height`, and marks the plan cut
+  // when a box lies beyond the paper's width.
+  PagePlan finish(double height) {
+    plan.height = std::max(std::ceil(height - 1e-9), 0.0);
+    for (const PlanText& t : plan.texts)
+      if (t.box.left < -1e-6 || t.box.right() > plan.width + 1e-6) plan.cut = true;
+    return std::move(plan);
+  }
+
+  PagePlan plan;
+
+ private:
+  const TextMeasure& measure_;
+};
+
+// What a receipt prints, from a sale or the set-up window's sample.
+struct ReceiptContent {
+  bool sample = false;
+  ReceiptVariant variant = ReceiptVariant::Main;
+  std::string headSuffix;  // after the Chinese company name (a blank and the queue text)
+  bool voided = false;
+  std::vector<ReceiptItem> items;
+  std::string dateLine, saleLine;
+  std::array<std::string, 3> totalLabels, totalAmounts;
+  struct LeftLine {
+    Kind kind;
+    std::string label, value;
+  };
+  std::vector<LeftLine> leftLines;
+  std::string remark;  // the take-away text with its label; empty = none
+};
+
+// The head lines, by their Top; gives how far what the set-up placed at `top` and below moves
+// down for the lines that wrapped above it.
+class HeadLines {
+ public:
+  double shiftAt(double top) const {
+    double shift = 0;
+    for (const auto& [at, extra] : extras_)
+      if (at < top) shift += extra;
+    return shift;
+  }
+  void add(Page& page, const std::string& t, double left, double top, const PlanFont& f) {
+    const double y = top + shiftAt(top);
+    const double below = page.placeLine(Kind::Head, t, left, y, f);
+    const double extra = below - y - page.height(f);  // the lines it wrapped into beyond its first
+    if (extra > 0) extras_.emplace_back(top, extra);
+  }
+
+ private:
+  std::vector<std::pair<double, double>> extras_;
+};
+
+PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const TextMeasure& measure) {
+  Page page(l.pageWidth, measure);
+  const double P = l.pageWidth;
+  const bool zh = l.isChinese;
+  const bool main = c.variant == ReceiptVariant::Main;
+  const bool narrow = P < 60;
+
+  // Picture and head lines, in the order of their places down the paper.
+  page.plan.pictures.push_back({false, static_cast<double>(l.imageLeft), static_cast<double>(l.imageTop)});
+  struct Head {
+    int top, left;
+    std::string text;
+    PlanFontRole role;
+  };
+  std::vector<Head> heads;
+  if (l.chineseTop > 0) heads.push_back({l.chineseTop, l.chineseLeft, l.chinese + c.headSuffix, PlanFontRole::Chinese});
+  if (l.englishTop > 0) heads.push_back({l.englishTop, l.englishLeft, l.english, PlanFontRole::English});
+  if (l.titleTop > 0)
+    heads.push_back({l.titleTop, l.titleLeft, l.title + (c.voided ? labels(zh).voided : std::string()), PlanFontRole::Title});
+  std::stable_sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) { return a.top < b.top; });
+  HeadLines headLines;
+  for (const Head& h : heads) headLines.add(page, h.text, h.left, h.top, fontOf(h.role));
+
+  // The item table.
+  const PlanFont tableFont = fontOf(PlanFontRole::Table);
+  const TextWidth tableWidth = page.widthIn(tableFont);
+  const std::array<std::string, 3>& header = labels(zh).header;
+  std::vector<ReceiptItem> items{{header[0], header[1], header[2], {}}};
+  items.insert(items.end(), c.items.begin(), c.items.end());
+  ReceiptTableNeeds needs;
+  for (const ReceiptItem& item : items) {
+    needs.id = std::max(needs.id, tableWidth(item.id));
+    needs.amount = std::max(needs.amount, tableWidth(item.amount));
+    needs.name = std::max({needs.name, widestChar(item.name, tableWidth), widestChar(item.options, tableWidth)});
+  }
+  const ReceiptTableFit fit = fitReceiptTable(pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth),
+                                              needs, l.tableLeft, P);
+  const double nameRoom = fit.nameShown ? fit.name : std::numeric_limits<double>::infinity();
+  const std::vector<ReceiptTableRow> rows = receiptItemRows(items, l.charCount, nameRoom, tableWidth);
+  const double rowHeight = std::max(pxToMm(l.tableHeight), page.height(tableFont));
+  const double tableTop = l.tableTop + headLines.shiftAt(l.tableTop);
+  const double L = fit.left;
+  struct Column {
+    bool shown;
+    double left, width;
+  };
+  const std::array<Column, 3> columns = {Column{fit.idShown, L, fit.id}, Column{fit.nameShown, L + fit.id, fit.name},
+                                         Column{fit.amountShown, L + fit.id + fit.name, fit.amount}};
+  const bool anyColumn = fit.idShown || fit.nameShown || fit.amountShown;
+  double y = tableTop;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::array<const std::string*, 3> cells = {&rows[r].id, &rows[r].name, &rows[r].amount};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Column& col = columns[k];
+      if (!col.shown) continue;
+      const PlanBox box{col.left, y, col.width, rowHeight};
+      const Kind kind = k == 0 ? Kind::Number : k == 1 ? Kind::Name : Kind::Amount;
+      if (k == 2) {
+        const double w = tableWidth(*cells[k]);
+        page.cell(kind, *cells[k], tableFont, box, box.right() - w, y + (rowHeight - page.height(tableFont)) / 2);
+      } else {
+        page.cell(kind, *cells[k], tableFont, box, box.left, y);
+      }
+    }
+    y += rowHeight;
+  }
+  // The header's texts are of their own kind.
+  const std::size_t headerRows = receiptItemRows({items.front()}, l.charCount, nameRoom, tableWidth).size();
+  for (PlanText& t : page.plan.texts)
+    if ((t.kind == Kind::Number || t.kind == Kind::Name || t.kind == Kind::Amount) &&
+        t.box.top < tableTop + rowHeight * static_cast<double>(headerRows) - 1e-9)
+      t.kind = Kind::Header;
+  const double B = anyColumn ? y : tableTop;
+  if (l.printLine) {
+    for (const Column& col : columns) {
+      if (!col.shown) continue;
+      page.plan.rules.push_back({col.left, col.left + col.width, tableTop});
+      page.plan.rules.push_back({col.left, col.left + col.width, B});
+    }
+  }
+
+  // The date and sale-number lines above the table.
+  const PlanFont dateFont = fontOf(PlanFontRole::Table, 10);
+  page.placeLine(Kind::Date, c.dateLine, L, std::max(tableTop - 12, 0.0), dateFont);
+  page.placeLine(Kind::Date, c.saleLine, L, std::max(tableTop - 8, 0.0), dateFont);
+
+  // The totals under the table's right end.
+  const double small = narrow && !c.sample ? 8 : 0;
+  const PlanFont totalsFont = main ? fontOf(PlanFontRole::Totals, small)
+                                   : fontOf(PlanFontRole::Table, narrow ? 8 : 10, Weight::Bold);
+  const PlanFont leftFont = main ? totalsFont : fontOf(PlanFontRole::Table, narrow ? 8 : 10, Weight::Regular);
+  const double R = fit.right();
+  const double totalsHeight = page.height(totalsFont);
+  const double totalsStep = std::max(5.0, totalsHeight);
+  const double y0 = std::floor(B) + 5;
+  const double o = narrow && !c.sample ? 20 : 22;
+  double labelX = zh ? R - o : R - o - 6;
+  std::array<double, 3> amountX{}, rowY{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    rowY[i] = y0 + totalsStep * static_cast<double>(i);
+    amountX[i] = R - kReceiptRightMargin - page.width(totalsFont, c.totalAmounts[i]);
+    labelX = std::min(labelX, amountX[i] - kReceiptLabelGap - page.width(totalsFont, c.totalLabels[i]));
+  }
+  labelX = std::max(labelX, 0.0);
+  for (std::size_t i = 0; i < 3; ++i) {
+    page.text(Kind::TotalLabel, c.totalLabels[i], totalsFont, labelX, rowY[i]);
+    page.text(Kind::TotalAmount, c.totalAmounts[i], totalsFont, amountX[i], rowY[i]);
+  }
+
+  // The employee, customer and discount lines beside the totals, then below them.
+  const double totalsBottom = rowY[2] + totalsHeight;
+  const double leftHeight = page.height(leftFont);
+  const double leftStep = std::max(5.0, leftHeight);
+  const TextWidth leftWidth = page.widthIn(leftFont);
+  y = y0;
+  double lastLeft = y0;
+  for (const auto& [kind, label, value] : c.leftLines) {
+    // The label and the value's first character stay on one line.
+    std::string head = label, t = value;
+    while (true) {
+      const bool beside = y < totalsBottom && y + leftHeight > y0;
+      const double room = (beside ? labelX - kReceiptGap : P - kReceiptRightMargin) - L;
+      const double headWidth = leftWidth(head);
+      if (beside && room < headWidth + firstCharWidth(t, leftWidth)) {
+        y += leftStep;  // no room beside the totals: below them
+        continue;
+      }
+      std::string piece, rest;
+      if (headWidth + firstCharWidth(t, leftWidth) <= room)
+        std::tie(piece, rest) = breakLine(t, std::string::npos, room - headWidth, leftWidth);
+      else  // paper too narrow for even that: the whole line breaks
+        std::tie(piece, rest) = breakLine(std::exchange(head, std::string()) + t, std::string::npos, room, leftWidth);
+      page.text(kind, head + piece, leftFont, L, y);
+      lastLeft = y;
+      y += leftStep;
+      head.clear();
+      if (rest.empty()) break;
+      t = std::move(rest);
+    }
+  }
+
+  // The take-away remark below all of that, wrapped inside the paper.
+  if (main && !c.remark.empty()) {
+    const PlanFont remarkFont = fontOf(PlanFontRole::Totals, 18, Weight::Bold);
+    y = std::max(std::max(rowY[2], lastLeft) + 5, page.lowest());
+    const double lineHeight = page.height(remarkFont);
+    for (const std::string& line :
+         wrapReceiptRemark(c.remark, std::max(P - kReceiptRightMargin - L, 0.0), page.widthIn(remarkFont))) {
+      page.text(Kind::TakeAway, line, remarkFont, L, y);
+      y += lineHeight;
+    }
+  }
+
+  // The foot starts 20 mm below the table, or lower when the lines above reach further.
+  y = std::max(std::floor(B) + 20, std::ceil(page.lowest() + 1));
+  if (l.footLeft > 0) {
+    const PlanFont footFont = fontOf(PlanFontRole::Foot);
+    for (const std::string& line : memoLines(l.foot)) y = page.placeLine(Kind::Foot, line, l.footLeft, y, footFont, 4);
+  }
+  PagePlan plan = page.finish(y + (c.sample ? 5 : 10));
+  plan.cut = plan.cut || fit.cut;
+  plan.table = fit;
+  return plan;
+}
+
+std::string lineAmount(const std::string& price, double count) {
+  const std::optional<double> each = qb::readNumber(price);
+  if (!each) return price;
+  return qb::formatNumberGrouped(*each * count);
+}
+
+}  // namespace
+
+ReceiptTableFit fitReceiptTable(double storedId, double storedName, double storedAmount, const ReceiptTableNeeds& needs,
+                                double left, double paper) {
+  ReceiptTableFit f;
+  f.left = left;
+  f.idShown = storedId >= kReceiptMinColumn;
+  f.nameShown = storedName >= kReceiptMinColumn;
+  f.amountShown = storedAmount >= kReceiptMinColumn;
+  // A shown column holds its widest text.
+  f.id = f.idShown ? std::max(storedId, needs.id) : std::max(storedId, 0.0);
+  f.name = f.nameShown ? std::max(storedName, needs.name) : std::max(storedName, 0.0);
+  f.amount = f.amountShown ? std::max(storedAmount, needs.amount) : std::max(storedAmount, 0.0);
+  if (paper <= 0) return f;
+  double excess = f.right() - (paper - kReceiptRightMargin);
+  const auto give = [&excess](double& width, double floor) {
+    const double taken = std::clamp(excess, 0.0, std::max(width - floor, 0.0));
+    width -= taken;
+    excess -= taken;
+  };
+  // Columns left out give their room first, then the name column down to its widest character,
+  // the number column down to its widest number and the amount column down to its widest amount.
+  if (!f.idShown) give(f.id, 0);
+  if (!f.nameShown) give(f.name, 0);
+  if (!f.amountShown) give(f.amount, 0);
+  if (f.nameShown) give(f.name, needs.name);
+  if (f.idShown) give(f.id, needs.id);
+  if (f.amountShown) give(f.amount, needs.amount);
+  // Then the table moves left, down to the margin.
+  give(f.left, std::min(left, kReceiptLeftMargin));
+  f.cut = excess > kReceiptRightMargin + 1e-9;
+  return f;
+}
+
+PagePlan planReceipt(const ReceiptPrint& print, const ReceiptLayout& l, const TextMeasure& measure) {
+  const ReceiptSale& sale = print.sale;
+  const Labels& lab = labels(l.isChinese);
+  ReceiptContent c;
+  c.variant = print.variant;
+  if (!sale.reprint) c.headSuffix = " " + lab.queue + sale.queueNo;
+  c.voided = print.variant == ReceiptVariant::Main && sale.cancelled;
+  c.items = receiptItems(sale.lines, l.mergeItem, lineAmount);
+  c.dateLine = lab.date + print.dateText;
+  c.saleLine = lab.saleNumber + sale.saleNumber;
+  c.totalLabels = {lab.due, lab.paid, lab.change};
+  c.totalAmounts = {sale.total, sale.received, sale.change};
+  c.leftLines.push_back({Kind::Employee, lab.employee, sale.employee});
+  if (!sale.customer.empty()) c.leftLines.push_back({Kind::Customer, lab.customer, sale.customer});
+  if (sale.coupon != "0")
+    c.leftLines.push_back({Kind::Discount, lab.coupon, sale.coupon});
+  else if (sale.discount != "0")
+    c.leftLines.push_back({Kind::Discount, lab.discount, sale.discount});
+  if (!sale.remark.empty()) c.remark = lab.away + sale.remark;
+  return planReceiptPage(c, l, measure);
+}
+
+PagePlan planSampleReceipt(const ReceiptLayout& l, const TextMeasure& measure) {
+  const bool zh = l.isChinese;
+  const Labels& lab = labels(zh);
+  ReceiptContent c;
+  c.sample = true;
+  c.items = {{"0001", "12345678901234567890123456789012345678901234567890", "2000", {}}};
+  c.dateLine = zh ? cp("日期: 20/12/2002 13:59") : "Date: 20/12/2002 13:59";
+  c.saleLine = zh ? cp("銷售編號: 123456") : "INV: 123456";
+  c.totalLabels = {lab.due, lab.paid, lab.change};
+  c.totalAmounts = {"4000.00", "5000.00", "1000.00"};
+  c.leftLines = {{Kind::Employee, lab.employee, zh ? cp("澄暉") : "Peter"},
+                 {Kind::Customer, lab.customer, zh ? cp("陳大文") : "Chan Tai Man"}};
+  return planReceiptPage(c, l, measure);
+}
+
+std::string receiptTableNote(const ReceiptLayout& l, const TextMeasure& measure) {
+  if (l.pageWidth <= 0) return {};
+  const ReceiptTableFit f = planSampleReceipt(l, measure).table;
+  const double id = pxToMm(l.idWidth), name = pxToMm(l.productWidth), amount = pxToMm(l.unitPriceWidth);
+  const auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+  if (f.cut) return "註: 紙張太窄, 列印時表格右端被裁去";
+  if (same(f.left, l.tableLeft) && same(f.id, std::max(id, 0.0)) && same(f.name, std::max(name, 0.0)) &&
+      same(f.amount, std::max(amount, 0.0)))
+    return {};
+  if (f.id > id + 1e-9 || f.name > name + 1e-9 || f.amount > amount + 1e-9) return "註: 欄寬容不下內容, 列印時加寬";
+  if (!same(f.left, l.tableLeft)) return "註: 表格比紙張寬, 列印時各欄收窄, 表格左移至" + qb::formatNumber(f.left, 1) + "mm";
+  if (same(f.id, std::max(id, 0.0)) && same(f.amount, std::max(amount, 0.0)))
+    return "註: 表格比紙張寬, 列印時貨名寬度收窄至" + std::to_string(static_cast<int>(std::floor(f.name * 96.0 / 25.4)));
+  return "註: 表格比紙張寬, 列印時各欄收窄";
+}
+
+namespace {
+
+struct Group {
+  int printer;
+  double width;
+  bool cut;
+  const char* title;
+};
+
+Group groupOf(const ReceiptLayout& l, int g) {
+  if (g == 0) return {l.printer, l.pageWidth, l.cut, "Cashier"};
+  if (g == 1) return {l.kPrinter, l.kPrinterWidth, l.kCut, "Kitchen"};
+  return {l.bPrinter, l.bPrinterWidth, l.bCut, "Bar"};
+}
+
+// Lines wrapped by a ticket rule, each placed as a set-up line is, from (left, y), each a step
+// lower than the last in whole millimetres: rounded up between two lines, so that none lies on
+// the one above, and with its fraction dropped after the last; gives that y.
+double ticketLines(Page& page, Kind kind, const std::vector<std::string>& lines, double left, double y,
+                   const PlanFont& f, double step) {
+  std::vector<std::pair<double, std::string>> placed;
+  for (const std::string& line : lines)
+    for (auto& piece : page.placedLine(line, left, f)) placed.push_back(std::move(piece));
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    page.text(kind, placed[i].second, f, placed[i].first, y);
+    y = i + 1 < placed.size() ? std::ceil(y + step) : std::floor(y + step);
+  }
+  return y;
+}
+
+// One ticket of the main screen from `top` down; gives the y below it.
+double planTicket(Page& page, const ReceiptLayout& l, const ReceiptSale& sale, std::size_t r, int g, double top) {
+  const Labels& lab = labels(l.isChinese);
+  const double W = page.plan.width;
+  page.plan.pictures.push_back({true, static_cast<double>(l.bImageLeft), l.bImageTop + top});
+  if (!sale.reprint) page.placeLine(Kind::Queue, lab.queue + sale.queueNo, l.waitLeft, l.waitTop + top, fontOf(PlanFontRole::Wait));
+  const PlanFont name = fontOf(PlanFontRole::Name);
+  const std::string product = ticketProductText(r, sale.lines.size(), sale.lines[r]);
+  double y = std::floor(static_cast<double>(l.nameTop)) + top;
+  y = ticketLines(page, Kind::Product, wrapTicketProduct(product, W - l.nameLeft - 3, page.widthIn(name)), l.nameLeft,
+                  y, name, std::max(page.height(name), 0.0));
+  // Option lines start at their own place, or below the product lines when those reach it.
+  const PlanFont option = fontOf(PlanFontRole::Option);
+  y = std::max(std::floor(static_cast<double>(l.optionTop)) + top, std::max(y, std::ceil(page.lowest())));
+  if (!sale.lines[r].options.empty())
+    y = ticketLines(page, Kind::Option, wrapTicketOptions(sale.lines[r].options, W - l.optionLeft - 3, page.widthIn(option)),
+                    l.optionLeft, y, option, page.height(option));
+  if (g == 0) return y;
+  y = std::max(y, std::ceil(page.lowest()));  // the foot never touches the lines above
+  if (hasVisibleText(l.bFoot)) {
+    const PlanFont foot = fontOf(PlanFontRole::TicketFoot);
+    const double h = page.height(foot);
+    if (l.bPrinterHeight > 0) {
+      const double footY = std::max(top + l.bPrinterHeight - 5, y);
+      const double below = ticketLines(page, Kind::TicketFoot, {l.bFoot}, l.tableLeft, footY, foot, h);
+      y = std::floor(std::max(top + l.bPrinterHeight, below));
+    } else {
+      y = ticketLines(page, Kind::TicketFoot, {l.bFoot}, l.tableLeft, y, foot, h);
+    }
+  } else {
+    page.placeLine(Kind::TicketFoot, "---", l.tableLeft, y, option);
+    y += 3;
+  }
+  return y;
+}
+
+// The tickets of the 800 x 600 screen: one a line, in the page's plain Ming face.
+std::vector<PlannedJob> planTickets800(const ReceiptSale& sale, const ReceiptLayout& l, const TextMeasure& measure) {
+  const Labels& lab = labels(l.isChinese);
+  std::vector<PlannedJob> jobs;
+  const PlanFont queue = fontOf(PlanFontRole::Plain, 22, Weight::Regular);
+  const PlanFont lines = fontOf(PlanFontRole::Plain, 12, Weight::Bold);
+  for (std::size_t r = 0; r < sale.lines.size(); ++r) {
+    const int p = sale.lines[r].printer;
+    const int g = p == 0 ? 0 : p == 1 ? 1 : 2;
+    const Group group = groupOf(l, g);
+    if (group.width <= 0) continue;
+    Page page(group.width, measure);
+    if (!sale.reprint) page.placeLine(Kind::Queue, lab.queue + sale.queueNo, l.tableLeft, 1, queue);
+    const TextWidth width = page.widthIn(lines);
+    const double step = std::max(5.0, page.height(lines));
+    double y = 11, last = y;
+    const auto put = [&](Kind kind, const std::vector<std::string>& pieces) {
+      for (const std::string& piece : pieces)
+        for (const auto& [x, text] : page.placedLine(piece, l.tableLeft, lines)) {
+          page.text(kind, text, lines, x, y);
+          last = y;
+          y += step;
+        }
+    };
+    put(Kind::Product, wrapTicketProduct(ticketProductText(r, sale.lines.size(), sale.lines[r]), group.width - 8, width));
+    if (!sale.lines[r].options.empty()) put(Kind::Option, wrapTicketOptions(sale.lines[r].options, group.width - 8, width));
+    double height = last + 5;
+    if (g != 0 && l.bPrinterHeight > last) {
+      // The ticket keeps its set height, marked by a dot at its end.
+      const double dotY = std::max(l.bPrinterHeight - page.height(lines), last + step);
+      page.placeLine(Kind::TicketFoot, ".", l.tableLeft, dotY, lines);
+      height = std::max(l.bPrinterHeight, dotY + page.height(lines));
+    }
+    jobs.push_back({group.printer, "Ticket", page.finish(std::max(height, page.lowest()))});
+  }
+  return jobs;
+}
+
+}  // namespace
+
+std::vector<PlannedJob> planTickets(const ReceiptSale& sale, ReceiptVariant variant, const ReceiptLayout& l,
+                                    const TextMeasure& measure) {
+  if (variant == ReceiptVariant::Screen800) return planTickets800(sale, l, measure);
+  std::vector<PlannedJob> jobs;
+  for (int g = 0; g <= 2; ++g) {
+    const Group group = groupOf(l, g);
+    if (group.width <= 0) continue;  // no paper on that printer: no ticket
+    std::optional<Page> page;
+    double y = 0;  // where the next ticket on the page starts
+    const auto finish = [&](double bottom) {
+      const double height = g == 0 ? bottom + 5 : bottom;
+      jobs.push_back({group.printer, group.title, page->finish(std::max(height, page->lowest()))});
+      page.reset();
+    };
+    for (std::size_t r = 0; r < sale.lines.size(); ++r) {
+      if (sale.lines[r].printer != g) continue;
+      if (!page) {
+        page.emplace(group.width, measure);
+        y = 0;
+      }
+      const double bottom = planTicket(*page, l, sale, r, g, y);
+      if (group.cut)
+        finish(bottom);
+      else
+        y = std::max(bottom + 1, page->lowest());  // the next one below every line of this one
+    }
+    if (page) finish(y - 1);
+  }
+  return jobs;
+}
+
+PagePlan planSampleTicket(const ReceiptLayout& l, const TextMeasure& measure) {
+  const bool zh = l.isChinese;
+  Page page(l.bPrinterWidth, measure);
+  page.plan.pictures.push_back({true, static_cast<double>(l.bImageLeft), static_cast<double>(l.bImageTop)});
+  page.placeLine(Kind::Queue, zh ? cp("輪侯: 1234") : "WAIT: 1234", l.waitLeft, l.waitTop, fontOf(PlanFontRole::Wait));
+  page.placeLine(Kind::Product, cp("2/3-產品名稱"), l.nameLeft, l.nameTop, fontOf(PlanFontRole::Name));
+  page.placeLine(Kind::Option, cp("選項"), l.optionLeft, l.optionTop, fontOf(PlanFontRole::Option));
+  double height;
+  if (hasVisibleText(l.bFoot)) {
+    const PlanFont foot = fontOf(PlanFontRole::TicketFoot);
+    const double y = l.bPrinterHeight <= 16 ? std::floor(l.optionTop + 5.0) : l.bPrinterHeight;
+    const double below = page.placeLine(Kind::TicketFoot, l.bFoot, l.tableLeft, y, foot);
+    height = below - page.height(foot) + 5;
+  } else {
+    height = l.bPrinterHeight <= 16 ? 21 : l.bPrinterHeight + 5;
+  }
+  return page.finish(std::max(height, page.lowest()));
+}

@@ -1,0 +1,194 @@
+#pragma once
+// The plan of a printed page: where every text of a receipt or a ticket goes, in which font, in
+// millimetres from the paper's top-left corner. The windows measure text for it (TextMeasure) and
+// draw what it says; every decision about places is made here.
+//
+// What a plan promises, for any sale and any layout the set-up window accepts, on paper at least
+// wide enough for the item table's narrowest form (see below):
+// - every text fits its box as measured: x >= box.left, x + width <= box.right, and its line
+//   (y to y + the font's line height) lies inside the box's height;
+// - every box lies inside the paper (0..width across, 0..height down);
+// - no two boxes overlap (they may touch), but where the layout itself puts one line on another
+//   (two head lines, or a picture, placed on the same spot).
+// The texts are code page 950 bytes; nothing of them is left out: a text too wide for its room
+// is broken into lines (the rules of breakLine, receipt_rows.h), each line a text of the plan.
+//
+// The receipt (planReceipt):
+// - Head lines (the Chinese company name with a blank and the queue text, the English name, the
+//   title with " (已取消)" or " (VOID)" on a cancelled sale) at their set-up places, those with a
+//   Top above 0. A line that ends inside the paper stays where it is; one that would end beyond
+//   it moves left to end kReceiptRightMargin inside (never past the left edge); one wider than
+//   the paper is broken into lines that fit it, each placed the same way, and what the set-up
+//   placed below it (the further head lines, the table and all that follows) moves down by the
+//   lines added. A reprint (ReceiptSale::reprint) prints no queue text: its head line ends after
+//   the company name.
+// - The item table (fitReceiptTable): header row, then per sale line (or merged group) its
+//   number, its name rows and its option rows. Its columns are as stored, but a shown column (one
+//   stored at kReceiptMinColumn or wider; a narrower one is the owner's way to leave it out) is
+//   never narrower than its widest text: the number column than its widest number, the amount
+//   column than its widest amount, the name column than its widest character. When the table
+//   would end less than kReceiptRightMargin inside the paper, the room comes from the name
+//   column, down to its widest character, then from the number column, down to its widest
+//   number, then from the amount column, down to its widest amount (columns left out give theirs
+//   first); when that is still too wide, the table moves left, down to kReceiptLeftMargin (never
+//   right of where it was laid out); only paper narrower than that cuts the table's right end
+//   (PagePlan::cut). A name or option text breaks into rows of at most charCount bytes that fit
+//   the name column (breakLine: names in the Text style, option texts in the Options style). A
+//   row is as high as stored, or as the table font's line when that is higher. Numbers and
+//   names stand at the top left of their cells, amounts at the right, centred in height. With
+//   printLine, a rule over the header and under the last row spans the shown columns.
+// - The date line 12 mm and the sale-number line 8 mm above the table, from its left edge as
+//   placed, in the table font at 10 points (moved left to end inside the paper when they would
+//   not).
+// - The totals (amount due, received, change) 5 mm apart (or a line apart when the font is
+//   higher), the first 5 mm below the table's bottom in whole millimetres. Each amount ends
+//   kReceiptRightMargin left of the table's right edge R; the labels stand together at R - 22
+//   (R - 20 on paper narrower than 60 mm; 6 mm further left in English), or further left so that
+//   every label ends kReceiptLabelGap before its amount. Main screen: the totals font (receiveFont),
+//   8 points on narrow paper; 800 x 600 screen: the table font, bold, 10 points (8 on narrow
+//   paper).
+// - From the table's left edge, starting on the first total's row: the employee line, then the
+//   customer line (when there is a customer), then the discount or coupon line (the coupon when
+//   both are set), one a row, in the totals font (800 x 600: not bold). Beside the totals they
+//   wrap inside the room left of the labels less kReceiptGap, below them inside the paper; a
+//   wrapped line pushes the following ones down.
+// - Main screen, a take-away remark: "外賣:" and the remark, in the totals font at 18 points bold,
+//   from the table's left edge, a row below the last of the change and the lines beside it and
+//   below every text above, wrapped inside the paper (typed line breaks kept).
+// - The foot lines (when footLeft is above 0) from footLeft, each placed as a head line is, 4 mm
+//   apart (or a line when the foot font is higher), starting 20 mm below the table in whole
+//   millimetres, or lower when the texts above reach further; the page ends 10 mm below them.
+//
+// The tickets (planTickets): the jobs a sale's tickets print as, in order.
+// - Main screen: per printer group (cashier, kitchen, bar; paper widths pageWidth, kPrinterWidth,
+//   bPrinterWidth; a group on paper of width 0 or less prints nothing) one job per ticket when the
+//   group's cut flag is set, else one job of all its tickets one below the other. A ticket: the
+//   ticket picture at its place; the queue line at (waitLeft, waitTop) (none on a reprint); the
+//   product lines (wrapTicketProduct) from (nameLeft, nameTop); the option lines
+//   (wrapTicketOptions) from (optionLeft, optionTop) or below the product lines; kitchen and bar
+//   tickets then their foot (bFoot in its font at tableLeft; with bPrinterHeight above 0 at the
+//   ticket's height less 5 mm) or "---" when bFoot is blank. Each line is placed as a head line is.
+//   A page ends below its last text (cashier tickets 5 mm below).
+// - 800 x 600 screen: one job per sale line on the printer of its product (0 cashier, 1 kitchen,
+//   any other bar): the queue in the plain Ming font at 22 points at (tableLeft, 1), the product
+//   and option lines in it at 12 points bold from (tableLeft, 11), 5 mm apart, within W - 8; a
+//   kitchen or bar ticket taller than its lines by bPrinterHeight keeps that height with a "." at
+//   its end.
+//
+// The set-up window's samples (planSampleReceipt, planSampleTicket) are planned by the same
+// rules from their fixed sample texts.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sale/receipt_layout.h"
+#include "sale/receipt_rows.h"
+#include "sale/receipt_sale.h"
+
+// The room the totals and the item table leave at the paper's right edge, and the furthest left
+// a table moves to (mm).
+inline constexpr double kReceiptRightMargin = 2;
+inline constexpr double kReceiptLeftMargin = 2;
+// The narrowest column that prints (mm): a column stored narrower is left out of the table.
+inline constexpr double kReceiptMinColumn = 6;
+// The gaps kept left of the totals' labels, and between a label and its amount (mm).
+inline constexpr double kReceiptGap = 1;
+inline constexpr double kReceiptLabelGap = 0.5;
+
+// A font of the layout, as a text of the plan uses it.
+enum class PlanFontRole { Chinese, English, Title, Foot, Table, Totals, Wait, Name, Option, TicketFoot, Plain };
+struct PlanFont {
+  enum class Weight { AsStored, Bold, Regular };
+  PlanFontRole role = PlanFontRole::Table;
+  double points = 0;  // 0: the stored font's own size (Plain: 9 points)
+  Weight weight = Weight::AsStored;
+  bool operator==(const PlanFont&) const = default;
+};
+
+// Measures a code page 950 text in a font (mm): its width, and the height of one line.
+struct TextMeasure {
+  std::function<double(const PlanFont& font, const std::string& text)> width;
+  std::function<double(const PlanFont& font)> lineHeight;
+};
+
+struct PlanBox {
+  double left = 0, top = 0, width = 0, height = 0;
+  double right() const { return left + width; }
+  double bottom() const { return top + height; }
+};
+
+struct PlanText {
+  enum class Kind {
+    Head, Date, Header, Number, Name, Amount, TotalLabel, TotalAmount, Employee, Customer, Discount, TakeAway, Foot,
+    Queue, Product, Option, TicketFoot
+  };
+  Kind kind = Kind::Head;
+  std::string text;
+  PlanFont font;
+  PlanBox box;         // its room: a table cell, or the line's own extent
+  double x = 0, y = 0; // where the text starts: the top-left corner of its line
+};
+
+struct PlanRule {
+  double x1 = 0, x2 = 0, y = 0;  // a horizontal rule
+};
+
+struct PlanPicture {
+  bool ticket = false;  // the ticket picture, else the receipt's
+  double left = 0, top = 0;  // drawn at scale 0.5
+};
+
+
+// The item table's columns as they print.
+struct ReceiptTableFit {
+  double left = 0;                       // the table's left edge
+  double id = 0, name = 0, amount = 0;   // column widths
+  bool idShown = false, nameShown = false, amountShown = false;
+  bool cut = false;                      // ends beyond the paper
+  double right() const { return left + id + name + amount; }
+};
+// The widest texts of each column (header included), and the widest single character of the name
+// column; stored: the column widths as stored (mm).
+struct ReceiptTableNeeds {
+  double id = 0, name = 0, amount = 0;
+};
+ReceiptTableFit fitReceiptTable(double storedId, double storedName, double storedAmount, const ReceiptTableNeeds& needs,
+                                double left, double paper);
+
+struct PagePlan {
+  double width = 0, height = 0;
+  std::vector<PlanText> texts;
+  std::vector<PlanRule> rules;
+  std::vector<PlanPicture> pictures;
+  bool cut = false;       // something prints beyond the paper's width (paper too narrow for it)
+  ReceiptTableFit table;  // a receipt's item table as it prints
+};
+
+// A receipt to plan: the sale, its date as printed, and the screen it comes from.
+struct ReceiptPrint {
+  ReceiptSale sale;
+  std::string dateText;  // code page 950
+  ReceiptVariant variant = ReceiptVariant::Main;
+};
+
+PagePlan planReceipt(const ReceiptPrint& print, const ReceiptLayout& layout, const TextMeasure& measure);
+PagePlan planSampleReceipt(const ReceiptLayout& layout, const TextMeasure& measure);
+// The set-up window's note on the item table (UTF-8), from the sample receipt: empty when the
+// table prints as stored (or the paper width is 0 or less); else how it prints: "註: 表格比紙張寬,
+// 列印時貨名寬度收窄至124" (the name column's pixels) when only the name column narrows,
+// "…列印時各欄收窄" when the number column narrows too, "…列印時各欄收窄, 表格左移至0.5mm" when the
+// table moves left, "註: 欄寬容不下內容, 列印時加寬" when a column widens for its texts, and
+// "註: 紙張太窄, 列印時表格右端被裁去" when the paper cuts it.
+std::string receiptTableNote(const ReceiptLayout& layout, const TextMeasure& measure);
+
+struct PlannedJob {
+  int printer = -1;   // the stored printer index
+  std::string title;  // the job's name: "Receipt", "Cashier", "Kitchen", "Bar", "Ticket"
+  PagePlan page;
+};
+std::vector<PlannedJob> planTickets(const ReceiptSale& sale, ReceiptVariant variant, const ReceiptLayout& layout,
+                                    const TextMeasure& measure);
+PagePlan planSampleTicket(const ReceiptLayout& layout, const TextMeasure& measure);
+
+// Pixels at 96 per inch as millimetres.
+inline double pxToMm(double px) { return px * 25.4 / 96.0; }
