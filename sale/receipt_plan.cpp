@@ -209,8 +209,8 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   items.insert(items.end(), c.items.begin(), c.items.end());
   ReceiptTableNeeds needs;
   for (const ReceiptItem& item : items) {
-    needs.id = std::max(needs.id, tableWidth(item.id));
-    needs.amount = std::max(needs.amount, tableWidth(item.amount));
+    needs.id = std::max(needs.id, tableWidth(item.id) + kReceiptTextGap);
+    needs.amount = std::max(needs.amount, tableWidth(item.amount) + kReceiptTextGap);
     needs.name = std::max({needs.name, widestChar(item.name, tableWidth), widestChar(item.options, tableWidth)});
   }
   const ReceiptTableFit fit = fitReceiptTable(pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth),
@@ -279,7 +279,7 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   for (std::size_t i = 0; i < 3; ++i) {
     rowY[i] = y0 + totalsStep * static_cast<double>(i);
     amountX[i] = R - kReceiptRightMargin - page.width(totalsFont, c.totalAmounts[i]);
-    labelX = std::min(labelX, amountX[i] - kReceiptLabelGap - page.width(totalsFont, c.totalLabels[i]));
+    labelX = std::min(labelX, amountX[i] - kReceiptTextGap - page.width(totalsFont, c.totalLabels[i]));
   }
   labelX = std::max(labelX, 0.0);
   for (std::size_t i = 0; i < 3; ++i) {

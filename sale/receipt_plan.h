@@ -25,8 +25,9 @@
 // - The item table (fitReceiptTable): header row, then per sale line (or merged group) its
 //   number, its name rows and its option rows. Its columns are as stored, but a shown column (one
 //   stored at kReceiptMinColumn or wider; a narrower one is the owner's way to leave it out) is
-//   never narrower than its widest text: the number column than its widest number, the amount
-//   column than its widest amount, the name column than its widest character. When the table
+//   never narrower than its widest text: the number column than its widest number and
+//   kReceiptTextGap before the name, the amount column than its widest amount and that gap after
+//   the name, the name column than its widest character. When the table
 //   would end less than kReceiptRightMargin inside the paper, the room comes from the name
 //   column, down to its widest character, then from the number column, down to its widest
 //   number, then from the amount column, down to its widest amount (columns left out give theirs
@@ -44,7 +45,7 @@
 //   higher), the first 5 mm below the table's bottom in whole millimetres. Each amount ends
 //   kReceiptRightMargin left of the table's right edge R; the labels stand together at R - 22
 //   (R - 20 on paper narrower than 60 mm; 6 mm further left in English), or further left so that
-//   every label ends kReceiptLabelGap before its amount. Main screen: the totals font (receiveFont),
+//   every label ends kReceiptTextGap before its amount. Main screen: the totals font (receiveFont),
 //   8 points on narrow paper; 800 x 600 screen: the table font, bold, 10 points (8 on narrow
 //   paper).
 // - From the table's left edge, starting on the first total's row: the employee line, then the
@@ -91,9 +92,10 @@ inline constexpr double kReceiptRightMargin = 2;
 inline constexpr double kReceiptLeftMargin = 2;
 // The narrowest column that prints (mm): a column stored narrower is left out of the table.
 inline constexpr double kReceiptMinColumn = 6;
-// The gaps kept left of the totals' labels, and between a label and its amount (mm).
+// The gap kept left of the totals' labels (mm), and the least room between two texts side by
+// side: a total's label and its amount, a product number and its name, a name and its amount.
 inline constexpr double kReceiptGap = 1;
-inline constexpr double kReceiptLabelGap = 0.5;
+inline constexpr double kReceiptTextGap = 0.5;
 
 // A font of the layout, as a text of the plan uses it.
 enum class PlanFontRole { Chinese, English, Title, Foot, Table, Totals, Wait, Name, Option, TicketFoot, Plain };
@@ -147,8 +149,8 @@ struct ReceiptTableFit {
   bool cut = false;                      // ends beyond the paper
   double right() const { return left + id + name + amount; }
 };
-// The widest texts of each column (header included), and the widest single character of the name
-// column; stored: the column widths as stored (mm).
+// The least widths of the columns: their widest texts (header included) with the gaps between,
+// and the widest single character of the name column; stored: the column widths as stored (mm).
 struct ReceiptTableNeeds {
   double id = 0, name = 0, amount = 0;
 };

@@ -221,7 +221,7 @@ TEST(ReceiptPlanTest, TheTotalsKeepTheirGapAndTheLinesBesideThemWrap) {
     if (t.kind == Kind::Discount) discountY = t.y;
   }
   EXPECT_LT(labelX, R - 20);
-  EXPECT_NEAR(labelX + m.width({PlanFontRole::Totals, 8}, cp("應收:")), dueX - kReceiptLabelGap, 1e-9);
+  EXPECT_NEAR(labelX + m.width({PlanFontRole::Totals, 8}, cp("應收:")), dueX - kReceiptTextGap, 1e-9);
   EXPECT_GE(customerRows, 2);
   EXPECT_NEAR(discountY, lowestCustomer + 5, 1e-9);
 }
