@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryFile>
 
 #include "platform/mm_page.h"
 #include "platform/safe_file_write.h"
@@ -18,9 +19,19 @@ namespace {
 
 PrinterSystem* installed = nullptr;
 
-QString printFailure(const QString& printer) {
-  return printer.isEmpty() ? QStringLiteral("沒有列印機, 無法列印.") : QStringLiteral("無法列印: ") + printer;
+static_assert(std::string_view(CUPS_FORMAT_RAW) == kCupsRawFormat);
+static_assert(std::string_view(CUPS_FORMAT_PDF) == kCupsPdfFormat);
+
+// What the cashier is told of a page job that did not go out; `status` is the IPP status of the
+// failed step, when the print system answered one.
+QString printFailure(const QString& printer, int status = IPP_STATUS_ERROR_INTERNAL) {
+  if (printer.isEmpty()) return QStringLiteral("沒有列印機, 無法列印.");
+  if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+    return QStringLiteral("列印機 %1 不接受列印工作, 沒有印出.").arg(printer);
+  return QStringLiteral("無法列印: ") + printer;
 }
+
+bool successful(int status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
 
 }  // namespace
 
@@ -55,31 +66,57 @@ bool printPage(const MmPage& page, int index, const QString& title, QString* err
 
 CupsApi realCupsApi() {
   CupsApi api;
-  api.createJob = [](const char* printer, const char* title) {
-    return cupsCreateJob(CUPS_HTTP_DEFAULT, printer, title, 0, nullptr);
+  api.createJob = [](const char* printer, const char* title, const char* options) {
+    cups_option_t* parsed = nullptr;
+    const int count = cupsParseOptions(options, 0, &parsed);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer, title, count, parsed);
+    cupsFreeOptions(count, parsed);
+    return job;
   };
-  api.startDocument = [](const char* printer, int job, const char* docName) {
-    return cupsStartDocument(CUPS_HTTP_DEFAULT, printer, job, docName, CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
+  api.startDocument = [](const char* printer, int job, const char* docName, const char* format) {
+    return cupsStartDocument(CUPS_HTTP_DEFAULT, printer, job, docName, format, 1) == HTTP_STATUS_CONTINUE;
   };
   api.writeRequestData = [](const char* data, std::size_t length) {
     return cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, length) == HTTP_STATUS_CONTINUE;
   };
-  api.finishDocument = [](const char* printer) {
-    return cupsFinishDocument(CUPS_HTTP_DEFAULT, printer) == IPP_STATUS_OK;
-  };
+  api.finishDocument = [](const char* printer) { return successful(cupsFinishDocument(CUPS_HTTP_DEFAULT, printer)); };
   api.cancelJob = [](const char* printer, int job) { cupsCancelJob(printer, job); };
+  api.lastError = [] { return static_cast<int>(cupsLastError()); };
   return api;
 }
 
-bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes) {
-  if (printer.empty()) return false;
-  const int job = api.createJob(printer.c_str(), title.c_str());
-  if (job <= 0) return false;
-  bool ok = api.startDocument(printer.c_str(), job, title.c_str());
+int cupsJob(const CupsApi& api, const std::string& printer, const std::string& title, const char* format,
+            std::string_view bytes, const char* options) {
+  // The status of the step that failed, read before a cancel overwrites it.
+  const auto failedStatus = [&api] {
+    const int status = api.lastError();
+    return successful(status) ? static_cast<int>(IPP_STATUS_ERROR_INTERNAL) : status;
+  };
+  if (printer.empty()) return IPP_STATUS_ERROR_NOT_FOUND;
+  const int job = api.createJob(printer.c_str(), title.c_str(), options);
+  if (job <= 0) return failedStatus();
+  bool ok = api.startDocument(printer.c_str(), job, title.c_str(), format);
   if (ok) ok = api.writeRequestData(bytes.data(), bytes.size());
   if (ok) ok = api.finishDocument(printer.c_str());
-  if (!ok) api.cancelJob(printer.c_str(), job);
-  return ok;
+  if (ok) return IPP_STATUS_OK;
+  const int status = failedStatus();
+  api.cancelJob(printer.c_str(), job);
+  return status;
+}
+
+bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes) {
+  return cupsJob(api, printer, title, kCupsRawFormat, bytes) == IPP_STATUS_OK;
+}
+
+bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title, const QSizeF& paperMm,
+                std::string_view pdf, QString* error) {
+  const QByteArray media =
+      "media=" + QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch).key().toUtf8();
+  const int status = cupsJob(api, printer.toLocal8Bit().toStdString(), title.toUtf8().toStdString(),
+                             kCupsPdfFormat, pdf, media.constData());
+  if (status == IPP_STATUS_OK) return true;
+  if (error) *error = printFailure(printer, status);
+  return false;
 }
 
 QStringList CupsPrinterSystem::printerNames() {
@@ -105,10 +142,6 @@ int CupsPrinterSystem::defaultPrinterIndex() {
   return index;
 }
 
-bool CupsPrinterSystem::printPages(const PageJob& job, QString* error) {
-  return printPagesWithQt(job, QString(), error);
-}
-
 bool CupsPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
   return cupsRawJob(realCupsApi(), printer.toLocal8Bit().toStdString(), "My Document", bytes);
 }
@@ -122,14 +155,8 @@ bool paintPages(const PageJob& job, const QString& pdfFile, QString* error) {
   };
   if (job.pageCount < 1 || job.paperMm.width() <= 0 || job.paperMm.height() <= 0) return fail();
   QPrinter out(QPrinter::HighResolution);
-  if (!pdfFile.isEmpty()) {
-    out.setOutputFormat(QPrinter::PdfFormat);
-    out.setOutputFileName(pdfFile);
-  } else {
-    if (job.printer.isEmpty()) return fail();
-    out.setPrinterName(job.printer);
-    if (!out.isValid()) return fail();
-  }
+  out.setOutputFormat(QPrinter::PdfFormat);
+  out.setOutputFileName(pdfFile);
   out.setFullPage(true);
   const QPageSize size(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
   out.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
@@ -145,10 +172,30 @@ bool paintPages(const PageJob& job, const QString& pdfFile, QString* error) {
   return true;
 }
 
+// The page job as a PDF document, painted into a private temporary file that is removed after.
+bool pdfOfPages(const PageJob& job, QByteArray* pdf, QString* error) {
+  QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("qb-print-XXXXXX.pdf")));
+  if (!file.open()) {
+    if (error) *error = printFailure(job.printer);
+    return false;
+  }
+  if (!paintPages(job, file.fileName(), error)) return false;
+  *pdf = file.readAll();  // the painted file, read through the handle that keeps it private
+  if (!pdf->isEmpty()) return true;
+  if (error) *error = printFailure(job.printer);
+  return false;
+}
+
 }  // namespace
 
+bool CupsPrinterSystem::printPages(const PageJob& job, QString* error) {
+  QByteArray pdf;
+  if (!job.printer.isEmpty() && !pdfOfPages(job, &pdf, error)) return false;
+  return cupsPdfJob(realCupsApi(), job.printer, job.title, job.paperMm,
+                    std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error);
+}
+
 bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error) {
-  if (pdfFile.isEmpty()) return paintPages(job, pdfFile, error);
   // A PDF file is written whole under a temporary name and put in place once complete.
   return replaceFileSafely(
       pdfFile, [&](const QString& temp, QString* err) { return paintPages(job, temp, err); }, error);

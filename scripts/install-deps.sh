@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libxlsxwriter-dev libfreexl-dev zlib1g-dev libjpeg-dev libsodium-dev libcups2-dev
+  cups cups-client
   fonts-arphic-uming fontconfig
   poppler-utils python3 python3-openpyxl
   locales tzdata

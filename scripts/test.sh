@@ -9,6 +9,16 @@ jobs="${QB_JOBS:-$(nproc)}"
 
 bash "$repo/scripts/install-deps.sh"
 
+# The CUPS scheduler, for the printing test against a real queue; best effort, since that test
+# skips without it (there is no service manager in a CI container, so cupsd is started directly).
+if [ "$(id -u)" = 0 ] && [ -x /usr/sbin/cupsd ] && ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
+  /usr/sbin/cupsd || echo "the CUPS scheduler did not start; the real print queue test will skip"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break
+    sleep 0.5
+  done
+fi
+
 status=0
 bash "$repo/scripts/build.sh" "$repo/build" -DQB_WERROR=ON
 ctest --test-dir "$repo/build" -j "$jobs" --output-on-failure --timeout 900 || status=1

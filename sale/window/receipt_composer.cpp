@@ -13,13 +13,17 @@
 
 namespace {
 
-// Prints pages and tells each failure once per call, naming the printer.
+// Prints pages and tells each failure once per call, naming the printer. ok(): some job went
+// out and every job did.
 class Printer {
  public:
   explicit Printer(QWidget* owner) : owner_(owner) {}
   bool print(const qb::MmPage& page, int index, const QString& title) {
     QString error;
-    if (qb::printPage(page, index, title, &error)) return true;
+    if (qb::printPage(page, index, title, &error)) {
+      ++sent_;
+      return true;
+    }
     ok_ = false;
     if (!told_.contains(error)) {
       told_.insert(error);
@@ -27,12 +31,13 @@ class Printer {
     }
     return false;
   }
-  bool ok() const { return ok_; }
+  bool ok() const { return ok_ && sent_ > 0; }
 
  private:
   QWidget* owner_;
   QSet<QString> told_;
   bool ok_ = true;
+  int sent_ = 0;
 };
 
 // A stored picture that does not decode counts as none; it is said once per process.

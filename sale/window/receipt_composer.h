@@ -15,8 +15,8 @@
 //   the receipt's head line ends after the Chinese company name, and its tickets leave the queue
 //   line out with everything else where it would be.
 // - Nothing escapes: a printing failure is told by a message naming the printer, and the
-//   rest still prints; a picture that cannot be decoded is left out. Gives true when every
-//   job went out.
+//   rest still prints; a picture that cannot be decoded is left out. Gives true when some job
+//   went out and every job did (false when none was to print, e.g. paper width 0 everywhere).
 // - The layout is read from the database's POSReceiptSetup record inside the caller's
 //   transaction (the design values when there is none); nothing is written.
 #include "sale/receipt_sale.h"

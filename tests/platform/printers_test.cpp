@@ -1,8 +1,11 @@
 #include "platform/printers.h"
 
+#include <cups/ipp.h>
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QProcess>
+#include <unistd.h>
 
 #include "pdf_tools.h"
 #include "platform/mm_page.h"
@@ -12,42 +15,53 @@
 
 namespace {
 
-// A CUPS stand-in that records the calls and fails at one chosen step.
+// A CUPS stand-in that records the calls and fails at one chosen step, leaving `failStatus` as
+// the last IPP status as libcups does (a cancel leaves its own).
 struct FakeCups {
   enum Step { None, Create, Start, Write, Finish };
   Step failAt = None;
+  int failStatus = IPP_STATUS_ERROR_INTERNAL;
   QStringList calls;
   std::string written;
   int openJobs = 0;
+  int lastError = IPP_STATUS_OK;
+
+  // Whether the step goes through, with the status it leaves.
+  bool step(Step s) {
+    lastError = failAt == s ? failStatus : IPP_STATUS_OK;
+    return failAt != s;
+  }
 
   qb::CupsApi api() {
     qb::CupsApi a;
-    a.createJob = [this](const char* printer, const char*) {
-      calls << QString("create %1").arg(printer);
-      if (failAt == Create) return 0;
+    a.createJob = [this](const char* printer, const char*, const char* options) {
+      calls << QString("create %1 %2").arg(printer, options).trimmed();
+      if (!step(Create)) return 0;
       ++openJobs;
       return 42;
     };
-    a.startDocument = [this](const char*, int job, const char*) {
-      calls << QString("start %1").arg(job);
-      return failAt != Start;
+    a.startDocument = [this](const char*, int job, const char*, const char* format) {
+      calls << QString("start %1 %2").arg(job).arg(format);
+      return step(Start);
     };
     a.writeRequestData = [this](const char* data, std::size_t n) {
       calls << QString("write %1").arg(n);
-      if (failAt == Write) return false;
+      if (!step(Write)) return false;
       written.append(data, n);
       return true;
     };
     a.finishDocument = [this](const char*) {
       calls << "finish";
-      if (failAt == Finish) return false;
+      if (!step(Finish)) return false;
       --openJobs;
       return true;
     };
     a.cancelJob = [this](const char*, int job) {
       calls << QString("cancel %1").arg(job);
+      lastError = IPP_STATUS_OK;
       --openJobs;
     };
+    a.lastError = [this] { return lastError; };
     return a;
   }
 };
@@ -59,11 +73,11 @@ TEST(RawJobTest, EveryFailedStepCancelsTheJobSoNoneStaysOpen) {
     bool ok;
     QStringList calls;
   } cases[] = {
-      {FakeCups::None, true, {"create Bar", "start 42", "write 6", "finish"}},
+      {FakeCups::None, true, {"create Bar", "start 42 application/vnd.cups-raw", "write 6", "finish"}},
       {FakeCups::Create, false, {"create Bar"}},
-      {FakeCups::Start, false, {"create Bar", "start 42", "cancel 42"}},
-      {FakeCups::Write, false, {"create Bar", "start 42", "write 6", "cancel 42"}},
-      {FakeCups::Finish, false, {"create Bar", "start 42", "write 6", "finish", "cancel 42"}},
+      {FakeCups::Start, false, {"create Bar", "start 42 application/vnd.cups-raw", "cancel 42"}},
+      {FakeCups::Write, false, {"create Bar", "start 42 application/vnd.cups-raw", "write 6", "cancel 42"}},
+      {FakeCups::Finish, false, {"create Bar", "start 42 application/vnd.cups-raw", "write 6", "finish", "cancel 42"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.failAt));
@@ -78,6 +92,53 @@ TEST(RawJobTest, EveryFailedStepCancelsTheJobSoNoneStaysOpen) {
   }
   FakeCups cups;
   EXPECT_FALSE(qb::cupsRawJob(cups.api(), "", "My Document", kick));
+  EXPECT_TRUE(cups.calls.isEmpty());
+}
+
+// A page job goes to CUPS as one PDF document; the step that fails and its IPP status decide what
+// the cashier is told, always naming the printer, and a created job is cancelled.
+TEST(PdfJobTest, AJobTheQueueRefusesIsToldByNameAndCancelled) {
+  const std::string pdf = "%PDF-1.4 page";
+  const QString refused = QStringLiteral("列印機 Bar 不接受列印工作, 沒有印出.");
+  const QString failed = QStringLiteral("無法列印: Bar");
+  const struct {
+    FakeCups::Step failAt;
+    int status;
+    QString error;  // empty: the job went out
+  } cases[] = {
+      {FakeCups::None, IPP_STATUS_OK, ""},
+      {FakeCups::Create, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, refused},
+      {FakeCups::Create, IPP_STATUS_ERROR_NOT_FOUND, failed},  // removed since it was listed
+      {FakeCups::Create, IPP_STATUS_ERROR_INTERNAL, failed},   // no scheduler to ask
+      {FakeCups::Start, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, failed},
+      {FakeCups::Write, IPP_STATUS_OK, failed},  // a broken connection leaves no IPP status
+      {FakeCups::Finish, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString("step %1 status %2").arg(c.failAt).arg(c.status, 0, 16).toStdString());
+    FakeCups cups;
+    cups.failAt = c.failAt;
+    cups.failStatus = c.status;
+    QString error;
+    EXPECT_EQ(qb::cupsPdfJob(cups.api(), "Bar", QStringLiteral("收據"), QSizeF(80, 73.5), pdf, &error),
+              c.error.isEmpty());
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cups.openJobs, 0);
+    EXPECT_EQ(cups.calls.value(0), "create Bar media=Custom.80x73.5mm");
+    EXPECT_EQ(cups.calls.contains("start 42 application/pdf"), c.failAt != FakeCups::Create);
+    EXPECT_EQ(cups.calls.contains("cancel 42"), c.failAt != FakeCups::None && c.failAt != FakeCups::Create);
+    if (c.error.isEmpty()) {
+      EXPECT_EQ(cups.written, pdf);
+    }
+  }
+  FakeCups a4;
+  EXPECT_TRUE(qb::cupsPdfJob(a4.api(), "Bar", "Report", QSizeF(210, 297), pdf, nullptr));
+  EXPECT_EQ(a4.calls.value(0), "create Bar media=A4");  // a named size by its name
+
+  FakeCups cups;
+  QString error;
+  EXPECT_FALSE(qb::cupsPdfJob(cups.api(), "", "x", QSizeF(210, 297), pdf, &error));
+  EXPECT_EQ(error, QStringLiteral("沒有列印機, 無法列印."));
   EXPECT_TRUE(cups.calls.isEmpty());
 }
 
@@ -147,6 +208,51 @@ TEST(PrintersTest, APageIsPrintedFullPageAtItsExactSizeWithTextWhereItWasPut) {
   EXPECT_FALSE(qb::printPage(page, 0, "Receipt", &error));
   EXPECT_EQ(error, QStringLiteral("無法列印: Cashier"));
   EXPECT_EQ(sys.jobs.size(), 1u);
+}
+
+// Runs a CUPS command line tool; false when it could not run or failed, with what it said.
+bool runCups(const QString& program, const QStringList& args, QString* said = nullptr) {
+  QProcess p;
+  p.start(program, args);
+  const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (said) *said = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+  return ok;
+}
+
+// A queue of the system's CUPS scheduler printing to /dev/null, made for this test and removed at
+// the end even when it fails: its page job goes out, and once it refuses jobs, or is gone, the
+// cashier is told by its name.
+TEST(CupsQueueTest, ARealQueueTakesAPageJobAndOnceItRefusesJobsItIsToldByName) {
+  qbtest::qtApp();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a CUPS queue";
+  QString said;
+  if (!runCups("lpstat", {"-r"}, &said) || said != "scheduler is running")
+    GTEST_SKIP() << "no CUPS scheduler runs: " << said.toStdString();
+  const QString name = QStringLiteral("qbtest_%1").arg(::getpid());
+  struct Removed {
+    QString name;
+    ~Removed() { runCups("lpadmin", {"-x", name}); }
+  } removed{name};
+  if (!runCups("lpadmin", {"-p", name, "-v", "file:///dev/null", "-E"}, &said))
+    GTEST_SKIP() << "no CUPS queue could be made: " << said.toStdString();
+
+  qb::CupsPrinterSystem cups;
+  EXPECT_TRUE(cups.printerNames().contains(name));
+  qb::PageJob job;
+  job.printer = name;
+  job.title = QStringLiteral("收據");
+  job.paperMm = QSizeF(80, 60);
+  job.drawPage = [](QPainter& p, int, double dotsPerMm) { p.drawText(QPointF(5, 10) * dotsPerMm, "TOTAL"); };
+  QString error;
+  EXPECT_TRUE(cups.printPages(job, &error)) << error.toStdString();
+
+  ASSERT_TRUE(runCups("cupsreject", {"-r", "closed", name}, &said)) << said.toStdString();
+  EXPECT_FALSE(cups.printPages(job, &error));
+  EXPECT_EQ(error, QStringLiteral("列印機 %1 不接受列印工作, 沒有印出.").arg(name));
+
+  ASSERT_TRUE(runCups("lpadmin", {"-x", name}, &said)) << said.toStdString();
+  EXPECT_FALSE(cups.printPages(job, &error));
+  EXPECT_EQ(error, QStringLiteral("無法列印: ") + name);
 }
 
 TEST(MmPageTest, MeasuresInMillimetresIndependentOfTheDeviceAndClearKeepsTheSize) {

@@ -661,28 +661,52 @@ TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberI
   openWorkWindow(request, nullptr);
 }
 
-// After the sale of the last number on a printer that fails, the message over the stored sale
-// does not say that it printed: the cashier is told of the failed printer, then that the sale was
-// stored and that no number is left.
-TEST_F(SaleScreenTest, AfterTheLastSaleOnAFailingPrinterTheMessageSaysStoredButNotPrinted) {
+// After the sale of the last number the message over the stored sale says it printed only when
+// its receipt and ticket went out: a printer that fails is told first (the cashier and the kitchen
+// one), and a set-up with paper width 0 on every printer prints nothing; the sale is stored and
+// no number is left all the same.
+TEST_F(SaleScreenTest, AfterTheLastSaleTheMessageSaysPrintedOnlyWhenTheJobsWentOut) {
+  const QString noneLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
   ReceiptPrinters receipts(dir);
-  receipts.pdf.failPrinting = true;
-  build.setting([](Setting& s) {
-    s.soID = 2147483647;
-    s.printReceipt = true;
-    s.printCount = 1;
-  });
-  ctx.commit();
+  const ReceiptLayout printing = ReceiptLayout::load();
+  enum class Paper { Prints, PrinterFails, NoWidth };
+  const struct {
+    Paper paper;
+    int failuresTold;
+    QString stored;
+  } cases[] = {
+      {Paper::Prints, 0, "此單已儲存並已列印. " + noneLeft},
+      {Paper::PrinterFails, 2, "此單已儲存. " + noneLeft},
+      {Paper::NoWidth, 0, "此單已儲存. " + noneLeft},
+  };
   registerSaleWindows(ctx);
-  request.nextSaleNumber = 2147483647;
-  ui.expectModal<TSOForm>(qb::mrCancel, [&](TSOForm& form) {
-    touch(form, form.hotItem, "Burger");
-    ui.expectMessage().expectMessage().expectMessage("此單已儲存. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.");
-    form.saveActionExecute();
-  });
-  openWorkWindow(request, nullptr);
-  vexalCursor<SaleOrder> orders;
-  EXPECT_EQ(orders.selectAll(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.paper));
+    receipts.pdf.failPrinting = c.paper == Paper::PrinterFails;
+    ReceiptLayout layout = printing;
+    if (c.paper == Paper::NoWidth) layout.pageWidth = layout.kPrinterWidth = layout.bPrinterWidth = 0;
+    layout.store();
+    build.setting([](Setting& s) {
+      s.soID = 2147483647;
+      s.printReceipt = true;
+      s.printCount = 1;
+    });
+    ctx.commit();
+    request.nextSaleNumber = 2147483647;
+    ui.expectModal<TSOForm>(qb::mrCancel, [&](TSOForm& form) {
+      touch(form, form.hotItem, "Burger");
+      for (int i = 0; i < c.failuresTold; ++i) ui.expectMessage();
+      ui.expectMessage(c.stored);
+      form.saveActionExecute();
+    });
+    openWorkWindow(request, nullptr);
+    ctx.rollback();
+    vexalCursor<SaleOrder> stored(cursorWritable);  // free the number for the next case
+    ASSERT_EQ(stored.selectByQuery(byIntNumber<SaleOrder>(2147483647)), 1);
+    EXPECT_EQ(stored.record.saleItems.length(), 1u);
+    stored.removeCurrent();
+    ctx.commit();
+  }
 }
 
 // The owner set a next sale number that sales already have: each screen, opened as F2, Ctrl+T and
