@@ -82,12 +82,18 @@ class Page {
     plan.texts.push_back({kind, t, f, box, x, y});
   }
 
+  // The room from `left` to kReceiptRightMargin inside the paper; without paper (a width of 0 or
+  // less, as the set-up window may preview) there is no edge to keep to.
+  double roomFrom(double left) const {
+    return plan.width > 0 ? plan.width - kReceiptRightMargin - left : std::numeric_limits<double>::infinity();
+  }
+
   // Where a line placed by the set-up at `left` starts: where it is when it ends inside the paper,
   // else moved left to end kReceiptRightMargin inside, never past the left edge.
   double placedLeft(double left, double w) const {
     const double P = plan.width;
     left = std::max(left, 0.0);
-    if (left + w <= P) return left;
+    if (P <= 0 || left + w <= P) return left;
     return std::clamp(P - kReceiptRightMargin - w, 0.0, left);
   }
 
@@ -96,7 +102,7 @@ class Page {
   std::vector<std::pair<double, std::string>> placedLine(const std::string& t, double left, const PlanFont& f) const {
     const TextWidth w = widthIn(f);
     const double P = plan.width;
-    if (w(t) <= P) return {{placedLeft(left, w(t)), t}};
+    if (P <= 0 || w(t) <= P) return {{placedLeft(left, w(t)), t}};
     std::vector<std::pair<double, std::string>> out;
     double x = left;
     for (std::string& piece : wrapReceiptRemark(t, std::max(P - kReceiptRightMargin, 0.0), w)) {
@@ -299,7 +305,7 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
     std::string head = label, t = value;
     while (true) {
       const bool beside = y < totalsBottom && y + leftHeight > y0;
-      const double room = (beside ? labelX - kReceiptGap : P - kReceiptRightMargin) - L;
+      const double room = beside ? labelX - kReceiptGap - L : page.roomFrom(L);
       const double headWidth = leftWidth(head);
       if (beside && room < headWidth + firstCharWidth(t, leftWidth)) {
         y += leftStep;  // no room beside the totals: below them
@@ -325,7 +331,7 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
     y = std::max(std::max(rowY[2], lastLeft) + 5, page.lowest());
     const double lineHeight = page.height(remarkFont);
     for (const std::string& line :
-         wrapReceiptRemark(c.remark, std::max(P - kReceiptRightMargin - L, 0.0), page.widthIn(remarkFont))) {
+         wrapReceiptRemark(c.remark, std::max(page.roomFrom(L), 0.0), page.widthIn(remarkFont))) {
       page.text(Kind::TakeAway, line, remarkFont, L, y);
       y += lineHeight;
     }

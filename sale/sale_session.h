@@ -104,7 +104,8 @@ class SaleEvents {
   virtual void openDrawer(int port) = 0;
   virtual void poleDisplay(int port, const std::string& text, int lamp) = 0;
   // Prints the receipt and tickets of the sale (mode 0 both, 1 receipt, 2 tickets); may throw.
-  // Gives true when every job went out; a failure the printing told itself gives false.
+  // Gives true when some job went out and every one did; a failure the printing told itself, or
+  // nothing to print, gives false.
   virtual bool print(const PrintedSale& sale, int mode) = 0;
 };
 

@@ -196,7 +196,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
 };
 
 // The receipt and tickets of a sale (mode 0 both, 1 the receipt, 2 the tickets), as the
-// receipt composer prints them; true when every job went out.
+// receipt composer prints them; true when some job went out and every one did.
 bool printSale(const qb::sale::PrintedSale& sale, int mode, QWidget* owner);
 
 class TSOForm : public TSaleScreen {
