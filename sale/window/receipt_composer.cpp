@@ -59,9 +59,9 @@ Labels labels(bool zh) {
   return {"WAIT: ", "AMOUNT:", "PAID:", "CHANGE:", "EMP: ", "CUST: ", "DISCOUNT: ", "COUPON: ", "AWAY:"};
 }
 
-// The queue line of a receipt's head and of a ticket; empty for a sale without a queue number.
+// The queue line of a receipt's head and of a ticket; empty for a stored sale printed again.
 QString queueText(const ReceiptSale& sale, const Labels& lab) {
-  return sale.queueNo.empty() ? QString() : lab.queue + text(sale.queueNo);
+  return sale.reprint ? QString() : lab.queue + text(sale.queueNo);
 }
 
 QString dateText(std::int64_t stamp, ReceiptVariant variant) {
@@ -175,7 +175,7 @@ double drawTicket(qb::MmPage& page, const ReceiptLayout& l, const ReceiptSale& s
                   double W, double top, const QImage& logo) {
   const Labels lab = labels(l.isChinese);
   if (!logo.isNull()) page.picture(l.bImageLeft, l.bImageTop + top, logo, 0.5);
-  if (!sale.queueNo.empty()) {
+  if (!sale.reprint) {
     setPageFont(page, l.waitFont);
     page.textOut(l.waitLeft, l.waitTop + top, queueText(sale, lab));
   }
@@ -257,7 +257,7 @@ void printTickets800(const ReceiptSale& sale, const ReceiptLayout& l, Printer& o
     QFont face(qb::mingFamily());
     face.setPointSizeF(22);
     page.setFont(face);
-    if (!sale.queueNo.empty()) page.textOut(l.tableLeft, 1, queueText(sale, lab));
+    if (!sale.reprint) page.textOut(l.tableLeft, 1, queueText(sale, lab));
     face.setPointSizeF(12);
     face.setBold(true);
     page.setFont(face);
