@@ -1,7 +1,6 @@
 #include "catalogue/option_rules.h"
 
-#include <charconv>
-
+#include "common/number_rule.h"
 #include "common/typed_number.h"
 #include "model/record_position.h"
 #include "model/cp950_text.h"
@@ -15,12 +14,7 @@ namespace {
 constexpr qb::NumberField kChargeField{qb::NumberKind::Amount, "額外收費", "額外收費錯誤."};
 }  // namespace
 
-std::string shortestFloatText(real4 value) {
-  if (value == 0) value = 0;  // a stored -0 reads "0"
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, r.ptr);
-}
+std::string shortestFloatText(real4 value) { return qb::shortestText(value); }
 
 qb::GridTable optionListTable() {
   qb::GridTable table({{"類別", 100, qb::SortKind::Text},

@@ -17,9 +17,9 @@ struct OptionCategory;
 
 namespace catalogue {
 
-// The shortest decimal text that reads back as the same single-precision value: 1.1 stored
-// as a real4 gives "1.1" (not 1.10000002384186), 2 gives "2", 0.5 gives "0.5"; zero gives "0",
-// a negative zero too.
+// An extra charge's text, the number rule's shortest text of a real4 (qb::shortestText): 1.1
+// stored as a real4 gives "1.1" (not 1.10000002384186), 2 gives "2", 0.5 gives "0.5"; zero gives
+// "0", a negative zero too.
 std::string shortestFloatText(real4 value);
 
 // The option list's table: 類別 (100), 選項名稱 (300), 額外收費 (100), 位置 (100).

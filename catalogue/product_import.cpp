@@ -56,7 +56,15 @@ namespace {
 struct CutLine {
   int line = 0;
   std::array<std::string_view, 7> fields;
+  // Bit f - 1 is set for a field f without a byte of 0x80 or more: ASCII, which reads as the same
+  // text in both codes and is stored as its bytes, so that it is read in neither.
+  unsigned ascii = 0;
+  bool isAscii(int f) const { return (ascii >> (f - 1) & 1u) != 0; }
 };
+
+bool asciiOnly(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 struct CutFile {
   std::vector<CutLine> lines;
@@ -87,6 +95,8 @@ CutFile cutLines(std::string_view bytes) {
     }
     if (field < 6) return CutFile{{}, ImportFault{line, field + 2}};
     cut.fields[6] = text;
+    for (int f = 1; f <= 7; ++f)
+      if (asciiOnly(cut.fields[static_cast<std::size_t>(f - 1)])) cut.ascii |= 1u << (f - 1);
     out.lines.push_back(cut);
   }
   return out;
@@ -96,7 +106,7 @@ CutFile cutLines(std::string_view bytes) {
 std::optional<std::pair<int, int>> stopOf(const std::vector<CutLine>& lines, bool (*reads)(std::string_view)) {
   for (const CutLine& l : lines)
     for (int f = 1; f <= 7; ++f)
-      if (!reads(l.fields[static_cast<std::size_t>(f - 1)])) return std::pair{l.line, f};
+      if (!l.isAscii(f) && !reads(l.fields[static_cast<std::size_t>(f - 1)])) return std::pair{l.line, f};
   return std::nullopt;
 }
 
@@ -110,27 +120,34 @@ std::string shownInQuestion(std::string_view text) {
   return std::string(text);
 }
 
+// The code the file's bytes tell, and whether every field was found to read as text in it.
+struct ToldCode {
+  FileCode code;
+  bool readsAll = true;
+};
+
 // The code the file's bytes tell (`body`: without a byte-order mark), or the question when they
 // tell none.
-std::variant<FileCode, CodeQuestion> codeOf(std::string_view body, const std::vector<CutLine>& lines) {
+std::variant<ToldCode, CodeQuestion> codeOf(std::string_view body, const std::vector<CutLine>& lines) {
   const auto utf8Stop = stopOf(lines, qb::isUtf8);
   const auto big5Stop = stopOf(lines, qb::cp950Readable);
-  if (utf8Stop && big5Stop) return *big5Stop < *utf8Stop ? FileCode::Utf8 : FileCode::Big5;
-  if (utf8Stop) return FileCode::Big5;
-  if (big5Stop) return FileCode::Utf8;
+  if (utf8Stop && big5Stop) return ToldCode{*big5Stop < *utf8Stop ? FileCode::Utf8 : FileCode::Big5, false};
+  if (utf8Stop) return ToldCode{FileCode::Big5};
+  if (big5Stop) return ToldCode{FileCode::Utf8};
   for (const CutLine& l : lines) {
     for (int f = 1; f <= 7; ++f) {
+      if (l.isAscii(f)) continue;
       const std::string_view asUtf8 = l.fields[static_cast<std::size_t>(f - 1)];
       const std::string asBig5 = qb::utf8FromCp950(asUtf8);
       if (asBig5 == asUtf8) continue;
-      if (!qb::isUtf8(body)) return FileCode::Big5;
+      if (!qb::isUtf8(body)) return ToldCode{FileCode::Big5};
       // In UTF-8 that holds, a byte from 0xE0 up starts a character of three or four bytes.
       if (std::any_of(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE0; }))
-        return FileCode::Utf8;
+        return ToldCode{FileCode::Utf8};
       return CodeQuestion{l.line, f, shownInQuestion(asBig5), shownInQuestion(asUtf8)};
     }
   }
-  return FileCode::Utf8;  // the same text either way
+  return ToldCode{FileCode::Utf8};  // the same text either way
 }
 }  // namespace
 
@@ -145,6 +162,7 @@ CsvImport splitImportCsv(std::string_view bytes, std::optional<FileCode> code) {
     out.fault = cut.fault;
     return out;
   }
+  bool readsAll = false;  // every field was read as text in `code` already, while finding it
   if (marked) {
     code = FileCode::Utf8;
   } else if (!code) {
@@ -153,20 +171,24 @@ CsvImport splitImportCsv(std::string_view bytes, std::optional<FileCode> code) {
       out.question = std::move(*question);
       return out;
     }
-    code = std::get<FileCode>(told);
+    code = std::get<ToldCode>(told).code;
+    readsAll = std::get<ToldCode>(told).readsAll;
   }
   const bool utf8 = *code == FileCode::Utf8;
+  out.rows.reserve(cut.lines.size());
   for (const CutLine& l : cut.lines) {
     ImportRow row;
     row.row = l.line;
     for (int f = 1; f <= 7; ++f) {
       const std::string_view piece = l.fields[static_cast<std::size_t>(f - 1)];
-      if (utf8 && qb::isUtf8(piece)) {
+      const bool ascii = l.isAscii(f);  // the same bytes in either code
+      const bool readable = ascii || readsAll || (utf8 ? qb::isUtf8(piece) : qb::cp950Readable(piece));
+      if (utf8 && readable && !ascii) {
         setImportField(row, f, qb::writeCp950FromUtf8(piece));
         continue;
       }
       row.fields[static_cast<std::size_t>(f - 1)] = std::string(piece);
-      if (row.unstorableField == 0 && (utf8 || !qb::cp950Readable(piece))) {
+      if (!readable && row.unstorableField == 0) {
         row.unstorableField = f;
         row.unreadable = true;
       }

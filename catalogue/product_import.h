@@ -19,7 +19,9 @@
 //   two-byte UTF-8 characters too, "ü", and the UTF-8 of "Café" is Big5 too), and the owner
 //   chooses (CodeQuestion) before any row is read.
 // Read as UTF-8, each field's characters are written as stored bytes, as a workbook's cells are; a
-// field with bytes of the file's code that read as no text is unreadable.
+// field with bytes of the file's code that read as no text is unreadable. A field of ASCII alone
+// (no byte of 0x80 or more) is the same text in both codes and is stored as its bytes, read in
+// neither; a field found to read in the file's code while finding the code is not read again.
 //
 // An import is all or nothing: every row is checked before the first product is stored, and
 // the first fault names its row (the sheet row or the file line, titles being 1) and field:

@@ -1,5 +1,6 @@
 #include "common/number_rule.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -138,17 +139,15 @@ double shownAmount(double x, int n) {
   if (!std::isfinite(x)) return 0;
   const int places = amountPlaces(n);
   const Shown s = roundAt(std::fabs(x), places);
-  if (isZero(s)) return 0;  // never -0.0: it would add and print as a negative zero
   const double v = s.whole + s.fraction / (places == 0 ? 1.0 : places == 1 ? 10.0 : 100.0);
-  return x < 0 ? -v : v;
+  return unsignedZero(x < 0 ? -v : v);
 }
 
 double shownQuantity(double x) {
   if (!std::isfinite(x)) return 0;
   const Shown s = roundAt(std::fabs(x), 2);
-  if (isZero(s)) return 0;
   const double v = s.whole + s.fraction / 100.0;
-  return x < 0 ? -v : v;
+  return unsignedZero(x < 0 ? -v : v);
 }
 
 std::string formatNumber(double x, int n) { return std::string(amountText(x, n).view()); }
@@ -216,10 +215,25 @@ std::string groupNumberText(std::string_view t) {
 }
 
 std::string formatNumberGrouped(double x, int n) {
-  if (x > -0.0001 && x < 0.0001) return "0";
   if (!std::isfinite(x)) return "NAN";
-  if (x < 0) return negated(formatNumberGrouped(-x, n));
   return groupNumberText(formatNumber(x, n));
+}
+
+double unsignedZero(double x) { return x == 0 ? 0.0 : x; }
+
+std::string generalText(double x, int digits) {
+  char text[64];
+  const int precision = std::clamp(digits, 1, 17);
+  const auto r = std::to_chars(text, std::end(text), unsignedZero(x), std::chars_format::general, precision);
+  return std::string(text, r.ptr);
+}
+
+std::string shortestText(float x, bool plain) {
+  char text[128];  // the longest plain float: a sign, "0." and 45 places before its last digit
+  const float v = static_cast<float>(unsignedZero(x));
+  const auto r = plain ? std::to_chars(text, std::end(text), v, std::chars_format::fixed)
+                       : std::to_chars(text, std::end(text), v);
+  return std::string(text, r.ptr);
 }
 
 bool amountsEqual(double a, double b) { return b - 0.0000001 < a && a - 0.000001 < b; }

@@ -8,7 +8,9 @@
 // decimal, symmetrically for negative values. So 2.675 (held as 2.67499999...) gives "2.68".
 // A value that rounds to zero at the places shown is written as zero is, "0", never with a sign:
 // -0.004 at two decimals, -0.04 at one and -0.4 at none all give "0", and the shown value of such
-// a value is 0 (never -0.0).
+// a value is 0 (never -0.0). The texts without fixed decimals (generalText, shortestText) keep the
+// same rule, and a zero kept as a value goes through it too (unsignedZero): nothing here writes
+// "-0".
 // No routine here depends on the C locale. Texts are ASCII (and so UTF-8).
 //
 // The rules of every subsystem call these directly (qb::formatNumber ...); the windows use the
@@ -75,9 +77,25 @@ std::string reformatNumberText(std::string_view text);
 // rounds to zero gives "0" ("-0.001" included).
 std::string groupNumberText(std::string_view text);
 
-// formatNumber grouped, for every finite value: "0" within a ten-thousandth of zero and for a
-// value that rounds to zero, never with a sign; not a number (or infinite) gives "NAN".
+// formatNumber grouped, for every finite value: a value that rounds to zero (as any within a
+// ten-thousandth of zero does) gives "0", never with a sign; not a number (or infinite) gives
+// "NAN".
 std::string formatNumberGrouped(double value, int decimals = -1);
+
+// The rule's zero as a value: a zero of either sign gives 0 (a -0.0 would be written and shown
+// with its sign), any other value is itself.
+double unsignedZero(double value);
+
+// A general decimal text of at most `digits` significant digits (1 to 17), as printf's "%g"
+// writes it: no trailing zeros, an exponent only below 0.0001 or beyond `digits` whole digits.
+// 80 gives "80", 57.25 "57.25", 0.1 + 0.2 "0.3", 1e20 "1e+20"; zero gives "0", a negative zero
+// too. For a size in millimetres or a number cell of a sheet.
+std::string generalText(double value, int digits = 15);
+
+// The shortest text that reads back as the same single-precision value (a stored real4): 1.1
+// gives "1.1" (not 1.10000002384186), 2 gives "2", 1e-7 "1e-07"; `plain` writes no exponent
+// (1e-7 gives "0.0000001", 1e6 "1000000"). Zero gives "0", a negative zero too.
+std::string shortestText(float value, bool plain = false);
 
 // Equal as amounts: a above b by less than 0.000001, or below it by less than 0.0000001.
 bool amountsEqual(double a, double b);

@@ -22,7 +22,7 @@ struct ReceiptSaleLine {
 struct ReceiptSale {
   std::vector<ReceiptSaleLine> lines;
   std::string saleNumber;       // the sale number as shown
-  std::string queueNo;          // the queue number as shown
+  std::string queueNo;          // the queue number as shown (may be empty: the box emptied)
   bool reprint = false;         // a stored sale printed again: no queue text at all
   std::int64_t transDate = 0;   // the sale's date and time, seconds since 1970 UTC
   bool cancelled = false;       // a cancelled sale being viewed (" (已取消)" after the title)

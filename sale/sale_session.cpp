@@ -921,7 +921,8 @@ PrintedSale SaleSession::printedSale() const {
     s.lines.push_back({l.item, l.productId, l.productName, amountText(u.price), l.option, l.printer, u.count, l.quantity});
   }
   s.number = std::to_string(number_);
-  s.queueNo = view_ ? std::string() : queueNo_;  // a stored sale keeps no queue number
+  s.queueNo = queueNo_;
+  s.reprint = view_;  // a stored sale keeps no queue number: the screen's is the next sale's
   s.total = totalText();
   s.receive = receive_;
   s.change = changeText();
@@ -945,6 +946,7 @@ ReceiptSale receiptSaleOf(const PrintedSale& sale) {
     r.lines.push_back({l.productId, l.productName, l.price, l.option, l.printer, l.count, l.quantity});
   r.saleNumber = sale.number;
   r.queueNo = sale.queueNo;
+  r.reprint = sale.reprint;
   r.transDate = sale.transDate.stamp;
   r.cancelled = sale.cancelled;
   r.total = sale.total;

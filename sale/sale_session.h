@@ -70,8 +70,8 @@ struct SaleLine {
 };
 
 // What a receipt or ticket print needs of the sale on screen, as shown. A stored sale being
-// viewed has no queue number (`queueNo` empty): it was not stored with the sale, and the one the
-// screen shows is the next sale's.
+// viewed is a reprint (`reprint`), which prints no queue text: its number was not stored with the
+// sale, and the one the screen shows (`queueNo`) is the next sale's.
 struct PrintedSale {
   struct Line {
     oid_t item = 0;
@@ -87,6 +87,7 @@ struct PrintedSale {
   std::string employeeName, customerName;  // code page 950
   dbDateTime transDate;
   bool cancelled = false;
+  bool reprint = false;
   bool small = false;
 };
 

@@ -33,7 +33,7 @@ namespace {
 const QPageSize::PageSizeId kNamedPapers[] = {QPageSize::A3, QPageSize::A4,  QPageSize::A5,     QPageSize::A6,
                                               QPageSize::JisB5, QPageSize::C5E, QPageSize::Letter, QPageSize::Legal};
 
-QString mmText(double mm) { return QString::number(std::round(mm * 10) / 10, 'g', 10); }
+QString mmText(double mm) { return QString::fromStdString(qb::generalText(std::round(mm * 10) / 10, 10)); }
 
 // A size field's text as a number: commas removed, empty = 0; nullopt when not a number.
 std::optional<double> sizeNumber(const QString& text) {
@@ -48,7 +48,7 @@ std::optional<double> sizeNumber(const QString& text) {
 bool sameAmount(double a, double b) { return std::fabs(a - b) < 1e-6 * std::max(1.0, std::fabs(b)); }
 
 // A stored size as its decimal text, every significant digit kept.
-QString storedMmText(double mm) { return QString::number(mm, 'g', 15); }
+QString storedMmText(double mm) { return QString::fromStdString(qb::generalText(mm)); }
 
 QFont titleFont() {
   QFont f(QStringLiteral("新細明體"));

@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include "common/number_rule.h"
 #include "platform/safe_file_write.h"
 
 // ---- typed numbers ----
@@ -33,16 +34,15 @@ std::optional<TypedNumber> numberFromTypedText(const QString& text) {
   bool ok = false;
   double v = (m.captured(1) + intPart + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals)).toDouble(&ok);
   if (!ok) return std::nullopt;
-  if (v == 0) v = 0;  // "-0.00" reads as -0.0, which a sheet would show with its sign
   QString format = group ? QStringLiteral("#,##0") : QStringLiteral("0");
   if (!decimals.isEmpty()) format += QLatin1Char('.') + QString(decimals.size(), QLatin1Char('0'));
-  return TypedNumber{v, format};
+  return TypedNumber{qb::unsignedZero(v), format};  // "-0.00" is the number 0
 }
 
 QString workbookCellText(const WorkbookCell& cell) {
   switch (cell.kind) {
     case WorkbookCell::Text: return cell.text;
-    case WorkbookCell::Number: return QString::number(cell.number, 'g', 15);
+    case WorkbookCell::Number: return QString::fromStdString(qb::generalText(cell.number));
     default: return QString();
   }
 }

@@ -46,7 +46,8 @@ struct TypedNumber {
 };
 
 std::optional<TypedNumber> numberFromTypedText(const QString& text);
-// The text a reader sees for a cell: texts as stored, numbers in their shortest form.
+// The text a reader sees for a cell: texts as stored, numbers as general text of up to 15
+// significant digits (qb::generalText: "0" for a negative zero too).
 QString workbookCellText(const WorkbookCell& cell);
 
 bool readWorkbook(const QString& fileName, WorkbookData* out, QString* error = nullptr);

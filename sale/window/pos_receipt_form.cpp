@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/number_rule.h"
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
 #include "platform/cp950.h"
@@ -32,15 +33,8 @@ namespace {
 
 QString text(const std::string& s) { return qb::fromCp950(s); }
 // A stored real4 as the shortest decimal text that reads back as the same value (80 gives "80",
-// 57.3 gives "57.3").
-QString realText(double v) {
-  const float f = static_cast<float>(v);
-  for (int decimals = 0; decimals < 10; ++decimals) {
-    const QString t = QString::number(static_cast<double>(f), 'f', decimals);
-    if (t.toFloat() == f) return t;
-  }
-  return QString::number(static_cast<double>(f), 'g', 9);
-}
+// 57.3 gives "57.3", a negative zero "0").
+QString realText(double v) { return QString::fromStdString(qb::shortestText(static_cast<float>(v), true)); }
 
 }  // namespace
 

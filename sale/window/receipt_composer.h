@@ -11,9 +11,11 @@
 //   flag is set, else all of a printer's tickets stacked on one page printed after the last
 //   line (the 800 x 600 screen prints one job per line whatever the flags).
 // - Where everything goes on the paper is planned by sale/receipt_plan.h (planReceipt,
-//   planTickets) and drawn by drawPlan. A reprint (ReceiptSale::reprint) prints no queue text:
-//   the receipt's head line ends after the Chinese company name, and its tickets leave the queue
-//   line out with everything else where it would be.
+//   planTickets) and drawn by drawPlan. A stored sale printed again (ReceiptSale::reprint)
+//   prints no queue text: the receipt's head line ends after the Chinese company name, and its
+//   tickets leave the queue line out with everything else where it would be. Any other sale
+//   prints its queue label, followed by the number as shown (nothing after the label when the box
+//   was emptied).
 // - Nothing escapes: a printing failure is told by a message naming the printer, and the
 //   rest still prints; a picture that cannot be decoded is left out. Gives true when some job
 //   went out and every job did (false when none was to print, e.g. paper width 0 everywhere).

@@ -584,8 +584,9 @@ void TSaleScreen::build() {
     l->setSpacing(z.gap);
     barLayout_->addLayout(l);
   }
+  historyButton = actionButton(historyAction, "historyButton", bar);
   barLeft_ = {actionButton(helpAction, "helpButton", bar), actionButton(reportAction, "reportButton", bar),
-              actionButton(drawerAction, "drawerButton", bar), actionButton(historyAction, "historyButton", bar),
+              actionButton(drawerAction, "drawerButton", bar), historyButton,
               actionButton(printAction, "printButton", bar), actionButton(cancelAction, "cancelButton", bar)};
   closeButton = button("關閉", "closeButton", bar, [this] { guard([&] { closeButtonClick(); }); });
   barLeft_.push_back(closeButton);
@@ -1108,6 +1109,7 @@ void TSaleScreen::loadSaleOrder(RecordId order) {
   menuPanel->hide();
   historyAction->setEnabled(false);
   historyAction->setVisible(false);
+  historyButton->hide();
   for (QWidget* w : std::initializer_list<QWidget*>{id, discount, discountPrice, receive, change, transDate})
     w->setEnabled(false);
   for (QWidget* w : std::initializer_list<QWidget*>{eightyButton, eighty5Button, ninetyButton, cancelDiscountButton})

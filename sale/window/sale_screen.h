@@ -104,6 +104,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   QFrame* cashPanel = nullptr;
   TXiButton* closeButton;
   TXiButton* saveButton;
+  TXiButton* historyButton;  // hidden with its action while a stored sale is viewed
 
   QAction* helpAction;
   QAction* selectCustomerAction;
@@ -143,7 +144,8 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void helpActionExecute();
   void setKeypadTarget(qb::sale::Entry e);
 
-  // Shows a stored sale for correcting its customer and remark (view mode, main screen).
+  // Shows a stored sale for correcting its customer and remark (view mode, main screen); the
+  // history action (F7) and its button are disabled and hidden.
   void loadSaleOrder(RecordId order);
   bool viewMode() const { return session_->viewMode(); }
 

@@ -76,13 +76,15 @@ TEST_F(OptionRules, TheListInTableOrderWithTheShortestCharge) {
   const auto a = addOption("ICE", hot, 1.1f, true);
   const auto b = addOption("NO 'SUGAR'", other, 0, false);
   const auto c = addOption("LARGE", {}, 12.5f, true);
+  addOption("LESS", other, -0.0f, false);
   qb::GridTable t = catalogue::optionListTable();
   catalogue::fillOptionTable(t);
-  ASSERT_EQ(t.dataRowCount(), 3);
+  ASSERT_EQ(t.dataRowCount(), 4);
   EXPECT_EQ(t.rowCells(0), (std::vector<std::string>{"類別", "選項名稱", "額外收費", "位置"}));
   EXPECT_EQ(t.rowCells(1), (std::vector<std::string>{"熱飲", "ICE", "1.1", "上"}));
   EXPECT_EQ(t.rowCells(2), (std::vector<std::string>{"O'K", "NO 'SUGAR'", "0", "下"}));
   EXPECT_EQ(t.rowCells(3), (std::vector<std::string>{"", "LARGE", "12.5", "上"}));
+  EXPECT_EQ(t.rowCells(4), (std::vector<std::string>{"O'K", "LESS", "0", "下"}));  // a negative zero
   EXPECT_EQ(t.recordId(1), a.getOid());
   EXPECT_EQ(t.recordId(2), b.getOid());
   EXPECT_EQ(t.recordId(3), c.getOid());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -80,7 +81,7 @@ TEST_F(NumberRule, AValueThatRoundsToZeroIsWrittenAsZeroWithoutASign) {
   for (int decimals : {0, 1, 2}) {
     SCOPED_TRACE(decimals);
     priceDecimals = decimals;
-    for (double v : {drawerRemainder, -0.0002, -0.0, -0.004}) {
+    for (double v : {drawerRemainder, -0.0002, -0.0, -0.004, -0.00009, 0.00009, -1e-300}) {
       EXPECT_EQ(qb::formatNumberGrouped(v), "0") << v;
       EXPECT_EQ(qb::groupNumberText(qb::formatNumber(v, 2)), "0") << v;
     }
@@ -101,6 +102,39 @@ TEST_F(NumberRule, AValueThatRoundsToZeroIsWrittenAsZeroWithoutASign) {
       EXPECT_FALSE(std::signbit(qb::shownQuantity(q.value))) << q.value;
     }
   }
+}
+
+// Texts without fixed decimals (sizes in millimetres, stored real4 figures, number cells) and a
+// zero kept as a value follow the same rule: a negative zero is 0, written "0".
+TEST_F(NumberRule, TextsWithoutFixedDecimalsWriteZeroWithoutASign) {
+  struct General {
+    double value;
+    int digits;
+    const char* text;
+  } general[] = {
+      {80, 15, "80"},          {0, 15, "0"},           {-0.0, 15, "0"},          {-0.0, 10, "0"},
+      {57.25, 15, "57.25"},    {0.1 + 0.2, 15, "0.3"}, {-12.5, 15, "-12.5"},     {1e20, 15, "1e+20"},
+      {0.00001, 15, "1e-05"},  {2.0 / 3, 10, "0.6666666667"}, {double(57.3f), 15, "57.2999992370605"},
+      {std::round(-0.04 * 10) / 10, 10, "0"},  // a size rounded to tenths
+  };
+  for (const General& g : general) EXPECT_EQ(qb::generalText(g.value, g.digits), g.text) << g.value << " " << g.digits;
+  struct Shortest {
+    float value;
+    const char* text;
+    const char* plain;
+  } shortest[] = {{1.1f, "1.1", "1.1"},        {80, "80", "80"},           {57.3f, "57.3", "57.3"},
+                  {0, "0", "0"},               {-0.0f, "0", "0"},          {-0.1f, "-0.1", "-0.1"},
+                  {1e-7f, "1e-07", "0.0000001"}, {1e6f, "1e+06", "1000000"}, {123456.7f, "123456.7", "123456.7"}};
+  for (const Shortest& c : shortest) {
+    EXPECT_EQ(qb::shortestText(c.value), c.text) << c.value;
+    EXPECT_EQ(qb::shortestText(c.value, true), c.plain) << c.value;
+    float back = 1;
+    std::from_chars(c.plain, c.plain + std::strlen(c.plain), back);
+    EXPECT_EQ(back, c.value) << c.plain << " reads back as the same real4";
+  }
+  EXPECT_FALSE(std::signbit(qb::unsignedZero(-0.0)));
+  EXPECT_EQ(qb::unsignedZero(-1e-300), -1e-300);
+  EXPECT_EQ(qb::unsignedZero(-2.5), -2.5);
 }
 
 TEST_F(NumberRule, DecimalsMinusOneFollowPriceDecimals) {

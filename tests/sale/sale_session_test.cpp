@@ -736,8 +736,9 @@ TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNo
   EXPECT_EQ(order(121).id, 121);
 }
 
-// A stored sale viewed and printed again has no queue number: none is stored with it, and the
-// one the screen holds is the next sale's. Everything else is what its checkout printed.
+// A stored sale viewed and printed again is a reprint, printed without queue text: none is stored
+// with it, and the one the screen holds is the next sale's. Everything else is what its checkout
+// printed. A new sale whose queue box was emptied is no reprint.
 TEST_F(SaleSessionTest, AStoredSalePrintsAgainWithoutAQueueNumberAndOtherwiseAsAtCheckout) {
   build.setting([](Setting& s) {
     s.printReceipt = true;
@@ -769,7 +770,9 @@ TEST_F(SaleSessionTest, AStoredSalePrintsAgainWithoutAQueueNumberAndOtherwiseAsA
   const ReceiptSale& first = printed[0];
   const ReceiptSale& again = printed[1];
   EXPECT_EQ(first.queueNo, "42");
-  EXPECT_EQ(again.queueNo, "");
+  EXPECT_FALSE(first.reprint);
+  EXPECT_EQ(again.queueNo, "43");
+  EXPECT_TRUE(again.reprint);
   using Texts = std::vector<std::string>;
   auto words = [](const ReceiptSale& r) {
     return Texts{r.saleNumber, std::to_string(r.transDate), r.cancelled ? "cancelled" : "", r.total, r.received,
@@ -786,6 +789,12 @@ TEST_F(SaleSessionTest, AStoredSalePrintsAgainWithoutAQueueNumberAndOtherwiseAsA
   };
   EXPECT_EQ(lines(again), lines(first));
   EXPECT_EQ(lines(first).size(), 2u);
+
+  auto& emptied = open();
+  emptied.setEntry(Entry::QueueNo, "");
+  const ReceiptSale fresh = receiptSaleOf(emptied.printedSale());
+  EXPECT_EQ(fresh.queueNo, "");
+  EXPECT_FALSE(fresh.reprint);
 }
 
 TEST_F(SaleSessionTest, BetweenSalesOnlyAndCancelPutsEverythingBack) {

@@ -38,6 +38,8 @@ TEST(VexExcelTest, TypedTextBecomesANumberOnlyWhenItLooksLikeOne) {
       {"雞翼", false, 0, ""},
       {"-0.00", true, 0, "0.00"},  // never a negative zero
       {"-0", true, 0, "0"},
+      {"-0.0", true, 0, "0.0"},
+      {"-0.000000", true, 0, "0.000000"},
   };
   for (const Case& c : cases) {
     auto n = numberFromTypedText(QString::fromUtf8(c.text));
@@ -103,6 +105,7 @@ TEST(VexExcelTest, ReadsAWorkbookWrittenElsewhere) {
       "ws.append(['編號', '名稱', '買價'])\n"
       "ws.append(['A01', '  雞翼  ', 12.5])\n"
       "ws.append([1001, '珍珠奶茶', 30])\n"
+      "ws.append(['A02', '凍檸茶', -0.0])\n"
       "s2 = wb.create_sheet('第二'); s2['B2'] = '二'\n"
       "wb.save(sys.argv[1]); print('ok')\n",
       {dir.file("in.xlsx").c_str()});
@@ -113,7 +116,8 @@ TEST(VexExcelTest, ReadsAWorkbookWrittenElsewhere) {
     int col, row;
     const char* text;
   };
-  const Case cases[] = {{1, 1, "編號"}, {2, 2, "雞翼"}, {3, 2, "12.5"}, {1, 3, "1001"}, {3, 3, "30"}, {4, 3, ""}};
+  const Case cases[] = {{1, 1, "編號"}, {2, 2, "雞翼"}, {3, 2, "12.5"}, {1, 3, "1001"},
+                        {3, 3, "30"},    {4, 3, ""},     {3, 4, "0"}};  // a negative zero reads "0"
   for (const Case& c : cases) EXPECT_EQ(x.cellText(c.col, c.row), QString::fromUtf8(c.text)) << c.col << "," << c.row;
   x.selectSheet(2);
   EXPECT_EQ(x.cellText(2, 2), "二");

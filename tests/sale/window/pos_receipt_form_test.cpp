@@ -34,6 +34,7 @@ std::vector<unsigned char> jpeg(int w, int h, QColor c, int quality) {
 TEST_F(POSReceiptFormTest, ClosingWithoutAChangeKeepsTheRecordAndCommits) {
   ReceiptLayout stored = ReceiptLayout::design(1);
   stored.pageWidth = 57.3;  // not a whole number
+  stored.bPrinterHeight = -0.0;
   stored.image = jpeg(40, 20, Qt::red, 35);  // not as this window would compress it
   stored.foot = cp("一\r\n二\r\n三\r\n");
   storeLayout(stored);
@@ -42,6 +43,7 @@ TEST_F(POSReceiptFormTest, ClosingWithoutAChangeKeepsTheRecordAndCommits) {
     TPOSReceiptForm form(ctx);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("零售列印機收據設定"));
     EXPECT_EQ(form.pageWidth->text(), "57.3");
+    EXPECT_EQ(form.bPrinterHeight->text(), "0");  // never "-0"
     EXPECT_FALSE(form.picture().isNull());
     form.exitClick();
     EXPECT_EQ(form.result(), qb::mrOk);

@@ -123,10 +123,11 @@ TEST_F(ReceiptComposerTest, HongKongCharactersPrintOnTheReceiptAndTheTicket) {
   EXPECT_TRUE(kitchen.contains(QStringLiteral("1/2-啫啫雞煲"))) << kitchen.toStdString();
 }
 
-// A sale without a queue number (a stored sale printed again) prints none: the receipt's head
-// line ends after the company name, and the tickets of both screens leave the queue line out.
-// Every other word prints as and where it prints with the number, on wide and narrow paper.
-TEST_F(ReceiptComposerTest, ASaleWithoutAQueueNumberPrintsNoneAndEverythingElseAsWithIt) {
+// A stored sale printed again prints no queue text: the receipt's head line ends after the company
+// name, and the tickets of both screens leave the queue line out. Every other word prints as and
+// where it prints with the number, on wide and narrow paper. A new sale whose queue box was
+// emptied still prints the label wherever it prints it with a number.
+TEST_F(ReceiptComposerTest, AReprintPrintsNoQueueTextAndEverythingElseAsWithIt) {
   struct Case {
     double paper;
     bool chinese;
@@ -148,20 +149,23 @@ TEST_F(ReceiptComposerTest, ASaleWithoutAQueueNumberPrintsNoneAndEverythingElseA
     layout.kCut = c.cut;
     store();
     const QString label = c.chinese ? QStringLiteral("輪侯:") : QStringLiteral("WAIT:");
-    const auto print = [&](const std::string& queueNo) {
+    const auto print = [&](const std::string& queueNo, bool reprint) {
       printers.jobs.clear();
       ReceiptSale s = sale({line("1", "漢堡", "12.00", 1, "走冰"), line("2", "薯條", "8.00", 1), line("3", "奶茶", "9.00", 2),
                             line("4", "雞翼", "7.00", 0)});
       s.queueNo = queueNo;
+      s.reprint = reprint;
       s.customer = cp("陳生");
       EXPECT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, c.variant, nullptr));
       std::vector<std::pair<QSizeF, std::vector<qbtest::PdfWord>>> jobs;
       for (const auto& j : printers.jobs) jobs.emplace_back(qbtest::pdfPageSizeMm(j.pdfFile), pdfWords(j.pdfFile));
       return jobs;
     };
-    const auto withQueue = print("17");
-    const auto without = print("");
+    const auto withQueue = print("17", false);
+    const auto without = print("17", true);
+    const auto emptied = print("", false);
     ASSERT_EQ(without.size(), withQueue.size());
+    ASSERT_EQ(emptied.size(), withQueue.size());
     ASSERT_GE(withQueue.size(), 4u);
     for (std::size_t j = 0; j < withQueue.size(); ++j) {
       SCOPED_TRACE(j);
@@ -180,6 +184,11 @@ TEST_F(ReceiptComposerTest, ASaleWithoutAQueueNumberPrintsNoneAndEverythingElseA
         return t.join(' ');
       }();
       EXPECT_EQ(queueWords, 2 * std::max(tickets, 1)) << printed.toStdString();  // the receipt's and each ticket's
+      QStringList labelled, emptiedTexts;
+      for (const auto& w : withQueue[j].second)
+        if (w.text != "17") labelled << w.text;
+      for (const auto& w : emptied[j].second) emptiedTexts << w.text;
+      EXPECT_EQ(emptiedTexts, labelled);
       ASSERT_EQ(without[j].second.size(), expected.size()) << printed.toStdString();
       for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto& got = without[j].second[i];

@@ -239,6 +239,7 @@ TEST_F(SaleOrderListTest, HistoryModeOnlyViewsAndChooses) {
   WorkWindowRequest screenRequest;
   screenRequest.kind = WorkWindow::SaleScreen;
   TSOForm screen(ctx, screenRequest);
+  EXPECT_TRUE(screen.historyButton->isVisibleTo(&screen));
   screen.customerId->setText("M001");
   screen.customerIdEnter();
   bool shown = false;
@@ -289,6 +290,8 @@ TEST_F(SaleOrderListTest, ACorrectionMovesTheTotalToTheNewCustomer) {
   ui.expectModal<TSOForm>(qb::mrOk, [&](TSOForm& view) {
     EXPECT_EQ(view.id->text(), "30");
     EXPECT_FALSE(view.menuPanel->isVisibleTo(&view));
+    EXPECT_FALSE(view.historyAction->isEnabled());
+    EXPECT_FALSE(view.historyButton->isVisibleTo(&view));  // not greyed: gone
     view.customerId->setText("M001");
     view.customerIdEnter();
     view.remark->setPlainText("moved");
