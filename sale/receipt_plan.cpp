@@ -224,7 +224,13 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   const double nameRoom = fit.nameShown ? fit.name : std::numeric_limits<double>::infinity();
   const std::vector<ReceiptTableRow> rows = receiptItemRows(items, l.charCount, nameRoom, tableWidth);
   const double rowHeight = std::max(pxToMm(l.tableHeight), page.height(tableFont));
-  const double tableTop = l.tableTop + headLines.shiftAt(l.tableTop);
+  // The date line 12 mm above the table starts below every head line placed above the table (and
+  // so on the paper).
+  const double laidTop = l.tableTop + headLines.shiftAt(l.tableTop);
+  double headBottom = 0;
+  for (const PlanText& t : page.plan.texts)
+    if (t.kind == Kind::Head && t.box.top < laidTop) headBottom = std::max(headBottom, t.box.bottom());
+  const double tableTop = std::max(laidTop, std::ceil(headBottom) + 12);
   const double L = fit.left;
   struct Column {
     bool shown;
@@ -267,8 +273,8 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
 
   // The date and sale-number lines above the table.
   const PlanFont dateFont = fontOf(PlanFontRole::Table, 10);
-  page.placeLine(Kind::Date, c.dateLine, L, std::max(tableTop - 12, 0.0), dateFont);
-  page.placeLine(Kind::Date, c.saleLine, L, std::max(tableTop - 8, 0.0), dateFont);
+  page.placeLine(Kind::Date, c.dateLine, L, tableTop - 12, dateFont);
+  page.placeLine(Kind::Date, c.saleLine, L, tableTop - 8, dateFont);
 
   // The totals under the table's right end.
   const double small = narrow && !c.sample ? 8 : 0;
@@ -477,10 +483,16 @@ double planTicket(Page& page, const ReceiptLayout& l, const ReceiptSale& sale, s
   const Labels& lab = labels(l.isChinese);
   const double W = page.plan.width;
   page.plan.pictures.push_back({true, static_cast<double>(l.bImageLeft), l.bImageTop + top});
-  if (!sale.reprint) page.placeLine(Kind::Queue, lab.queue + sale.queueNo, l.waitLeft, l.waitTop + top, fontOf(PlanFontRole::Wait));
+  double queueBottom = 0;
+  if (!sale.reprint) {
+    const PlanFont wait = fontOf(PlanFontRole::Wait);
+    queueBottom = page.placeLine(Kind::Queue, lab.queue + sale.queueNo, l.waitLeft, l.waitTop + top, wait);
+  }
   const PlanFont name = fontOf(PlanFontRole::Name);
   const std::string product = ticketProductText(r, sale.lines.size(), sale.lines[r]);
+  // The product lines start at their place, or below a queue line placed above them that reaches it.
   double y = std::floor(static_cast<double>(l.nameTop)) + top;
+  if (l.waitTop <= l.nameTop) y = std::max(y, std::ceil(queueBottom));
   y = ticketLines(page, Kind::Product, wrapTicketProduct(product, W - l.nameLeft - 3, page.widthIn(name)), l.nameLeft,
                   y, name, std::max(page.height(name), 0.0));
   // Option lines start at their own place, or below the product lines when those reach it.

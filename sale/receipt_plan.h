@@ -40,7 +40,8 @@
 //   printLine, a rule over the header and under the last row spans the shown columns.
 // - The date line 12 mm and the sale-number line 8 mm above the table, from its left edge as
 //   placed, in the table font at 10 points (moved left to end inside the paper when they would
-//   not).
+//   not). The table stands at tableTop, or lower so that its date line lies below every head line
+//   placed above the table (and so never above the paper's top).
 // - The totals (amount due, received, change) 5 mm apart (or a line apart when the font is
 //   higher), the first 5 mm below the table's bottom in whole millimetres. Each amount ends
 //   kReceiptRightMargin left of the table's right edge R; the labels stand together at R - 22
@@ -65,7 +66,8 @@
 //   bPrinterWidth; a group on paper of width 0 or less prints nothing) one job per ticket when the
 //   group's cut flag is set, else one job of all its tickets one below the other. A ticket: the
 //   ticket picture at its place; the queue line at (waitLeft, waitTop) (none on a reprint); the
-//   product lines (wrapTicketProduct) from (nameLeft, nameTop); the option lines
+//   product lines (wrapTicketProduct) from (nameLeft, nameTop), or below a queue line placed
+//   above them that reaches that far; the option lines
 //   (wrapTicketOptions) from (optionLeft, optionTop) or below the product lines; kitchen and bar
 //   tickets then their foot (bFoot in its font at tableLeft; with bPrinterHeight above 0 at the
 //   ticket's height less 5 mm) or "---" when bFoot is blank. Each line is placed as a head line is.

@@ -162,24 +162,7 @@ TEST(ReceiptPlanTest, EveryTextFitsItsBoxInsideThePaperAndNoneMeetsAnother) {
 
 // Random sales: names of 1 to 30 bytes mixing Chinese, Latin words and full-width marks, a long
 // customer, amounts up to the largest the sale screen shows, on random layouts and paper.
-TEST(ReceiptPlanTest, RandomSalesPrintWholeInsideThePaper) {
-  std::mt19937 random(20261214);
-  const auto& setups = qbtest::receiptSetups();
-  for (int round = 0; round < 200; ++round) {
-    SCOPED_TRACE(round);
-    ReceiptLayout l = ReceiptLayout::design(0);
-    l.pageWidth = l.kPrinterWidth = l.bPrinterWidth = round % 2 ? 58 : 80;
-    l.footLeft = 13;
-    l.mergeItem = false;
-    setups[static_cast<std::size_t>(round) % setups.size()].change(l);
-    const ReceiptPrint p = qbtest::randomReceiptPrint(random, round);
-    const TextMeasure m = fakeMeasure(l);
-    const PagePlan plan = planReceipt(p, l, m);
-    expectPlanHolds(plan, m);
-    qbtest::expectEveryItemPrinted(plan, p);
-    for (const PlannedJob& job : planTickets(p.sale, p.variant, l, m)) expectPlanHolds(job.page, m, job.title);
-  }
-}
+TEST(ReceiptPlanTest, RandomSalesPrintWholeInsideThePaper) { qbtest::expectRandomSalesHold(fakeMeasure, 200, 20261214); }
 
 // Beside the totals the employee and customer lines wrap left of the labels and push what follows
 // down; a total wider than the room before its label moves the labels left. What fits prints as

@@ -91,6 +91,15 @@ inline const std::vector<ReceiptSetup>& receiptSetups() {
          l.productWidth = 60;
          l.charCount = 10;
        }},
+      {"large fonts, rows of no height, the title low",
+       [](ReceiptLayout& l) {
+         l.tableFont.font.height = -16;    // 12 points
+         l.receiveFont.font.height = -21;  // about 16 points
+         l.waitFont.font.height = -32;     // 24 points
+         l.nameFont.font.height = -24;
+         l.titleTop = 16;
+         l.tableHeight = 0;
+       }},
   };
   return setups;
 }
@@ -147,6 +156,28 @@ inline void expectEveryItemPrinted(const PagePlan& plan, const ReceiptPrint& pri
   EXPECT_EQ(withoutBreaks(planTexts(plan, PlanText::Kind::Name), true), withoutBreaks(names, true));
   EXPECT_EQ(planTexts(plan, PlanText::Kind::Number), numbers);
   EXPECT_EQ(planTexts(plan, PlanText::Kind::Amount), amounts);
+}
+
+// Plans `rounds` random sales (randomReceiptPrint) on the layouts of receiptSetups() at 58 and
+// 80 mm, measured by `measureOf`: every receipt and ticket plan holds, every item printed.
+inline void expectRandomSalesHold(const std::function<TextMeasure(const ReceiptLayout&)>& measureOf, int rounds,
+                                  unsigned seed) {
+  std::mt19937 random(seed);
+  const auto& setups = receiptSetups();
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    ReceiptLayout l = ReceiptLayout::design(0);
+    l.pageWidth = l.kPrinterWidth = l.bPrinterWidth = round % 2 ? 58 : 80;
+    l.footLeft = 13;
+    l.mergeItem = false;
+    setups[static_cast<std::size_t>(round) % setups.size()].change(l);
+    const ReceiptPrint p = randomReceiptPrint(random, round);
+    const TextMeasure m = measureOf(l);
+    const PagePlan plan = planReceipt(p, l, m);
+    expectPlanHolds(plan, m);
+    expectEveryItemPrinted(plan, p);
+    for (const PlannedJob& job : planTickets(p.sale, p.variant, l, m)) expectPlanHolds(job.page, m, job.title);
+  }
 }
 
 }  // namespace qbtest

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <random>
 
 #include "receipt_fixture.h"
 #include "receipt_plan_checks.h"
@@ -415,22 +414,7 @@ TEST_F(ReceiptComposerTest, EveryWordPrintsWholeInsideThePaperWhereThePlanPutsIt
 
 // The same with random sales, planned with the program's own font.
 TEST_F(ReceiptComposerTest, RandomSalesPlanWholeInsideThePaperInTheProgramsFont) {
-  std::mt19937 random(1214);
-  const auto& setups = qbtest::receiptSetups();
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE(round);
-    ReceiptLayout l = ReceiptLayout::design(0);
-    l.pageWidth = l.kPrinterWidth = l.bPrinterWidth = round % 2 ? 58 : 80;
-    l.footLeft = 13;
-    l.mergeItem = false;
-    setups[static_cast<std::size_t>(round) % setups.size()].change(l);
-    const ReceiptPrint p = qbtest::randomReceiptPrint(random, round);
-    const TextMeasure m = pageMeasure(l);
-    const PagePlan plan = planReceipt(p, l, m);
-    qbtest::expectPlanHolds(plan, m);
-    qbtest::expectEveryItemPrinted(plan, p);
-    for (const PlannedJob& job : planTickets(p.sale, p.variant, l, m)) qbtest::expectPlanHolds(job.page, m, job.title);
-  }
+  qbtest::expectRandomSalesHold(pageMeasure, 40, 1214);
 }
 
 TEST_F(ReceiptComposerTest, TicketsGoToTheirPrintersOneJobEachOrStacked) {
