@@ -224,14 +224,16 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   const double nameRoom = fit.nameShown ? fit.name : std::numeric_limits<double>::infinity();
   const std::vector<ReceiptTableRow> rows = receiptItemRows(items, l.charCount, nameRoom, tableWidth);
   const double rowHeight = std::max(pxToMm(l.tableHeight), page.height(tableFont));
-  // The date line 12 mm above the table starts below every head line placed above the table (and
-  // so on the paper).
-  const double laidTop = l.tableTop + headLines.shiftAt(l.tableTop);
-  double headBottom = 0;
-  for (const PlanText& t : page.plan.texts)
-    if (t.kind == Kind::Head && t.box.top < laidTop) headBottom = std::max(headBottom, t.box.bottom());
-  const double tableTop = std::max(laidTop, std::ceil(headBottom) + 12);
   const double L = fit.left;
+  // The date and sale-number lines 12 and 8 mm above the table, and the table below them; all of
+  // that below every head line (and so on the paper), the sale-number line below the date line
+  // however it wraps.
+  const double headBottom = page.lowest();  // only head lines so far
+  double tableTop = std::max(l.tableTop + headLines.shiftAt(l.tableTop), std::ceil(headBottom) + 12);
+  const PlanFont dateFont = fontOf(PlanFontRole::Table, 10);
+  const double dateBottom = page.placeLine(Kind::Date, c.dateLine, L, tableTop - 12, dateFont);
+  const double saleBottom = page.placeLine(Kind::Date, c.saleLine, L, std::max(tableTop - 8, dateBottom), dateFont);
+  tableTop = std::max(tableTop, std::ceil(saleBottom - 1e-9));
   struct Column {
     bool shown;
     double left, width;
@@ -271,13 +273,10 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
     }
   }
 
-  // The date and sale-number lines above the table.
-  const PlanFont dateFont = fontOf(PlanFontRole::Table, 10);
-  page.placeLine(Kind::Date, c.dateLine, L, tableTop - 12, dateFont);
-  page.placeLine(Kind::Date, c.saleLine, L, tableTop - 8, dateFont);
-
-  // The totals under the table's right end.
-  const double small = narrow && !c.sample ? 8 : 0;
+  // The totals under the table's right end: each amount ends kReceiptRightMargin left of it (or
+  // further right, inside the paper, when it and its label would not fit before that), its label
+  // left of it; on paper too narrow for both on one row, the amount goes on the row below.
+  const double small = narrow ? 8 : 0;
   const PlanFont totalsFont = main ? fontOf(PlanFontRole::Totals, small)
                                    : fontOf(PlanFontRole::Table, narrow ? 8 : 10, Weight::Bold);
   const PlanFont leftFont = main ? totalsFont : fontOf(PlanFontRole::Table, narrow ? 8 : 10, Weight::Regular);
@@ -285,22 +284,33 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   const double totalsHeight = page.height(totalsFont);
   const double totalsStep = std::max(5.0, totalsHeight);
   const double y0 = std::floor(B) + 5;
-  const double o = narrow && !c.sample ? 20 : 22;
-  double labelX = zh ? R - o : R - o - 6;
-  std::array<double, 3> amountX{}, rowY{};
+  std::array<double, 3> labelWidth{}, amountWidth{};
+  double need = 0;  // the widest label, its gap and its amount
   for (std::size_t i = 0; i < 3; ++i) {
-    rowY[i] = y0 + totalsStep * static_cast<double>(i);
-    amountX[i] = R - kReceiptRightMargin - page.width(totalsFont, c.totalAmounts[i]);
-    labelX = std::min(labelX, amountX[i] - kReceiptTextGap - page.width(totalsFont, c.totalLabels[i]));
+    labelWidth[i] = page.width(totalsFont, c.totalLabels[i]);
+    amountWidth[i] = page.width(totalsFont, c.totalAmounts[i]);
+    need = std::max(need, labelWidth[i] + kReceiptTextGap + amountWidth[i]);
   }
+  double E = R - kReceiptRightMargin;
+  if (E < need) E = std::max(E, std::min(need, page.roomFrom(0)));
+  const double o = narrow ? 20 : 22;
+  double labelX = zh ? R - o : R - o - 6;
+  for (std::size_t i = 0; i < 3; ++i) labelX = std::min(labelX, E - amountWidth[i] - kReceiptTextGap - labelWidth[i]);
   labelX = std::max(labelX, 0.0);
+  bool stacked = false;
+  for (std::size_t i = 0; i < 3; ++i)
+    stacked = stacked || labelX + labelWidth[i] + kReceiptTextGap > E - amountWidth[i] + 1e-9;
+  std::array<double, 3> rowY{};
+  double totalsBottom = y0;
   for (std::size_t i = 0; i < 3; ++i) {
+    rowY[i] = y0 + totalsStep * static_cast<double>(stacked ? 2 * i : i);
+    const double amountY = stacked ? rowY[i] + totalsStep : rowY[i];
     page.text(Kind::TotalLabel, c.totalLabels[i], totalsFont, labelX, rowY[i]);
-    page.text(Kind::TotalAmount, c.totalAmounts[i], totalsFont, amountX[i], rowY[i]);
+    page.text(Kind::TotalAmount, c.totalAmounts[i], totalsFont, E - amountWidth[i], amountY);
+    totalsBottom = amountY + totalsHeight;
   }
 
   // The employee, customer and discount lines beside the totals, then below them.
-  const double totalsBottom = rowY[2] + totalsHeight;
   const double leftHeight = page.height(leftFont);
   const double leftStep = std::max(5.0, leftHeight);
   const TextWidth leftWidth = page.widthIn(leftFont);
@@ -334,7 +344,7 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   // The take-away remark below all of that, wrapped inside the paper.
   if (main && !c.remark.empty()) {
     const PlanFont remarkFont = fontOf(PlanFontRole::Totals, 18, Weight::Bold);
-    y = std::max(std::max(rowY[2], lastLeft) + 5, page.lowest());
+    y = std::max(std::max(totalsBottom - totalsHeight, lastLeft) + 5, page.lowest());
     const double lineHeight = page.height(remarkFont);
     for (const std::string& line :
          wrapReceiptRemark(c.remark, std::max(page.roomFrom(L), 0.0), page.widthIn(remarkFont))) {
@@ -366,6 +376,7 @@ std::string lineAmount(const std::string& price, double count) {
 ReceiptTableFit fitReceiptTable(double storedId, double storedName, double storedAmount, const ReceiptTableNeeds& needs,
                                 double left, double paper) {
   ReceiptTableFit f;
+  left = std::max(left, 0.0);  // a table laid out left of the paper starts at its edge
   f.left = left;
   f.idShown = storedId >= kReceiptMinColumn;
   f.nameShown = storedName >= kReceiptMinColumn;
@@ -482,22 +493,24 @@ double ticketLines(Page& page, Kind kind, const std::vector<std::string>& lines,
 double planTicket(Page& page, const ReceiptLayout& l, const ReceiptSale& sale, std::size_t r, int g, double top) {
   const Labels& lab = labels(l.isChinese);
   const double W = page.plan.width;
+  // A place above the ticket's top is its top: a ticket never reaches into the one above it.
+  const int waitTop = std::max(l.waitTop, 0), nameTop = std::max(l.nameTop, 0), optionTop = std::max(l.optionTop, 0);
   page.plan.pictures.push_back({true, static_cast<double>(l.bImageLeft), l.bImageTop + top});
   double queueBottom = 0;
   if (!sale.reprint) {
     const PlanFont wait = fontOf(PlanFontRole::Wait);
-    queueBottom = page.placeLine(Kind::Queue, lab.queue + sale.queueNo, l.waitLeft, l.waitTop + top, wait);
+    queueBottom = page.placeLine(Kind::Queue, lab.queue + sale.queueNo, l.waitLeft, waitTop + top, wait);
   }
   const PlanFont name = fontOf(PlanFontRole::Name);
   const std::string product = ticketProductText(r, sale.lines.size(), sale.lines[r]);
   // The product lines start at their place, or below a queue line placed above them that reaches it.
-  double y = std::floor(static_cast<double>(l.nameTop)) + top;
-  if (l.waitTop <= l.nameTop) y = std::max(y, std::ceil(queueBottom));
+  double y = nameTop + top;
+  if (waitTop <= nameTop) y = std::max(y, std::ceil(queueBottom));
   y = ticketLines(page, Kind::Product, wrapTicketProduct(product, W - l.nameLeft - 3, page.widthIn(name)), l.nameLeft,
                   y, name, std::max(page.height(name), 0.0));
   // Option lines start at their own place, or below the product lines when those reach it.
   const PlanFont option = fontOf(PlanFontRole::Option);
-  y = std::max(std::floor(static_cast<double>(l.optionTop)) + top, std::max(y, std::ceil(page.lowest())));
+  y = std::max(optionTop + top, std::max(y, std::ceil(page.lowest())));
   if (!sale.lines[r].options.empty())
     y = ticketLines(page, Kind::Option, wrapTicketOptions(sale.lines[r].options, W - l.optionLeft - 3, page.widthIn(option)),
                     l.optionLeft, y, option, page.height(option));
@@ -535,7 +548,7 @@ std::vector<PlannedJob> planTickets800(const ReceiptSale& sale, const ReceiptLay
     if (!sale.reprint) page.placeLine(Kind::Queue, lab.queue + sale.queueNo, l.tableLeft, 1, queue);
     const TextWidth width = page.widthIn(lines);
     const double step = std::max(5.0, page.height(lines));
-    double y = 11, last = y;
+    double y = std::max(11.0, std::ceil(page.lowest())), last = y;  // below the queue however it wraps
     const auto put = [&](Kind kind, const std::vector<std::string>& pieces) {
       for (const std::string& piece : pieces)
         for (const auto& [x, text] : page.placedLine(piece, l.tableLeft, lines)) {
@@ -592,20 +605,12 @@ std::vector<PlannedJob> planTickets(const ReceiptSale& sale, ReceiptVariant vari
 }
 
 PagePlan planSampleTicket(const ReceiptLayout& l, const TextMeasure& measure) {
-  const bool zh = l.isChinese;
+  // The second of three lines, a bar ticket, as it prints.
+  ReceiptSale sample;
+  sample.queueNo = "1234";
+  sample.lines.resize(3);
+  sample.lines[1] = {{}, cp("產品名稱"), {}, cp("選項"), 2};
   Page page(l.bPrinterWidth, measure);
-  page.plan.pictures.push_back({true, static_cast<double>(l.bImageLeft), static_cast<double>(l.bImageTop)});
-  page.placeLine(Kind::Queue, zh ? cp("輪侯: 1234") : "WAIT: 1234", l.waitLeft, l.waitTop, fontOf(PlanFontRole::Wait));
-  page.placeLine(Kind::Product, cp("2/3-產品名稱"), l.nameLeft, l.nameTop, fontOf(PlanFontRole::Name));
-  page.placeLine(Kind::Option, cp("選項"), l.optionLeft, l.optionTop, fontOf(PlanFontRole::Option));
-  double height;
-  if (hasVisibleText(l.bFoot)) {
-    const PlanFont foot = fontOf(PlanFontRole::TicketFoot);
-    const double y = l.bPrinterHeight <= 16 ? std::floor(l.optionTop + 5.0) : l.bPrinterHeight;
-    const double below = page.placeLine(Kind::TicketFoot, l.bFoot, l.tableLeft, y, foot);
-    height = below - page.height(foot) + 5;
-  } else {
-    height = l.bPrinterHeight <= 16 ? 21 : l.bPrinterHeight + 5;
-  }
-  return page.finish(std::max(height, page.lowest()));
+  const double bottom = planTicket(page, l, sample, 1, 2, 0);
+  return page.finish(std::max(bottom, page.lowest()));
 }

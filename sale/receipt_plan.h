@@ -8,52 +8,58 @@
 // - every text fits its box as measured: x >= box.left, x + width <= box.right, and its line
 //   (y to y + the font's line height) lies inside the box's height;
 // - every box lies inside the paper (0..width across, 0..height down);
-// - no two boxes overlap (they may touch), but where the layout itself puts one line on another
-//   (two head lines, or a picture, placed on the same spot).
+// - no two boxes overlap (they may touch), but where the layout itself puts one head line on
+//   another; pictures stand where the layout puts them, under or over any text.
 // The texts are code page 950 bytes; nothing of them is left out: a text too wide for its room
 // is broken into lines (the rules of breakLine, receipt_rows.h), each line a text of the plan.
+// A place left of or above the paper counts as its edge. Paper of width 0 or less has no edge to
+// keep to: lines stay where they are placed and nothing wraps for it (the set-up window may
+// preview such a layout; nothing prints on it).
 //
 // The receipt (planReceipt):
 // - Head lines (the Chinese company name with a blank and the queue text, the English name, the
 //   title with " (已取消)" or " (VOID)" on a cancelled sale) at their set-up places, those with a
 //   Top above 0. A line that ends inside the paper stays where it is; one that would end beyond
 //   it moves left to end kReceiptRightMargin inside (never past the left edge); one wider than
-//   the paper is broken into lines that fit it, each placed the same way, and what the set-up
-//   placed below it (the further head lines, the table and all that follows) moves down by the
-//   lines added. A reprint (ReceiptSale::reprint) prints no queue text: its head line ends after
-//   the company name.
+//   the paper is broken into lines that fit it, all starting where the widest must, and what the
+//   set-up placed below it (the further head lines, the table and all that follows) moves down
+//   by the lines added. A reprint (ReceiptSale::reprint) prints no queue text: its head line ends
+//   after the company name.
+// - The date line 12 mm and the sale-number line 8 mm above the table, from its left edge as
+//   placed, in the table font at 10 points, each placed as a head line is; the sale-number line
+//   below the date line however that wraps. The table stands at tableTop, or lower so that its
+//   date line lies below every head line and its sale-number line above the table.
 // - The item table (fitReceiptTable): header row, then per sale line (or merged group) its
 //   number, its name rows and its option rows. Its columns are as stored, but a shown column (one
 //   stored at kReceiptMinColumn or wider; a narrower one is the owner's way to leave it out) is
 //   never narrower than its widest text: the number column than its widest number and
 //   kReceiptTextGap before the name, the amount column than its widest amount and that gap after
-//   the name, the name column than its widest character. When the table
-//   would end less than kReceiptRightMargin inside the paper, the room comes from the name
-//   column, down to its widest character, then from the number column, down to its widest
-//   number, then from the amount column, down to its widest amount (columns left out give theirs
-//   first); when that is still too wide, the table moves left, down to kReceiptLeftMargin (never
-//   right of where it was laid out); only paper narrower than that cuts the table's right end
-//   (PagePlan::cut). A name or option text breaks into rows of at most charCount bytes that fit
-//   the name column (breakLine: names in the Text style, option texts in the Options style). A
-//   row is as high as stored, or as the table font's line when that is higher. Numbers and
-//   names stand at the top left of their cells, amounts at the right, centred in height. With
-//   printLine, a rule over the header and under the last row spans the shown columns.
-// - The date line 12 mm and the sale-number line 8 mm above the table, from its left edge as
-//   placed, in the table font at 10 points (moved left to end inside the paper when they would
-//   not). The table stands at tableTop, or lower so that its date line lies below every head line
-//   placed above the table (and so never above the paper's top).
+//   the name, the name column than its widest character. When the table would end less than
+//   kReceiptRightMargin inside the paper, the room comes from the name column, down to its widest
+//   character, then from the number column, down to its widest number, then from the amount
+//   column, down to its widest amount (columns left out give theirs first); when that is still
+//   too wide, the table moves left, down to kReceiptLeftMargin (never right of where it was laid
+//   out); only paper narrower than that cuts the table's right end (PagePlan::cut). A name or
+//   option text breaks into rows of at most charCount bytes that fit the name column (breakLine:
+//   names in the Text style, option texts in the Options style). A row is as high as stored, or
+//   as the table font's line when that is higher. Numbers and names stand at the top left of
+//   their cells, amounts at the right, centred in height. With printLine, a rule over the header
+//   and under the last row spans each shown column.
 // - The totals (amount due, received, change) 5 mm apart (or a line apart when the font is
 //   higher), the first 5 mm below the table's bottom in whole millimetres. Each amount ends
-//   kReceiptRightMargin left of the table's right edge R; the labels stand together at R - 22
+//   kReceiptRightMargin left of the table's right edge R (further right, inside the paper, when
+//   the widest label and amount would not fit before that); the labels stand together at R - 22
 //   (R - 20 on paper narrower than 60 mm; 6 mm further left in English), or further left so that
-//   every label ends kReceiptTextGap before its amount. Main screen: the totals font (receiveFont),
-//   8 points on narrow paper; 800 x 600 screen: the table font, bold, 10 points (8 on narrow
-//   paper).
+//   every label ends kReceiptTextGap before its amount, but not past the paper's edge. On paper
+//   too narrow for a label and its amount side by side, each amount goes on the row below its
+//   label. Main screen: the totals font (receiveFont), 8 points on narrow paper; 800 x 600
+//   screen: the table font, bold, 10 points (8 on narrow paper).
 // - From the table's left edge, starting on the first total's row: the employee line, then the
 //   customer line (when there is a customer), then the discount or coupon line (the coupon when
 //   both are set), one a row, in the totals font (800 x 600: not bold). Beside the totals they
-//   wrap inside the room left of the labels less kReceiptGap, below them inside the paper; a
-//   wrapped line pushes the following ones down.
+//   wrap inside the room left of the labels less kReceiptGap (a label keeps the first character
+//   of its text on its line; where the room beside the totals cannot hold them the line starts
+//   below the totals), below them inside the paper; a wrapped line pushes the following ones down.
 // - Main screen, a take-away remark: "外賣:" and the remark, in the totals font at 18 points bold,
 //   from the table's left edge, a row below the last of the change and the lines beside it and
 //   below every text above, wrapped inside the paper (typed line breaks kept).
@@ -64,22 +70,25 @@
 // The tickets (planTickets): the jobs a sale's tickets print as, in order.
 // - Main screen: per printer group (cashier, kitchen, bar; paper widths pageWidth, kPrinterWidth,
 //   bPrinterWidth; a group on paper of width 0 or less prints nothing) one job per ticket when the
-//   group's cut flag is set, else one job of all its tickets one below the other. A ticket: the
-//   ticket picture at its place; the queue line at (waitLeft, waitTop) (none on a reprint); the
-//   product lines (wrapTicketProduct) from (nameLeft, nameTop), or below a queue line placed
-//   above them that reaches that far; the option lines
-//   (wrapTicketOptions) from (optionLeft, optionTop) or below the product lines; kitchen and bar
-//   tickets then their foot (bFoot in its font at tableLeft; with bPrinterHeight above 0 at the
-//   ticket's height less 5 mm) or "---" when bFoot is blank. Each line is placed as a head line is.
-//   A page ends below its last text (cashier tickets 5 mm below).
+//   group's cut flag is set, else one job of all its tickets one below the other, each starting a
+//   millimetre below the last (and below every line of it). A ticket: the ticket picture at its
+//   place; the queue line at (waitLeft, waitTop) (none on a reprint); the product lines
+//   (wrapTicketProduct) from (nameLeft, nameTop), or below a queue line placed above them that
+//   reaches that far; the option lines (wrapTicketOptions) from (optionLeft, optionTop) or below
+//   the product lines; kitchen and bar tickets then their foot (bFoot in its font at tableLeft;
+//   with bPrinterHeight above 0 at the ticket's height less 5 mm) or "---" when bFoot is blank.
+//   Each line is placed as a head line is; wrapped lines follow each other a line apart, rounded
+//   up to whole millimetres. A page ends below its last text (cashier tickets 5 mm below).
 // - 800 x 600 screen: one job per sale line on the printer of its product (0 cashier, 1 kitchen,
 //   any other bar): the queue in the plain Ming font at 22 points at (tableLeft, 1), the product
-//   and option lines in it at 12 points bold from (tableLeft, 11), 5 mm apart, within W - 8; a
-//   kitchen or bar ticket taller than its lines by bPrinterHeight keeps that height with a "." at
-//   its end.
+//   and option lines in it at 12 points bold from (tableLeft, 11) (or below the queue when that
+//   wraps), 5 mm apart, within W - 8; a kitchen or bar ticket taller than its lines by
+//   bPrinterHeight keeps that height with a "." at its end.
 //
-// The set-up window's samples (planSampleReceipt, planSampleTicket) are planned by the same
-// rules from their fixed sample texts.
+// The set-up window's samples are planned by the same rules: the sample receipt (planSampleReceipt)
+// from fixed sample texts, its page ending 5 mm below the foot; the sample ticket
+// (planSampleTicket) as the bar ticket of "產品名稱" with the option "選項", the second of three
+// lines, queue number 1234, prints.
 #include <functional>
 #include <string>
 #include <vector>

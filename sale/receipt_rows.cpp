@@ -130,7 +130,7 @@ std::vector<std::string> wrapTicket(std::string t, double A, const TextWidth& wi
     }
     if (cut == 0 && prefix == 0) prefix = anyPrefix;
     if (cut != 0) {
-      out.push_back(t.substr(0, cut - 1));
+      if (cut > 1) out.push_back(t.substr(0, cut - 1));  // a blank first is dropped, no empty line
       t = t.substr(cut);
     } else if (prefix != 0) {
       out.push_back(t.substr(0, prefix));

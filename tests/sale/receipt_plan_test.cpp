@@ -118,20 +118,21 @@ TEST(ReceiptPlanTest, TheItemTableFitsThePaperInItsOrder) {
 }
 
 // Every text of a receipt fits its box inside the paper and none meets another, whatever the
-// names, customer and amounts, on every layout of the table, from both screens; every character
-// of every name, number and amount is there.
+// names, customer and amounts, on every layout of the table, from both screens, and so do the
+// set-up window's samples; every character of every name, number and amount is there.
 TEST(ReceiptPlanTest, EveryTextFitsItsBoxInsideThePaperAndNoneMeetsAnother) {
   const std::vector<ReceiptSaleLine> lines = {
       line("0001", cp("特級黑椒牛柳意粉配凱撒沙律及香煎三文魚扒配薯菜（少鹽，走蔥）"), "1,104.00", 1, cp("走冰,少甜,加大")),
       line("0002", "Grilled Chicken Caesar Salad Deluxe", "27.50", 2),
       line("0003", cp("特級黑椒牛柳意粉配凱撒沙律套餐，走蔥加底"), "-99,999.99", 0),
       line("1234567890", cp("漢堡"), "12.00", 1)};
-  for (const double paper : {58.0, 80.0})
+  for (const double paper : {44.0, 58.0, 80.0})
     for (const qbtest::ReceiptSetup& setup : qbtest::receiptSetups())
       for (const ReceiptVariant variant : {ReceiptVariant::Main, ReceiptVariant::Screen800})
         for (const bool everything : {false, true}) {
           SCOPED_TRACE(std::string(setup.what) + " at " + std::to_string(paper) + " mm, screen " +
                        std::to_string(static_cast<int>(variant)) + (everything ? ", every line" : ""));
+          if (paper < setup.narrowestPaper) continue;
           ReceiptLayout l = ReceiptLayout::design(0);
           l.pageWidth = l.kPrinterWidth = l.bPrinterWidth = paper;
           l.footLeft = 13;
@@ -157,6 +158,8 @@ TEST(ReceiptPlanTest, EveryTextFitsItsBoxInsideThePaperAndNoneMeetsAnother) {
             EXPECT_EQ(withoutBreaks(customer), withoutBreaks(label + p.sale.customer)) << qb::utf8FromCp950(customer);
           }
           for (const PlannedJob& job : planTickets(p.sale, variant, l, m)) expectPlanHolds(job.page, m, job.title);
+          expectPlanHolds(planSampleReceipt(l, m), m, "sample receipt");
+          expectPlanHolds(planSampleTicket(l, m), m, "sample ticket");
         }
 }
 

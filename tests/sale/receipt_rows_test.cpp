@@ -144,6 +144,7 @@ TEST(ReceiptRowsTest, TicketLinesWrapToTheirWidth) {
       {"options at the rightmost fitting comma", false, options, 11, {kIce + "," + kSweet, kLarge}},
       {"options at the leftmost fitting blank without a comma", false, "ab cd ef gh", 9, {"ab", "cd ef gh"}},
       {"too narrow for two bytes: whole", true, kHan + kHan, 1, {kHan + kHan}},
+      {"a blank first leaves no empty line", true, " abc", 2.5, {"ab", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

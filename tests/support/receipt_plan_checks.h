@@ -19,7 +19,7 @@ namespace qbtest {
 
 inline std::string planTextName(const PlanText& t) { return qb::utf8FromCp950(t.text); }
 
-// `overlapAllowed`: pairs of texts the layout itself puts on each other (head lines), skipped.
+// Head lines the layout itself puts on each other are not held against each other.
 inline void expectPlanHolds(const PagePlan& plan, const TextMeasure& measure, const std::string& what = {}) {
   SCOPED_TRACE(what);
   constexpr double e = 1e-6;
@@ -79,6 +79,7 @@ inline std::string withoutBreaks(const std::string& s, bool commas = false) {
 struct ReceiptSetup {
   const char* what;
   std::function<void(ReceiptLayout&)> change;
+  double narrowestPaper = 0;  // the setup's table is wider than narrower paper (and cut there)
 };
 inline const std::vector<ReceiptSetup>& receiptSetups() {
   static const std::vector<ReceiptSetup> setups = {
@@ -94,11 +95,26 @@ inline const std::vector<ReceiptSetup>& receiptSetups() {
       {"large fonts, rows of no height, the title low",
        [](ReceiptLayout& l) {
          l.tableFont.font.height = -16;    // 12 points
-         l.receiveFont.font.height = -21;  // about 16 points
+         l.receiveFont.font.height = -36;  // 27 points
          l.waitFont.font.height = -32;     // 24 points
-         l.nameFont.font.height = -24;
+         l.nameFont.font.height = l.optionFont.font.height = -24;
          l.titleTop = 16;
          l.tableHeight = 0;
+       },
+       58},
+      {"no head lines, the table near the top, number and amount columns left out",
+       [](ReceiptLayout& l) {
+         l.chineseTop = l.englishTop = l.titleTop = 0;
+         l.tableTop = 6;
+         l.idWidth = l.unitPriceWidth = 0;
+       }},
+      {"places left of and above the paper, a head line on the table, tickets stacked",
+       [](ReceiptLayout& l) {
+         l.tableLeft = -10;
+         l.tableTop = -20;
+         l.waitTop = -3;
+         l.chineseTop = 33;
+         l.kCut = l.bCut = l.cut = false;
        }},
   };
   return setups;
@@ -145,7 +161,8 @@ inline ReceiptPrint randomReceiptPrint(std::mt19937& random, int round) {
 }
 
 // Every character of every item name and option text of `print` is on the plan's name rows, and
-// every number and amount of its lines in their columns (without merging).
+// every number and amount of its lines in their columns (without merging), where the layout shows
+// the column.
 inline void expectEveryItemPrinted(const PagePlan& plan, const ReceiptPrint& print) {
   std::string names, numbers, amounts;
   for (const auto& line : print.sale.lines) {
@@ -153,9 +170,11 @@ inline void expectEveryItemPrinted(const PagePlan& plan, const ReceiptPrint& pri
     numbers += line.productId;
     amounts += line.price;
   }
-  EXPECT_EQ(withoutBreaks(planTexts(plan, PlanText::Kind::Name), true), withoutBreaks(names, true));
-  EXPECT_EQ(planTexts(plan, PlanText::Kind::Number), numbers);
-  EXPECT_EQ(planTexts(plan, PlanText::Kind::Amount), amounts);
+  // A column the layout leaves out prints nothing.
+  EXPECT_EQ(withoutBreaks(planTexts(plan, PlanText::Kind::Name), true),
+            plan.table.nameShown ? withoutBreaks(names, true) : std::string());
+  EXPECT_EQ(planTexts(plan, PlanText::Kind::Number), plan.table.idShown ? numbers : std::string());
+  EXPECT_EQ(planTexts(plan, PlanText::Kind::Amount), plan.table.amountShown ? amounts : std::string());
 }
 
 // Plans `rounds` random sales (randomReceiptPrint) on the layouts of receiptSetups() at 58 and
