@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -46,6 +47,15 @@ bool hasVisibleText(const std::string& s) {
 // The width of the first character of `t`.
 double firstCharWidth(const std::string& t, const TextWidth& width) {
   return t.empty() ? 0 : width(t.substr(0, qb::cp950CharWidth(t, 0)));
+}
+
+// Whether `piece` and `rest`, broken off `t` with nothing dropped between them, part a word of
+// letters or digits.
+bool insideAWord(const std::string& t, const std::string& piece, const std::string& rest) {
+  const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  // A single-byte character at the end of the piece (the trail byte of a Chinese one may be a letter).
+  return !piece.empty() && !rest.empty() && piece.size() + rest.size() == t.size() &&
+         qb::cp950CharStart(piece, piece.size() - 1) == piece.size() - 1 && letter(piece.back()) && letter(rest.front());
 }
 
 // The widest single character of `t`.
@@ -163,6 +173,12 @@ struct ReceiptContent {
   std::string remark;  // the take-away text with its label; empty = none
 };
 
+// Whether two boxes overlap (touching is not overlapping).
+bool meet(const PlanBox& a, const PlanBox& b) {
+  constexpr double e = 1e-9;
+  return a.left < b.right() - e && b.left < a.right() - e && a.top < b.bottom() - e && b.top < a.bottom() - e;
+}
+
 // The head lines, by their Top; gives how far what the set-up placed at `top` and below moves
 // down for the lines that wrapped above it.
 class HeadLines {
@@ -173,10 +189,25 @@ class HeadLines {
       if (at < top) shift += extra;
     return shift;
   }
+  // A line placed on a head line already laid out goes down below it.
   void add(Page& page, const std::string& t, double left, double top, const PlanFont& f) {
-    const double y = top + shiftAt(top);
-    const double below = page.placeLine(Kind::Head, t, left, y, f);
-    const double extra = below - y - page.height(f);  // the lines it wrapped into beyond its first
+    const auto pieces = page.placedLine(t, left, f);
+    const double h = page.height(f);
+    double y = std::max(top + shiftAt(top), 0.0);
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PlanBox box{pieces[i].first, y + h * static_cast<double>(i), page.width(f, pieces[i].second), h};
+        for (const PlanText& other : page.plan.texts)
+          if (other.kind == Kind::Head && meet(box, other.box)) {
+            y = other.box.bottom() - h * static_cast<double>(i);
+            moved = true;
+          }
+      }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      page.text(Kind::Head, pieces[i].second, f, pieces[i].first, y + h * static_cast<double>(i));
+    const double extra = h * static_cast<double>(pieces.size() - 1);  // the lines it wrapped into
     if (extra > 0) extras_.emplace_back(top, extra);
   }
 
@@ -233,7 +264,7 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   const PlanFont dateFont = fontOf(PlanFontRole::Table, 10);
   const double dateBottom = page.placeLine(Kind::Date, c.dateLine, L, tableTop - 12, dateFont);
   const double saleBottom = page.placeLine(Kind::Date, c.saleLine, L, std::max(tableTop - 8, dateBottom), dateFont);
-  tableTop = std::max(tableTop, std::ceil(saleBottom - 1e-9));
+  tableTop = std::max(tableTop, std::ceil(saleBottom + kReceiptRuleGap - 1e-9));
   struct Column {
     bool shown;
     double left, width;
@@ -268,8 +299,8 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   if (l.printLine) {
     for (const Column& col : columns) {
       if (!col.shown) continue;
-      page.plan.rules.push_back({col.left, col.left + col.width, tableTop});
-      page.plan.rules.push_back({col.left, col.left + col.width, B});
+      page.plan.rules.push_back({col.left, col.left + col.width, tableTop - kReceiptRuleGap});
+      page.plan.rules.push_back({col.left, col.left + col.width, B + kReceiptRuleGap});
     }
   }
 
@@ -330,7 +361,9 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
       std::string piece, rest;
       if (headWidth + firstCharWidth(t, leftWidth) <= room)
         std::tie(piece, rest) = breakLine(t, std::string::npos, room - headWidth, leftWidth);
-      else  // paper too narrow for even that: the whole line breaks
+      // A word is not broken after a label: the label stands alone, or the whole line breaks, when
+      // paper is too narrow for even the label and a character.
+      if (piece.empty() || (!head.empty() && insideAWord(t, piece, rest)))
         std::tie(piece, rest) = breakLine(std::exchange(head, std::string()) + t, std::string::npos, room, leftWidth);
       page.text(kind, head + piece, leftFont, L, y);
       lastLeft = y;

@@ -8,8 +8,8 @@
 // - every text fits its box as measured: x >= box.left, x + width <= box.right, and its line
 //   (y to y + the font's line height) lies inside the box's height;
 // - every box lies inside the paper (0..width across, 0..height down);
-// - no two boxes overlap (they may touch), but where the layout itself puts one head line on
-//   another; pictures stand where the layout puts them, under or over any text.
+// - no two boxes overlap (they may touch); pictures stand where the layout puts them, under or
+//   over any text.
 // The texts are code page 950 bytes; nothing of them is left out: a text too wide for its room
 // is broken into lines (the rules of breakLine, receipt_rows.h), each line a text of the plan.
 // A place left of or above the paper counts as its edge. Paper of width 0 or less has no edge to
@@ -23,7 +23,8 @@
 //   it moves left to end kReceiptRightMargin inside (never past the left edge); one wider than
 //   the paper is broken into lines that fit it, all starting where the widest must, and what the
 //   set-up placed below it (the further head lines, the table and all that follows) moves down
-//   by the lines added. A reprint (ReceiptSale::reprint) prints no queue text: its head line ends
+//   by the lines added. A head line placed on one laid out before it (in the order of their
+//   Tops) goes down below it. A reprint (ReceiptSale::reprint) prints no queue text: its head line ends
 //   after the company name.
 // - The date line 12 mm and the sale-number line 8 mm above the table, from its left edge as
 //   placed, in the table font at 10 points, each placed as a head line is; the sale-number line
@@ -43,8 +44,8 @@
 //   option text breaks into rows of at most charCount bytes that fit the name column (breakLine:
 //   names in the Text style, option texts in the Options style). A row is as high as stored, or
 //   as the table font's line when that is higher. Numbers and names stand at the top left of
-//   their cells, amounts at the right, centred in height. With printLine, a rule over the header
-//   and under the last row spans each shown column.
+//   their cells, amounts at the right, centred in height. With printLine, a rule kReceiptRuleGap
+//   over the header and one as far under the last row span each shown column.
 // - The totals (amount due, received, change) 5 mm apart (or a line apart when the font is
 //   higher), the first 5 mm below the table's bottom in whole millimetres. Each amount ends
 //   kReceiptRightMargin left of the table's right edge R (further right, inside the paper, when
@@ -107,6 +108,8 @@ inline constexpr double kReceiptMinColumn = 6;
 // side: a total's label and its amount, a product number and its name, a name and its amount.
 inline constexpr double kReceiptGap = 1;
 inline constexpr double kReceiptTextGap = 0.5;
+// How far the table's rules stand outside it, clear of the texts of its first and last rows (mm).
+inline constexpr double kReceiptRuleGap = 0.4;
 
 // A font of the layout, as a text of the plan uses it.
 enum class PlanFontRole { Chinese, English, Title, Foot, Table, Totals, Wait, Name, Option, TicketFoot, Plain };

@@ -212,6 +212,39 @@ TEST(ReceiptPlanTest, TheTotalsKeepTheirGapAndTheLinesBesideThemWrap) {
   EXPECT_NEAR(discountY, lowestCustomer + 5, 1e-9);
 }
 
+// A word after a label is not broken beside the totals: the label stands alone instead.
+TEST(ReceiptPlanTest, AWordAfterALabelIsNotBrokenBesideTheTotals) {
+  ReceiptLayout l = ReceiptLayout::design(0);
+  l.pageWidth = 58;
+  l.tableLeft = 20;
+  l.isChinese = false;
+  const TextMeasure m = fakeMeasure(l);
+  ReceiptPrint p = print({line("0001", cp("漢堡"), "12.00")});
+  p.sale.employee = "Peter";
+  p.sale.total = "12,880.00";
+  const PagePlan plan = planReceipt(p, l, m);
+  expectPlanHolds(plan, m);
+  EXPECT_EQ(planTexts(plan, Kind::Employee, "|"), "EMP:|Peter");
+}
+
+// A head line placed on one laid out before it goes down below it, and the table below both.
+TEST(ReceiptPlanTest, AHeadLinePlacedOnAnotherGoesBelowIt) {
+  ReceiptLayout l = ReceiptLayout::design(0);
+  l.englishTop = l.chineseTop;
+  const TextMeasure m = fakeMeasure(l);
+  const PagePlan plan = planReceipt(print({line("0001", cp("漢堡"), "12.00")}), l, m);
+  expectPlanHolds(plan, m);
+  const PlanText* chinese = nullptr;
+  const PlanText* english = nullptr;
+  for (const PlanText& t : plan.texts) {
+    if (t.kind == Kind::Head && t.font.role == PlanFontRole::Chinese) chinese = &t;
+    if (t.kind == Kind::Head && t.font.role == PlanFontRole::English) english = &t;
+  }
+  ASSERT_TRUE(chinese && english);
+  EXPECT_NEAR(english->y, chinese->box.bottom(), 1e-9);
+  EXPECT_NEAR(english->x, l.englishLeft, 1e-9);
+}
+
 // A head line keeps its place when it ends inside the paper (also within 2 mm of its edge),
 // moves left to end 2 mm inside when it would not, and breaks into lines when it is wider than
 // the paper, moving what the set-up placed below it down.

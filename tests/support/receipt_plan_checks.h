@@ -19,7 +19,6 @@ namespace qbtest {
 
 inline std::string planTextName(const PlanText& t) { return qb::utf8FromCp950(t.text); }
 
-// Head lines the layout itself puts on each other are not held against each other.
 inline void expectPlanHolds(const PagePlan& plan, const TextMeasure& measure, const std::string& what = {}) {
   SCOPED_TRACE(what);
   constexpr double e = 1e-6;
@@ -41,7 +40,6 @@ inline void expectPlanHolds(const PagePlan& plan, const TextMeasure& measure, co
     for (std::size_t j = i + 1; j < plan.texts.size(); ++j) {
       const PlanText& a = plan.texts[i];
       const PlanText& b = plan.texts[j];
-      if (a.kind == PlanText::Kind::Head && b.kind == PlanText::Kind::Head) continue;
       const bool apart = a.box.right() <= b.box.left + e || b.box.right() <= a.box.left + e ||
                          a.box.bottom() <= b.box.top + e || b.box.bottom() <= a.box.top + e;
       EXPECT_TRUE(apart) << planTextName(a) << " [" << a.box.left << "," << a.box.top << " " << a.box.width << "x"
@@ -108,10 +106,11 @@ inline const std::vector<ReceiptSetup>& receiptSetups() {
          l.tableTop = 6;
          l.idWidth = l.unitPriceWidth = 0;
        }},
-      {"places left of and above the paper, a head line on the table, tickets stacked",
+      {"places left of and above the paper, head lines on each other and on the table, tickets stacked",
        [](ReceiptLayout& l) {
          l.tableLeft = -10;
          l.tableTop = -20;
+         l.englishTop = l.titleTop = 1;
          l.waitTop = -3;
          l.chineseTop = 33;
          l.kCut = l.bCut = l.cut = false;
