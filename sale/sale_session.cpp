@@ -665,6 +665,15 @@ void SaleSession::enterPayment() {
   }
 }
 
+double SaleSession::takeReceived() {
+  const auto typed = readAmount(receive_);
+  double received = typed ? shownAmount(*typed, decimals_) : total_;
+  if (hundredths(received) < hundredths(total_)) received = total_;
+  receive_ = amountText(received);
+  change_ = shownAmount(received - total_, decimals_);
+  return received;
+}
+
 void SaleSession::setEntry(Entry e, const std::string& t) {
   switch (e) {
     case Entry::Receive: receive_ = t; receiveSelected_ = false; break;
@@ -773,7 +782,7 @@ CheckoutResult SaleSession::checkout() {
   }
   transDate_ = dbDateTime::now();
   const bool cashSale = kind_ == ScreenKind::Small || cash_;
-  const double received = readAmount(receive_).value_or(0);
+  const double received = takeReceived();
 
   bool printed = false;  // a receipt of the sale came out
   if (printReceipt_) {
@@ -811,7 +820,7 @@ CheckoutResult SaleSession::checkout() {
   order.remark = remark_.c_str();
   order.discount = static_cast<int1>(percent);
   order.discountPrice = static_cast<int1>(std::trunc(coupon));
-  order.receive = static_cast<real4>(hundredths(received) >= hundredths(total_) ? received : total_);
+  order.receive = static_cast<real4>(received);
   order.isCash = cashSale;
   order.cancel = false;
   for (const SaleLine& l : lines_) order.saleItems.append(dbReference<SaleItem>(l.item));

@@ -245,7 +245,9 @@ class SaleSession {
   // stored sale the number is the first free one from the next one of the settings; when no
   // number is left for another sale, checkout says first that this sale was stored (and printed,
   // when a receipt printed), then that no number is left and what the owner does about it, and
-  // numberLeft() turns false.
+  // numberLeft() turns false. A received amount typed without Enter is taken first as Enter
+  // shows it (the total when it is short or no number), so the receipt prints the received
+  // amount and change the stored sale gives.
   CheckoutResult checkout();
   // Whether a sale can still be numbered from saleNumber() on (saleNumberLeft()).
   bool numberLeft() const { return numberLeft_; }
@@ -287,6 +289,9 @@ class SaleSession {
   // False after saying so (the received amount back to the total, no change) when the received
   // amount is a number beyond the amounts' limit (common/typed_number.h).
   bool receivedWithinLimit();
+  // The received amount as checkout stores it: the typed one as shown (the total when it is no
+  // number or less), shown with its change for the receipt, as Enter would have shown it.
+  double takeReceived();
   void fillCategories();
   void applyPayment();
   void showCustomer(oid_t id, const Customer& record);

@@ -551,6 +551,50 @@ TEST_F(SaleSessionTest, CheckoutStoresTheTotalForAnUnconfirmedShortAmountAndWrap
   EXPECT_TRUE(s.isCash());
 }
 
+// A received amount typed without Enter is taken at checkout as Enter takes it, so the receipt
+// prints it as the other amounts with the change the stored sale gives, as printing it again does.
+TEST_F(SaleSessionTest, CheckoutTakesATypedReceivedAmountAndPrintsWhatItStores) {
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 1;
+  });
+  auto p = extra("P12880", 12880);
+  struct Case {
+    ScreenKind kind;
+    const char* typed;
+    const char* received;  // as printed at checkout and again
+    const char* change;
+    real4 stored;
+  };
+  int number = 120;
+  for (Case c : {Case{ScreenKind::Main, "20000", "20000.00", "7120.00", 20000},
+                 Case{ScreenKind::Small, "20000", "20000.00", "7120.00", 20000},
+                 Case{ScreenKind::Main, "20,000.555", "20000.56", "7120.56", 20000.56f},
+                 Case{ScreenKind::Main, "100", "12880.00", "0", 12880}}) {
+    SCOPED_TRACE(c.typed);
+    std::vector<PrintedSale> printed;
+    ui.onPrint = [&](const PrintedSale& sale, int) { printed.push_back(sale); };
+    auto& s = open(c.kind, number);
+    s.touchItem(cell(p));
+    s.setEntry(Entry::Receive, c.typed);
+    ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].receive, c.received);
+    EXPECT_EQ(printed[0].change, c.change);
+    EXPECT_FLOAT_EQ(order(number).receive, c.stored);
+
+    vexalCursor<SaleOrder> stored;
+    dbQuery q;
+    std::int32_t n = number++;
+    q.appendText("id=").addInt4(&n);
+    ASSERT_EQ(stored.selectByQuery(q), 1);
+    auto& again = open();
+    again.loadSaleOrder(stored.currentOid);
+    EXPECT_EQ(again.printedSale().receive, c.received);
+    EXPECT_EQ(again.printedSale().change, c.change);
+  }
+}
+
 TEST_F(SaleSessionTest, CheckoutRefusesAnEmptySaleAndATakenNumberMovesToTheNextFreeOne) {
   auto& s = open();
   EXPECT_EQ(s.checkout(), CheckoutResult::Refused);
