@@ -1,5 +1,6 @@
 #include "sale/sale_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +59,8 @@ constexpr const char* kBadQueueNo = "輪侯編號必須是 1 至 999 的整數."
 constexpr const char* kPrintFailed = "列印失敗: ";
 // The received amount, as the sale order stores it (real4).
 constexpr qb::NumberField kReceiveField{qb::NumberKind::Amount, "收取", "", qb::Separators::Thousands};
+// The total, which the received amount takes: within the same limit.
+constexpr qb::NumberField kTotalField{qb::NumberKind::Amount, "應收", "", qb::Separators::Thousands};
 
 template <class T>
 struct Writable : vexalCursor<T> {
@@ -206,13 +209,30 @@ void SaleSession::selectReceive() {
   focus_ = Focus::Receive;
 }
 
+double SaleSession::linesSum() const {
+  double sum = 0;
+  for (const SaleLine& l : lines_) sum += l.quantity * l.price;
+  return sum;
+}
+
+double SaleSession::storedPrice(double price) const { return static_cast<real4>(shownAmount(price, decimals_)); }
+
+double SaleSession::sumWithPrice(const SaleLine& line, double price) const {
+  return linesSum() + line.quantity * (storedPrice(price) - line.price);
+}
+
+bool SaleSession::totalAllowed(double sum) {
+  const double total = shownAmount(sum, decimals_);
+  if (qb::withinNumberLimit(total, qb::NumberKind::Amount, decimals_) || std::fabs(total) <= std::fabs(total_))
+    return true;
+  events_.message(qb::outOfRangeMessage(kTotalField, decimals_));
+  return false;
+}
+
 void SaleSession::refreshTotals() {
-  double sum = 0, count = 0;
-  for (const SaleLine& l : lines_) {
-    sum += l.quantity * l.price;
-    count += l.quantity;
-  }
-  total_ = shownAmount(sum, decimals_);
+  double count = 0;
+  for (const SaleLine& l : lines_) count += l.quantity;
+  total_ = shownAmount(linesSum(), decimals_);
   count_ = count;
 }
 
@@ -278,32 +298,39 @@ void SaleSession::touchItem(const Cell& cell) {
       if (cell.id == 0) return;
       vexalCursor<Package> pk;
       if (pk.moveToExisting(dbReference<Package>(cell.id)) == nullptr) return;
-      std::vector<oid_t> items;
-      for (size_t i = 0; i < pk.record.items.length(); ++i) items.push_back(pk.record.items[i].getOid());
-      for (oid_t id : items) {
-        const PackageItem it = readRecord<PackageItem>(id);
+      std::vector<PackageItem> items;
+      double sum = linesSum();
+      for (size_t i = 0; i < pk.record.items.length(); ++i) {
+        const PackageItem it = readRecord<PackageItem>(pk.record.items[i].getOid());
         if (it.product.getOid() == 0) continue;
-        addLine(it.product.getOid(), it.price, it.quantity);
+        items.push_back(it);
+        sum += storedPrice(it.price) * it.quantity;
       }
+      if (!totalAllowed(sum)) return;  // the whole package, not the lines that fit
+      for (const PackageItem& it : items) addLine(it.product.getOid(), it.price, it.quantity);
       break;
     }
     case ItemMode::Options: {
       if (selected_ < 0) return;
       SaleLine& line = lines_[static_cast<size_t>(selected_)];
       if (cell.clearOptions) {
+        if (!totalAllowed(sumWithPrice(line, line.originalPrice))) return;
         line.option.clear();
         storeLinePrice(line, line.originalPrice);
         afterPriceChange(true);
         return;
       }
-      line.option = line.option.empty() ? cell.name : line.option + "," + cell.name;
-      if (cell.id == 0) return;
+      const std::string options = line.option.empty() ? cell.name : line.option + "," + cell.name;
+      double extra = 0;
       vexalCursor<Option> o;
-      if (o.moveToExisting(dbReference<Option>(cell.id)) == nullptr) return;
-      const double extra = o.record.price;
-      if (std::fabs(extra) < 0.000001) return;
-      double price = line.price + extra;
-      if (price < 0) price = 0;
+      if (cell.id != 0 && o.moveToExisting(dbReference<Option>(cell.id)) != nullptr) extra = o.record.price;
+      if (std::fabs(extra) < 0.000001) {
+        line.option = options;
+        return;
+      }
+      const double price = std::max(line.price + extra, 0.0);
+      if (!totalAllowed(sumWithPrice(line, price))) return;
+      line.option = options;
       storeLinePrice(line, price);
       afterPriceChange(true);
       break;
@@ -320,6 +347,7 @@ void SaleSession::addLine(oid_t productId, double price, double quantity) {
     return;
   }
   price = shownAmount(price, decimals_);
+  if (!totalAllowed(linesSum() + storedPrice(price) * static_cast<real4>(quantity))) return;
   const stock::SaleEffect effect = stock::sell(stock::stockOf(p), quantity);
   SaleItem item;
   item.averagePrice = static_cast<real4>(effect.lineCost);
@@ -380,6 +408,7 @@ void SaleSession::clickLine(int index, int column) {
     if (s.selectAll() > 0) returnsAllowed = s.record.clickNegative;
     if (returnsAllowed) {
       SaleLine& line = lines_[static_cast<size_t>(selected_)];
+      if (!totalAllowed(linesSum() - 2 * line.quantity * line.price)) return;
       SaleItem item = lineRecord(line.item);
       Writable<Product> pc;
       Product& p = pc.at(line.product);
@@ -402,6 +431,7 @@ void SaleSession::clickLine(int index, int column) {
 void SaleSession::deleteLine() {
   if (view_ || selected_ < 0) return;
   const SaleLine line = lines_[static_cast<size_t>(selected_)];
+  if (!totalAllowed(linesSum() - line.quantity * line.price)) return;  // a return line
   const SaleItem item = lineRecord(line.item);
   Writable<Product> pc;
   Product& p = pc.at(line.product);
@@ -421,6 +451,8 @@ void SaleSession::deleteLine() {
 void SaleSession::changeLine(double price, double quantity) {
   if (view_ || selected_ < 0 || !std::isfinite(price) || !std::isfinite(quantity)) return;
   SaleLine& line = lines_[static_cast<size_t>(selected_)];
+  const double amount = storedPrice(price) * static_cast<real4>(quantity);
+  if (!totalAllowed(linesSum() - line.quantity * line.price + amount)) return;
   SaleItem item = lineRecord(line.item);
   if (std::fabs(quantity - item.quantity) >= 0.000001) {
     Writable<Product> pc;
@@ -477,25 +509,28 @@ void SaleSession::repriceMain() {
   int percent = 0;
   if (!readDiscount(percent)) return;
   const long long p = 100 - percent;
-  for (SaleLine& line : lines_) {
+  std::vector<double> prices;
+  double sum = 0;
+  for (const SaleLine& line : lines_) {
     // t = price x p x 0.01 x 10 cut toward zero, on the price's whole hundredths.
     long long t = divToward0(hundredths(line.price) * p, 1000);
     const long long r = t % 10;
     t = r > 4 ? t + 10 - r : t - r;
-    const double price = static_cast<double>(t) * 0.1;
-    storeLinePrice(line, price);
+    prices.push_back(static_cast<double>(t) * 0.1);
+    sum += line.quantity * storedPrice(prices.back());
   }
+  if (!totalAllowed(sum)) return;  // rounded up to whole units
+  for (size_t i = 0; i < lines_.size(); ++i) storeLinePrice(lines_[i], prices[i]);
   afterPriceChange(false);
   selectReceive();
 }
 
-void SaleSession::repriceSmall(int index, int percent) {
-  SaleLine& line = lines_[static_cast<size_t>(index)];
+double SaleSession::smallDiscountPrice(const SaleLine& line, int percent) const {
   // b = shown price x p x 0.01 in whole hundredths, cut toward zero, then to tenths (5 up).
   long long b = divToward0(hundredths(line.shownPrice) * (100 - percent), 100);
   const long long r = b % 10;
   b = r < 5 ? b - r : b - r + 10;
-  storeLinePrice(line, static_cast<double>(b) * 0.01);
+  return static_cast<double>(b) * 0.01;
 }
 
 void SaleSession::enterDiscount() {
@@ -510,7 +545,10 @@ void SaleSession::enterDiscount() {
   }
   int percent = 0;
   if (!readDiscount(percent)) return;
-  repriceSmall(selected_, percent);
+  SaleLine& line = lines_[static_cast<size_t>(selected_)];
+  const double price = smallDiscountPrice(line, percent);
+  if (!totalAllowed(sumWithPrice(line, price))) return;  // rounded up to tenths
+  storeLinePrice(line, price);
   afterPriceChange(false);
   selectReceive();
 }
@@ -524,6 +562,7 @@ void SaleSession::discountButton(int percent) {
 void SaleSession::cancelLineDiscount() {
   if (view_ || selected_ < 0) return;
   SaleLine& line = lines_[static_cast<size_t>(selected_)];
+  if (!totalAllowed(sumWithPrice(line, line.originalPrice))) return;
   storeLinePrice(line, line.originalPrice);
   afterPriceChange(false);
 }
@@ -542,6 +581,7 @@ void SaleSession::enterCoupon() {
     price = c < price ? price - c : 0;
   else
     price -= c;
+  if (!totalAllowed(sumWithPrice(line, price))) return;
   storeLinePrice(line, price);
   afterPriceChange(false);
   selectReceive();
@@ -596,10 +636,15 @@ void SaleSession::applyCustomer(dbReference<Customer> ref) {
     selected_ = static_cast<int>(lines_.size()) - 1;
     repriceMain();
   } else {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      selected_ = static_cast<int>(i);
-      repriceSmall(selected_, percent);
+    std::vector<double> prices;
+    double sum = 0;
+    for (const SaleLine& line : lines_) {
+      prices.push_back(smallDiscountPrice(line, percent));
+      sum += line.quantity * storedPrice(prices.back());
     }
+    if (!totalAllowed(sum)) return;  // rounded up to tenths
+    for (size_t i = 0; i < lines_.size(); ++i) storeLinePrice(lines_[i], prices[i]);
+    selected_ = static_cast<int>(lines_.size()) - 1;
     afterPriceChange(false);
     selectReceive();
   }
@@ -663,6 +708,15 @@ void SaleSession::enterPayment() {
     receive_ = totalText();
     selectReceive();
   }
+}
+
+double SaleSession::takeReceived() {
+  const auto typed = readAmount(receive_);
+  double received = typed ? shownAmount(*typed, decimals_) : total_;
+  if (hundredths(received) < hundredths(total_)) received = total_;
+  receive_ = amountText(received);
+  change_ = shownAmount(received - total_, decimals_);
+  return received;
 }
 
 void SaleSession::setEntry(Entry e, const std::string& t) {
@@ -773,7 +827,7 @@ CheckoutResult SaleSession::checkout() {
   }
   transDate_ = dbDateTime::now();
   const bool cashSale = kind_ == ScreenKind::Small || cash_;
-  const double received = readAmount(receive_).value_or(0);
+  const double received = takeReceived();
 
   bool printed = false;  // a receipt of the sale came out
   if (printReceipt_) {
@@ -811,7 +865,7 @@ CheckoutResult SaleSession::checkout() {
   order.remark = remark_.c_str();
   order.discount = static_cast<int1>(percent);
   order.discountPrice = static_cast<int1>(std::trunc(coupon));
-  order.receive = static_cast<real4>(hundredths(received) >= hundredths(total_) ? received : total_);
+  order.receive = static_cast<real4>(received);
   order.isCash = cashSale;
   order.cancel = false;
   for (const SaleLine& l : lines_) order.saleItems.append(dbReference<SaleItem>(l.item));

@@ -20,8 +20,12 @@
 //
 // Entries refuse bad numbers with a message before anything changes: discount 0-100, coupon
 // -128..127, queue number 1-999, a received amount within the amounts' limit (99,999.99 with two
-// decimals; also at checkout, which then stores nothing). A sale shown in view mode (a stored order) changes no stored
-// line, stock or price: only its customer and remark are corrected.
+// decimals; also at checkout, which then stores nothing). The total stays within that limit too,
+// since the received amount takes it: a product, package, option, price, discount, coupon,
+// quantity, return or deleted line that would take it beyond is refused with a message naming the
+// limit before anything changes (one that brings the total nearer zero never is). A sale shown in
+// view mode (a stored order) changes no stored line, stock or price: only its customer and remark
+// are corrected.
 
 #include <functional>
 #include <map>
@@ -245,7 +249,9 @@ class SaleSession {
   // stored sale the number is the first free one from the next one of the settings; when no
   // number is left for another sale, checkout says first that this sale was stored (and printed,
   // when a receipt printed), then that no number is left and what the owner does about it, and
-  // numberLeft() turns false.
+  // numberLeft() turns false. A received amount typed without Enter is taken first as Enter
+  // shows it (the total when it is short or no number), so the receipt prints the received
+  // amount and change the stored sale gives.
   CheckoutResult checkout();
   // Whether a sale can still be numbered from saleNumber() on (saleNumberLeft()).
   bool numberLeft() const { return numberLeft_; }
@@ -273,10 +279,20 @@ class SaleSession {
  private:
   void addLine(oid_t product, double price, double quantity);
   void refreshTotals();
+  // The lines' quantity x price added up, which the total shows.
+  double linesSum() const;
+  // A unit price as a line stores it (shown, then real4).
+  double storedPrice(double price) const;
+  // linesSum() with `line` at `price`.
+  double sumWithPrice(const SaleLine& line, double price) const;
+  // False after saying so when lines adding up to `sum` would total beyond the amounts' limit,
+  // further from zero than the total now: the change is then not made.
+  bool totalAllowed(double sum);
   void lineChanged(int index);  // refresh totals after a price change
   void storeLinePrice(SaleLine& line, double price);
   void repriceMain();
-  void repriceSmall(int index, int percent);
+  // The 800x600 screen's discount of a line: its shown price less `percent`, to tenths.
+  double smallDiscountPrice(const SaleLine& line, int percent) const;
   void afterPriceChange(bool display);
   void showTotal();
   void sendDisplay(const std::string& text, int lamp);
@@ -287,6 +303,9 @@ class SaleSession {
   // False after saying so (the received amount back to the total, no change) when the received
   // amount is a number beyond the amounts' limit (common/typed_number.h).
   bool receivedWithinLimit();
+  // The received amount as checkout stores it: the typed one as shown (the total when it is no
+  // number or less), shown with its change for the receipt, as Enter would have shown it.
+  double takeReceived();
   void fillCategories();
   void applyPayment();
   void showCustomer(oid_t id, const Customer& record);

@@ -309,6 +309,130 @@ TEST_F(SaleSessionTest, CancellingALineDiscountRestoresItsPriceWhenAdded) {
   EXPECT_EQ(s.entry(Entry::Discount), "20");
 }
 
+// ---------------------------------------------------------------- the total's limit
+
+constexpr const char* kTotalBeyondLimit = "應收必須在 -99,999.99 至 99,999.99 之間.";
+
+// The received amount takes the total and is stored as a real4: a line that would take the total
+// beyond what it holds is refused as it is added, and a total at the limit is paid and stored.
+TEST_F(SaleSessionTest, ALineThatTakesTheTotalBeyondTheLimitIsRefusedAndTheLimitChecksOut) {
+  auto big = extra("BIG", 60000);
+  auto rest = extra("REST", 39999.99f);
+  auto pair = build.package("Pair", cat.sets, {{rest, 1, 20000}, {cat.burger, 1, 25000}});
+  db.commit();
+  auto& s = open();
+  s.touchItem(cell(big));
+  s.touchItem(cell(big));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{kTotalBeyondLimit});
+  EXPECT_EQ(s.lines().size(), 1u);
+  EXPECT_DOUBLE_EQ(product(big).totalQuantity, 99);
+  EXPECT_EQ(s.totalText(), "60000.00");
+  EXPECT_EQ(s.entry(Entry::Receive), "60000.00");
+  EXPECT_EQ(ui.devices.back(), "display 2 60000.00 1");
+
+  // A package is refused whole, not up to its first line beyond.
+  s.setMode(ItemMode::Packages);
+  s.touchItem(cellOf(pair));
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(s.lines().size(), 1u);
+  EXPECT_DOUBLE_EQ(product(rest).totalQuantity, 100);
+
+  s.setMode(ItemMode::Products);
+  s.touchItem(cell(rest));
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(s.totalText(), "99999.99");
+  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+  EXPECT_FLOAT_EQ(order(120).receive, 99999.99f);
+}
+
+// Every other change of a line that would take the total beyond the limit is refused with the
+// same message before anything changes, on the screen that makes it.
+TEST_F(SaleSessionTest, ChangesThatTakeTheTotalBeyondTheLimitAreRefusedBeforeAnythingChanges) {
+  build.setting([](Setting& s) { s.clickNegative = true; });
+  auto big = extra("BIG", 60000);
+  auto top = extra("TOP", 99999.99f);
+  auto edge = extra("EDGE", 99999.96f);  // 0 % off rounds it up to 100,000
+  auto noDiscount = build.customer("Z0", "Zero", build.customerCategory("None", 0));
+  db.commit();
+  using Step = std::function<void(SaleSession&)>;
+  auto options = [&](SaleSession& s, const Cell& c) {
+    s.setMode(ItemMode::Options);
+    s.touchItem(c);
+    s.setMode(ItemMode::Products);
+  };
+  struct Case {
+    const char* what;
+    ScreenKind kind;
+    Step setUp, change;
+  };
+  const Cell cheese{"Cheese", cat.cheese.getOid(), false}, card{"Card", cat.discountCard.getOid(), false};
+  const Step sellEdge = [&](SaleSession& s) { s.touchItem(cell(edge)); };
+  const Step returnThenSale = [&](SaleSession& s) {  // -60,000 + 60,000
+    s.touchItem(cell(big));
+    s.clickLine(0, 4);
+    s.touchItem(cell(big));
+  };
+  const Case cases[] = {
+      {"option charge", ScreenKind::Main, [&](SaleSession& s) { s.touchItem(cell(top)); },
+       [&](SaleSession& s) { options(s, cheese); }},
+      {"options cleared", ScreenKind::Main,
+       [&](SaleSession& s) {
+         s.touchItem(cell(top));
+         options(s, card);
+         s.touchItem(cell(cat.burger));
+         s.selectLine(0);
+       },
+       [&](SaleSession& s) { options(s, {"x", 0, true}); }},
+      {"discount cancelled", ScreenKind::Main,
+       [&](SaleSession& s) {
+         s.touchItem(cell(top));
+         s.discountButton(10);
+         s.touchItem(cell(cat.burger));
+         s.selectLine(0);
+       },
+       [&](SaleSession& s) { s.cancelLineDiscount(); }},
+      {"negative coupon", ScreenKind::Main,
+       [&](SaleSession& s) {
+         s.touchItem(cell(top));
+         s.setEntry(Entry::Coupon, "-5");
+       },
+       [&](SaleSession& s) { s.enterCoupon(); }},
+      {"return", ScreenKind::Main, returnThenSale, [&](SaleSession& s) { s.clickLine(1, 4); }},
+      {"return deleted", ScreenKind::Main,
+       [&](SaleSession& s) {
+         returnThenSale(s);
+         s.touchItem(cell(big));
+         s.selectLine(0);
+       },
+       [&](SaleSession& s) { s.deleteLine(); }},
+      {"whole units", ScreenKind::Main, sellEdge, [&](SaleSession& s) { s.enterDiscount(); }},  // discount 0
+      {"tenths", ScreenKind::Small, sellEdge, [&](SaleSession& s) { s.enterDiscount(); }},
+      {"customer's tenths", ScreenKind::Small, sellEdge, [&](SaleSession& s) { s.applyCustomer(noDiscount); }},
+      {"quantity", ScreenKind::Small, [&](SaleSession& s) { s.touchItem(cell(big)); },
+       [&](SaleSession& s) { s.changeLine(60000, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& s = open(c.kind);
+    c.setUp(s);
+    auto state = [&] {
+      std::vector<std::string> out{s.totalText(), s.entry(Entry::Receive)};
+      for (size_t i = 0; i < s.lines().size(); ++i)
+        out.push_back(qb::sale::quantityText(item(i).quantity) + " x " + s.amountText(item(i).price) + " " +
+                      s.lines()[i].option);
+      for (auto p : {big, top, edge}) out.push_back(qb::sale::quantityText(product(p).totalQuantity));
+      return out;
+    };
+    const std::vector<std::string> before = state();
+    ASSERT_TRUE(ui.messages.empty());
+    c.change(s);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kTotalBeyondLimit});
+    EXPECT_EQ(state(), before);
+    ui.messages.clear();
+    db.rollback();
+  }
+}
+
 TEST_F(SaleSessionTest, NumberEntriesRefuseBadInputBeforeAnythingChanges) {
   struct Case {
     Entry entry;
@@ -549,6 +673,50 @@ TEST_F(SaleSessionTest, CheckoutStoresTheTotalForAnUnconfirmedShortAmountAndWrap
   EXPECT_EQ(setting().queueNo, 1);
   EXPECT_EQ(s.entry(Entry::QueueNo), "1");
   EXPECT_TRUE(s.isCash());
+}
+
+// A received amount typed without Enter is taken at checkout as Enter takes it, so the receipt
+// prints it as the other amounts with the change the stored sale gives, as printing it again does.
+TEST_F(SaleSessionTest, CheckoutTakesATypedReceivedAmountAndPrintsWhatItStores) {
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 1;
+  });
+  auto p = extra("P12880", 12880);
+  struct Case {
+    ScreenKind kind;
+    const char* typed;
+    const char* received;  // as printed at checkout and again
+    const char* change;
+    real4 stored;
+  };
+  int number = 120;
+  for (Case c : {Case{ScreenKind::Main, "20000", "20000.00", "7120.00", 20000},
+                 Case{ScreenKind::Small, "20000", "20000.00", "7120.00", 20000},
+                 Case{ScreenKind::Main, "20,000.555", "20000.56", "7120.56", 20000.56f},
+                 Case{ScreenKind::Main, "100", "12880.00", "0", 12880}}) {
+    SCOPED_TRACE(c.typed);
+    std::vector<PrintedSale> printed;
+    ui.onPrint = [&](const PrintedSale& sale, int) { printed.push_back(sale); };
+    auto& s = open(c.kind, number);
+    s.touchItem(cell(p));
+    s.setEntry(Entry::Receive, c.typed);
+    ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].receive, c.received);
+    EXPECT_EQ(printed[0].change, c.change);
+    EXPECT_FLOAT_EQ(order(number).receive, c.stored);
+
+    vexalCursor<SaleOrder> stored;
+    dbQuery q;
+    std::int32_t n = number++;
+    q.appendText("id=").addInt4(&n);
+    ASSERT_EQ(stored.selectByQuery(q), 1);
+    auto& again = open();
+    again.loadSaleOrder(stored.currentOid);
+    EXPECT_EQ(again.printedSale().receive, c.received);
+    EXPECT_EQ(again.printedSale().change, c.change);
+  }
 }
 
 TEST_F(SaleSessionTest, CheckoutRefusesAnEmptySaleAndATakenNumberMovesToTheNextFreeOne) {

@@ -406,6 +406,30 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
   EXPECT_EQ(form.itemList->rowCount(), 1);
 }
 
+// F4 right after typing the received amount, without Enter, prints it and its change as the sale
+// stores them, on both screens.
+TEST_F(SaleScreenTest, CheckoutPrintsAReceivedAmountTypedWithoutEnterWithItsChange) {
+  ReceiptPrinters receipts(dir);
+  build.setting([](Setting& s) { s.printReceipt = true; });
+  ctx.commit();
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    const std::unique_ptr<TSaleScreen> form = openScreen(kind);
+    SCOPED_TRACE(form->objectName().toStdString());
+    touch(*form, form->hotItem, "Burger");
+    form->categoryTouched(1, 0);
+    touch(*form, form->coldItem, "Tea");
+    form->receive->selectAll();
+    QTest::keyClicks(form->receive, "50");
+    form->saveActionExecute();
+    ASSERT_FALSE(receipts.pdf.jobs.empty());
+    const QString receipt = qbtest::pdfWordTexts(receipts.pdf.jobs.front().pdfFile).join(' ');
+    receipts.pdf.jobs.clear();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("收取: 50.00"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("找贖: 10.00"))) << receipt.toStdString();
+    EXPECT_EQ(form->itemList->rowCount(), 1) << "stored";
+  }
+}
+
 // A stored sale viewed from the sale-order list and printed again with F11 prints no queue number
 // (the screen's is the next sale's): its receipt's head ends after the company name, and its
 // receipt and tickets are otherwise word for word and place for place what its checkout printed.
