@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/number_rule.h"
+#include "common/trimmed.h"
 #include "model/cp950_text.h"
 
 namespace {
@@ -36,12 +37,6 @@ const Labels& labels(bool zh) {
 
 PlanFont fontOf(PlanFontRole role, double points = 0, Weight weight = Weight::AsStored) {
   return PlanFont{role, points, weight};
-}
-
-bool hasVisibleText(const std::string& s) {
-  for (unsigned char c : s)
-    if (c > ' ') return true;
-  return false;
 }
 
 // The width of the first character of `t`.
@@ -242,18 +237,22 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   const PlanFont tableFont = fontOf(PlanFontRole::Table);
   const TextWidth tableWidth = page.widthIn(tableFont);
   const std::array<std::string, 3>& header = labels(zh).header;
-  std::vector<ReceiptItem> items{{header[0], header[1], header[2], {}}};
-  items.insert(items.end(), c.items.begin(), c.items.end());
+  const ReceiptItem headerItem{header[0], header[1], header[2], {}};
   ReceiptTableNeeds needs;
-  for (const ReceiptItem& item : items) {
+  const auto widen = [&](const ReceiptItem& item) {
     needs.id = std::max(needs.id, tableWidth(item.id) + kReceiptTextGap);
     needs.amount = std::max(needs.amount, tableWidth(item.amount) + kReceiptTextGap);
     needs.name = std::max({needs.name, widestChar(item.name, tableWidth), widestChar(item.options, tableWidth)});
-  }
+  };
+  widen(headerItem);
+  for (const ReceiptItem& item : c.items) widen(item);
   const ReceiptTableFit fit = fitReceiptTable(pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth),
                                               needs, l.tableLeft, P);
   const double nameRoom = fit.nameShown ? fit.name : std::numeric_limits<double>::infinity();
-  const std::vector<ReceiptTableRow> rows = receiptItemRows(items, l.charCount, nameRoom, tableWidth);
+  // The header's rows, then the items'.
+  std::vector<ReceiptTableRow> rows = receiptItemRows({headerItem}, l.charCount, nameRoom, tableWidth);
+  const std::size_t headerRows = rows.size();
+  for (ReceiptTableRow& row : receiptItemRows(c.items, l.charCount, nameRoom, tableWidth)) rows.push_back(std::move(row));
   const double rowHeight = std::max(pxToMm(l.tableHeight), page.height(tableFont));
   const double L = fit.left;
   // The date and sale-number lines 12 and 8 mm above the table, and the table below them; all of
@@ -279,7 +278,7 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
       const Column& col = columns[k];
       if (!col.shown) continue;
       const PlanBox box{col.left, y, col.width, rowHeight};
-      const Kind kind = k == 0 ? Kind::Number : k == 1 ? Kind::Name : Kind::Amount;
+      const Kind kind = r < headerRows ? Kind::Header : k == 0 ? Kind::Number : k == 1 ? Kind::Name : Kind::Amount;
       if (k == 2) {
         const double w = tableWidth(*cells[k]);
         page.cell(kind, *cells[k], tableFont, box, box.right() - w, y + (rowHeight - page.height(tableFont)) / 2);
@@ -289,12 +288,6 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
     }
     y += rowHeight;
   }
-  // The header's texts are of their own kind.
-  const std::size_t headerRows = receiptItemRows({items.front()}, l.charCount, nameRoom, tableWidth).size();
-  for (PlanText& t : page.plan.texts)
-    if ((t.kind == Kind::Number || t.kind == Kind::Name || t.kind == Kind::Amount) &&
-        t.box.top < tableTop + rowHeight * static_cast<double>(headerRows) - 1e-9)
-      t.kind = Kind::Header;
   const double B = anyColumn ? y : tableTop;
   if (l.printLine) {
     for (const Column& col : columns) {
@@ -467,7 +460,7 @@ PagePlan planSampleReceipt(const ReceiptLayout& l, const TextMeasure& measure) {
   ReceiptContent c;
   c.sample = true;
   c.items = {{"0001", "12345678901234567890123456789012345678901234567890", "2000", {}}};
-  c.dateLine = zh ? cp("日期: 20/12/2002 13:59") : "Date: 20/12/2002 13:59";
+  c.dateLine = zh ? cp("日期: 2002/12/20 13:59") : "Date: 2002/12/20 13:59";
   c.saleLine = zh ? cp("銷售編號: 123456") : "INV: 123456";
   c.totalLabels = {lab.due, lab.paid, lab.change};
   c.totalAmounts = {"4000.00", "5000.00", "1000.00"};
@@ -540,7 +533,7 @@ double planTicket(Page& page, const ReceiptLayout& l, const ReceiptSale& sale, s
   double y = nameTop + top;
   if (waitTop <= nameTop) y = std::max(y, std::ceil(queueBottom));
   y = ticketLines(page, Kind::Product, wrapTicketProduct(product, W - l.nameLeft - 3, page.widthIn(name)), l.nameLeft,
-                  y, name, std::max(page.height(name), 0.0));
+                  y, name, page.height(name));
   // Option lines start at their own place, or below the product lines when those reach it.
   const PlanFont option = fontOf(PlanFontRole::Option);
   y = std::max(optionTop + top, std::max(y, std::ceil(page.lowest())));
@@ -549,7 +542,7 @@ double planTicket(Page& page, const ReceiptLayout& l, const ReceiptSale& sale, s
                     l.optionLeft, y, option, page.height(option));
   if (g == 0) return y;
   y = std::max(y, std::ceil(page.lowest()));  // the foot never touches the lines above
-  if (hasVisibleText(l.bFoot)) {
+  if (!qb::trimmed(l.bFoot).empty()) {
     const PlanFont foot = fontOf(PlanFontRole::TicketFoot);
     const double h = page.height(foot);
     if (l.bPrinterHeight > 0) {

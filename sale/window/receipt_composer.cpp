@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSet>
 
+#include "common/trimmed.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/mm_page.h"
@@ -59,12 +60,6 @@ std::string dateText(std::int64_t stamp, ReceiptVariant variant) {
   return qb::toCp950(date + " " + t.toString(QStringLiteral("HH:mm:ss")));
 }
 
-bool hasVisibleText(const std::string& s) {
-  for (unsigned char c : s)
-    if (c > ' ') return true;
-  return false;
-}
-
 void printPlan(const PlannedJob& job, const ReceiptLayout& l, const QImage& picture, const QImage& ticketPicture,
                Printer& out) {
   qb::MmPage page;
@@ -78,7 +73,7 @@ void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant vari
   const PlannedJob job{l.printer, "Receipt",
                        planReceipt({sale, dateText(sale.transDate, variant), variant}, l, pageMeasure(l))};
   printPlan(job, l, logo, {}, out);
-  if (variant == ReceiptVariant::Main && mode == ReceiptMode::ReceiptAndTickets && hasVisibleText(sale.remark))
+  if (variant == ReceiptVariant::Main && mode == ReceiptMode::ReceiptAndTickets && !qb::trimmed(sale.remark).empty())
     printPlan(job, l, logo, {}, out);
 }
 

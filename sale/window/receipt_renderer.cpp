@@ -83,8 +83,6 @@ std::vector<unsigned char> encodePicture(const QImage& image) {
   return std::vector<unsigned char>(data.begin(), data.end());
 }
 
-void setPageFont(qb::MmPage& page, const ReceiptFont& font) { page.setFont(receiptFont(font.font), receiptColor(font.color)); }
-
 namespace {
 
 const ReceiptFont* storedFont(const ReceiptLayout& l, PlanFontRole role) {

@@ -36,9 +36,6 @@ QImage decodePicture(const std::vector<unsigned char>& bytes);
 // JPEG at quality 90.
 std::vector<unsigned char> encodePicture(const QImage& image);
 
-// The page canvas in a stored font.
-void setPageFont(qb::MmPage& page, const ReceiptFont& font);
-
 // The font and colour a text of a plan prints in.
 QFont planFont(const ReceiptLayout& layout, const PlanFont& font, QColor* color = nullptr);
 TextMeasure pageMeasure(const ReceiptLayout& layout);
