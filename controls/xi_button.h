@@ -95,9 +95,10 @@ class TXiButton : public QWidget {
   bool isDefault() const { return default_; }
   void setDefault(bool on) { default_ = on; }
 
-  // Binds the button to an action: it takes the action's caption and follows its enabled state;
-  // a click triggers it. A caption set on the button afterwards is its own and stays when the
-  // action's caption changes.
+  // Binds the button to an action: it takes the action's caption and follows its enabled state
+  // and its visibility (a hidden action's button is hidden, and shown again with it); a click
+  // triggers it. A caption set on the button afterwards is its own and stays when the action's
+  // caption changes. The button's own hide or show stays until the action's visibility changes.
   void setAction(QAction* action);
   QAction* action() const { return action_; }
 
@@ -127,6 +128,7 @@ class TXiButton : public QWidget {
  private:
   void setState(int s);
   void syncFromAction();
+  void showAsAction();  // hidden or shown as the action last seen
   void updateMnemonic();
   QString displayText() const;
 
@@ -146,6 +148,7 @@ class TXiButton : public QWidget {
   bool default_ = false;
   QPointer<QAction> action_;
   QString actionCaption_;  // the action's caption as last seen
+  bool actionVisible_ = true;  // the action's visibility as last seen
   QShortcut* mnemonic_ = nullptr;
   QShortcut* cancelKey_ = nullptr;
 

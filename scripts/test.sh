@@ -11,12 +11,38 @@ bash "$repo/scripts/install-deps.sh"
 
 # The CUPS scheduler, for the printing test against a real queue; best effort, since that test
 # skips without it (there is no service manager in a CI container, so cupsd is started directly).
-if [ "$(id -u)" = 0 ] && [ -x /usr/sbin/cupsd ] && ! lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
-  /usr/sbin/cupsd || echo "the CUPS scheduler did not start; the real print queue test will skip"
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    lpstat -r 2>/dev/null | grep -qx 'scheduler is running' && break
+# Whether one answers is told by the exit status of a request that needs it, never by the words the
+# tools print (they are translated). One this script starts is stopped when it ends, also on a
+# failure; one that was running already is left alone.
+cups_answers() { LC_ALL=C lpstat -o >/dev/null 2>&1; }
+# The queues the real-queue test made and could not remove (killed at its time limit):
+# "qbtest_<pid>" of a process that is gone.
+remove_left_test_queues() {
+  cups_answers || return 0
+  local queue
+  for queue in $(LC_ALL=C lpstat -e 2>/dev/null | grep -E '^qbtest_[0-9]+$' || true); do
+    [ -d "/proc/${queue#qbtest_}" ] || LC_ALL=C lpadmin -x "$queue" >/dev/null 2>&1 || true
+  done
+}
+started_cupsd=
+finish() {
+  remove_left_test_queues
+  if [ -n "$started_cupsd" ]; then
+    kill "$started_cupsd" 2>/dev/null || true
+    wait "$started_cupsd" 2>/dev/null || true
+  fi
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+if [ "$(id -u)" = 0 ] && [ -x /usr/sbin/cupsd ] && ! cups_answers; then
+  /usr/sbin/cupsd -f </dev/null &
+  started_cupsd=$!
+  for _ in $(seq 20); do
+    cups_answers && break
     sleep 0.5
   done
+  cups_answers || echo "the CUPS scheduler did not start; the real print queue test will skip"
 fi
 
 status=0

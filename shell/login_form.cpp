@@ -7,6 +7,7 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/seam.h"
+#include "shell/kit/action_button.h"
 #include "shell/rules/data_upgrade.h"
 #include "shell/rules/employee_rules.h"
 #include "shell/main_form.h"
@@ -63,7 +64,6 @@ TLoginForm::TLoginForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx
   connect(clear, &QPushButton::clicked, this, [this] { clearClick(); });
   YesButton = new QPushButton(loginAction->text(), this);
   YesButton->setGeometry(left + 208, top + 3 * 44, 100, 40);
-  connect(YesButton, &QPushButton::clicked, loginAction, &QAction::trigger);
 
   helpButton = new QPushButton(helpAction->text(), this);
   queryButton = new QPushButton(reportAction->text(), this);
@@ -71,11 +71,9 @@ TLoginForm::TLoginForm(ShellContext& ctx, QWidget* owner) : qb::Form(owner), ctx
   helpButton->setGeometry(24, 250, 120, 40);
   queryButton->setGeometry(160, 250, 120, 40);
   NoButton->setGeometry(586, 250, 120, 40);
-  connect(helpButton, &QPushButton::clicked, helpAction, &QAction::trigger);
-  connect(queryButton, &QPushButton::clicked, reportAction, &QAction::trigger);
-  connect(NoButton, &QPushButton::clicked, exitAction, &QAction::trigger);
-  for (auto [a, b] : {std::pair{loginAction, YesButton}, {reportAction, queryButton}})
-    connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+  for (auto [a, b] :
+       {std::pair{loginAction, YesButton}, {helpAction, helpButton}, {reportAction, queryButton}, {exitAction, NoButton}})
+    qb::kit::followAction(b, a);
   centreOnScreen();
 
   startUp();

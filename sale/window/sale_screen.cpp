@@ -608,12 +608,14 @@ void TSaleScreen::build() {
 }
 
 // The bar in one row when the window is wide enough for all of it, else in two: the actions on
-// the first row, the payment kind and checkout at the right of the second.
+// the first row, the payment kind and checkout at the right of the second. A button hidden with
+// its action takes no room.
 void TSaleScreen::arrangeBar(int width) {
   const QMargins m = barLayout_->contentsMargins();
   int needed = m.left() + m.right();
-  for (QWidget* w : barLeft_) needed += w->minimumWidth() + barRow0_->spacing();
-  for (QWidget* w : barRight_) needed += w->minimumWidth() + barRow0_->spacing();
+  for (const std::vector<QWidget*>* side : {&barLeft_, &barRight_})
+    for (QWidget* w : *side)
+      if (!w->isHidden()) needed += w->minimumWidth() + barRow0_->spacing();
   const int rows = needed <= width ? 1 : 2;
   if (rows == barRows_) return;
   barRows_ = rows;
@@ -1109,7 +1111,6 @@ void TSaleScreen::loadSaleOrder(RecordId order) {
   menuPanel->hide();
   historyAction->setEnabled(false);
   historyAction->setVisible(false);
-  historyButton->hide();
   for (QWidget* w : std::initializer_list<QWidget*>{id, discount, discountPrice, receive, change, transDate})
     w->setEnabled(false);
   for (QWidget* w : std::initializer_list<QWidget*>{eightyButton, eighty5Button, ninetyButton, cancelDiscountButton})

@@ -21,13 +21,24 @@ TXiButton* panelActionButton(QAction* action, QWidget* parent, const QString& hi
   return b;
 }
 
+void followAction(QAbstractButton* b, QAction* action) {
+  b->setEnabled(action->isEnabled());
+  if (!action->isVisible()) b->hide();
+  QObject::connect(b, &QAbstractButton::clicked, action, &QAction::trigger);
+  // The button's own hide or show stays until the action's visibility changes.
+  QObject::connect(action, &QAction::changed, b, [action, b, visible = action->isVisible()]() mutable {
+    b->setEnabled(action->isEnabled());
+    if (action->isVisible() == visible) return;
+    visible = action->isVisible();
+    b->setVisible(visible);
+  });
+}
+
 QPushButton* actionPushButton(QAction* action, QWidget* parent, const QString& hint, bool takesFocus) {
   auto* b = new QPushButton(action->text(), parent);
   b->setToolTip(hint);
-  b->setEnabled(action->isEnabled());
   if (!takesFocus) b->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
-  QObject::connect(action, &QAction::changed, b, [action, b] { b->setEnabled(action->isEnabled()); });
+  followAction(b, action);
   return b;
 }
 

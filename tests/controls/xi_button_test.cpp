@@ -276,10 +276,13 @@ TEST(XiButton, FollowsItsAction) {
   EXPECT_EQ(b.caption(), "確定");
   action.setText("儲存 F4");
   EXPECT_EQ(b.caption(), "確定");
-  // a new action gives its caption again
+  // a new action gives its caption again, and shows the button its old action hid
+  action.setVisible(false);
+  EXPECT_TRUE(b.isHidden());
   QAction other("取消 Esc", &w);
   b.setAction(&other);
   EXPECT_EQ(b.caption(), "取消 Esc");
+  EXPECT_FALSE(b.isHidden());
   b.click();
   EXPECT_EQ(triggered, 1);
 }

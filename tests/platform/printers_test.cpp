@@ -5,6 +5,9 @@
 
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 #include "pdf_tools.h"
@@ -210,24 +213,40 @@ TEST(PrintersTest, APageIsPrintedFullPageAtItsExactSizeWithTextWhereItWasPut) {
   EXPECT_EQ(sys.jobs.size(), 1u);
 }
 
-// Runs a CUPS command line tool; false when it could not run or failed, with what it said.
+// Runs a CUPS command line tool in the C locale; false when it could not run or failed, with what
+// it said. Only its exit status tells what happened: its words are not read.
 bool runCups(const QString& program, const QStringList& args, QString* said = nullptr) {
   QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LC_ALL", "C");
+  p.setProcessEnvironment(env);
   p.start(program, args);
   const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   if (said) *said = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
   return ok;
 }
 
+// Removes the queues of earlier runs that were killed before their clean-up (at a time limit):
+// "qbtest_<pid>" of a process that no longer exists.
+void removeLeftTestQueues(const QStringList& queues) {
+  static const QRegularExpression testQueue(QStringLiteral("^qbtest_(\\d+)$"));
+  for (const QString& queue : queues) {
+    const QRegularExpressionMatch m = testQueue.match(queue);
+    if (m.hasMatch() && ::kill(static_cast<pid_t>(m.captured(1).toInt()), 0) == -1 && errno == ESRCH)
+      runCups("lpadmin", {"-x", queue});
+  }
+}
+
 // A queue of the system's CUPS scheduler printing to /dev/null, made for this test and removed at
-// the end even when it fails: its page job goes out, and once it refuses jobs, or is gone, the
-// cashier is told by its name.
+// the end even when it fails (and by the next run when this one is killed): its page job goes out,
+// and once it refuses jobs, or is gone, the cashier is told by its name.
 TEST(CupsQueueTest, ARealQueueTakesAPageJobAndOnceItRefusesJobsItIsToldByName) {
   qbtest::qtApp();
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a CUPS queue";
   QString said;
-  if (!runCups("lpstat", {"-r"}, &said) || said != "scheduler is running")
+  if (!runCups("lpstat", {"-o"}, &said))  // a request only a running scheduler answers
     GTEST_SKIP() << "no CUPS scheduler runs: " << said.toStdString();
+  removeLeftTestQueues(qb::CupsPrinterSystem().printerNames());
   const QString name = QStringLiteral("qbtest_%1").arg(::getpid());
   struct Removed {
     QString name;

@@ -232,6 +232,55 @@ TEST_F(SaleScreenTest, ViewModeShowsAStoredSaleAndHandsBackItsCorrections) {
   EXPECT_EQ(result.remark, "late");
 }
 
+// A button whose action the screen hides is gone, not greyed, and its key does nothing: 以往銷售記錄
+// F7 on a viewed stored sale, 列印收據 F11 for an employee without the sale-records right (on
+// both screens). Otherwise both are there and their keys run them.
+TEST_F(SaleScreenTest, AButtonGoesWithItsHiddenActionAndItsKeyDoesNothing) {
+  const RecordId stored = build.saleOrder(77, {{cat.burger, 2, 25}}).getOid();
+  ctx.commit();
+  int listsOpened = 0;
+  registerWorkWindow(WorkWindow::SaleOrders, [&](const WorkWindowRequest&, QWidget*) {
+    ++listsOpened;
+    return qb::mrCancel;
+  });
+  struct Case {
+    WorkWindow kind;
+    bool viewed;
+    bool saleRecords;
+  } cases[] = {{WorkWindow::SaleScreen, false, true},
+               {WorkWindow::SaleScreen, false, false},
+               {WorkWindow::SaleScreen800, false, true},
+               {WorkWindow::SaleScreen800, false, false},
+               {WorkWindow::SaleScreen, true, true}};
+  for (const Case& c : cases) {
+    request.viewSaleOrder = c.viewed ? stored : 0;
+    request.saleRecordsRight = c.saleRecords;
+    const std::unique_ptr<TSaleScreen> form = openScreen(c.kind);
+    SCOPED_TRACE(form->objectName().toStdString() + (c.viewed ? " viewed" : "") +
+                 (c.saleRecords ? " with" : " without") + " the sale-records right");
+    auto* print = form->findChild<TXiButton*>("printButton");
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->isVisibleTo(form.get()), c.saleRecords);
+    EXPECT_EQ(form->historyButton->isVisibleTo(form.get()), !c.viewed);
+
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    if (c.saleRecords && c.viewed) {
+      ui.expectYesNo("列印收銀收據?", false);
+      ui.expectYesNo("列印厨房或水吧收據?", false);
+    } else if (c.saleRecords) {
+      ui.expectMessage("請先輸入銷售貨品.");  // nothing to print yet
+    }
+    QTest::keyClick(form.get(), Qt::Key_F11);
+    listsOpened = 0;
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_EQ(listsOpened, c.viewed ? 0 : 1);
+    ui.reportUnused();
+    form->hide();
+  }
+}
+
 TEST_F(SaleScreenTest, SmallScreenHasItsOwnLayoutAndKeypad) {
   request.kind = WorkWindow::SaleScreen800;
   TSO8x6Form form(ctx, request);

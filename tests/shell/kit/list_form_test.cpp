@@ -138,6 +138,19 @@ TEST_F(ListFormTest, ButtonsFollowTheirActionsAndThePickerRunsNothing) {
     list.applyRights(r);
     EXPECT_TRUE(button->isEnabled());
 
+    // Hidden with its action and shown again with it; a hide of the button's own stays while
+    // the action changes otherwise.
+    list.insertAction->setVisible(false);
+    EXPECT_TRUE(button->isHidden());
+    list.insertAction->setVisible(true);
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(button->isEnabled());
+    button->hide();
+    list.insertAction->setEnabled(false);
+    list.insertAction->setEnabled(true);
+    EXPECT_TRUE(button->isHidden());
+    button->show();
+
     // A picker: nothing runs, Enter on a record closes with 1, nothing is printed or stored.
     list.actionPanel->hide();
     list.insertActionExecute();
