@@ -1,0 +1,139 @@
+// The receipt set-up window's font buttons: what the owner did not change in the font dialog
+// stays as stored, byte for byte; what was changed, and only that, is stored.
+
+#include <functional>
+
+#include "controls/xi_button.h"
+#include "platform/cp950.h"
+#include "receipt_fixture.h"
+#include "sale/window/pos_receipt_form.h"
+#include "sale/window/receipt_renderer.h"
+
+namespace {
+
+using qbtest::ReceiptFixture;
+using L = ReceiptLayout;
+
+class POSReceiptFontTest : public ReceiptFixture {};
+
+LogFont ming(int4 height, int4 weight) {
+  LogFont f;
+  f.height = height;
+  f.weight = weight;
+  f.faceName = kMingLiUFace;
+  return f;
+}
+
+// One stored font per holder, each of another kind, and what one change in the dialog makes of
+// it: only that attribute.
+struct Holder {
+  const char* what;
+  TXiButton* TPOSReceiptForm::*button;
+  ReceiptFont L::*font;
+  ReceiptFont stored;
+  std::function<void(qb::FontChoice&)> change;
+  std::function<void(ReceiptFont&)> expected;
+};
+
+std::vector<Holder> holders() {
+  LogFont latin;
+  latin.height = -16;
+  latin.width = 7;
+  latin.escapement = 900;
+  latin.italic = true;
+  latin.charSet = 0;
+  latin.outPrecision = 3;
+  latin.clipPrecision = 2;
+  latin.quality = 5;
+  latin.pitchAndFamily = 0x22;
+  latin.faceName = "DejaVu Serif";
+  LogFont unset = ming(0, 0);  // no height, no weight, no face
+  unset.faceName.clear();
+  LogFont cell = ming(25, 600);  // a cell height, semi-bold
+  cell.underline = cell.strikeOut = true;
+  const int systemText = static_cast<int>(0x80000008u);
+  using F = qb::FontChoice;
+  using R = ReceiptFont;
+  return {
+      {"Ming bold -19: regular", &TPOSReceiptForm::chineseFont, &L::chineseFont, {ming(-19, 700), 0},
+       [](F& c) { c.bold = false; }, [](R& f) { f.font.weight = 400; }},
+      {"Ming bold -13: 20 px", &TPOSReceiptForm::receiveFont, &L::receiveFont, {ming(-13, 700), 0},
+       [](F& c) { c.pixels = 20; }, [](R& f) { f.font.height = -20; }},
+      {"Latin italic: bold", &TPOSReceiptForm::englishFont, &L::englishFont, {latin, systemText},
+       [](F& c) { c.bold = true; }, [](R& f) { f.font.weight = 700; }},
+      {"height 0: italic", &TPOSReceiptForm::titleFont, &L::titleFont, {unset, 0},
+       [](F& c) { c.italic = true; }, [](R& f) { f.font.italic = true; }},
+      {"cell height 25: 30 px", &TPOSReceiptForm::footFont, &L::footFont, {cell, 0x123456},
+       [](F& c) { c.pixels = 30; }, [](R& f) { f.font.height = 30; }},
+      {"cell height 25: no underline", &TPOSReceiptForm::tableFont, &L::tableFont, {cell, 0},
+       [](F& c) { c.underline = false; }, [](R& f) { f.font.underline = false; }},
+      {"Ming -16: strike-out", &TPOSReceiptForm::XiButton1, &L::waitFont, {ming(-16, 400), 0xFF},
+       [](F& c) { c.strikeOut = true; }, [](R& f) { f.font.strikeOut = true; }},
+      {"system colour: red", &TPOSReceiptForm::XiButton2, &L::nameFont, {ming(-16, 400), systemText},
+       [](F& c) { c.color = Qt::red; }, [](R& f) { f.color = 0x0000FF; }},
+      {"Ming -16: another face", &TPOSReceiptForm::XiButton3, &L::optionFont, {ming(-16, 400), 0},
+       [](F& c) { c.face = "DejaVu Sans"; }, [](R& f) { f.font.faceName = "DejaVu Sans"; }},
+      {"ticket foot: semi-bold stays bold", &TPOSReceiptForm::bFootButton, &L::bFootFont, {cell, 0},
+       [](F& c) { c.bold = true; }, [](R&) {}},
+  };
+}
+
+// 確定 without a change, on every font button, then closing: every font is stored as it was,
+// byte for byte, and the dialog showed each as stored.
+TEST_F(POSReceiptFontTest, AFontDialogAcceptedAsOpenedKeepsTheStoredFont) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  for (const Holder& h : holders()) stored.*h.font = h.stored;
+  storeLayout(stored);
+  TPOSReceiptForm form(ctx);
+  for (const Holder& h : holders()) {
+    SCOPED_TRACE(h.what);
+    ui.expectFont();
+    (form.*h.button)->click();
+    EXPECT_EQ(ui.lastFontChoice(), fontChoice(h.stored));
+  }
+  form.exitClick();
+  const ReceiptLayout saved = ReceiptLayout::load();
+  for (const Holder& h : holders()) {
+    SCOPED_TRACE(h.what);
+    EXPECT_EQ((saved.*h.font).font.toBytes(), h.stored.font.toBytes());
+    EXPECT_EQ((saved.*h.font).color, h.stored.color);
+  }
+}
+
+// The dialog opens on the stored height in pixels (16 for none) and bold from 600 up.
+TEST(ReceiptFontChoice, ShowsTheStoredSizeAndBold) {
+  const struct {
+    LogFont font;
+    qb::FontChoice shown;
+  } cases[] = {
+      {ming(-19, 700), {"細明體", 19, true}},
+      {ming(-13, 700), {"細明體", 13, true}},
+      {ming(0, 0), {"細明體", 16, false}},
+      {ming(-16, 600), {"細明體", 16, true}},
+      {ming(-16, 500), {"細明體", 16, false}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fontChoice({c.font, 0}), c.shown) << c.font.height << " " << c.font.weight;
+}
+
+// One change in the dialog changes that one attribute of the stored font and nothing else.
+TEST_F(POSReceiptFontTest, AChangedAttributeIsTheOnlyOneStored) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  for (const Holder& h : holders()) stored.*h.font = h.stored;
+  storeLayout(stored);
+  TPOSReceiptForm form(ctx);
+  for (const Holder& h : holders()) {
+    ui.expectFont(h.change);
+    (form.*h.button)->click();
+  }
+  form.exitClick();
+  const ReceiptLayout saved = ReceiptLayout::load();
+  for (const Holder& h : holders()) {
+    SCOPED_TRACE(h.what);
+    ReceiptFont expected = h.stored;
+    h.expected(expected);
+    EXPECT_EQ((saved.*h.font).font.toBytes(), expected.font.toBytes());
+    EXPECT_EQ((saved.*h.font).color, expected.color);
+  }
+}
+
+}  // namespace
