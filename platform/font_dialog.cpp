@@ -62,7 +62,8 @@ FontDialog::FontDialog(const FontChoice& choice, QWidget* parent) : QDialog(pare
   sample->setFixedHeight(96);
   sample->setMinimumWidth(200);
   sample->setAutoFillBackground(true);
-  sample->setBackgroundRole(QPalette::Base);
+  sample->setBackgroundRole(QPalette::Base);  // white, as paper
+  sample->setForegroundRole(QPalette::Text);
 
   okButton = new QPushButton(QStringLiteral("確定"), this);
   cancelButton = new QPushButton(QStringLiteral("取消"), this);
@@ -153,7 +154,7 @@ void FontDialog::showChoice() {
   pointsLabel->setText(pointsText(c.pixels));
   sample->setFont(sampleFont(c));
   QPalette pal = sample->palette();
-  pal.setColor(QPalette::WindowText, c.color);
+  pal.setColor(QPalette::Text, c.color);
   sample->setPalette(pal);
   QPixmap swatch(40, 14);
   swatch.fill(c.color);

@@ -80,7 +80,15 @@ TEST(FontDialog, AChangeChangesThatAttributeOnlyAndTheSampleFollows) {
     c.expected(expected);
     EXPECT_EQ(dialog.choice(), expected);
     EXPECT_EQ(dialog.sample->font(), FontDialog::sampleFont(expected));
-    EXPECT_EQ(dialog.sample->palette().color(QPalette::WindowText), expected.color);
+    // The sample is drawn in the chosen colour: red strokes only when red was chosen.
+    const QImage drawn = dialog.sample->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QRgb p = drawn.pixel(x, y);
+        red += qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80;
+      }
+    EXPECT_EQ(red > 20, expected.color == Qt::red) << red;
   }
 }
 
