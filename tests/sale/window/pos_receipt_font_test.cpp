@@ -1,6 +1,7 @@
 // The receipt set-up window's font buttons: what the owner did not change in the font dialog
-// stays as stored, byte for byte; what was changed, and only that, is stored.
+// stays as stored, byte for byte; what was changed, and only that, is stored; bold prints bold.
 
+#include <QPainter>
 #include <functional>
 
 #include "controls/xi_button.h"
@@ -134,6 +135,66 @@ TEST_F(POSReceiptFontTest, AChangedAttributeIsTheOnlyOneStored) {
     EXPECT_EQ((saved.*h.font).font.toBytes(), expected.font.toBytes());
     EXPECT_EQ((saved.*h.font).color, expected.color);
   }
+}
+
+// The dark pixels of `image` inside `box` (all of it when `box` is empty).
+int darkPixels(const QImage& image, QRect box = {}) {
+  if (box.isEmpty()) box = image.rect();
+  int dark = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  return dark;
+}
+
+// `item`'s text drawn by a page in its font, at 8 dots per millimetre.
+QImage drawn(const qb::MmPage::Item& item) {
+  qb::MmPage page;
+  page.setPageSize(80, 20);
+  page.setFont(item.font);
+  page.textOut(0, 0, item.text);
+  QImage image(640, 160, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  page.render(painter, 8);
+  return image;
+}
+
+// The Ming face has one style: chosen bold, it is drawn bold, in the preview and on paper. The
+// strokes of the company name are wider: a fifth more dark pixels at least.
+TEST_F(POSReceiptFontTest, BoldChosenForTheMingFacePrintsBold) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  stored.chinese = cp("快餐店");
+  stored.chineseFont = {ming(-19, 400), 0};
+  storeLayout(stored);
+  TPOSReceiptForm form(ctx);
+  struct Drawn {
+    int preview = 0, printed = 0;
+  };
+  auto companyName = [&] {
+    Drawn d;
+    for (const qb::MmPage::Item& item : form.page().items())
+      if (item.text == "快餐店") d.preview = darkPixels(drawn(item));
+    form.printButton->click();
+    const QString pdf = printers.jobs.back().pdfFile;
+    const qbtest::PdfWord* word = qbtest::findWord(qbtest::pdfWords(pdf), "快餐店");
+    if (!word) ADD_FAILURE() << "no company name printed";
+    const double k = 200 / 25.4;
+    if (word) d.printed = darkPixels(qbtest::pdfPageImage(pdf, 200),
+                                     QRectF(QPointF(word->xMin, word->yMin) * k, QPointF(word->xMax + 1, word->yMax) * k)
+                                         .toAlignedRect());
+    return d;
+  };
+  form.refreshClick();
+  const Drawn regular = companyName();
+  ui.expectFont([](qb::FontChoice& c) { c.bold = true; });
+  form.chineseFont->click();
+  const Drawn bold = companyName();
+  EXPECT_GT(regular.preview, 100);
+  EXPECT_GT(regular.printed, 100);
+  EXPECT_GT(bold.preview, regular.preview * 6 / 5) << regular.preview;
+  EXPECT_GT(bold.printed, regular.printed * 6 / 5) << regular.printed;
+  form.exitClick();
+  EXPECT_EQ(ReceiptLayout::load().chineseFont.font.weight, 700);
 }
 
 }  // namespace
