@@ -69,7 +69,9 @@ TEST(FontDialog, AChangeChangesThatAttributeOnlyAndTheSampleFollows) {
       {"size", [](FontDialog& d) { d.sizeBox->setValue(24); }, [](FontChoice& c) { c.pixels = 24; }},
       {"colour", [](FontDialog& d) { d.setColor(Qt::red); }, [](FontChoice& c) { c.color = Qt::red; }},
       {"face",
-       [](FontDialog& d) { d.faceList->setCurrentItem(d.faceList->findItems(qb::mingFamily(), Qt::MatchExactly).value(0)); },
+       [](FontDialog& d) {
+         d.faceList->setCurrentItem(d.faceList->findItems(qb::mingFamily(), Qt::MatchExactly).value(0));
+       },
        [](FontChoice& c) { c.face = qb::mingFamily(); }},
   };
   for (const Case& c : cases) {

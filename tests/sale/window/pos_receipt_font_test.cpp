@@ -15,8 +15,6 @@ namespace {
 using qbtest::ReceiptFixture;
 using L = ReceiptLayout;
 
-class POSReceiptFontTest : public ReceiptFixture {};
-
 LogFont ming(int4 height, int4 weight) {
   LogFont f;
   f.height = height;
@@ -79,27 +77,37 @@ std::vector<Holder> holders() {
   };
 }
 
+class POSReceiptFontTest : public ReceiptFixture {
+ protected:
+  // Stores the holders' fonts, then clicks each font button, the dialog answered with the
+  // holder's change (`changed`) or as it opened (each opening on the stored font), and closes
+  // the window: each font is stored byte for byte as it was, or with the holder's change.
+  void expectEachFontButtonStores(bool changed) {
+    ReceiptLayout stored = ReceiptLayout::design(0);
+    for (const Holder& h : holders()) stored.*h.font = h.stored;
+    storeLayout(stored);
+    TPOSReceiptForm form(ctx);
+    for (const Holder& h : holders()) {
+      SCOPED_TRACE(h.what);
+      ui.expectFont(changed ? h.change : nullptr);
+      (form.*h.button)->click();
+      EXPECT_EQ(ui.lastFontChoice(), fontChoice(h.stored));
+    }
+    form.exitClick();
+    const ReceiptLayout saved = ReceiptLayout::load();
+    for (const Holder& h : holders()) {
+      SCOPED_TRACE(h.what);
+      ReceiptFont expected = h.stored;
+      if (changed) h.expected(expected);
+      EXPECT_EQ((saved.*h.font).font.toBytes(), expected.font.toBytes());
+      EXPECT_EQ((saved.*h.font).color, expected.color);
+    }
+  }
+};
+
 // 確定 without a change, on every font button, then closing: every font is stored as it was,
-// byte for byte, and the dialog showed each as stored.
-TEST_F(POSReceiptFontTest, AFontDialogAcceptedAsOpenedKeepsTheStoredFont) {
-  ReceiptLayout stored = ReceiptLayout::design(0);
-  for (const Holder& h : holders()) stored.*h.font = h.stored;
-  storeLayout(stored);
-  TPOSReceiptForm form(ctx);
-  for (const Holder& h : holders()) {
-    SCOPED_TRACE(h.what);
-    ui.expectFont();
-    (form.*h.button)->click();
-    EXPECT_EQ(ui.lastFontChoice(), fontChoice(h.stored));
-  }
-  form.exitClick();
-  const ReceiptLayout saved = ReceiptLayout::load();
-  for (const Holder& h : holders()) {
-    SCOPED_TRACE(h.what);
-    EXPECT_EQ((saved.*h.font).font.toBytes(), h.stored.font.toBytes());
-    EXPECT_EQ((saved.*h.font).color, h.stored.color);
-  }
-}
+// byte for byte.
+TEST_F(POSReceiptFontTest, AFontDialogAcceptedAsOpenedKeepsTheStoredFont) { expectEachFontButtonStores(false); }
 
 // The dialog opens on the stored height in pixels (16 for none) and bold from 600 up.
 TEST(ReceiptFontChoice, ShowsTheStoredSizeAndBold) {
@@ -117,25 +125,7 @@ TEST(ReceiptFontChoice, ShowsTheStoredSizeAndBold) {
 }
 
 // One change in the dialog changes that one attribute of the stored font and nothing else.
-TEST_F(POSReceiptFontTest, AChangedAttributeIsTheOnlyOneStored) {
-  ReceiptLayout stored = ReceiptLayout::design(0);
-  for (const Holder& h : holders()) stored.*h.font = h.stored;
-  storeLayout(stored);
-  TPOSReceiptForm form(ctx);
-  for (const Holder& h : holders()) {
-    ui.expectFont(h.change);
-    (form.*h.button)->click();
-  }
-  form.exitClick();
-  const ReceiptLayout saved = ReceiptLayout::load();
-  for (const Holder& h : holders()) {
-    SCOPED_TRACE(h.what);
-    ReceiptFont expected = h.stored;
-    h.expected(expected);
-    EXPECT_EQ((saved.*h.font).font.toBytes(), expected.font.toBytes());
-    EXPECT_EQ((saved.*h.font).color, expected.color);
-  }
-}
+TEST_F(POSReceiptFontTest, AChangedAttributeIsTheOnlyOneStored) { expectEachFontButtonStores(true); }
 
 // The dark pixels of `image` inside `box` (all of it when `box` is empty).
 int darkPixels(const QImage& image, QRect box = {}) {
@@ -176,12 +166,15 @@ TEST_F(POSReceiptFontTest, BoldChosenForTheMingFacePrintsBold) {
       if (item.text == "快餐店") d.preview = darkPixels(drawn(item));
     form.printButton->click();
     const QString pdf = printers.jobs.back().pdfFile;
-    const qbtest::PdfWord* word = qbtest::findWord(qbtest::pdfWords(pdf), "快餐店");
-    if (!word) ADD_FAILURE() << "no company name printed";
-    const double k = 200 / 25.4;
-    if (word) d.printed = darkPixels(qbtest::pdfPageImage(pdf, 200),
-                                     QRectF(QPointF(word->xMin, word->yMin) * k, QPointF(word->xMax + 1, word->yMax) * k)
-                                         .toAlignedRect());
+    const std::vector<qbtest::PdfWord> words = qbtest::pdfWords(pdf);
+    const qbtest::PdfWord* word = qbtest::findWord(words, "快餐店");
+    if (!word) {
+      ADD_FAILURE() << "no company name printed";
+      return d;
+    }
+    const double k = 200 / 25.4;  // dots a millimetre
+    const QRectF box(QPointF(word->xMin, word->yMin) * k, QPointF(word->xMax + 1, word->yMax) * k);
+    d.printed = darkPixels(qbtest::pdfPageImage(pdf, 200), box.toAlignedRect());
     return d;
   };
   form.refreshClick();
