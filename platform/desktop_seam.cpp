@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QColorDialog>
-#include <QFontDialog>
 #include <QProcess>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -15,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/font_dialog.h"
 #include "platform/modal_result.h"
 
 namespace qb {
@@ -114,15 +113,10 @@ int DesktopSeam::runModal(QDialog& window) { return window.exec(); }
 
 bool DesktopSeam::shellOpen(const QUrl& target, QWidget*) { return QDesktopServices::openUrl(target); }
 
-bool DesktopSeam::chooseFont(QFont& font, QColor& color, QWidget* owner) {
-  QFontDialog dialog(font, owner);
-  dialog.setWindowTitle(QStringLiteral("字型"));
+bool DesktopSeam::chooseFont(FontChoice& choice, QWidget* owner) {
+  FontDialog dialog(choice, owner);
   if (dialog.exec() != QDialog::Accepted) return false;
-  font = dialog.selectedFont();
-  // Qt's font dialog has no colour of its own: the colour follows in a dialog of its own, and
-  // cancelling that one keeps the colour.
-  const QColor chosen = QColorDialog::getColor(color, owner, QStringLiteral("色彩"));
-  if (chosen.isValid()) color = chosen;
+  choice = dialog.choice();
   return true;
 }
 

@@ -21,7 +21,7 @@ class DesktopSeam : public Seam {
   bool keypad(QString& text, QWidget* owner) override;
   bool chooseFolder(QString& folder, QWidget* owner) override;
   bool chooseFile(FileChoice& choice, QWidget* owner) override;
-  bool chooseFont(QFont& font, QColor& color, QWidget* owner) override;
+  bool chooseFont(FontChoice& choice, QWidget* owner) override;
   void showException(const QString& text) override;
   int runModal(QDialog& window) override;
   bool shellOpen(const QUrl& target, QWidget* parent) override;

@@ -1,9 +1,14 @@
 #include "platform/mm_page.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qb {
 
@@ -21,6 +26,23 @@ QFont unitFont(const QFont& f) {
   u.setHintingPreference(QFont::PreferNoHinting);
   u.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias));
   return u;
+}
+
+// Qt draws a face of one style bold by widening its glyphs: in a PDF at every size, on other
+// devices only for fonts under 64 pixels, which a page's fonts (sized in units) are not. There
+// the text is struck over again, in steps of at most half a dot, up to a 24th of the font's
+// size to the right, as the glyphs widen under 64 pixels. The offsets, in units, a text is
+// drawn at (just 0 when the device or the face draws the bold itself).
+std::vector<double> strikeOffsets(const QFont& unit, const QPainter& p, double dotsPerMm) {
+  if (unit.weight() < QFont::Bold || unit.pixelSize() < 64) return {0};
+  if (p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) return {0};
+  const QFontInfo face(unit);
+  if (QFontDatabase::weight(face.family(), face.styleName()) >= QFont::DemiBold) return {0};
+  const double widen = unit.pixelSize() / 24.0;
+  const int steps = std::max(1, static_cast<int>(std::ceil(widen * dotsPerMm / kUnitsPerMm / 0.5)));
+  std::vector<double> offsets;
+  for (int i = 0; i <= steps; ++i) offsets.push_back(widen * i / steps);
+  return offsets;
 }
 
 QRectF unitRect(const QRectF& mm) {
@@ -116,16 +138,19 @@ void MmPage::render(QPainter& p, double dotsPerMm) const {
         p.setFont(f);
         p.setPen(it.color);
         const QFontMetricsF fm(f);
-        p.drawText(QPointF(it.rect.x() * kUnitsPerMm, it.rect.y() * kUnitsPerMm + fm.ascent()), it.text);
+        for (double dx : strikeOffsets(f, p, dotsPerMm))
+          p.drawText(QPointF(it.rect.x() * kUnitsPerMm + dx, it.rect.y() * kUnitsPerMm + fm.ascent()), it.text);
         break;
       }
       case Item::TextBox: {
-        p.setFont(unitFont(it.font));
+        const QFont f = unitFont(it.font);
+        p.setFont(f);
         p.setPen(it.color);
         const QRectF r = unitRect(it.rect);
         p.save();
         p.setClipRect(r);
-        p.drawText(r, static_cast<int>(it.align) | Qt::TextSingleLine, it.text);
+        for (double dx : strikeOffsets(f, p, dotsPerMm))
+          p.drawText(r.translated(dx, 0), static_cast<int>(it.align) | Qt::TextSingleLine, it.text);
         p.restore();
         break;
       }

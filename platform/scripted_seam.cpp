@@ -168,11 +168,15 @@ ScriptedSeam& ScriptedSeam::expectFile(FileChoice::Mode mode, std::optional<QStr
   return *this;
 }
 
-ScriptedSeam& ScriptedSeam::expectFont(std::optional<QFont> font, QColor color) {
-  Expectation e = make(Kind::Font, std::nullopt, font.has_value());
-  if (font) e.font = *font;
-  e.color = color;
+ScriptedSeam& ScriptedSeam::expectFont(std::function<void(FontChoice&)> change) {
+  Expectation e = make(Kind::Font, std::nullopt, true);
+  e.changeFont = std::move(change);
   push(std::move(e));
+  return *this;
+}
+
+ScriptedSeam& ScriptedSeam::expectFont(std::nullopt_t) {
+  push(make(Kind::Font, std::nullopt, false));
   return *this;
 }
 
@@ -253,11 +257,11 @@ bool ScriptedSeam::chooseFile(FileChoice& choice, QWidget*) {
   return true;
 }
 
-bool ScriptedSeam::chooseFont(QFont& font, QColor& color, QWidget*) {
-  auto e = take(Kind::Font, font.family());
+bool ScriptedSeam::chooseFont(FontChoice& choice, QWidget*) {
+  lastFont_ = choice;
+  auto e = take(Kind::Font, choice.face);
   if (!e || !e->answer) return false;
-  font = e->font;
-  color = e->color;
+  if (e->changeFont) e->changeFont(choice);
   return true;
 }
 

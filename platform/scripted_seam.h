@@ -54,8 +54,10 @@ class ScriptedSeam : public Seam {
   ScriptedSeam& expectFolder(std::optional<QString> folder);
   // Answers the next file dialog of the given mode with `path` (std::nullopt cancels).
   ScriptedSeam& expectFile(FileChoice::Mode mode, std::optional<QString> path, int filterIndex = 1);
-  // Answers the next font dialog with `font` and `color`, or cancels it (std::nullopt).
-  ScriptedSeam& expectFont(std::optional<QFont> font, QColor color = Qt::black);
+  // Answers the next font dialog with 確定 after `change` (optional) ran on the choice as the
+  // dialog opened with it, as the owner's changes; or cancels it (std::nullopt).
+  ScriptedSeam& expectFont(std::function<void(FontChoice&)> change = {});
+  ScriptedSeam& expectFont(std::nullopt_t);
   ScriptedSeam& expectException();
   ScriptedSeam& expectException(const QString& text);
 
@@ -85,6 +87,8 @@ class ScriptedSeam : public Seam {
   const QStringList& transcript() const { return transcript_; }
   // The last file dialog asked (title, filter, default extension and starting name as given).
   const FileChoice& lastFileChoice() const { return lastFile_; }
+  // The font the last font dialog opened with.
+  const FontChoice& lastFontChoice() const { return lastFont_; }
   // The captions of the last question with choices asked, in order.
   const QStringList& lastChoices() const { return lastChoices_; }
   std::size_t pendingCount() const { return script_.size(); }
@@ -107,7 +111,7 @@ class ScriptedSeam : public Seam {
   bool keypad(QString& text, QWidget* owner) override;
   bool chooseFolder(QString& folder, QWidget* owner) override;
   bool chooseFile(FileChoice& choice, QWidget* owner) override;
-  bool chooseFont(QFont& font, QColor& color, QWidget* owner) override;
+  bool chooseFont(FontChoice& choice, QWidget* owner) override;
   void showException(const QString& text) override;
   int runModal(QDialog& window) override;
   bool shellOpen(const QUrl& target, QWidget* parent) override;
@@ -128,8 +132,7 @@ class ScriptedSeam : public Seam {
     int result = 0;
     std::function<bool(QDialog&)> isWindow;
     std::function<void(QDialog&)> act;
-    QFont font;
-    QColor color;
+    std::function<void(FontChoice&)> changeFont;
   };
 
   static Expectation make(Kind kind, std::optional<QString> text, bool answer = false,
@@ -147,6 +150,7 @@ class ScriptedSeam : public Seam {
   QStringList started_;
   QStringList transcript_;
   FileChoice lastFile_;
+  FontChoice lastFont_;
   QStringList lastChoices_;
   int beeps_ = 0;
   std::optional<int> exitCode_;

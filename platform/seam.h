@@ -64,6 +64,20 @@ struct FileChoice {
   int filterIndex = 1;
 };
 
+// A font as the font dialog shows it and the owner chooses it: the face by name, the size as
+// the stored character height in pixels (at 96 per inch), the four styles and the colour. The
+// dialog gives back exactly what it was given for whatever the owner did not change.
+struct FontChoice {
+  QString face;
+  int pixels = 16;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  QColor color = Qt::black;
+  bool operator==(const FontChoice&) const = default;
+};
+
 // Thrown by a scripted seam's exitProcess so that the code after the call never runs in a
 // test; the production seam ends the process instead.
 struct ProcessExit {
@@ -89,8 +103,8 @@ class Seam {
   virtual bool chooseFolder(QString& folder, QWidget* owner) = 0;
   // An open or save dialog; on confirmation `choice.fileName` holds the path.
   virtual bool chooseFile(FileChoice& choice, QWidget* owner) = 0;
-  // The font dialog: starts from `font` and `color`; on confirmation both receive the choice.
-  virtual bool chooseFont(QFont& font, QColor& color, QWidget* owner) = 0;
+  // The font dialog: starts from `choice`; on confirmation it receives the owner's choice.
+  virtual bool chooseFont(FontChoice& choice, QWidget* owner) = 0;
   // The box an exception that escaped an event handler is shown in.
   virtual void showException(const QString& text) = 0;
 

@@ -515,13 +515,14 @@ void TPOSReceiptForm::helpClick() { openHelpPage(ctx_, QStringLiteral("\\help\\p
 
 void TPOSReceiptForm::fontButtonClick(ReceiptFont ReceiptLayout::*member, bool ticketFoot) {
   ReceiptFont& f = fonts_.*member;
-  QFont font = receiptFont(f.font);
-  QColor color = receiptColor(f.color);
-  // A face whose name cannot be stored is refused, naming the character; the font stays.
-  const bool chosen = qb::seam().chooseFont(font, color, this) && storableOrSay({font.family()}, this);
+  const qb::FontChoice opened = fontChoice(f);
+  qb::FontChoice choice = opened;
+  // A new face whose name cannot be stored is refused, naming the character; the font stays.
+  // What the owner left as it opened stays as stored.
+  const bool chosen = qb::seam().chooseFont(choice, this) &&
+                      (choice.face == opened.face || storableOrSay({choice.face}, this));
   if (chosen) {
-    applyFont(font, f.font);
-    f.color = receiptColorValue(color, f.color);
+    applyFontChoice(opened, choice, f);
     showFont(member);
   }
   if (ticketFoot) {

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "platform/cp950.h"
@@ -49,18 +51,34 @@ int receiptColorValue(const QColor& chosen, int previous) {
   return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
 }
 
-void applyFont(const QFont& chosen, LogFont& lf) {
-  const QString family = chosen.family();
-  if (family != qb::mingFamily() || !isMingFace(text(lf.faceName))) {
-    std::string face = qb::toCp950(family == qb::mingFamily() ? QStringLiteral("細明體") : family);
+qb::FontChoice fontChoice(const ReceiptFont& f) {
+  const LogFont& lf = f.font;
+  qb::FontChoice c;
+  c.face = lf.faceName.empty() ? QStringLiteral("細明體") : text(lf.faceName);
+  const long long height = std::llabs(static_cast<long long>(lf.height));
+  c.pixels = height == 0 ? 16 : static_cast<int>(std::min<long long>(height, std::numeric_limits<int>::max()));
+  c.bold = lf.weight >= 600;
+  c.italic = lf.italic;
+  c.underline = lf.underline;
+  c.strikeOut = lf.strikeOut;
+  c.color = receiptColor(f.color);
+  return c;
+}
+
+void applyFontChoice(const qb::FontChoice& opened, const qb::FontChoice& chosen, ReceiptFont& f) {
+  LogFont& lf = f.font;
+  if (chosen.face != opened.face) {
+    std::string face = qb::toCp950(chosen.face);
     if (face.size() > 31) face.resize(qb::cp950Boundary(face, 31));
     lf.faceName = face;
   }
-  lf.height = -static_cast<int4>(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
-  lf.weight = static_cast<int4>(chosen.weight());
-  lf.italic = chosen.italic();
-  lf.underline = chosen.underline();
-  lf.strikeOut = chosen.strikeOut();
+  // A positive height is the cell's, a negative one (and 0, the default) the character's.
+  if (chosen.pixels != opened.pixels) lf.height = lf.height > 0 ? chosen.pixels : -chosen.pixels;
+  if (chosen.bold != opened.bold) lf.weight = chosen.bold ? LogFont::kBold : LogFont::kRegular;
+  if (chosen.italic != opened.italic) lf.italic = chosen.italic;
+  if (chosen.underline != opened.underline) lf.underline = chosen.underline;
+  if (chosen.strikeOut != opened.strikeOut) lf.strikeOut = chosen.strikeOut;
+  if (chosen.color != opened.color) f.color = receiptColorValue(chosen.color, f.color);
 }
 
 QImage decodePicture(const std::vector<unsigned char>& bytes) {

@@ -4,9 +4,10 @@
 //
 // - receiptFont/receiptColor turn a stored font and colour into what the page draws with
 //   (細明體 becomes the program's Ming family; the size is the LOGFONT height at 96 pixels per
-//   inch); applyFont() puts a chosen QFont back into a LogFont keeping every byte a QFont
-//   lacks (it throws qb::UnstorableText for a face name that cannot be stored: the set-up
-//   window refuses such a font first).
+//   inch); fontChoice()/applyFontChoice() take a stored font to the font dialog and back, so
+//   that what the owner did not change stays as stored (applyFontChoice throws
+//   qb::UnstorableText for a face name that cannot be stored: the set-up window refuses such a
+//   font first).
 // - decodePicture(): the stored JPEG bytes as an image; bytes that do not decode give a null
 //   image (counted as no picture).
 // - pageMeasure(): how a page measures the texts of a plan (sale/receipt_plan.h) in the layout's
@@ -22,6 +23,7 @@
 
 #include "model/log_font.h"
 #include "platform/mm_page.h"
+#include "platform/seam.h"
 #include "sale/receipt_layout.h"
 #include "sale/receipt_plan.h"
 #include "sale/receipt_sale.h"
@@ -31,7 +33,13 @@ QColor receiptColor(int color);
 // The colour value of a chosen colour: `previous` when it shows the same colour (so that a
 // system colour stays one).
 int receiptColorValue(const QColor& chosen, int previous);
-void applyFont(const QFont& chosen, LogFont& font);
+// The font dialog's view of a stored font and colour: the face by its stored name (細明體 for
+// none), the height in pixels (16 for 0), bold from a weight of 600 up.
+qb::FontChoice fontChoice(const ReceiptFont& font);
+// Puts into `font` what differs between the choice the dialog opened with and the chosen one,
+// attribute by attribute: a new face (cut to 31 bytes on a character), a new height with the
+// stored sign, bold as 700 and regular as 400, a new colour; every other byte stays.
+void applyFontChoice(const qb::FontChoice& opened, const qb::FontChoice& chosen, ReceiptFont& font);
 QImage decodePicture(const std::vector<unsigned char>& bytes);
 // JPEG at quality 90.
 std::vector<unsigned char> encodePicture(const QImage& image);

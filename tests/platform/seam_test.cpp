@@ -163,16 +163,20 @@ TEST(ScriptedSeam, FilesFoldersAndKeypad) {
 
 TEST(ScriptedSeam, FontsAndDetachedProgramStarts) {
   qbtest::UiScript ui;
-  QFont chosen("Serif");
-  chosen.setPointSize(20);
-  ui.expectFont(chosen, QColor(1, 2, 3)).expectFont(std::nullopt);
-  QFont font("Sans");
-  QColor color = Qt::black;
-  ASSERT_TRUE(qb::seam().chooseFont(font, color, nullptr));
-  EXPECT_EQ(font.pointSize(), 20);
-  EXPECT_EQ(color, QColor(1, 2, 3));
-  EXPECT_FALSE(qb::seam().chooseFont(font, color, nullptr));  // cancelled: both stay
-  EXPECT_EQ(font.pointSize(), 20);
+  ui.expectFont([](qb::FontChoice& c) {
+      c.pixels = 20;
+      c.color = QColor(1, 2, 3);
+    })
+      .expectFont()
+      .expectFont(std::nullopt);
+  qb::FontChoice font{"Sans", 13, true};
+  ASSERT_TRUE(qb::seam().chooseFont(font, nullptr));
+  EXPECT_EQ(ui.lastFontChoice(), (qb::FontChoice{"Sans", 13, true}));
+  EXPECT_EQ(font, (qb::FontChoice{"Sans", 20, true, false, false, false, QColor(1, 2, 3)}));
+  EXPECT_TRUE(qb::seam().chooseFont(font, nullptr));  // accepted as opened
+  EXPECT_EQ(font.pixels, 20);
+  EXPECT_FALSE(qb::seam().chooseFont(font, nullptr));  // cancelled: it stays
+  EXPECT_EQ(font.pixels, 20);
 
   EXPECT_TRUE(qb::seam().startDetached("/opt/drawer/D_COM1.exe"));
   ui.startSucceeds = false;

@@ -2,6 +2,7 @@
 // Reading the PDFs that tests print (poppler's command-line tools): page count and size, the
 // words of a page with their boxes in millimetres, and a page as a PNG.
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -59,6 +60,13 @@ inline const PdfWord* findWord(const std::vector<PdfWord>& words, const QString&
   for (const PdfWord& w : words)
     if (w.text == text) return &w;
   return nullptr;
+}
+
+// The first page drawn at `dpi` dots per inch (pdftoppm); a null image when it cannot be drawn.
+inline QImage pdfPageImage(const QString& pdf, int dpi) {
+  const QString base = pdf + QStringLiteral(".page");
+  runTool("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", "-f", "1", "-l", "1", pdf, base});
+  return QImage(base + QStringLiteral(".png"));
 }
 
 // The plain text of the whole file, laid out.

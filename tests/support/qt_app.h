@@ -32,7 +32,7 @@ class NoQuestionsSeam : public qb::DesktopSeam {
   bool keypad(QString& text, QWidget*) override { return refuse("keypad", text); }
   bool chooseFolder(QString& folder, QWidget*) override { return refuse("folder choice", folder); }
   bool chooseFile(qb::FileChoice& choice, QWidget*) override { return refuse("file choice", choice.title); }
-  bool chooseFont(QFont& font, QColor&, QWidget*) override { return refuse("font choice", font.family()); }
+  bool chooseFont(qb::FontChoice& choice, QWidget*) override { return refuse("font choice", choice.face); }
   void showException(const QString& text) override { refuse("exception box", text); }
   int runModal(QDialog& window) override {
     refuse("modal window", QString::fromLatin1(window.metaObject()->className()));

@@ -125,7 +125,7 @@ TEST_F(POSReceiptFormTest, TextsThatCannotBeStoredAreRefusedAndHongKongTextsAreK
   ui.expectMessage("「鸡」不能儲存.");
   form.refreshClick();
   form.foot->setPlainText("多謝晒\n下次再嚟");
-  ui.expectFont(QFont(QStringLiteral("맑은 고딕")));
+  ui.expectFont([](qb::FontChoice& c) { c.face = QStringLiteral("맑은 고딕"); });
   ui.expectMessage("「맑」不能儲存.");
   form.chineseFont->click();
   EXPECT_TRUE(form.page().texts().contains("下次再嚟"));
@@ -145,10 +145,11 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
   TPOSReceiptForm form(ctx);
   EXPECT_TRUE(form.ticketPicture().isNull());
 
-  QFont chosen(qb::mingFamily());
-  chosen.setPointSizeF(15);
-  chosen.setBold(true);
-  ui.expectFont(chosen, QColor(0x11, 0x22, 0x33));
+  ui.expectFont([](qb::FontChoice& c) {
+    c.pixels = 20;
+    c.bold = true;
+    c.color = QColor(0x11, 0x22, 0x33);
+  });
   form.chineseFont->click();
   ui.expectFont(std::nullopt);  // cancelled: the preview still runs
   form.titleFont->click();

@@ -93,7 +93,7 @@ class TourSeam : public qb::DesktopSeam {
   bool keypad(QString&, QWidget*) override { return false; }
   bool chooseFolder(QString&, QWidget*) override { return false; }
   bool chooseFile(qb::FileChoice&, QWidget*) override { return false; }
-  bool chooseFont(QFont&, QColor&, QWidget*) override { return false; }
+  bool chooseFont(qb::FontChoice&, QWidget*) override { return false; }
   void showException(const QString& text) override { ADD_FAILURE() << "exception box: " << text.toStdString(); }
   int runModal(QDialog& window) override {
     visit(window);
