@@ -239,26 +239,6 @@ TEST(ReceiptRowsTest, ANameBreaksIntoFilledRowsWithinBothItsBytesAndItsWidth) {
   }
 }
 
-// The rule that no line starts with a closing mark and none ends with an opening mark holds for
-// the take-away text too (one byte is one millimetre).
-TEST(ReceiptRowsTest, NoLineEndsWithAnOpeningMark) {
-  const auto cp = [](const char* utf8) { return qb::cp950FromUtf8(utf8); };
-  struct Case {
-    const char* what;
-    std::string text;
-    double width;
-    Texts lines;
-  } cases[] = {
-      {"wide bracket after a telephone number", cp("電話：98765432（後門）"), 16, {cp("電話：98765432"), cp("（後門）")}},
-      {"half-width bracket", "abc (def)", 6, {"abc", "(def)"}},
-      {"a quote mark goes down with the word it opens", cp("要「走冰」"), 4, {cp("要"), cp("「走"), cp("冰」")}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(wrapReceiptRemark(c.text, c.width, byteWidth), c.lines);
-  }
-}
-
 // One rule of the marks for the take-away text (and names), a ticket's product line and its
 // option text: no line starts with a closing mark, blanks before it not counted, and none ends
 // with an opening mark, blanks after it not counted (one byte is one millimetre; a ticket's
@@ -276,6 +256,9 @@ TEST(ReceiptRowsTest, EveryWrapKeepsTheOneRuleOfTheMarks) {
       {"an opening mark goes down with what it opens", cp("1/1-漢堡（少鹽）"), 10, {cp("1/1-漢堡"), cp("（少鹽）")}},
       {"not at a blank after an opening mark", cp("漢堡（ 少鹽"), 8, {cp("漢堡"), cp("（ 少鹽")}},
       {"not at a blank before a closing mark", cp("漢堡 」走蔥"), 8, {cp("漢堡 」"), cp("走蔥")}},
+      {"wide bracket after a telephone number", cp("電話：98765432（後門）"), 16, {cp("電話：98765432"), cp("（後門）")}},
+      {"half-width bracket", "abc (def)", 6, {"abc", "(def)"}},
+      {"a quote mark goes down with the word it opens", cp("要「走冰」"), 4, {cp("要"), cp("「走"), cp("冰」")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
