@@ -10,17 +10,70 @@
 
 namespace {
 
-// Lengths of the prefixes that end on a character boundary, as flags per length 0..size.
-std::vector<bool> boundaries(const std::string& t) {
-  std::vector<bool> at(t.size() + 1, false);
-  std::size_t i = 0;
-  at[0] = true;
-  while (i < t.size()) {
-    i += qb::cp950CharWidth(t, i);
-    at[i] = true;
-  }
-  return at;
+bool isBlank(std::string_view ch) { return ch == " " || ch == "\xA1\x40"; }  // " ", "　"
+
+// Whether `ch` (one character) is one of the one-byte marks `half` or of the marks `full`.
+template <std::size_t N>
+bool markOf(std::string_view ch, std::string_view half, const std::string_view (&full)[N]) {
+  if (ch.size() == 1) return half.find(ch[0]) != std::string_view::npos;
+  return std::find(std::begin(full), std::end(full), ch) != std::end(full);
 }
+
+bool closingMark(std::string_view ch) {
+  static constexpr std::string_view kFull[] = {
+      "\xA1\x41", "\xA1\x42", "\xA1\x43", "\xA1\x44", "\xA1\x46", "\xA1\x47",  // ，、。．；：
+      "\xA1\x48", "\xA1\x49", "\xA1\x5E", "\xA1\x76", "\xA1\x7A", "\xA1\x6A",  // ？！）」』】
+      "\xA1\x6E", "\xA1\x72", "\xA1\x62", "\xA1\x66", "\xA1\xA6", "\xA1\xA8",  // 》〉｝〕’”
+      "\xA1\x4D", "\xA1\x4E", "\xA1\x4F", "\xA1\x51", "\xA1\x52", "\xA1\x53",  // ﹐﹑﹒﹔﹕﹖
+      "\xA1\x54",                                                                // ﹗
+  };
+  return markOf(ch, ",.:;!?)]}", kFull);
+}
+
+bool openingMark(std::string_view ch) {
+  static constexpr std::string_view kFull[] = {
+      "\xA1\x5D", "\xA1\x75", "\xA1\x79", "\xA1\x69", "\xA1\x6D",  // （「『【《
+      "\xA1\x71", "\xA1\x61", "\xA1\x65", "\xA1\xA5", "\xA1\xA7",  // 〈｛〔‘“
+  };
+  return markOf(ch, "([{", kFull);
+}
+
+// The characters of a text, and the one rule of where its lines may break.
+class TextChars {
+ public:
+  explicit TextChars(const std::string& t) : t_(t), index_(t.size() + 1, kNone) {
+    for (std::size_t i = 0; i < t.size(); i += qb::cp950CharWidth(t, i)) {
+      index_[i] = starts_.size();
+      starts_.push_back(i);
+    }
+    index_[t.size()] = starts_.size();
+    starts_.push_back(t.size());
+  }
+  std::size_t count() const { return starts_.size() - 1; }
+  // Where character k starts (k = count(): the text's end).
+  std::size_t start(std::size_t k) const { return starts_[k]; }
+  std::string_view at(std::size_t k) const { return std::string_view(t_).substr(starts_[k], starts_[k + 1] - starts_[k]); }
+  bool boundary(std::size_t p) const { return p < index_.size() && index_[p] != kNone; }
+
+  // Whether a line may end at byte `end` and the next start at byte `next` (both on character
+  // boundaries; what lies between them is dropped): no line ends with an opening mark and none
+  // starts with a closing mark, blanks not counted, so that blanks before a closing mark go down
+  // with it and blanks after an opening mark stay with it.
+  bool mayBreak(std::size_t end, std::size_t next) const {
+    std::size_t k = index_[end];
+    while (k > 0 && isBlank(at(k - 1))) --k;
+    if (k > 0 && openingMark(at(k - 1))) return false;
+    k = index_[next];
+    while (k < count() && isBlank(at(k))) ++k;
+    return k >= count() || !closingMark(at(k));
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const std::string& t_;
+  std::vector<std::size_t> starts_;  // per character its first byte, then the text's size
+  std::vector<std::size_t> index_;   // per byte offset the character starting there, kNone inside one
+};
 
 }  // namespace
 
@@ -99,18 +152,13 @@ std::vector<std::string> wrapTicket(std::string t, double A, const TextWidth& wi
       out.push_back(t);
       break;
     }
-    const std::vector<bool> at = boundaries(t);
-    // No cut leaves a closing mark (or a blank and a closing mark) first on the next line, but a
-    // prefix before one is still taken when no other fits.
-    const auto startsWithMark = [&t](std::size_t p) {
-      return closingMarkAt(t, p) || (p < t.size() && t[p] == ' ' && closingMarkAt(t, p + 1));
-    };
+    const TextChars chars(t);
     std::size_t cut = 0;        // 1-based position of the chosen blank or comma, 0 = none
     std::size_t prefix = 0;     // noted prefix length at a character boundary, 0 = none
-    std::size_t anyPrefix = 0;  // the same before a closing mark
+    std::size_t anyPrefix = 0;  // the same where the marks do not allow a break
     for (std::size_t p = t.size(); p >= 1; --p) {
-      const char c = t[p - 1];
-      const bool cutFits = !startsWithMark(p) && width(t.substr(0, p - 1)) < A;
+      const char c = t[p - 1];  // a blank or comma byte is never the trail byte of a character
+      const bool cutFits = (c == ' ' || c == ',') && chars.mayBreak(p - 1, p) && width(t.substr(0, p - 1)) < A;
       if (kind == Breaks::Product && c == ' ' && cutFits) {
         cut = p;
         break;
@@ -123,12 +171,13 @@ std::vector<std::string> wrapTicket(std::string t, double A, const TextWidth& wi
         cut = p;  // a fitting blank further left replaces it
         continue;
       }
-      if (cut == 0 && prefix == 0 && at[p] && (anyPrefix == 0 || !startsWithMark(p)) && width(t.substr(0, p)) < A) {
+      if (cut == 0 && prefix == 0 && chars.boundary(p) && (anyPrefix == 0 || chars.mayBreak(p, p)) &&
+          width(t.substr(0, p)) < A) {
         if (anyPrefix == 0) anyPrefix = p;
-        if (!startsWithMark(p)) prefix = p;
+        if (chars.mayBreak(p, p)) prefix = p;
       }
     }
-    if (cut == 0 && prefix == 0) prefix = anyPrefix;
+    if (cut == 0 && prefix == 0) prefix = anyPrefix;  // only a prefix the marks refuse fits
     if (cut != 0) {
       if (cut > 1) out.push_back(t.substr(0, cut - 1));  // a blank first is dropped, no empty line
       t = t.substr(cut);
@@ -166,81 +215,34 @@ std::vector<std::string> memoLines(const std::string& text) {
   return lines;
 }
 
-namespace {
-
-bool isBlank(std::string_view ch) { return ch == " " || ch == "\xA1\x40"; }                           // " ", "　"
-bool isComma(std::string_view ch) { return ch == "," || ch == "\xA1\x41" || ch == "\xA1\x42"; }  // ",", "，", "、"
-
-std::string_view charAt(const std::string& t, std::size_t i) {
-  return std::string_view(t).substr(i, qb::cp950CharWidth(t, i));
-}
-
-}  // namespace
-
-bool closingMarkAt(const std::string& t, std::size_t i) {
-  if (i >= t.size()) return false;
-  static constexpr std::string_view kHalf = ",.:;!?)]}";
-  static constexpr std::string_view kFull[] = {
-      "\xA1\x41", "\xA1\x42", "\xA1\x43", "\xA1\x44", "\xA1\x46", "\xA1\x47",  // ，、。．；：
-      "\xA1\x48", "\xA1\x49", "\xA1\x5E", "\xA1\x76", "\xA1\x7A", "\xA1\x6A",  // ？！）」』】
-      "\xA1\x6E", "\xA1\x72", "\xA1\x62", "\xA1\x66", "\xA1\xA6", "\xA1\xA8",  // 》〉｝〕’”
-      "\xA1\x4D", "\xA1\x4E", "\xA1\x4F", "\xA1\x51", "\xA1\x52", "\xA1\x53",  // ﹐﹑﹒﹔﹕﹖
-      "\xA1\x54",                                                                // ﹗
-  };
-  const std::string_view ch = charAt(t, i);
-  if (ch.size() == 1) return kHalf.find(ch[0]) != std::string_view::npos;
-  for (std::string_view mark : kFull)
-    if (ch == mark) return true;
-  return false;
-}
-
-bool openingMark(std::string_view ch) {
-  static constexpr std::string_view kHalf = "([{";
-  static constexpr std::string_view kFull[] = {
-      "\xA1\x5D", "\xA1\x75", "\xA1\x79", "\xA1\x69", "\xA1\x6D",  // （「『【《
-      "\xA1\x71", "\xA1\x61", "\xA1\x65", "\xA1\xA5", "\xA1\xA7",  // 〈｛〔‘“
-  };
-  if (ch.size() == 1) return kHalf.find(ch[0]) != std::string_view::npos;
-  for (std::string_view mark : kFull)
-    if (ch == mark) return true;
-  return false;
-}
-
 std::pair<std::string, std::string> breakLine(const std::string& t, std::size_t bytes, double width,
                                               const TextWidth& measure, BreakStyle style) {
   const auto fits = [&](std::size_t end) { return end <= bytes && measure(t.substr(0, end)) <= width; };
   if (t.empty() || fits(t.size())) return {t, std::string()};
-  // A blank right before a closing mark goes with the mark: no line starts with either.
-  const auto heldToItsMark = [&t](std::size_t i, std::string_view ch) {
-    return closingMarkAt(t, i) || (isBlank(ch) && closingMarkAt(t, i + ch.size()));
-  };
-  std::size_t fit = 0;                      // the longest prefix that fits (at least one character)
-  std::size_t pieceEnd = 0, restStart = 0;  // the last blank or comma cut within it, 0 = none
-  std::size_t plain = 0;                    // the last boundary within it that the marks allow, 0 = none
-  bool afterOpening = false;                // the character before the boundary opens a bracket or quote
-  for (std::size_t i = 0; i < t.size();) {
-    const std::string_view ch = charAt(t, i);
-    const std::size_t end = i + ch.size();
-    if (i > 0 && !afterOpening) {
-      if (!heldToItsMark(i, ch)) plain = i;
-      // A blank (or an option text's comma) is dropped at its cut, even right after what fits.
-      const bool dropped = isBlank(ch) || (style == BreakStyle::Options && ch == ",");
-      if (dropped && !closingMarkAt(t, end)) {
-        pieceEnd = i;  // t[0, i) fitted on the step before
-        restStart = end;
-      }
+  const TextChars chars(t);
+  // The first k characters fit (at least one, however narrow the room).
+  std::size_t k = 1;
+  while (k < chars.count() && fits(chars.start(k + 1))) ++k;
+  if (k >= chars.count()) return {t, std::string()};  // the measure found the whole text to fit after all
+  // At the last blank or comma the marks allow a break at: a blank (or an option text's ",") is
+  // dropped, also the one right after what fits; a name's "," ends its line.
+  std::size_t pieceEnd = 0, restStart = 0;
+  for (std::size_t j = 1; j <= k; ++j) {
+    const std::size_t i = chars.start(j);
+    const std::string_view ch = chars.at(j);
+    const bool dropped = isBlank(ch) || (style == BreakStyle::Options && ch == ",");
+    if (dropped && chars.mayBreak(i, i + ch.size())) {
+      pieceEnd = i;
+      restStart = i + ch.size();
+    } else if (!dropped && ch == "," && j < k && chars.mayBreak(i + 1, i + 1)) {
+      pieceEnd = restStart = i + 1;
     }
-    if (i > 0 && !fits(end)) break;
-    fit = end;
-    const bool kept = isComma(ch) && !(style == BreakStyle::Options && ch == ",");
-    if (kept && !closingMarkAt(t, end)) pieceEnd = restStart = end;  // a comma stays at its line's end
-    afterOpening = openingMark(ch);
-    i = end;
   }
-  if (fit >= t.size()) return {t, std::string()};  // the measure found the whole text to fit after all
-  // Without a blank or comma, at the prefix that fits; when a closing mark follows it (or an
-  // opening mark ends it), before the character the mark goes with, unless nothing would stay.
-  if (pieceEnd == 0) pieceEnd = restStart = plain != 0 ? plain : fit;
+  // Else the line is filled: at the last character boundary within what fits that the marks
+  // allow, or, when none does, after what fits.
+  for (std::size_t j = k; pieceEnd == 0 && j >= 1; --j)
+    if (chars.mayBreak(chars.start(j), chars.start(j))) pieceEnd = restStart = chars.start(j);
+  if (pieceEnd == 0) pieceEnd = restStart = chars.start(k);
   return {t.substr(0, pieceEnd), t.substr(restStart)};
 }
 

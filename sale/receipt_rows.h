@@ -2,17 +2,20 @@
 // The text rules of receipts and tickets, on code page 950 bytes (a Chinese character is two
 // bytes; a cut never falls inside one).
 //
-// - breakLine: the first line of a text that is too long for its room: the longest piece of at
-//   most `bytes` bytes whose measured width is at most `width`, broken at the last blank or comma
-//   within it. A blank is dropped at its cut (also one right after the piece); a comma (",", "，"
-//   or "、") stays at the end of its line, but in the Options style a "," (which joins two
-//   options) is dropped like a blank. Without a blank or comma the piece ends on a character
-//   boundary. No line starts with a closing mark (，。、：；！？）」』 and the like, and their
-//   half-width forms , . : ; ! ? ) ] }) nor ends with an opening mark (（「『【《 and the like,
-//   and ( [ {): a cut that would is not taken, and the break moves before the character the mark
-//   goes with (a blank right before a closing mark goes down with it). A line holds at least one
-//   character, however narrow the room (so a room for less than a character and its mark still
-//   starts a line with the mark). A text that fits is its own line.
+// - The marks: no line starts with a closing mark (，。、：；！？）」』 and the like, and their
+//   half-width forms , . : ; ! ? ) ] }) and none ends with an opening mark (（「『【《 and the
+//   like, and ( [ {); blanks (" " and "　") do not count, so blanks before a closing mark go down
+//   with it. Every wrap below keeps to this one rule; only where nothing the rule allows fits does
+//   a line start with a closing mark (or end with an opening one).
+// - breakLine: the first line of a text that is too long for its room: at most `bytes` bytes
+//   whose measured width is at most `width`, at least one character. It is cut at the last blank
+//   or half-width comma within that, a blank right after it counting too: the blank is dropped,
+//   the comma ends the line (in the Options style a "," joins two options and is dropped like a
+//   blank). A cut the marks refuse is not taken. Without such a cut the line is filled: it ends at
+//   the last character boundary within what fits that the marks allow (so a character goes down
+//   with the closing mark after it, and an opening mark with the character after it). Full-width
+//   commas (，、) are no cut points of their own: like any closing mark they end a line that
+//   reaches them. A text that fits is its own line.
 // - receiptItems: per sale line its number, name, amount and option text, merged with the
 //   following equal lines (same number, unit price and options, their counts added) when `merge`
 //   is set. A line (or merged group) of one unit prints its name and its unit price; any other
@@ -29,15 +32,14 @@
 //   text breaks at the rightmost blank whose text before it fits; an option text at the
 //   rightmost comma that fits, else at the leftmost blank that fits; failing those, after
 //   the longest prefix that fits and ends on a character boundary; a text of which not even
-//   that fits goes out whole on one line. No cut leaves a closing mark (or a blank and one) first
-//   on a line, unless only a prefix before one fits.
+//   that fits goes out whole on one line. Each of these breaks keeps to the marks' rule, unless
+//   only a prefix the rule refuses fits.
 // - wrapReceiptRemark: the lines of a text (a take-away remark, a foot) within the width A,
 //   measured by `measure`, so that every character prints: a line break in the text (CR LF, LF
 //   or CR) starts a new line (none after a final one; an empty line between two stays), and each
 //   line breaks by breakLine (no byte limit, Text style).
 #include <functional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,10 +61,6 @@ enum class BreakStyle { Text, Options };
 // Gives {line, rest}; rest is empty when the text fits.
 std::pair<std::string, std::string> breakLine(const std::string& text, std::size_t bytes, double width,
                                               const TextWidth& measure, BreakStyle style = BreakStyle::Text);
-// Whether the character at byte `i` of `t` is a closing mark; whether `ch` (one character) is an
-// opening mark.
-bool closingMarkAt(const std::string& t, std::size_t i);
-bool openingMark(std::string_view ch);
 
 std::vector<ReceiptItem> receiptItems(
     const std::vector<ReceiptSaleLine>& lines, bool merge,

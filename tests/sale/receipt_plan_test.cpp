@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "model/cp950_text.h"
 #include "receipt_plan_checks.h"
@@ -12,7 +14,6 @@ namespace {
 using Kind = PlanText::Kind;
 using qbtest::expectPlanHolds;
 using qbtest::planTexts;
-using qbtest::withoutBreaks;
 
 std::string cp(const char* utf8) { return qb::cp950FromUtf8(utf8); }
 
@@ -119,7 +120,8 @@ TEST(ReceiptPlanTest, TheItemTableFitsThePaperInItsOrder) {
 
 // Every text of a receipt fits its box inside the paper and none meets another, whatever the
 // names, customer and amounts, on every layout of the table, from both screens, and so do the
-// set-up window's samples; every character of every name, number and amount is there.
+// set-up window's samples; every number and amount is there, and every character of the sale on
+// the receipt and the tickets.
 TEST(ReceiptPlanTest, EveryTextFitsItsBoxInsideThePaperAndNoneMeetsAnother) {
   const std::vector<ReceiptSaleLine> lines = {
       line("0001", cp("特級黑椒牛柳意粉配凱撒沙律及香煎三文魚扒配薯菜（少鹽，走蔥）"), "1,104.00", 1, cp("走冰,少甜,加大")),
@@ -151,16 +153,81 @@ TEST(ReceiptPlanTest, EveryTextFitsItsBoxInsideThePaperAndNoneMeetsAnother) {
           const TextMeasure m = fakeMeasure(l);
           const PagePlan plan = planReceipt(p, l, m);
           expectPlanHolds(plan, m);
-          qbtest::expectEveryItemPrinted(plan, p);
-          if (everything) {
-            const std::string customer = planTexts(plan, Kind::Customer);
-            const std::string label = l.isChinese ? cp("客戶: ") : "CUST: ";
-            EXPECT_EQ(withoutBreaks(customer), withoutBreaks(label + p.sale.customer)) << qb::utf8FromCp950(customer);
-          }
-          for (const PlannedJob& job : planTickets(p.sale, variant, l, m)) expectPlanHolds(job.page, m, job.title);
+          qbtest::expectEveryItemPrinted(plan, p, l);
+          const std::vector<PlannedJob> tickets = planTickets(p.sale, variant, l, m);
+          for (const PlannedJob& job : tickets) expectPlanHolds(job.page, m, job.title);
+          EXPECT_TRUE(qbtest::ticketsPrintTheSale(tickets, p.sale, variant, l));
           expectPlanHolds(planSampleReceipt(l, m), m, "sample receipt");
           expectPlanHolds(planSampleTicket(l, m), m, "sample ticket");
         }
+}
+
+// The checks that every character of the sale prints fail on a plan that lost one: a line of a
+// wrapped text removed, or the blanks inside names (only a blank or comma at a cut may go).
+TEST(ReceiptPlanTest, APlanThatLosesACharacterOfTheSaleFailsItsChecks) {
+  const auto remove = [](PagePlan& page, Kind kind, std::size_t n) {  // the n-th text of the kind (0-based)
+    for (auto it = page.texts.begin(); it != page.texts.end(); ++it)
+      if (it->kind == kind && n-- == 0) {
+        page.texts.erase(it);
+        return true;
+      }
+    return false;
+  };
+  const auto removeLast = [](PagePlan& page, Kind kind) {
+    for (auto it = page.texts.end(); it != page.texts.begin();)
+      if ((--it)->kind == kind) {
+        page.texts.erase(it);
+        return true;
+      }
+    return false;
+  };
+  const auto withoutBlanks = [](PagePlan& page, Kind kind) {
+    bool changed = false;
+    for (PlanText& t : page.texts)
+      if (t.kind == kind && std::erase(t.text, ' ') > 0) changed = true;
+    return changed;
+  };
+  struct Case {
+    const char* what;
+    ReceiptVariant variant;
+    double paper;
+    std::function<bool(PagePlan& receipt, std::vector<PlannedJob>& tickets)> lose;
+  } cases[] = {
+      {"the second option line of a ticket", ReceiptVariant::Main, 58,
+       [&](PagePlan&, std::vector<PlannedJob>& t) { return remove(t.at(0).page, Kind::Option, 1); }},
+      {"the second product line of an 800 x 600 ticket", ReceiptVariant::Screen800, 58,
+       [&](PagePlan&, std::vector<PlannedJob>& t) { return remove(t.at(0).page, Kind::Product, 1); }},
+      {"the last line of a take-away remark", ReceiptVariant::Main, 58,
+       [&](PagePlan& r, std::vector<PlannedJob>&) {
+         return std::count_if(r.texts.begin(), r.texts.end(), [](const PlanText& t) { return t.kind == Kind::TakeAway; }) >= 2 &&
+                removeLast(r, Kind::TakeAway);
+       }},
+      {"the blanks inside the names of a receipt", ReceiptVariant::Main, 80,
+       [&](PagePlan& r, std::vector<PlannedJob>&) { return withoutBlanks(r, Kind::Name); }},
+      {"the blanks inside the names of a ticket", ReceiptVariant::Main, 80,
+       [&](PagePlan&, std::vector<PlannedJob>& t) { return withoutBlanks(t.at(1).page, Kind::Product); }},
+      {"the last row of a customer", ReceiptVariant::Main, 58,
+       [&](PagePlan& r, std::vector<PlannedJob>&) { return removeLast(r, Kind::Customer); }},
+      {"a total", ReceiptVariant::Main, 80,
+       [&](PagePlan& r, std::vector<PlannedJob>&) { return remove(r, Kind::TotalAmount, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReceiptLayout l = ReceiptLayout::design(0);
+    l.pageWidth = l.kPrinterWidth = l.bPrinterWidth = c.paper;
+    ReceiptPrint p = print({line("0001", cp("特級黑椒牛柳意粉配凱撒沙律"), "104.00", 1, cp("走冰,少甜,加大,多醬,走蔥,少冰,轉薯格")),
+                            line("0002", "Grilled Chicken Caesar Salad Deluxe", "27.50", 2)});
+    p.variant = c.variant;
+    p.sale.customer = cp("香港仔海鮮酒家有限公司採購部");
+    p.sale.remark = cp("外賣送去旺角彌敦道一號");
+    const TextMeasure m = fakeMeasure(l);
+    PagePlan receipt = planReceipt(p, l, m);
+    std::vector<PlannedJob> tickets = planTickets(p.sale, c.variant, l, m);
+    ASSERT_TRUE(qbtest::receiptPrintsTheSale(receipt, p, l));
+    ASSERT_TRUE(qbtest::ticketsPrintTheSale(tickets, p.sale, c.variant, l));
+    ASSERT_TRUE(c.lose(receipt, tickets));  // there was such a text to lose
+    EXPECT_FALSE(qbtest::receiptPrintsTheSale(receipt, p, l) && qbtest::ticketsPrintTheSale(tickets, p.sale, c.variant, l));
+  }
 }
 
 // Random sales: names of 1 to 30 bytes mixing Chinese, Latin words and full-width marks, a long

@@ -154,8 +154,8 @@ TEST(ReceiptRowsTest, TicketLinesWrapToTheirWidth) {
 }
 
 // The take-away text keeps every character: typed line breaks start lines, a too wide line breaks
-// at its last fitting blank or comma, else at a character boundary, and no wrapped line starts
-// with a closing mark (one byte is one millimetre).
+// at its last fitting blank or half-width comma, else it is filled to a character boundary, and no
+// wrapped line starts with a closing mark (one byte is one millimetre).
 TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
   const std::string wideComma = "\xA1\x41";  // ，
   const std::string wideBlank = "\xA1\x40";  // 　
@@ -171,7 +171,8 @@ TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
       {"an empty typed line stays", "ab\n\ncd", 8, {"ab", "", "cd"}},
       {"at the last fitting blank, dropped", "ab cd ef gh", 7, {"ab cd", "ef gh"}},
       {"after the last fitting comma, kept", "ab,cd,efgh", 7, {"ab,cd,", "efgh"}},
-      {"after a wide comma, kept", kHan + wideComma + kHan + kHan + kHan, 7, {kHan + wideComma, kHan + kHan + kHan}},
+      {"a wide comma is no cut point: the line is filled", kHan + wideComma + kHan + kHan + kHan, 7,
+       {kHan + wideComma + kHan, kHan + kHan}},
       {"before a wide blank, dropped", kHan + wideBlank + kHan + kHan + kHan, 7, {kHan, kHan + kHan + kHan}},
       {"no blank or comma: never inside a character", "1" + kHan + kHan + kHan + kHan, 6, {"1" + kHan + kHan, kHan + kHan}},
       {"a blank cut at the end leaves no empty line", "abcdef ", 6, {"abcdef"}},
@@ -183,7 +184,7 @@ TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
       {"not at a blank that a closing mark follows", "ab " + cp("：") + "cdefg", 6, {"ab " + cp("：c"), "defg"}},
       {"narrower than a character and its mark: the mark starts a line", kHan + cp("。"), 2, {kHan, cp("。")}},
       {"a blank before a closing mark goes down with them", "abc " + cp("，") + "def", 5,
-       {"ab", "c " + cp("，"), "def"}},
+       {"ab", "c " + cp("，") + "d", "ef"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,8 +193,9 @@ TEST(ReceiptRowsTest, ATakeAwayRemarkWrapsWholeInsideItsWidth) {
 }
 
 // A name breaks into rows that hold at most n bytes and fit the column's width, whichever is
-// less, at the rules of the take-away text: rows are filled, none starts with a closing mark or
-// ends with an opening one, and every character prints (a Chinese character is 3 mm, any other 1).
+// less: at the last blank (dropped) or half-width comma (kept) within that, else filled to it;
+// none starts with a closing mark or ends with an opening one, and every character prints (a
+// Chinese character is 3 mm, any other 1).
 TEST(ReceiptRowsTest, ANameBreaksIntoFilledRowsWithinBothItsBytesAndItsWidth) {
   const auto cp = [](const char* utf8) { return qb::cp950FromUtf8(utf8); };
   const TextWidth width = [](const std::string& s) {
@@ -216,6 +218,13 @@ TEST(ReceiptRowsTest, ANameBreaksIntoFilledRowsWithinBothItsBytesAndItsWidth) {
        {cp("特級黑椒牛柳意粉配"), cp("（少鹽）")}},
       {"a closing mark never starts a row", cp("特級黑椒牛柳意粉配凱撒沙律套餐，走蔥加底"), 30, 100,
        {cp("特級黑椒牛柳意粉配凱撒沙律套"), cp("餐，走蔥加底")}},
+      {"a wide comma is no cut point: rows filled", cp("早餐、特級黑椒牛柳意粉配凱撒沙律及香煎三文魚扒"), 30, 39,
+       {cp("早餐、特級黑椒牛柳意粉配凱"), cp("撒沙律及香煎三文魚扒")}},
+      {"a blank is the cut, however early", cp("早餐 特級黑椒牛柳意粉配凱撒沙律"), 30, 39,
+       {cp("早餐"), cp("特級黑椒牛柳意粉配凱撒沙律")}},
+      {"a half-width comma is the cut and ends its row", "Fish,Chips,Coke Set", 30, 12, {"Fish,Chips,", "Coke Set"}},
+      {"the later of a comma and a blank", "Fish,Chips Coke", 30, 12, {"Fish,Chips", "Coke"}},
+      {"a comma right after what fits is no cut", "Fish Chips,Coke", 30, 10, {"Fish", "Chips,Coke"}},
       {"Latin words fill their rows", "Grilled Chicken Caesar Salad Deluxe", 30, 23, {"Grilled Chicken Caesar", "Salad Deluxe"}},
       {"a word wider than the column breaks inside it", "Supercalifragilistic", 30, 8, {"Supercal", "ifragili", "stic"}},
   };
@@ -230,9 +239,11 @@ TEST(ReceiptRowsTest, ANameBreaksIntoFilledRowsWithinBothItsBytesAndItsWidth) {
   }
 }
 
-// The rule that no line starts with a closing mark and none ends with an opening mark holds for
-// the take-away text too (one byte is one millimetre).
-TEST(ReceiptRowsTest, NoLineEndsWithAnOpeningMark) {
+// One rule of the marks for the take-away text (and names), a ticket's product line and its
+// option text: no line starts with a closing mark, blanks before it not counted, and none ends
+// with an opening mark, blanks after it not counted (one byte is one millimetre; a ticket's
+// line is narrower than its width A).
+TEST(ReceiptRowsTest, EveryWrapKeepsTheOneRuleOfTheMarks) {
   const auto cp = [](const char* utf8) { return qb::cp950FromUtf8(utf8); };
   struct Case {
     const char* what;
@@ -240,6 +251,11 @@ TEST(ReceiptRowsTest, NoLineEndsWithAnOpeningMark) {
     double width;
     Texts lines;
   } cases[] = {
+      {"a closing mark after two blanks goes down with them and what they follow, not alone",
+       "W  " + cp("。「") + "Chicken", 6, {"W  " + cp("。"), cp("「") + "Chic", "ken"}},
+      {"an opening mark goes down with what it opens", cp("1/1-漢堡（少鹽）"), 10, {cp("1/1-漢堡"), cp("（少鹽）")}},
+      {"not at a blank after an opening mark", cp("漢堡（ 少鹽"), 8, {cp("漢堡"), cp("（ 少鹽")}},
+      {"not at a blank before a closing mark", cp("漢堡 」走蔥"), 8, {cp("漢堡 」"), cp("走蔥")}},
       {"wide bracket after a telephone number", cp("電話：98765432（後門）"), 16, {cp("電話：98765432"), cp("（後門）")}},
       {"half-width bracket", "abc (def)", 6, {"abc", "(def)"}},
       {"a quote mark goes down with the word it opens", cp("要「走冰」"), 4, {cp("要"), cp("「走"), cp("冰」")}},
@@ -247,6 +263,8 @@ TEST(ReceiptRowsTest, NoLineEndsWithAnOpeningMark) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(wrapReceiptRemark(c.text, c.width, byteWidth), c.lines);
+    EXPECT_EQ(wrapTicketProduct(c.text, c.width + 0.5, byteWidth), c.lines);
+    EXPECT_EQ(wrapTicketOptions(c.text, c.width + 0.5, byteWidth), c.lines);
   }
 }
 

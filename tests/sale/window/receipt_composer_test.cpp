@@ -374,7 +374,10 @@ TEST_F(ReceiptComposerTest, EveryWordPrintsWholeInsideThePaperWhereThePlanPutsIt
         std::vector<PlannedJob> planned{{layout.printer, "Receipt", planReceipt(print, layout, measure)}};
         if (variant == ReceiptVariant::Main) planned.push_back(planned.front());  // the take-away copy
         for (PlannedJob& job : planTickets(s, variant, layout, measure)) planned.push_back(std::move(job));
-        qbtest::expectEveryItemPrinted(planned.front().page, print);
+        qbtest::expectEveryItemPrinted(planned.front().page, print, layout);
+        EXPECT_TRUE(qbtest::ticketsPrintTheSale(
+            std::vector<PlannedJob>(planned.begin() + (variant == ReceiptVariant::Main ? 2 : 1), planned.end()), s,
+            variant, layout));
         ASSERT_EQ(printers.jobs.size(), planned.size());
         for (std::size_t j = 0; j < planned.size(); ++j) {
           const PagePlan& plan = planned[j].page;
