@@ -262,22 +262,6 @@ bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title
   return false;
 }
 
-QString lpoptionsDefault(const QString& serverRoot, const QString& home) {
-  QString found;
-  const QStringList files = {QDir(serverRoot).filePath(QStringLiteral("lpoptions")),
-                             home.isEmpty() ? QString() : QDir(home).filePath(QStringLiteral(".cups/lpoptions"))};
-  for (const QString& path : files) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) continue;
-    while (!file.atEnd()) {
-      const QList<QByteArray> words = file.readLine().simplified().split(' ');
-      if (words.size() < 2 || words[0].toLower() != "default") continue;
-      found = QString::fromUtf8(words[1].split('/').value(0));  // a queue's instance prints on the queue
-    }
-  }
-  return found;
-}
-
 namespace {
 
 // A stretch of waiting on the print server within what the run has left; the time it takes is
@@ -356,6 +340,24 @@ bool sortsBefore(const QString& a, const QString& b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<signed char>(c - 'A' + 'a') : static_cast<signed char>(c); };
   return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                       [&](char p, char q) { return lower(p) < lower(q); });
+}
+
+// The default queue the lpoptions files name ("Default <name>"; the user's file over the
+// system's), or empty; `serverRoot` holds the system's file, `home` the user's .cups/lpoptions.
+QString lpoptionsDefault(const QString& serverRoot, const QString& home) {
+  QString found;
+  const QStringList files = {QDir(serverRoot).filePath(QStringLiteral("lpoptions")),
+                             home.isEmpty() ? QString() : QDir(home).filePath(QStringLiteral(".cups/lpoptions"))};
+  for (const QString& path : files) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) continue;
+    while (!file.atEnd()) {
+      const QList<QByteArray> words = file.readLine().simplified().split(' ');
+      if (words.size() < 2 || words[0].toLower() != "default") continue;
+      found = QString::fromUtf8(words[1].split('/').value(0));  // a queue's instance prints on the queue
+    }
+  }
+  return found;
 }
 
 // The default queue as the user set it (LPDEST, PRINTER, the lpoptions files), or empty.

@@ -194,9 +194,6 @@ QByteArray cupsMediaOption(const QSizeF& paperMm);
 // the job's media; false with `error` set (see printPages) when it did not go out.
 bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title, const QSizeF& paperMm,
                 std::string_view pdf, QString* error);
-// The default queue the lpoptions files name ("Default <name>"; the user's file over the
-// system's), or empty; `serverRoot` holds the system's file, `home` the user's .cups/lpoptions.
-QString lpoptionsDefault(const QString& serverRoot, const QString& home);
 
 // Paints a page job into the PDF file `pdfFile`, written whole under a temporary name and put
 // in place once complete.

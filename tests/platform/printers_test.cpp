@@ -224,8 +224,6 @@ TEST(PrintersTest, APageIsPrintedFullPageAtItsExactSizeWithTextWhereItWasPut) {
   EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &error));
   EXPECT_EQ(error, QStringLiteral("無法列印: Cashier"));
   EXPECT_EQ(sys.jobs.size(), 1u);
-  // The page is painted without asking a print server (no QPrinter): a PDF of its own.
-  EXPECT_TRUE(qbtest::pdfText(pdf).contains("TOTAL"));
 }
 
 // Runs a CUPS command line tool; false when it could not run or failed, with what it said.

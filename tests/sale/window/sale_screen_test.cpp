@@ -348,6 +348,14 @@ struct ReceiptPrinters {
     layout.footLeft = 0;
     layout.store();
   }
+  // The queue of each job so far, in order; the jobs are forgotten.
+  QStringList takeJobPrinters() {
+    QStringList out;
+    for (const auto& j : pdf.jobs) out << j.printer;
+    pdf.jobs.clear();
+    return out;
+  }
+
   qb::PdfPrinterSystem pdf;
   qb::PrinterSystemScope scope;
 };
@@ -361,12 +369,7 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
     s.printCount = 2;
   });
   ctx.commit();
-  auto jobPrinters = [&] {
-    QStringList out;
-    for (const auto& j : printers.jobs) out << j.printer;
-    printers.jobs.clear();
-    return out;
-  };
+  auto jobPrinters = [&] { return receipts.takeJobPrinters(); };
   auto text = [&](int job) { return qbtest::pdfWordTexts(printers.jobs[static_cast<size_t>(job)].pdfFile).join(' '); };
 
   TSOForm form(ctx, request);
@@ -748,12 +751,7 @@ TEST_F(SaleScreenTest, BothScreensPrintOnTheQueuesOfTheirNamesAndTellAGoneOneByN
   named.kPrinterName = "Kitchen";
   named.bPrinterName = "Bar";
   named.store();
-  auto jobPrinters = [&] {
-    QStringList out;
-    for (const auto& j : printers.jobs) out << j.printer;
-    printers.jobs.clear();
-    return out;
-  };
+  auto jobPrinters = [&] { return receipts.takeJobPrinters(); };
   auto sell = [&](int number, int copies) {
     build.setting([&](Setting& s) {
       s.printReceipt = true;
