@@ -32,7 +32,7 @@ function(qb_add_test)
     PROPERTIES TIMEOUT 600)
 endfunction()
 
-# qb_folder_library(NAME name [QT [QT_MODULES PrintSupport Charts ...]] [DIR subfolder] [LIBS ...])
+# qb_folder_library(NAME name [QT [QT_MODULES Charts SerialPort ...]] [DIR subfolder] [LIBS ...])
 # One static library of every .cpp in the calling folder (or in its DIR subfolder; main.cpp
 # excepted), so that new files join the build without touching this list. A QT library links
 # Qt's Core, Gui and Widgets and the further Qt modules named in QT_MODULES.

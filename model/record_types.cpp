@@ -21,6 +21,7 @@
 #include "model/product_category.h"
 #include "model/purchase_item.h"
 #include "model/purchase_order.h"
+#include "model/receipt_printers.h"
 #include "model/sale_item.h"
 #include "model/sale_order.h"
 #include "model/setting.h"
@@ -63,6 +64,7 @@ const std::vector<dbTableDescriptor*>& recordTables() {
       &Config::dbDescriptor,
       &ColWidth::dbDescriptor,
       &VexalException::dbDescriptor,
+      &ReceiptPrinters::dbDescriptor,
   };
   return tables;
 }

@@ -2,8 +2,8 @@
 // The record types of the program and their registration.
 //
 // Every record type registers its table descriptor by static construction in
-// its own source file. recordTables() names them all (Config, ColWidth and
-// VexalException last), so that every registration is linked into the program
+// its own source file. recordTables() names them all (Config, ColWidth,
+// VexalException and ReceiptPrinters last), so that every registration is linked into the program
 // whatever else the program uses. Call registerRecordTypes() before the
 // database opens.
 

@@ -3,13 +3,16 @@
 #include <cups/cups.h>
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cstdlib>
 
+#include "model/cp950_text.h"
 #include "platform/mm_page.h"
 #include "platform/safe_file_write.h"
 
@@ -17,7 +20,10 @@ namespace qb {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 PrinterSystem* installed = nullptr;
+thread_local PrintRun* openRun = nullptr;
 
 static_assert(std::string_view(CUPS_FORMAT_RAW) == kCupsRawFormat);
 static_assert(std::string_view(CUPS_FORMAT_PDF) == kCupsPdfFormat);
@@ -28,12 +34,61 @@ QString printFailure(const QString& printer, int status = IPP_STATUS_ERROR_INTER
   if (printer.isEmpty()) return QStringLiteral("沒有列印機, 無法列印.");
   if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
     return QStringLiteral("列印機 %1 不接受列印工作, 沒有印出.").arg(printer);
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return QStringLiteral("列印機 %1 已不存在, 沒有印出.").arg(printer);
   return QStringLiteral("無法列印: ") + printer;
 }
 
 bool successful(int status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
 
 }  // namespace
+
+// ---- the list and the run ---------------------------------------------------------------------
+
+QString PrinterList::error() const {
+  switch (fault) {
+    case PrintServerFault::NotAnswering: return QStringLiteral("列印伺服器沒有回應, 無法取得列印機清單.");
+    case PrintServerFault::Unreachable: return QStringLiteral("無法連接列印伺服器, 無法取得列印機清單.");
+    case PrintServerFault::None: break;
+  }
+  return {};
+}
+
+PrintRun::PrintRun() : outer_(openRun) {
+  if (!outer_) openRun = this;
+}
+
+PrintRun::~PrintRun() {
+  if (openRun == this) openRun = nullptr;
+}
+
+PrintRun& PrintRun::current() { return *openRun; }
+
+std::chrono::milliseconds PrintRun::serverTimeLeft() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(left_);
+}
+
+void PrintRun::spendServerTime(Clock::duration time) { left_ = std::max(left_ - time, Clock::duration::zero()); }
+
+void PrintRun::fail(PrintServerFault fault) {
+  if (fault_ == PrintServerFault::None) fault_ = fault;
+}
+
+QString PrintRun::serverFailure(const QString& printer) {
+  if (failure_.isEmpty()) {
+    const QString server = fault_ == PrintServerFault::Unreachable ? QStringLiteral("無法連接列印伺服器")
+                                                                  : QStringLiteral("列印伺服器沒有回應");
+    failure_ = printer.isEmpty() ? server + QStringLiteral(", 沒有印出.")
+                                 : QStringLiteral("%1, 列印機 %2 沒有印出.").arg(server, printer);
+  }
+  return failure_;
+}
+
+bool PrintRun::firstTelling(const QString& message) {
+  if (fault_ == PrintServerFault::None || message != failure_) return true;
+  if (failureTold_) return false;
+  failureTold_ = true;
+  return true;
+}
 
 PrinterSystem& printers() {
   static CupsPrinterSystem system;
@@ -43,18 +98,36 @@ PrinterSystem& printers() {
 PrinterSystemScope::PrinterSystemScope(PrinterSystem& system) : previous_(installed) { installed = &system; }
 PrinterSystemScope::~PrinterSystemScope() { installed = previous_; }
 
-QString printerNameForIndex(int index) {
-  PrinterSystem& sys = printers();
-  const QStringList names = sys.printerNames();
-  if (index >= 0 && index < names.size()) return names.at(index);
-  const int def = sys.defaultPrinterIndex();
-  if (def >= 0 && def < names.size()) return names.at(def);
-  return {};
+PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list) {
+  PrinterChoice choice;
+  if (list.fault != PrintServerFault::None) {
+    PrintRun run;
+    PrintRun::current().fail(list.fault);
+    choice.error = PrintRun::current().serverFailure(QString::fromStdString(qb::utf8FromCp950(printer.name)));
+    return choice;
+  }
+  std::vector<std::string> queues;
+  for (const QString& name : list.names) queues.push_back(name.toStdString());
+  const PrinterFound found = findPrinter(printer, queues, list.defaultIndex);
+  switch (found.kind) {
+    case PrinterFound::Queue:
+      choice.queue = QString::fromStdString(found.queue);
+      choice.place = found.place;
+      choice.moved = !printer.name.empty() && found.place != printer.place;
+      break;
+    case PrinterFound::Missing:
+      choice.error = printFailure(QString::fromStdString(found.queue), IPP_STATUS_ERROR_NOT_FOUND);
+      break;
+    case PrinterFound::NoPrinter:
+      choice.error = printFailure({});
+      break;
+  }
+  return choice;
 }
 
-bool printPage(const MmPage& page, int index, const QString& title, QString* error) {
+bool printPage(const MmPage& page, const QString& printer, const QString& title, QString* error) {
   PageJob job;
-  job.printer = printerNameForIndex(index);
+  job.printer = printer;
   job.title = title;
   job.paperMm = QSizeF(page.pageWidth(), page.pageHeight());
   job.pageCount = 1;
@@ -62,91 +135,12 @@ bool printPage(const MmPage& page, int index, const QString& title, QString* err
   return printers().printPages(job, error);
 }
 
-// ---- CUPS -------------------------------------------------------------------------------------
-
-CupsApi realCupsApi() {
-  CupsApi api;
-  api.createJob = [](const char* printer, const char* title, const char* options) {
-    cups_option_t* parsed = nullptr;
-    const int count = cupsParseOptions(options, 0, &parsed);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer, title, count, parsed);
-    cupsFreeOptions(count, parsed);
-    return job;
-  };
-  api.startDocument = [](const char* printer, int job, const char* docName, const char* format) {
-    return cupsStartDocument(CUPS_HTTP_DEFAULT, printer, job, docName, format, 1) == HTTP_STATUS_CONTINUE;
-  };
-  api.writeRequestData = [](const char* data, std::size_t length) {
-    return cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, length) == HTTP_STATUS_CONTINUE;
-  };
-  api.finishDocument = [](const char* printer) { return successful(cupsFinishDocument(CUPS_HTTP_DEFAULT, printer)); };
-  api.cancelJob = [](const char* printer, int job) { cupsCancelJob(printer, job); };
-  api.lastError = [] { return static_cast<int>(cupsLastError()); };
-  return api;
-}
-
-int cupsJob(const CupsApi& api, const std::string& printer, const std::string& title, const char* format,
-            std::string_view bytes, const char* options) {
-  // The status of the step that failed, read before a cancel overwrites it.
-  const auto failedStatus = [&api] {
-    const int status = api.lastError();
-    return successful(status) ? static_cast<int>(IPP_STATUS_ERROR_INTERNAL) : status;
-  };
-  if (printer.empty()) return IPP_STATUS_ERROR_NOT_FOUND;
-  const int job = api.createJob(printer.c_str(), title.c_str(), options);
-  if (job <= 0) return failedStatus();
-  bool ok = api.startDocument(printer.c_str(), job, title.c_str(), format);
-  if (ok) ok = api.writeRequestData(bytes.data(), bytes.size());
-  if (ok) ok = api.finishDocument(printer.c_str());
-  if (ok) return IPP_STATUS_OK;
-  const int status = failedStatus();
-  api.cancelJob(printer.c_str(), job);
-  return status;
-}
-
-bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes) {
-  return cupsJob(api, printer, title, kCupsRawFormat, bytes) == IPP_STATUS_OK;
-}
-
-bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title, const QSizeF& paperMm,
-                std::string_view pdf, QString* error) {
-  const QByteArray media =
-      "media=" + QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch).key().toUtf8();
-  const int status = cupsJob(api, printer.toLocal8Bit().toStdString(), title.toUtf8().toStdString(),
-                             kCupsPdfFormat, pdf, media.constData());
-  if (status == IPP_STATUS_OK) return true;
-  if (error) *error = printFailure(printer, status);
-  return false;
-}
-
-QStringList CupsPrinterSystem::printerNames() {
-  cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  QStringList names;
-  for (int i = 0; i < n; ++i)
-    if (!dests[i].instance) names << QString::fromLocal8Bit(dests[i].name);
-  cupsFreeDests(n, dests);
-  return names;
-}
-
-int CupsPrinterSystem::defaultPrinterIndex() {
-  cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  int index = -1, k = 0;
-  for (int i = 0; i < n; ++i) {
-    if (dests[i].instance) continue;
-    if (dests[i].is_default) index = k;
-    ++k;
-  }
-  cupsFreeDests(n, dests);
-  return index;
-}
-
-bool CupsPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
-  return cupsRawJob(realCupsApi(), printer.toLocal8Bit().toStdString(), "My Document", bytes);
-}
+// ---- painting ---------------------------------------------------------------------------------
 
 namespace {
+
+// The resolution pages are painted at, dots per inch.
+constexpr int kPaintDpi = 1200;
 
 bool paintPages(const PageJob& job, const QString& pdfFile, QString* error) {
   auto fail = [&] {
@@ -154,13 +148,12 @@ bool paintPages(const PageJob& job, const QString& pdfFile, QString* error) {
     return false;
   };
   if (job.pageCount < 1 || job.paperMm.width() <= 0 || job.paperMm.height() <= 0) return fail();
-  QPrinter out(QPrinter::HighResolution);
-  out.setOutputFormat(QPrinter::PdfFormat);
-  out.setOutputFileName(pdfFile);
-  out.setFullPage(true);
+  QPdfWriter out(pdfFile);
+  out.setResolution(kPaintDpi);
   const QPageSize size(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-  out.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-  out.setDocName(job.title);
+  if (!out.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter)))
+    return fail();
+  out.setTitle(job.title);
   QPainter p;
   if (!p.begin(&out)) return fail();
   const double dotsPerMm = out.resolution() / 25.4;
@@ -188,17 +181,274 @@ bool pdfOfPages(const PageJob& job, QByteArray* pdf, QString* error) {
 
 }  // namespace
 
-bool CupsPrinterSystem::printPages(const PageJob& job, QString* error) {
-  QByteArray pdf;
-  if (!job.printer.isEmpty() && !pdfOfPages(job, &pdf, error)) return false;
-  return cupsPdfJob(realCupsApi(), job.printer, job.title, job.paperMm,
-                    std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), error);
-}
-
-bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error) {
+bool printPagesToPdf(const PageJob& job, const QString& pdfFile, QString* error) {
   // A PDF file is written whole under a temporary name and put in place once complete.
   return replaceFileSafely(
       pdfFile, [&](const QString& temp, QString* err) { return paintPages(job, temp, err); }, error);
+}
+
+// ---- CUPS -------------------------------------------------------------------------------------
+
+CupsApi realCupsApi(void* connection) {
+  http_t* http = static_cast<http_t*>(connection);
+  CupsApi api;
+  api.createJob = [http](const char* printer, const char* title, const char* options) {
+    // The Create-Job request itself: cupsCreateJob would look the queue up first, and on no
+    // answer look for it again through the default connection, without a time limit.
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     printer);
+    const std::string resource = std::string("/printers/") + printer;
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title);
+    cups_option_t* parsed = nullptr;
+    const int count = cupsParseOptions(options, 0, &parsed);
+    cupsEncodeOptions2(request, count, parsed, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, parsed, IPP_TAG_JOB);
+    cupsFreeOptions(count, parsed);
+    ipp_t* response = cupsDoRequest(http, request, resource.c_str());
+    ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+    const int job = id && successful(ippGetStatusCode(response)) ? ippGetInteger(id, 0) : 0;
+    ippDelete(response);
+    return job;
+  };
+  api.startDocument = [http](const char* printer, int job, const char* docName, const char* format) {
+    return cupsStartDocument(http, printer, job, docName, format, 1) == HTTP_STATUS_CONTINUE;
+  };
+  api.writeRequestData = [http](const char* data, std::size_t length) {
+    return cupsWriteRequestData(http, data, length) == HTTP_STATUS_CONTINUE;
+  };
+  api.finishDocument = [http](const char* printer) { return successful(cupsFinishDocument(http, printer)); };
+  api.cancelJob = [http](const char* printer, int job) { cupsCancelJob2(http, printer, job, 0); };
+  api.lastError = [] { return static_cast<int>(cupsLastError()); };
+  return api;
+}
+
+int cupsJob(const CupsApi& api, const std::string& printer, const std::string& title, const char* format,
+            std::string_view bytes, const char* options) {
+  // The status of the step that failed, read before a cancel overwrites it.
+  const auto failedStatus = [&api] {
+    const int status = api.lastError();
+    return successful(status) ? static_cast<int>(IPP_STATUS_ERROR_INTERNAL) : status;
+  };
+  if (printer.empty()) return IPP_STATUS_ERROR_NOT_FOUND;
+  const int job = api.createJob(printer.c_str(), title.c_str(), options);
+  if (job <= 0) return failedStatus();
+  bool ok = api.startDocument(printer.c_str(), job, title.c_str(), format);
+  if (ok) ok = api.writeRequestData(bytes.data(), bytes.size());
+  if (ok) ok = api.finishDocument(printer.c_str());
+  if (ok) return IPP_STATUS_OK;
+  const int status = failedStatus();
+  api.cancelJob(printer.c_str(), job);
+  return status;
+}
+
+bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes) {
+  return cupsJob(api, printer, title, kCupsRawFormat, bytes) == IPP_STATUS_OK;
+}
+
+QByteArray cupsMediaOption(const QSizeF& paperMm) {
+  return "media=" + QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch).key().toUtf8();
+}
+
+bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title, const QSizeF& paperMm,
+                std::string_view pdf, QString* error) {
+  const int status = cupsJob(api, printer.toStdString(), title.toStdString(), kCupsPdfFormat, pdf,
+                             cupsMediaOption(paperMm).constData());
+  if (status == IPP_STATUS_OK) return true;
+  if (error) *error = printFailure(printer, status);
+  return false;
+}
+
+namespace {
+
+// A stretch of waiting on the print server within what the run has left; the time it takes is
+// spent from the run.
+class ServerWait {
+ public:
+  explicit ServerWait(PrintRun& run) : run_(run), start_(Clock::now()), until_(start_ + run.serverTimeLeft()) {}
+  ~ServerWait() { run_.spendServerTime(Clock::now() - start_); }
+  ServerWait(const ServerWait&) = delete;
+  ServerWait& operator=(const ServerWait&) = delete;
+
+  bool over() const { return Clock::now() >= until_; }
+  int msLeft() const {
+    return static_cast<int>(std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(until_ - Clock::now()).count()));
+  }
+
+ private:
+  PrintRun& run_;
+  Clock::time_point start_, until_;
+};
+
+// How often a wait on the server looks at the time left, seconds.
+constexpr double kWaitStep = 0.2;
+
+int keepWaiting(http_t*, void* wait) { return static_cast<const ServerWait*>(wait)->over() ? 0 : 1; }
+
+// A password the server asks for is not asked on a terminal: the request fails.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// A connection of its own to the print server, every wait on it bounded by `wait`.
+class ServerConnection {
+ public:
+  explicit ServerConnection(ServerWait& wait) {
+    cupsSetPasswordCB2(noPassword, nullptr);
+    if (wait.over()) return;
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, wait.msLeft(), nullptr);
+    if (http_) httpSetTimeout(http_, kWaitStep, keepWaiting, &wait);
+  }
+  ~ServerConnection() {
+    if (http_) httpClose(http_);
+  }
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
+
+  http_t* get() const { return http_; }
+
+ private:
+  http_t* http_ = nullptr;
+};
+
+// One request on `http`; its response (null when none came), with `status` its IPP status.
+ipp_t* ask(http_t* http, ipp_op_t operation, int* status) {
+  ipp_t* request = ippNewRequest(operation);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  *status = response ? static_cast<int>(ippGetStatusCode(response)) : static_cast<int>(cupsLastError());
+  return response;
+}
+
+// The queue names of a response, in order.
+QStringList printerNamesOf(ipp_t* response) {
+  QStringList names;
+  for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+    const char* name = ippGetName(a);
+    if (name && std::string_view(name) == "printer-name" && ippGetValueTag(a) == IPP_TAG_NAME)
+      names << QString::fromUtf8(ippGetString(a, 0, nullptr));
+  }
+  return names;
+}
+
+// CUPS's order of queue names: byte by byte, ASCII letters case aside, bytes as signed chars.
+bool sortsBefore(const QString& a, const QString& b) {
+  const QByteArray x = a.toUtf8(), y = b.toUtf8();
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<signed char>(c - 'A' + 'a') : static_cast<signed char>(c); };
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                      [&](char p, char q) { return lower(p) < lower(q); });
+}
+
+// The default queue the lpoptions files name ("Default <name>"; the user's file over the
+// system's), or empty; `serverRoot` holds the system's file, `home` the user's .cups/lpoptions.
+QString lpoptionsDefault(const QString& serverRoot, const QString& home) {
+  QString found;
+  const QStringList files = {QDir(serverRoot).filePath(QStringLiteral("lpoptions")),
+                             home.isEmpty() ? QString() : QDir(home).filePath(QStringLiteral(".cups/lpoptions"))};
+  for (const QString& path : files) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) continue;
+    while (!file.atEnd()) {
+      const QList<QByteArray> words = file.readLine().simplified().split(' ');
+      if (words.size() < 2 || words[0].toLower() != "default") continue;
+      found = QString::fromUtf8(words[1].split('/').value(0));  // a queue's instance prints on the queue
+    }
+  }
+  return found;
+}
+
+// The default queue as the user set it (LPDEST, PRINTER, the lpoptions files), or empty.
+QString userDefault() {
+  if (const char* dest = std::getenv("LPDEST"); dest && *dest) return QString::fromUtf8(dest);
+  if (const char* printer = std::getenv("PRINTER"); printer && *printer && std::string_view(printer) != "lp")
+    return QString::fromUtf8(printer);
+  const char* root = std::getenv("CUPS_SERVERROOT");
+  const char* home = std::getenv("HOME");
+  return lpoptionsDefault(QString::fromUtf8(root && *root ? root : "/etc/cups"), QString::fromUtf8(home ? home : ""));
+}
+
+// One job on `printer` within the open run; false with `error` set when it did not go out.
+bool sendJob(const QString& printer, const QString& title, const char* format, std::string_view bytes,
+             const QByteArray& options, QString* error) {
+  PrintRun run;
+  PrintRun& r = PrintRun::current();
+  auto fail = [&](const QString& message) {
+    if (error) *error = message;
+    return false;
+  };
+  if (printer.isEmpty()) return fail(printFailure(printer));
+  const auto serverFailed = [&](PrintServerFault fault) {
+    r.fail(fault);
+    return fail(r.serverFailure(printer));
+  };
+  if (r.fault() != PrintServerFault::None) return serverFailed(r.fault());
+  ServerWait wait(r);
+  ServerConnection connection(wait);
+  if (!connection.get())
+    return serverFailed(wait.over() ? PrintServerFault::NotAnswering : PrintServerFault::Unreachable);
+  const int status = cupsJob(realCupsApi(connection.get()), printer.toStdString(), title.toStdString(), format,
+                             bytes, options.constData());
+  if (status == IPP_STATUS_OK) return true;
+  if (wait.over()) return serverFailed(PrintServerFault::NotAnswering);
+  return fail(printFailure(printer, status));
+}
+
+}  // namespace
+
+PrinterList CupsPrinterSystem::listPrinters() {
+  PrintRun run;
+  PrintRun& r = PrintRun::current();
+  PrinterList list;
+  if (r.fault() != PrintServerFault::None) {
+    list.fault = r.fault();
+    return list;
+  }
+  ServerWait wait(r);
+  ServerConnection connection(wait);
+  const auto fault = [&] {
+    list.names.clear();
+    list.fault = wait.over() ? PrintServerFault::NotAnswering : PrintServerFault::Unreachable;
+    r.fail(list.fault);
+    return list;
+  };
+  if (!connection.get()) return fault();
+  int status = 0;
+  ipp_t* response = ask(connection.get(), IPP_OP_CUPS_GET_PRINTERS, &status);
+  // A server without queues answers "not found".
+  if (!successful(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+    ippDelete(response);
+    return fault();
+  }
+  list.names = printerNamesOf(response);
+  ippDelete(response);
+  std::sort(list.names.begin(), list.names.end(), sortsBefore);
+  QString fallback = userDefault();
+  if (fallback.isEmpty() && !list.names.isEmpty()) {
+    ipp_t* answer = ask(connection.get(), IPP_OP_CUPS_GET_DEFAULT, &status);
+    if (!successful(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+      ippDelete(answer);
+      return fault();
+    }
+    if (ipp_attribute_t* a = ippFindAttribute(answer, "printer-name", IPP_TAG_NAME))
+      fallback = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    ippDelete(answer);
+  }
+  list.defaultIndex = fallback.isEmpty() ? -1 : static_cast<int>(list.names.indexOf(fallback));
+  return list;
+}
+
+bool CupsPrinterSystem::printPages(const PageJob& job, QString* error) {
+  QByteArray pdf;
+  if (!job.printer.isEmpty() && !pdfOfPages(job, &pdf, error)) return false;
+  return sendJob(job.printer, job.title, kCupsPdfFormat, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+                 cupsMediaOption(job.paperMm), error);
+}
+
+bool CupsPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
+  return sendJob(printer, QStringLiteral("My Document"), kCupsRawFormat, bytes, QByteArray(), nullptr);
 }
 
 // ---- tests ------------------------------------------------------------------------------------
@@ -206,20 +456,55 @@ bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error
 PdfPrinterSystem::PdfPrinterSystem(QString folder, QStringList names, int defaultIndex)
     : folder_(std::move(folder)), names_(std::move(names)), defaultIndex_(defaultIndex) {}
 
+void PdfPrinterSystem::setPrinters(QStringList names, int defaultIndex) {
+  names_ = std::move(names);
+  defaultIndex_ = defaultIndex;
+}
+
+PrinterList PdfPrinterSystem::listPrinters() {
+  PrintRun run;
+  ++listings;
+  PrinterList list;
+  if (serverSilent) PrintRun::current().fail(PrintServerFault::NotAnswering);
+  if (PrintRun::current().fault() != PrintServerFault::None) {
+    list.fault = PrintRun::current().fault();
+    return list;
+  }
+  list.names = names_;
+  list.defaultIndex = defaultIndex_;
+  return list;
+}
+
+bool PdfPrinterSystem::serverAnswers(const QString& printer, QString* error) {
+  PrintRun& r = PrintRun::current();
+  if (serverSilent) r.fail(PrintServerFault::NotAnswering);
+  if (r.fault() == PrintServerFault::None) return true;
+  const QString failure = r.serverFailure(printer);
+  if (error) *error = failure;
+  return false;
+}
+
 bool PdfPrinterSystem::printPages(const PageJob& job, QString* error) {
+  PrintRun run;
   const QString printer = job.printer;
-  if (failPrinting || printer.isEmpty() || !names_.contains(printer)) {
+  if (printer.isEmpty() || failPrinting) {
     if (error) *error = printFailure(printer);
     return false;
   }
+  if (!serverAnswers(printer, error)) return false;
+  if (!names_.contains(printer)) {
+    if (error) *error = printFailure(printer, IPP_STATUS_ERROR_NOT_FOUND);
+    return false;
+  }
   const QString file = QDir(folder_).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1, 3, 10, QLatin1Char('0')));
-  if (!printPagesWithQt(job, file, error)) return false;
+  if (!printPagesToPdf(job, file, error)) return false;
   jobs.push_back({printer, job.title, file, {}, job.paperMm});
   return true;
 }
 
 bool PdfPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
-  if (failRaw || printer.isEmpty() || !names_.contains(printer)) return false;
+  PrintRun run;
+  if (failRaw || printer.isEmpty() || !serverAnswers(printer, nullptr) || !names_.contains(printer)) return false;
   jobs.push_back({printer, QStringLiteral("My Document"), QString(), std::string(bytes), {}});
   return true;
 }

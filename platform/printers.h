@@ -1,38 +1,58 @@
 #pragma once
-// The system's printers: the list, page printing and raw jobs.
+// The system's printers: the list, page printing and raw jobs, each within a time limit.
 //
 // Contract:
-// - printerNames() lists the print queues in the order the print system (CUPS) gives them;
-//   defaultPrinterIndex() is the index of the default queue in that list, or -1 when there is
-//   none. A stored printer index is resolved by printerNameForIndex(): -1, or any index that
-//   names no printer, means the default printer; an empty name means there is no printer at
-//   all.
-// - printPages() prints a job of one or more pages full-page (no margins) at the exact paper
-//   size given in millimetres: each page is drawn by the job's callback onto a painter with
-//   the given dots per millimetre, origin at the paper's top-left corner. printPage() prints
-//   one MmPage at its own page size. Both report failure (with a message naming the printer)
-//   instead of throwing: "沒有列印機, 無法列印." without a printer, "列印機 <name> 不接受列印工作,
-//   沒有印出." when the queue refuses jobs, "無法列印: <name>" for any other failure.
+// - listPrinters() lists the print queues sorted as the print system (CUPS) sorts them (by name,
+//   case aside), with the place of the default queue (-1 when there is none). When the print
+//   server could not be asked the list is empty and `fault` says why; error() is what a window
+//   says then: "列印伺服器沒有回應, 無法取得列印機清單." or "無法連接列印伺服器, 無法取得列印機清單.".
+// - choosePrinter() finds where a stored printer (place and name, model/stored_printers.h) prints
+//   now in such a list: the queue, with `moved` when its name stands at another place now, or why
+//   there is none: "列印機 <name> 已不存在, 沒有印出." (nothing goes to another queue), "沒有列印機,
+//   無法列印." without any queue, or the server's failure (below).
+// - printPages() prints a job of one or more pages full-page (no margins) at the exact paper size
+//   given in millimetres on the queue job.printer: each page is drawn by the job's callback onto
+//   a painter with the given dots per millimetre, origin at the paper's top-left corner.
+//   printPage() prints one MmPage at its own page size. Both report failure (with a message
+//   naming the printer) instead of throwing: "沒有列印機, 無法列印." without a queue name, "列印機
+//   <name> 不接受列印工作, 沒有印出." when the queue refuses jobs, "列印機 <name> 已不存在, 沒有印出."
+//   when there is no such queue, the server's failure, "無法列印: <name>" for any other failure.
 // - writeRawJob() sends bytes unchanged to a queue as one raw job. It reports nothing itself;
 //   true when every byte went out.
+// - Time: every call to the print server belongs to a PrintRun, which gives the server
+//   PrintRun::kServerTime in all to answer (the time spent waiting on it is counted; painting
+//   and the cashier's reading of a message are not). A call made while no run is open opens one
+//   for itself. When the server does not answer within what is left, or cannot be reached, the
+//   call gives up, and every later call of the same run fails at once without asking the server
+//   again; each failure of a job says "列印伺服器沒有回應, 列印機 <name> 沒有印出." (or "無法連接列印
+//   伺服器, 列印機 <name> 沒有印出."), always the run's first such message, naming the printer of
+//   the first failed job, so that the cashier is told it once (PrintRun::firstTelling()).
 // - Everything goes through the installed PrinterSystem (printers()); the default talks to
-//   CUPS. Tests install a PdfPrinterSystem through PrinterSystemScope: a fixed printer list,
-//   one PDF file per page job in a folder, raw jobs recorded.
-// - Through CUPS both kinds are one job of one document: create the job, start the document,
-//   write it, finish; any failed step after the job was created cancels it, so none stays open,
-//   and the IPP status of the failed step tells what went wrong. A page job is painted by Qt's
-//   printer into a PDF of the exact paper size (a private temporary file) and sent as
-//   application/pdf with that size as its media (a queue with a driver would otherwise put the
-//   page on its default paper); a raw job is sent as application/vnd.cups-raw. The libcups
-//   calls go through the table CupsApi, so that the step sequence, its clean-up and the
-//   messages can be tried against a fake.
+//   CUPS. Tests install a PdfPrinterSystem through PrinterSystemScope: a printer list that a test
+//   may change between calls, one PDF file per page job in a folder, raw jobs recorded, and a
+//   server that does not answer simulated without a wait.
+// - Through CUPS every call opens a connection of its own to the server libcups is set up for
+//   (CUPS_SERVER, client.conf; the connection, each wait on it and a password asked for are
+//   bounded: no libcups call opens its default connection, none asks on a terminal). The queues
+//   come from one CUPS-Get-Printers request, the default from LPDEST or PRINTER, the lpoptions
+//   files, or else a CUPS-Get-Default request. A job is one job of one document: create the job,
+//   start the document, write it, finish; any failed step after the job was created cancels it,
+//   so none stays open, and the IPP status of the failed step tells what went wrong. A page job
+//   is painted into a PDF of the exact paper size (QPdfWriter, which asks no print server; a
+//   private temporary file) and sent as application/pdf with that size as its media (a queue
+//   with a driver would otherwise put the page on its default paper); a raw job is sent as
+//   application/vnd.cups-raw. The job's libcups calls go through the table CupsApi, so that the
+//   step sequence, its clean-up and the messages can be tried against a fake.
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
-#include <QSizeF>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/stored_printers.h"
 
 class QPainter;
 
@@ -40,9 +60,53 @@ namespace qb {
 
 class MmPage;
 
+enum class PrintServerFault { None, NotAnswering, Unreachable };
+
+// The print queues, or why there are none to be had.
+struct PrinterList {
+  QStringList names;
+  int defaultIndex = -1;
+  PrintServerFault fault = PrintServerFault::None;
+  // What a window says when the list could not be had (empty when it could).
+  QString error() const;
+};
+
+// Print work that the cashier sees as one, such as the receipts and tickets of one sale (see the
+// contract above). A run made while another is open on the same thread joins it.
+class PrintRun {
+ public:
+  static constexpr std::chrono::milliseconds kServerTime{10000};
+
+  PrintRun();
+  ~PrintRun();
+  PrintRun(const PrintRun&) = delete;
+  PrintRun& operator=(const PrintRun&) = delete;
+
+  // The run open on this thread (the outermost of the joined ones); only while one is open.
+  static PrintRun& current();
+
+  std::chrono::milliseconds serverTimeLeft() const;
+  void spendServerTime(std::chrono::steady_clock::duration time);
+  PrintServerFault fault() const { return fault_; }
+  // Records that the server failed (the first fault stays).
+  void fail(PrintServerFault fault);
+  // What is said of a job on `printer` (may be empty) that did not go out because of the run's
+  // fault: the run's first such message ever after.
+  QString serverFailure(const QString& printer);
+  // False for the run's server failure once it was told; true for any other message.
+  bool firstTelling(const QString& message);
+
+ private:
+  PrintRun* outer_;
+  std::chrono::steady_clock::duration left_ = kServerTime;
+  PrintServerFault fault_ = PrintServerFault::None;
+  QString failure_;
+  bool failureTold_ = false;
+};
+
 // A print job of whole pages.
 struct PageJob {
-  QString printer;   // queue name; empty = the default printer
+  QString printer;   // queue name; empty = none
   QString title;     // document name
   QSizeF paperMm;    // width x height, as printed (orientation applied)
   int pageCount = 1;
@@ -53,8 +117,7 @@ struct PageJob {
 class PrinterSystem {
  public:
   virtual ~PrinterSystem() = default;
-  virtual QStringList printerNames() = 0;
-  virtual int defaultPrinterIndex() = 0;
+  virtual PrinterList listPrinters() = 0;
   // False with `error` set when nothing could be printed.
   virtual bool printPages(const PageJob& job, QString* error) = 0;
   virtual bool writeRawJob(const QString& printer, std::string_view bytes) = 0;
@@ -75,13 +138,19 @@ class PrinterSystemScope {
 };
 
 // Shorthands over printers().
-inline QStringList printerNames() { return printers().printerNames(); }
-inline int defaultPrinterIndex() { return printers().defaultPrinterIndex(); }
-// The queue a stored index names: the default for -1 or an index beyond the list; empty when
-// there is no printer at all.
-QString printerNameForIndex(int index);
-// Prints one page at its own size on the printer of `index` (see printerNameForIndex).
-bool printPage(const MmPage& page, int index, const QString& title, QString* error);
+inline PrinterList listPrinters() { return printers().listPrinters(); }
+
+// Where a stored printer prints now (see the contract).
+struct PrinterChoice {
+  QString queue;   // empty when there is none to print on
+  QString error;   // then: why
+  int place = -1;  // the queue's place in the list
+  bool moved = false;  // found by its name at another place than the stored one
+};
+PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list);
+
+// Prints one page at its own size on queue `printer`.
+bool printPage(const MmPage& page, const QString& printer, const QString& title, QString* error);
 inline bool writeRawJob(const QString& printer, std::string_view bytes) {
   return printers().writeRawJob(printer, bytes);
 }
@@ -92,10 +161,11 @@ inline bool writeRawJob(const QString& printer, std::string_view bytes) {
 inline constexpr const char* kCupsRawFormat = "application/vnd.cups-raw";
 inline constexpr const char* kCupsPdfFormat = "application/pdf";
 
-// The libcups calls a job makes (signatures of libcups, with opaque pointers).
+// The libcups calls a job makes (signatures of libcups, with opaque pointers), all on one
+// connection.
 struct CupsApi {
-  // cupsCreateJob(CUPS_HTTP_DEFAULT, name, title, ...) with the job options written as for
-  // cupsParseOptions ("media=A4", "" for none): job id, 0 on failure.
+  // A Create-Job request as cupsCreateJob(connection, name, title, ...) makes it, with the job
+  // options written as for cupsParseOptions ("media=A4", "" for none): job id, 0 on failure.
   std::function<int(const char* printer, const char* title, const char* options)> createJob;
   // cupsStartDocument(..., format, last document = 1): true when HTTP_STATUS_CONTINUE.
   std::function<bool(const char* printer, int job, const char* docName, const char* format)> startDocument;
@@ -103,13 +173,13 @@ struct CupsApi {
   std::function<bool(const char* data, std::size_t length)> writeRequestData;
   // cupsFinishDocument: true when the IPP status is a successful one.
   std::function<bool(const char* printer)> finishDocument;
-  // cupsCancelJob.
+  // cupsCancelJob2.
   std::function<void(const char* printer, int job)> cancelJob;
   // cupsLastError: the IPP status (ipp_status_t) of the last call.
   std::function<int()> lastError;
 };
-// The real libcups calls.
-CupsApi realCupsApi();
+// The real libcups calls on the connection `http` (an http_t*).
+CupsApi realCupsApi(void* http);
 // One job (with `options`, see CupsApi::createJob) of one document in `format` through `api`; a
 // failed step after the job was created cancels it. Gives 0 (IPP_STATUS_OK) when every byte went
 // out, else the IPP status of the step that failed (IPP_STATUS_ERROR_INTERNAL when it left none).
@@ -117,33 +187,34 @@ int cupsJob(const CupsApi& api, const std::string& printer, const std::string& t
             std::string_view bytes, const char* options = "");
 // One raw job; true when it went out.
 bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes);
+// The job option that asks for paper `paperMm` in size: its PPD name, such as "media=A4", or
+// "media=Custom.80x73.5mm".
+QByteArray cupsMediaOption(const QSizeF& paperMm);
 // One PDF document of pages `paperMm` in size as a page job on `printer`, that size asked for as
-// the job's media (its PPD name, such as A4, or Custom.80x73.5mm); false with `error` set (see
-// printPages) when it did not go out.
+// the job's media; false with `error` set (see printPages) when it did not go out.
 bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title, const QSizeF& paperMm,
                 std::string_view pdf, QString* error);
 
-// Paints a page job through Qt's printer into the PDF file `pdfFile`, written whole under a
-// temporary name and put in place once complete.
-bool printPagesWithQt(const PageJob& job, const QString& pdfFile, QString* error);
+// Paints a page job into the PDF file `pdfFile`, written whole under a temporary name and put
+// in place once complete.
+bool printPagesToPdf(const PageJob& job, const QString& pdfFile, QString* error);
 
 // The system's printers through CUPS.
 class CupsPrinterSystem : public PrinterSystem {
  public:
-  QStringList printerNames() override;
-  int defaultPrinterIndex() override;
+  PrinterList listPrinters() override;
   bool printPages(const PageJob& job, QString* error) override;
   bool writeRawJob(const QString& printer, std::string_view bytes) override;
 };
 
 // ---- tests ------------------------------------------------------------------------------------
 
-// Printers for tests: a fixed list, each page job written as the next PDF file of `folder`
-// ("job-001.pdf", ...), raw jobs kept in memory.
+// Printers for tests: a list that setPrinters() changes between calls, each page job written as
+// the next PDF file of `folder` ("job-001.pdf", ...), raw jobs kept in memory.
 class PdfPrinterSystem : public PrinterSystem {
  public:
   struct Job {
-    QString printer;   // the resolved queue name
+    QString printer;   // the queue name
     QString title;
     QString pdfFile;   // empty for a raw job
     std::string raw;   // the bytes of a raw job
@@ -152,18 +223,24 @@ class PdfPrinterSystem : public PrinterSystem {
 
   PdfPrinterSystem(QString folder, QStringList names = {QStringLiteral("Receipt")}, int defaultIndex = 0);
 
-  QStringList printerNames() override { return names_; }
-  int defaultPrinterIndex() override { return defaultIndex_; }
+  PrinterList listPrinters() override;
   bool printPages(const PageJob& job, QString* error) override;
   bool writeRawJob(const QString& printer, std::string_view bytes) override;
+  void setPrinters(QStringList names, int defaultIndex);
 
   std::vector<Job> jobs;
   bool failPrinting = false;  // page jobs fail with "無法列印"
   bool failRaw = false;       // raw jobs fail
+  // The server does not answer: the list and every job fail as they would once its time is
+  // over (at once), recorded in the open run.
+  bool serverSilent = false;
+  int listings = 0;  // how often the list was asked for
   // The PDF files written, in order.
   QStringList pdfFiles() const;
 
  private:
+  bool serverAnswers(const QString& printer, QString* error);
+
   QString folder_;
   QStringList names_;
   int defaultIndex_;

@@ -11,6 +11,7 @@
 #include "model/business_time.h"
 #include "model/cp950_text.h"
 #include "model/pos_receipt_setup.h"
+#include "model/stored_printers.h"
 #include "reports/drawer_balance.h"
 #include "reports/sale_values.h"
 
@@ -148,10 +149,11 @@ std::optional<SummaryPrinter> summaryPrinter(int choice) {
   dbCursor<POSReceiptSetup> setup;
   if (setup.selectAll() == 0) return std::nullopt;
   const POSReceiptSetup& s = *setup.current();
+  const StoredPrinters stored = storedPrinters();
   switch (choice) {
-    case 1: return SummaryPrinter{s.kPrinter, s.kPrinterWidth};
-    case 2: return SummaryPrinter{s.bPrinter, s.bPrinterWidth};
-    default: return SummaryPrinter{s.printer, s.pageWidth};
+    case 1: return SummaryPrinter{s.kPrinter, stored[1].name, s.kPrinterWidth};
+    case 2: return SummaryPrinter{s.bPrinter, stored[2].name, s.bPrinterWidth};
+    default: return SummaryPrinter{s.printer, stored[0].name, s.pageWidth};
   }
 }
 

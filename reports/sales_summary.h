@@ -73,9 +73,11 @@ struct SalesSummary {
 SalesSummary buildSalesSummary(const SummaryRequest& request);
 
 // The receipt printer of the choice (0 cashier, 1 kitchen, 2 bar) from POSReceiptSetup: its index
-// in the system's printer list and its paper width. None without the record.
+// in the system's printer list, the queue name kept beside it (model/stored_printers.h) and its
+// paper width. None without the record.
 struct SummaryPrinter {
   int index = -1;
+  std::string name;  // code page 950; empty: go by the index
   double widthMm = 0;
 };
 std::optional<SummaryPrinter> summaryPrinter(int choice);

@@ -173,10 +173,19 @@ void ReceiptLayout::toRecord(POSReceiptSetup& r, vexalBuffer& texts) const {
   putBytes(bImage, r.bImage);
 }
 
+StoredPrinters ReceiptLayout::printers() const {
+  return {StoredPrinter{printer, printerName}, StoredPrinter{kPrinter, kPrinterName}, StoredPrinter{bPrinter, bPrinterName}};
+}
+
 ReceiptLayout ReceiptLayout::load() {
   vexalCursor<POSReceiptSetup> c;
-  if (c.selectAll() > 0) return fromRecord(*c.fetchFirst());
-  return design(-1);
+  if (c.selectAll() == 0) return design(-1);
+  ReceiptLayout l = fromRecord(*c.fetchFirst());
+  const StoredPrinters p = storedPrinters();
+  l.printerName = p[0].name;
+  l.kPrinterName = p[1].name;
+  l.bPrinterName = p[2].name;
+  return l;
 }
 
 void ReceiptLayout::store() const {
@@ -191,6 +200,7 @@ void ReceiptLayout::store() const {
     toRecord(r, texts);
     insertRecord(r);
   }
+  storePrinterNames({printerName, kPrinterName, bPrinterName});
 }
 
 namespace {

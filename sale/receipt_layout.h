@@ -9,7 +9,10 @@
 //   window text). A stored font shorter than 60 bytes reads as that holder's design font.
 // - Pictures are the stored JPEG bytes (empty = none).
 // - charCount reads and stores within 10..127 (kMinCharCount..kMaxCharCount).
-// - A printer index is kept as stored (-1 = the default printer).
+// - A printer index is kept as stored (-1 = the default printer), and beside it the name of the
+//   queue it was chosen as (code page 950; empty in a file stored before names were kept): see
+//   model/stored_printers.h. The names are not part of POSReceiptSetup (fromRecord and toRecord
+//   leave them); load() and store() read and write them with the record.
 // - fromRecord/toRecord convert without loss for every value inside its field; toRecord
 //   expects a layout that checkLayout() accepted (positions and sizes within their 16-bit
 //   fields).
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "model/log_font.h"
+#include "model/stored_printers.h"
 
 struct POSReceiptSetup;
 class vexalBuffer;
@@ -45,6 +49,7 @@ struct ReceiptLayout {
   int idWidth = 0, productWidth = 0, unitPriceWidth = 0;
   int charCount = kMinCharCount;
   int printer = -1, kPrinter = -1, bPrinter = -1;
+  std::string printerName, kPrinterName, bPrinterName;
   bool printLine = false, isChinese = true, bCut = false, kCut = false, cut = false, mergeItem = false;
   int imageTop = 0, imageLeft = 0, bImageTop = 0, bImageLeft = 0;
   int waitLeft = 0, waitTop = 0, nameLeft = 0, nameTop = 0, optionLeft = 0, optionTop = 0;
@@ -53,6 +58,8 @@ struct ReceiptLayout {
   std::vector<unsigned char> image, bImage;
 
   static ReceiptLayout design(int printer);
+  // The three printers (place and name) by PrinterRole.
+  StoredPrinters printers() const;
   static ReceiptLayout fromRecord(const POSReceiptSetup& record);
   // Texts are copied into `texts`, which must outlive the record's use.
   void toRecord(POSReceiptSetup& record, vexalBuffer& texts) const;

@@ -488,16 +488,16 @@ std::string receiptTableNote(const ReceiptLayout& l, const TextMeasure& measure)
 namespace {
 
 struct Group {
-  int printer;
+  PrinterRole printer;
   double width;
   bool cut;
   const char* title;
 };
 
 Group groupOf(const ReceiptLayout& l, int g) {
-  if (g == 0) return {l.printer, l.pageWidth, l.cut, "Cashier"};
-  if (g == 1) return {l.kPrinter, l.kPrinterWidth, l.kCut, "Kitchen"};
-  return {l.bPrinter, l.bPrinterWidth, l.bCut, "Bar"};
+  if (g == 0) return {PrinterRole::Cashier, l.pageWidth, l.cut, "Cashier"};
+  if (g == 1) return {PrinterRole::Kitchen, l.kPrinterWidth, l.kCut, "Kitchen"};
+  return {PrinterRole::Bar, l.bPrinterWidth, l.bCut, "Bar"};
 }
 
 // Lines wrapped by a ticket rule, each placed as a set-up line is, from (left, y), each a step

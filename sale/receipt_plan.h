@@ -198,7 +198,7 @@ PagePlan planSampleReceipt(const ReceiptLayout& layout, const TextMeasure& measu
 std::string receiptTableNote(const ReceiptLayout& layout, const TextMeasure& measure);
 
 struct PlannedJob {
-  int printer = -1;   // the stored printer index
+  PrinterRole printer = PrinterRole::Cashier;  // whose stored printer it goes to
   std::string title;  // the job's name: "Receipt", "Cashier", "Kitchen", "Bar", "Ticket"
   PagePlan page;
 };

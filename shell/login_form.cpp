@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QLabel>
 
+#include "model/stored_printers.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
+#include "platform/printers.h"
 #include "platform/seam.h"
 #include "shell/kit/action_button.h"
 #include "shell/rules/data_upgrade.h"
@@ -86,6 +88,19 @@ void TLoginForm::refuseOpen(OpenOutcome outcome) {
   qb::seam().exitProcess(0);
 }
 
+namespace {
+
+// A new database's receipt printers start on the system's default queue (none without a default,
+// or when the print server cannot be asked).
+void chooseDefaultReceiptPrinters() {
+  const qb::PrinterList queues = qb::listPrinters();
+  std::vector<std::string> names;
+  for (const QString& name : queues.names) names.push_back(name.toStdString());
+  chooseDefaultPrinters(names, queues.defaultIndex);
+}
+
+}  // namespace
+
 void TLoginForm::startUp() {
   outcome_ = ctx_.session.open();
   if (outcome_ != OpenOutcome::Opened) {
@@ -94,7 +109,10 @@ void TLoginForm::startUp() {
   }
   shopName = qb::fromCp950(ctx_.records.shopName());
   std::vector<int> steps = upgrade::run(ctx_.records, qb::seam().now().date().year());
-  if (!steps.empty() && steps.front() == upgrade::kFirstStartStep) openHelpPage(ctx_, "\\help\\index.htm", this);
+  if (!steps.empty() && steps.front() == upgrade::kFirstStartStep) {
+    chooseDefaultReceiptPrinters();
+    openHelpPage(ctx_, "\\help\\index.htm", this);
+  }
   if (backupService().dailyBackup) backupService().dailyBackup(this);
   ctx_.commit();  // the upgrade steps are committed here at the latest
   runWithoutEmployees();

@@ -4,7 +4,8 @@
 // The constructor runs the start-up: open the database (refusals: "資料庫開啟錯誤." and, when
 // another process has it open, "資料庫不能同時開啟."; the program ends once the message is
 // acknowledged, through the seam's exitProcess, without a question and without a backup), the
-// data-upgrade steps, the automatic backup (which commits), and, while no active employee exists,
+// data-upgrade steps (on a new database the receipt printers then start on the system's default
+// queue, model/stored_printers.h), the automatic backup (which commits), and, while no active employee exists,
 // the main window with every right (the program ends when there is still none afterwards).
 //
 // A login checks the typed password against the stored password hashes; the refusals are

@@ -182,11 +182,13 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : qb::Form(owner) {
   // 1. Empty preview with 5 mm margins (the document's fixed margins).
   document_.clear();
   document_.setCanvasFont(titleFont());
-  // 2. The system's printers, the default one chosen.
-  const QStringList names = qb::printerNames();
-  printer->addItems(names);
-  const int current = qb::defaultPrinterIndex();
-  printer->setCurrentIndex(current >= 0 && current < names.size() ? current : (names.isEmpty() ? -1 : 0));
+  // 2. The system's printers, the default one chosen (said when the print server cannot be asked).
+  const qb::PrinterList queues = qb::listPrinters();
+  printer->addItems(queues.names);
+  const int current = queues.defaultIndex;
+  printer->setCurrentIndex(current >= 0 && current < queues.names.size() ? current
+                                                                         : (queues.names.isEmpty() ? -1 : 0));
+  if (queues.fault != qb::PrintServerFault::None) showMessageBox(queues.error(), this);
   // 3. and 4. A4, or the stored paper.
   lastTextColumn = -1;
   pageSize->setCurrentIndex(1);
@@ -353,7 +355,6 @@ void TPrintPreviewForm::printPages(int from, int to) {
   to = std::min(to, document_.pageCount());
   if (from > to) return;
   qb::PageJob job;
-  job.printer = qb::printerNameForIndex(printer->currentIndex());
   job.title = windowTitle();
   job.paperMm = QSizeF(document_.pageWidthMm(), document_.pageHeightMm());
   job.pageCount = to - from + 1;
@@ -362,7 +363,20 @@ void TPrintPreviewForm::printPages(int from, int to) {
     document_.render(p, from + page - 1, dotsPerMm * 25.4 / 96.0, now);
   };
   QString error;
-  const bool ok = pdfFile_.isEmpty() ? qb::printers().printPages(job, &error) : qb::printPagesWithQt(job, pdfFile_, &error);
+  bool ok = false;
+  if (!pdfFile_.isEmpty()) {
+    ok = qb::printPagesToPdf(job, pdfFile_, &error);
+  } else {
+    // The chosen queue; without one (none listed) the default as it is now.
+    if (printer->currentIndex() >= 0) {
+      job.printer = printer->currentText();
+    } else {
+      const qb::PrinterChoice to = qb::choosePrinter({}, qb::listPrinters());
+      job.printer = to.queue;
+      error = to.error;
+    }
+    ok = !job.printer.isEmpty() && qb::printers().printPages(job, &error);
+  }
   if (!ok) showMessageBox(error, this);
 }
 

@@ -14,7 +14,9 @@
 // The paper (named or custom, in millimetres) comes from the PrintPreviewSetup record
 // when the window is built and is stored back when it closes (paper_settings.h).
 // Printing goes to the chosen system printer, or to a PDF file when printToFile() names
-// one. Questions and file choices go through the platform seam.
+// one. A print server that cannot be asked for its printers is said on opening (the list stays
+// empty and printing goes to the default queue, if the server answers by then). Questions and
+// file choices go through the platform seam.
 #include <QFont>
 #include <QPageSize>
 #include <QString>

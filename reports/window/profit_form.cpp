@@ -178,18 +178,19 @@ void drawSalesSummarySheet(qb::MmPage& page, const qb::GridTable& table, const Q
 }
 
 void TProfitForm::printActionExecute() {
-  int index = -1;
+  StoredPrinter to;
   double width = kDesignPaperWidthMm;
   if (const std::optional<reports::SummaryPrinter> p = reports::summaryPrinter(printer->currentIndex())) {
-    index = p->index;
+    to = {p->index, p->name};
     if (p->widthMm > 0) width = p->widthMm;
   }
   qb::MmPage page;
   QFont font(printButton->font().family());
   drawSalesSummarySheet(page, table, shopName, font,
                         qb::seam().now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), width);
-  QString error;
-  if (!qb::printPage(page, index, windowTitle(), &error)) showMessageBox(error, this);
+  const qb::PrinterChoice choice = qb::choosePrinter(to, qb::listPrinters());
+  QString error = choice.error;
+  if (choice.queue.isEmpty() || !qb::printPage(page, choice.queue, windowTitle(), &error)) showMessageBox(error, this);
 }
 
 void registerProfitWindow(ShellContext& ctx) {

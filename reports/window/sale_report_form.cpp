@@ -256,8 +256,13 @@ void TSaleReportForm::placeBarLabels() {
 
 void TSaleReportForm::printActionExecute() {
   // A4 in landscape on the default printer, the chart filling the page inside 10 mm margins.
+  const qb::PrinterChoice to = qb::choosePrinter({}, qb::listPrinters());
+  if (to.queue.isEmpty()) {
+    showMessageBox(to.error, this);
+    return;
+  }
   qb::PageJob job;
-  job.printer = qb::printerNameForIndex(-1);
+  job.printer = to.queue;
   job.title = windowTitle();
   job.paperMm = QSizeF(297, 210);
   job.pageCount = 1;

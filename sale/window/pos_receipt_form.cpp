@@ -300,11 +300,14 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   connect(deleteBImageButton, &TXiButton::clicked, this, [this] { deleteImageClick(true); });
 
   // ---- construction: the printers, then the stored layout
-  const QStringList names = qb::printerNames();
+  const qb::PrinterList queues = qb::listPrinters();
+  queueCount_ = static_cast<int>(queues.names.size());
+  queuesListed_ = queues.fault == qb::PrintServerFault::None;
   for (QComboBox* list : {printer, kPrinter, bPrinter}) {
-    list->addItems(names);
-    list->setCurrentIndex(qb::defaultPrinterIndex() < names.size() ? qb::defaultPrinterIndex() : -1);
+    list->addItems(queues.names);
+    list->setCurrentIndex(queues.defaultIndex < queueCount_ ? queues.defaultIndex : -1);
   }
+  if (!queuesListed_) showMessageBox(queues.error(), this);
   loadSetup(ReceiptLayout::load());
   // On the small counter screens the window fills the screen; elsewhere it is centred.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -361,8 +364,8 @@ void TPOSReceiptForm::loadSetup(const ReceiptLayout& l) {
                                                               : 0;
     numberBox(f.name)->setText(f.kind == ReceiptNumberKind::Millimetres ? realText(l.*f.real) : QString::number(whole));
   }
-  const std::pair<QComboBox*, int> lists[] = {{printer, l.printer}, {kPrinter, l.kPrinter}, {bPrinter, l.bPrinter}};
-  for (const auto& [list, index] : lists) list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+  const StoredPrinters stored = l.printers();
+  for (std::size_t role = 0; role < stored.size(); ++role) showPrinter(printerList(role), stored[role]);
   printLine->setChecked(l.printLine);
   mergeItem->setChecked(l.mergeItem);
   cut->setChecked(l.cut);
@@ -422,9 +425,23 @@ std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
   memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   l.foot = qb::toCp950(memo);
   l.bFoot = qb::toCp950(bFoot->text());
-  l.printer = printer->currentIndex();
-  l.kPrinter = kPrinter->currentIndex();
-  l.bPrinter = bPrinter->currentIndex();
+  const StoredPrinters stored = l.printers();
+  StoredPrinters chosen;
+  for (std::size_t role = 0; role < chosen.size(); ++role) {
+    QComboBox* list = printerList(role);
+    if (!queueChosen(list)) {
+      chosen[role] = list->currentIndex() < 0 && queuesListed_ ? StoredPrinter{} : stored[role];
+      continue;
+    }
+    if (!storableOrSay({list->currentText()}, this)) {
+      list->setFocus();
+      return std::nullopt;
+    }
+    chosen[role] = {list->currentIndex(), qb::toCp950(list->currentText())};
+  }
+  l.printer = chosen[0].place, l.printerName = chosen[0].name;
+  l.kPrinter = chosen[1].place, l.kPrinterName = chosen[1].name;
+  l.bPrinter = chosen[2].place, l.bPrinterName = chosen[2].name;
   l.printLine = printLine->isChecked();
   l.mergeItem = mergeItem->isChecked();
   l.cut = cut->isChecked();
@@ -486,17 +503,54 @@ bool TPOSReceiptForm::barButtonClick() {
   return true;
 }
 
-void TPOSReceiptForm::printSample(int printerIndex) {
-  QString error;
-  if (!qb::printPage(page_, printerIndex, windowTitle(), &error)) showMessageBox(error, this);
+QComboBox* TPOSReceiptForm::printerList(std::size_t role) const {
+  return role == 0 ? printer : role == 1 ? kPrinter : bPrinter;
+}
+
+bool TPOSReceiptForm::queueChosen(const QComboBox* list) const {
+  return list->currentIndex() >= 0 && list->currentIndex() < queueCount_;
+}
+
+void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) {
+  while (list->count() > queueCount_) list->removeItem(list->count() - 1);
+  const QString name = text(stored.name);
+  if (!queuesListed_) {
+    // Without the list the stored printer is shown as stored, and stored again as it was.
+    if (!name.isEmpty()) list->addItem(name);
+    list->setCurrentIndex(name.isEmpty() ? -1 : queueCount_);
+    return;
+  }
+  if (name.isEmpty()) {
+    list->setCurrentIndex(stored.place >= 0 && stored.place < queueCount_ ? stored.place : -1);
+    return;
+  }
+  const int place = list->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (place >= 0 && place < queueCount_) {
+    list->setCurrentIndex(place);
+    return;
+  }
+  // A queue that is gone is shown as gone, never as another queue; it is kept until another is chosen.
+  list->addItem(QStringLiteral("%1 (已不存在)").arg(name));
+  list->setItemData(queueCount_, QColor(Qt::red), Qt::ForegroundRole);
+  list->setCurrentIndex(queueCount_);
+}
+
+void TPOSReceiptForm::printSample(std::size_t role) {
+  QComboBox* list = printerList(role);
+  StoredPrinter to = fonts_.printers()[role];
+  if (queueChosen(list)) to = {list->currentIndex(), qb::toCp950(list->currentText())};
+  else if (list->currentIndex() < 0 && queuesListed_) to = {};
+  const qb::PrinterChoice choice = qb::choosePrinter(to, qb::listPrinters());
+  QString error = choice.error;
+  if (choice.queue.isEmpty() || !qb::printPage(page_, choice.queue, windowTitle(), &error)) showMessageBox(error, this);
 }
 
 void TPOSReceiptForm::printClick() {
-  if (refreshClick()) printSample(printer->currentIndex());
+  if (refreshClick()) printSample(0);
 }
 
 void TPOSReceiptForm::bPrintButtonClick() {
-  if (barButtonClick()) printSample(bPrinter->currentIndex());
+  if (barButtonClick()) printSample(2);
 }
 
 void TPOSReceiptForm::zoomInClick() {

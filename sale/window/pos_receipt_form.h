@@ -15,6 +15,13 @@
 // unchanged picture keeps its stored bytes; a changed one is stored as JPEG at quality 90. Fonts
 // come from the font-and-colour seam question (a face whose name cannot be stored is refused the
 // same way and the font stays), pictures from the seam's file choice.
+// The three printer lists hold the system's queues, each showing its stored printer: the queue of
+// the name kept beside the stored place wherever it stands now, or the queue at the place when no
+// name was kept (none chosen when the place names none). A name that no queue has any more is
+// shown after the queues as "<name> (已不存在)", never as another queue, and is stored again as it
+// was until another queue is chosen. A chosen queue is stored with its place and name. When the
+// print server cannot be asked (platform/printers.h), the window says so on opening, shows each
+// stored name alone and stores the printers as they were. Samples print where a receipt would.
 #include <QImage>
 #include <optional>
 #include <string_view>
@@ -97,10 +104,17 @@ class TPOSReceiptForm : public qb::Form {
   // The number boxes read into a layout without a word when one is refused (nullopt).
   std::optional<ReceiptLayout> numbersFromControls() const;
   void showTableNote(const ReceiptLayout& layout);
-  void printSample(int printerIndex);
+  // The list of a PrinterRole.
+  QComboBox* printerList(std::size_t role) const;
+  // A queue of the system's list is chosen (not none, nor the stored printer shown apart).
+  bool queueChosen(const QComboBox* list) const;
+  void showPrinter(QComboBox* list, const StoredPrinter& stored);
+  void printSample(std::size_t role);
 
   ShellContext& ctx_;
-  ReceiptLayout fonts_;  // the fonts and pictures as chosen (the other members are unused)
+  ReceiptLayout fonts_;  // the fonts and pictures as chosen, the printers as loaded (the rest unused)
+  int queueCount_ = 0;   // the system's queues, the first items of each printer list
+  bool queuesListed_ = true;  // false: the print server could not be asked
   QImage picture_, ticketPicture_;
   bool pictureChanged_ = false, ticketPictureChanged_ = false;
   qb::MmPage page_;

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <array>
+#include <optional>
 
 #include "common/trimmed.h"
 #include "platform/cp950.h"
@@ -14,21 +16,42 @@
 
 namespace {
 
-// Prints pages and tells each failure once per call, naming the printer. ok(): some job went
-// out and every job did.
+// Where the jobs go: each stored printer looked up by its name in the queue list (asked for once),
+// its stored place following a queue found elsewhere.
+class Destinations {
+ public:
+  explicit Destinations(const ReceiptLayout& layout) : stored_(layout.printers()) {}
+  const qb::PrinterChoice& of(PrinterRole role) {
+    std::optional<qb::PrinterChoice>& chosen = chosen_[static_cast<std::size_t>(role)];
+    if (!chosen) {
+      if (!list_) list_ = qb::listPrinters();
+      chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_);
+      if (chosen->moved) storePrinterPlace(role, chosen->place);
+    }
+    return *chosen;
+  }
+
+ private:
+  StoredPrinters stored_;
+  std::optional<qb::PrinterList> list_;
+  std::array<std::optional<qb::PrinterChoice>, 3> chosen_;
+};
+
+// Prints pages and tells each failure once per call (a print server that does not answer once
+// per run), naming the printer. ok(): some job went out and every job did.
 class Printer {
  public:
   explicit Printer(QWidget* owner) : owner_(owner) {}
-  bool print(const qb::MmPage& page, int index, const QString& title) {
-    QString error;
-    if (qb::printPage(page, index, title, &error)) {
+  bool print(const qb::MmPage& page, const qb::PrinterChoice& to, const QString& title) {
+    QString error = to.error;
+    if (!to.queue.isEmpty() && qb::printPage(page, to.queue, title, &error)) {
       ++sent_;
       return true;
     }
     ok_ = false;
     if (!told_.contains(error)) {
       told_.insert(error);
-      showMessageBox(error, owner_);
+      if (qb::PrintRun::current().firstTelling(error)) showMessageBox(error, owner_);
     }
     return false;
   }
@@ -61,20 +84,20 @@ std::string dateText(std::int64_t stamp, ReceiptVariant variant) {
 }
 
 void printPlan(const PlannedJob& job, const ReceiptLayout& l, const QImage& picture, const QImage& ticketPicture,
-               Printer& out) {
+               Destinations& to, Printer& out) {
   qb::MmPage page;
   drawPlan(job.page, l, page, picture, ticketPicture);
-  out.print(page, job.printer, QString::fromStdString(job.title));
+  out.print(page, to.of(job.printer), QString::fromStdString(job.title));
 }
 
 void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, const ReceiptLayout& l,
-                  const QImage& logo, Printer& out) {
+                  const QImage& logo, Destinations& to, Printer& out) {
   if (l.pageWidth <= 0 || mode == ReceiptMode::TicketsOnly) return;
-  const PlannedJob job{l.printer, "Receipt",
+  const PlannedJob job{PrinterRole::Cashier, "Receipt",
                        planReceipt({sale, dateText(sale.transDate, variant), variant}, l, pageMeasure(l))};
-  printPlan(job, l, logo, {}, out);
+  printPlan(job, l, logo, {}, to, out);
   if (variant == ReceiptVariant::Main && mode == ReceiptMode::ReceiptAndTickets && !qb::trimmed(sale.remark).empty())
-    printPlan(job, l, logo, {}, out);
+    printPlan(job, l, logo, {}, to, out);
 }
 
 }  // namespace
@@ -84,15 +107,17 @@ bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant va
     showMessageBox(QStringLiteral("請先輸入銷售貨品."), owner);
     return false;
   }
+  qb::PrintRun run;
   Printer out(owner);
   try {
     const ReceiptLayout layout = ReceiptLayout::load();
+    Destinations to(layout);
     const QImage logo = picture(layout.image, owner);
-    printReceipt(sale, mode, variant, layout, logo, out);
+    printReceipt(sale, mode, variant, layout, logo, to, out);
     if (mode == ReceiptMode::ReceiptOnly) return out.ok();
     const QImage ticketPicture = variant == ReceiptVariant::Main ? picture(layout.bImage, owner) : QImage();
     for (const PlannedJob& job : planTickets(sale, variant, layout, pageMeasure(layout)))
-      printPlan(job, layout, {}, ticketPicture, out);
+      printPlan(job, layout, {}, ticketPicture, to, out);
   } catch (const std::exception& e) {
     showMessageBox(QStringLiteral("無法列印收據: ") + QString::fromLocal8Bit(e.what()), owner);
     return false;

@@ -16,11 +16,18 @@
 //   tickets leave the queue line out with everything else where it would be. Any other sale
 //   prints its queue label, followed by the number as shown (nothing after the label when the box
 //   was emptied).
+// - Each printer goes by the queue name kept beside its stored place (model/stored_printers.h),
+//   looked up once per call in the queue list: a queue found at another place now takes the job
+//   and its stored place follows it; a name no queue has any more prints nothing on another
+//   queue ("列印機 <name> 已不存在, 沒有印出."); a printer stored without a name goes by its place.
 // - Nothing escapes: a printing failure is told by a message naming the printer, and the
 //   rest still prints; a picture that cannot be decoded is left out. Gives true when some job
 //   went out and every job did (false when none was to print, e.g. paper width 0 everywhere).
+//   The call is one print run (platform/printers.h) or part of the caller's: a print server that
+//   does not answer is given 10 s in all and told once, naming the printer.
 // - The layout is read from the database's POSReceiptSetup record inside the caller's
-//   transaction (the design values when there is none); nothing is written.
+//   transaction (the design values when there is none); nothing else is written than a stored
+//   place that follows its queue.
 #include "sale/receipt_sale.h"
 
 class QWidget;

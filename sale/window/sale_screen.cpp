@@ -30,6 +30,7 @@
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/modal_result.h"
+#include "platform/printers.h"
 #include "platform/rollback_hook.h"
 #include "platform/seam.h"
 #include "platform/string_grid.h"
@@ -1016,6 +1017,7 @@ void TSaleScreen::saveActionExecute() {
   if (!remarkStorable()) return;  // the sale stays as it is, nothing printed or stored
   saveAction->setEnabled(false);
   CheckoutResult r = CheckoutResult::Refused;
+  qb::PrintRun printing;  // every copy of the sale within one time for the print server
   try {
     r = session_->checkout();
   } catch (...) {

@@ -324,6 +324,10 @@ const std::vector<Golden> kGolden = {
     {"ShopRecord", 22, "", "",
      {{"shopName", 7, 12, nullptr},
       {"dataLevel", 2, 20, nullptr}}},
+    {"ReceiptPrinters", 36, "", "",
+     {{"printerName", 7, 12, nullptr},
+      {"kPrinterName", 7, 20, nullptr},
+      {"bPrinterName", 7, 28, nullptr}}},
 };
 // clang-format on
 

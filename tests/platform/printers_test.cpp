@@ -1,14 +1,22 @@
 #include "platform/printers.h"
 
-#include <cups/ipp.h>
+#include <arpa/inet.h>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <unistd.h>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "pdf_tools.h"
 #include "platform/mm_page.h"
@@ -111,7 +119,7 @@ TEST(PdfJobTest, AJobTheQueueRefusesIsToldByNameAndCancelled) {
   } cases[] = {
       {FakeCups::None, IPP_STATUS_OK, ""},
       {FakeCups::Create, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, refused},
-      {FakeCups::Create, IPP_STATUS_ERROR_NOT_FOUND, failed},  // removed since it was listed
+      {FakeCups::Create, IPP_STATUS_ERROR_NOT_FOUND, QStringLiteral("列印機 Bar 已不存在, 沒有印出.")},  // removed since listed
       {FakeCups::Create, IPP_STATUS_ERROR_INTERNAL, failed},   // no scheduler to ask
       {FakeCups::Start, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, failed},
       {FakeCups::Write, IPP_STATUS_OK, failed},  // a broken connection leaves no IPP status
@@ -145,25 +153,33 @@ TEST(PdfJobTest, AJobTheQueueRefusesIsToldByNameAndCancelled) {
   EXPECT_TRUE(cups.calls.isEmpty());
 }
 
-TEST(PrintersTest, IndexesBeyondTheListMeanTheDefaultAndNoPrinterFailsWithAMessage) {
-  qbtest::qtApp();
-  qbtest::TempDir dir;
-  qb::PdfPrinterSystem sys(QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 1);
-  qb::PrinterSystemScope scope(sys);
-  EXPECT_EQ(qb::printerNameForIndex(0), "Cashier");
-  EXPECT_EQ(qb::printerNameForIndex(2), "Bar");
-  EXPECT_EQ(qb::printerNameForIndex(-1), "Kitchen");
-  EXPECT_EQ(qb::printerNameForIndex(3), "Kitchen");
-
-  qb::PdfPrinterSystem none(QString::fromStdString(dir.path().string()), {}, -1);
-  qb::PrinterSystemScope noPrinters(none);
-  EXPECT_EQ(qb::printerNameForIndex(-1), "");
-  qb::MmPage page;
-  page.setPageSize(80, 40);
-  QString error;
-  EXPECT_FALSE(qb::printPage(page, -1, "x", &error));
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_TRUE(none.jobs.empty());
+// What the cashier is told when a stored printer has no queue to print on; a queue found by its
+// name elsewhere is taken and said to have moved.
+TEST(PrintersTest, AStoredPrinterIsChosenByItsNameAndAGoneOneIsToldByName) {
+  const qb::PrinterList list{{"Aaa", "Cashier", "Kitchen"}, 1, qb::PrintServerFault::None};
+  const qb::PrinterList none{{}, -1, qb::PrintServerFault::None};
+  const qb::PrinterList silent{{}, -1, qb::PrintServerFault::NotAnswering};
+  const struct {
+    StoredPrinter stored;
+    const qb::PrinterList& list;
+    QString queue, error;
+    bool moved;
+  } cases[] = {
+      {{1, "Kitchen"}, list, "Kitchen", "", true},
+      {{2, "Kitchen"}, list, "Kitchen", "", false},
+      {{0, ""}, list, "Aaa", "", false},      // stored before names were kept: by its place
+      {{-1, ""}, list, "Cashier", "", false},  // none chosen: the default
+      {{2, "Bar"}, list, "", QStringLiteral("列印機 Bar 已不存在, 沒有印出."), false},
+      {{-1, ""}, none, "", QStringLiteral("沒有列印機, 無法列印."), false},
+      {{2, "Bar"}, silent, "", QStringLiteral("列印伺服器沒有回應, 列印機 Bar 沒有印出."), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.name + " " + std::to_string(c.stored.place));
+    const qb::PrinterChoice choice = qb::choosePrinter(c.stored, c.list);
+    EXPECT_EQ(choice.queue, c.queue);
+    EXPECT_EQ(choice.error, c.error);
+    EXPECT_EQ(choice.moved, c.moved);
+  }
 }
 
 TEST(PrintersTest, APageIsPrintedFullPageAtItsExactSizeWithTextWhereItWasPut) {
@@ -183,7 +199,7 @@ TEST(PrintersTest, APageIsPrintedFullPageAtItsExactSizeWithTextWhereItWasPut) {
   page.textBox(QRectF(40, 60, 30, 6), "36.00", Qt::AlignRight | Qt::AlignVCenter);
   page.setPageSize(80, 73.5);  // fixed at the end
   QString error;
-  ASSERT_TRUE(qb::printPage(page, 1, "Receipt", &error)) << error.toStdString();
+  ASSERT_TRUE(qb::printPage(page, "Kitchen", "Receipt", &error)) << error.toStdString();
   ASSERT_EQ(sys.jobs.size(), 1u);
   EXPECT_EQ(sys.jobs[0].printer, "Kitchen");
   const QString pdf = sys.jobs[0].pdfFile;
@@ -208,7 +224,7 @@ TEST(PrintersTest, APageIsPrintedFullPageAtItsExactSizeWithTextWhereItWasPut) {
   EXPECT_NEAR(amount->xMax, 70, 0.6);  // right-aligned in its box
 
   sys.failPrinting = true;
-  EXPECT_FALSE(qb::printPage(page, 0, "Receipt", &error));
+  EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &error));
   EXPECT_EQ(error, QStringLiteral("無法列印: Cashier"));
   EXPECT_EQ(sys.jobs.size(), 1u);
 }
@@ -256,7 +272,9 @@ TEST(CupsQueueTest, ARealQueueTakesAPageJobAndOnceItRefusesJobsItIsToldByName) {
     GTEST_SKIP() << "no CUPS queue could be made: " << said.toStdString();
 
   qb::CupsPrinterSystem cups;
-  EXPECT_TRUE(cups.printerNames().contains(name));
+  const qb::PrinterList list = cups.listPrinters();
+  EXPECT_EQ(list.fault, qb::PrintServerFault::None);
+  EXPECT_TRUE(list.names.contains(name));
   qb::PageJob job;
   job.printer = name;
   job.title = QStringLiteral("收據");
@@ -271,7 +289,117 @@ TEST(CupsQueueTest, ARealQueueTakesAPageJobAndOnceItRefusesJobsItIsToldByName) {
 
   ASSERT_TRUE(runCups("lpadmin", {"-x", name}, &said)) << said.toStdString();
   EXPECT_FALSE(cups.printPages(job, &error));
-  EXPECT_EQ(error, QStringLiteral("無法列印: ") + name);
+  EXPECT_EQ(error, QStringLiteral("列印機 %1 已不存在, 沒有印出.").arg(name));
+  EXPECT_FALSE(cups.listPrinters().names.contains(name));
+}
+
+// libcups pointed at another print server while the object lives: CUPS_SERVER, as libcups reads it.
+class ServerAddress {
+ public:
+  explicit ServerAddress(const std::string& address) {
+    if (const char* before = std::getenv("CUPS_SERVER")) before_ = before;
+    ::setenv("CUPS_SERVER", address.c_str(), 1);
+    cupsSetServer(nullptr);  // libcups reads the address again
+  }
+  ~ServerAddress() {
+    if (before_)
+      ::setenv("CUPS_SERVER", before_->c_str(), 1);
+    else
+      ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+  }
+
+ private:
+  std::optional<std::string> before_;
+};
+
+// A print server that takes every connection and never answers: a socket on 127.0.0.1 that
+// accepts and holds each connection, reading nothing.
+class SilentServer {
+ public:
+  SilentServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      ADD_FAILURE() << "no listening socket";
+    address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    accepting_ = std::thread([this] {
+      for (int c; (c = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_.push_back(c);
+      }
+    });
+  }
+  ~SilentServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    accepting_.join();
+    ::close(listener_);
+    for (int c : held_) ::close(c);
+  }
+  const std::string& address() const { return address_; }
+  int connections() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(held_.size());
+  }
+
+ private:
+  int listener_ = -1;
+  std::string address_;
+  std::thread accepting_;
+  std::mutex mutex_;
+  std::vector<int> held_;
+};
+
+// Seconds since `start`.
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Against a server that never answers, listing the queues and printing a page each give up once
+// the print server's time is over (10 s; the bound here is generous, hanging is the fault) and
+// say so, naming the printer; within one run the next job fails at once, without asking again,
+// with the same message. A server that cannot be reached fails at once.
+TEST(SilentServerTest, ListingAndPrintingGiveUpWithinTheTimeAndSaySo) {
+  qbtest::qtApp();
+  qb::CupsPrinterSystem cups;
+  {
+    SilentServer server;
+    ServerAddress pointed(server.address());
+    auto start = std::chrono::steady_clock::now();
+    const qb::PrinterList list = cups.listPrinters();
+    EXPECT_LT(secondsSince(start), 20);
+    EXPECT_EQ(list.fault, qb::PrintServerFault::NotAnswering);
+    EXPECT_TRUE(list.names.isEmpty());
+    EXPECT_EQ(list.error(), QStringLiteral("列印伺服器沒有回應, 無法取得列印機清單."));
+    EXPECT_GE(server.connections(), 1);
+
+    qb::PrintRun sale;
+    qb::MmPage page;
+    page.setPageSize(80, 40);
+    page.textOut(5, 5, "TOTAL");
+    QString error;
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &error));
+    EXPECT_LT(secondsSince(start), 20);
+    const QString told = QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出.");
+    EXPECT_EQ(error, told);
+    EXPECT_TRUE(sale.firstTelling(error));
+    const int asked = server.connections();
+    EXPECT_FALSE(qb::printPage(page, "Kitchen", "Ticket", &error));
+    EXPECT_EQ(error, told);
+    EXPECT_FALSE(sale.firstTelling(error));  // told once
+    EXPECT_FALSE(cups.writeRawJob("Cashier", "\x1B\x70"));
+    EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::NotAnswering);
+    EXPECT_EQ(server.connections(), asked);
+  }
+  ServerAddress nowhere("127.0.0.1:9");  // the discard port, where nothing listens
+  const qb::PrinterList unreachable = cups.listPrinters();
+  EXPECT_EQ(unreachable.fault, qb::PrintServerFault::Unreachable);
+  EXPECT_EQ(unreachable.error(), QStringLiteral("無法連接列印伺服器, 無法取得列印機清單."));
 }
 
 TEST(MmPageTest, MeasuresInMillimetresIndependentOfTheDeviceAndClearKeepsTheSize) {

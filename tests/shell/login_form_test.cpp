@@ -18,7 +18,9 @@
 #include "shell/main_form.h"
 #include "model/config.h"
 #include "model/pos_receipt_setup.h"
+#include "model/stored_printers.h"
 #include "model/vexal_cursor.h"
+#include "platform/printers.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -28,6 +30,8 @@ using qbtest::ShellFixture;
 class LoginTest : public ShellFixture {};
 
 TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWithEveryRight) {
+  qb::PdfPrinterSystem queues(QDir::currentPath(), {"Bar", "Cashier"}, 1);
+  qb::PrinterSystemScope printing(queues);
   QDir().mkpath("help");
   QFile page("help/index.htm");
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
@@ -56,6 +60,9 @@ TEST_F(LoginTest, FirstStartOfANewDatabaseUpgradesBacksUpAndOpensTheMainWindowWi
   EXPECT_EQ(s.setting().poID, 202410001);
   EXPECT_GT(vexalCursor<Config>().selectAll(), 0);
   EXPECT_GT(vexalCursor<POSReceiptSetup>().selectAll(), 0);
+  // The three receipt printers start on the system's default queue, by place and name.
+  const StoredPrinter cashier{1, "Cashier"};
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{cashier, cashier, cashier}));
   EXPECT_TRUE(currentEmployee.isNull());
   ASSERT_EQ(ui.shellOpens().size(), 1u);
   EXPECT_TRUE(ui.shellOpens()[0].toLocalFile().endsWith("help/index.htm"));

@@ -10,10 +10,16 @@
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
+#include "engine286/insert_record.h"
+#include "model/pos_receipt_setup.h"
+#include "model/receipt_design_values.h"
+#include "model/receipt_printers.h"
 #include "platform/desktop_seam.h"
 #include "platform/fonts.h"
 #include "receipt_fixture.h"
+#include "sale/window/receipt_composer.h"
 #include "sale/window/receipt_renderer.h"
+#include "without_record_type.h"
 
 namespace {
 
@@ -50,7 +56,9 @@ TEST_F(POSReceiptFormTest, ClosingWithoutAChangeKeepsTheRecordAndCommits) {
   }
   session.rollback();  // only what was committed stays
   const ReceiptLayout after = ReceiptLayout::load();
-  EXPECT_TRUE(after == before);
+  ReceiptLayout named = before;  // the stored record as it was, the queue names taken beside it
+  named.printerName = named.kPrinterName = named.bPrinterName = "Kitchen";
+  EXPECT_TRUE(after == named);
   EXPECT_EQ(after.image, stored.image);
 
   // A foot of three memo lines prints as three lines.
@@ -229,6 +237,97 @@ TEST_F(POSReceiptFormTest, ThePreviewNarrowsATableWiderThanThePaperAndSaysSo) {
   const ReceiptLayout saved = ReceiptLayout::load();
   EXPECT_EQ(saved.pageWidth, 58);
   EXPECT_EQ(saved.productWidth, 150);
+}
+
+// The lists show each stored printer by its name wherever its queue stands now; a name no queue
+// has any more is shown as gone after the queues, never as another queue, and stored again as it
+// was; a chosen queue is stored with its place and name. The sample of a gone printer prints
+// nowhere. Without an answer from the print server the window says so and stores the printers
+// as they were.
+TEST_F(POSReceiptFormTest, PrintersAreShownByTheirNamesAndAGoneOneAsGone) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  stored.kPrinter = 1;
+  stored.bPrinter = 2;
+  stored.printerName = "Cashier";
+  stored.kPrinterName = "Kitchen";
+  stored.bPrinterName = "Bar";
+  storeLayout(stored);
+  printers.setPrinters({"Aaa", "Bar", "Cashier"}, 0);
+  {
+    TPOSReceiptForm form(ctx);
+    EXPECT_EQ(form.printer->currentText(), "Cashier");
+    EXPECT_EQ(form.bPrinter->currentText(), "Bar");
+    EXPECT_EQ(form.kPrinter->currentText(), QStringLiteral("Kitchen (已不存在)"));
+    EXPECT_EQ(form.kPrinter->currentIndex(), 3);
+    EXPECT_EQ(form.printer->count(), 3);
+    form.exitClick();
+  }
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{2, "Cashier"}, StoredPrinter{1, "Kitchen"},
+                                              StoredPrinter{1, "Bar"}}));
+  {
+    TPOSReceiptForm form(ctx);
+    form.kPrinter->setCurrentIndex(0);
+    form.exitClick();
+  }
+  EXPECT_EQ(storedPrinters()[1], (StoredPrinter{0, "Aaa"}));
+
+  printers.setPrinters({"Aaa", "Bar"}, 0);
+  {
+    TPOSReceiptForm form(ctx);
+    ui.expectMessage(QStringLiteral("列印機 Cashier 已不存在, 沒有印出."));
+    form.printButton->click();
+    EXPECT_TRUE(printers.jobs.empty());
+    form.exitClick();
+  }
+
+  printers.serverSilent = true;
+  const StoredPrinters before = storedPrinters();
+  {
+    ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 無法取得列印機清單."));
+    TPOSReceiptForm form(ctx);
+    EXPECT_EQ(form.printer->count(), 1);
+    EXPECT_EQ(form.printer->currentText(), "Cashier");
+    form.exitClick();
+  }
+  EXPECT_EQ(storedPrinters(), before);
+}
+
+// A file stored before names were kept shows and prints each printer by its place, and takes the
+// queue names when the window stores; from then on a queue added before them changes nothing.
+TEST_F(POSReceiptFormTest, AFileStoredBeforeNamesWereKeptTakesTheNamesAtTheNextStore) {
+  session.database().close();
+  std::filesystem::remove(dir.file("Quillbay.vxl"));
+  {
+    qbtest::WithoutRecordType older(ReceiptPrinters::dbDescriptor);
+    openDatabase();
+    POSReceiptSetup setup;
+    setReceiptDesignValues(setup, 0);
+    setup.kPrinter = 1;
+    setup.bPrinter = 2;
+    insertRecord(setup);
+    session.commit();
+    session.database().close();
+  }
+  openDatabase();
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, ""}, StoredPrinter{1, ""}, StoredPrinter{2, ""}}));
+  ReceiptSale sale;
+  sale.lines.push_back({"1", cp("漢堡"), "12.00", "", 1});
+  ASSERT_TRUE(composeReceipt(sale, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 2u);
+  EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
+  {
+    TPOSReceiptForm form(ctx);
+    EXPECT_EQ(form.kPrinter->currentText(), "Kitchen");
+    form.exitClick();
+  }
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, "Cashier"}, StoredPrinter{1, "Kitchen"},
+                                              StoredPrinter{2, "Bar"}}));
+  printers.jobs.clear();
+  printers.setPrinters({"Aaa", "Cashier", "Kitchen", "Bar"}, 0);
+  ASSERT_TRUE(composeReceipt(sale, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 2u);
+  EXPECT_EQ(printers.jobs[0].printer, "Cashier");
+  EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
 }
 
 TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {

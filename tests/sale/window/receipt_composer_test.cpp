@@ -371,7 +371,7 @@ TEST_F(ReceiptComposerTest, EveryWordPrintsWholeInsideThePaperWhereThePlanPutsIt
 
         const TextMeasure measure = pageMeasure(layout);
         const ReceiptPrint print{s, variant == ReceiptVariant::Main ? "2024/03/05 12:30" : "2024/03/05 12:30:00", variant};
-        std::vector<PlannedJob> planned{{layout.printer, "Receipt", planReceipt(print, layout, measure)}};
+        std::vector<PlannedJob> planned{{PrinterRole::Cashier, "Receipt", planReceipt(print, layout, measure)}};
         if (variant == ReceiptVariant::Main) planned.push_back(planned.front());  // the take-away copy
         for (PlannedJob& job : planTickets(s, variant, layout, measure)) planned.push_back(std::move(job));
         qbtest::expectEveryItemPrinted(planned.front().page, print, layout);
@@ -570,6 +570,43 @@ TEST_F(ReceiptComposerTest, FailuresAreToldAndNeverStopTheRest) {
   EXPECT_TRUE(composeReceipt(sale({line("1", "漢堡", "12.00", 0)}), ReceiptMode::ReceiptOnly, ReceiptVariant::Main,
                              nullptr));
   EXPECT_EQ(printers.jobs.size(), 1u);
+}
+
+// Each printer goes by the queue name kept beside its place, the list asked for once a call: a
+// queue added before the chosen ones takes none of their jobs and the stored places follow; a
+// removed one is told by its name and nothing of it goes to another queue, the rest prints; a
+// print server that does not answer is told once for the receipt and its tickets.
+TEST_F(ReceiptComposerTest, EachPrinterGoesByItsNameAndAGoneOneIsToldByName) {
+  layout.printerName = "Cashier";
+  layout.kPrinterName = "Kitchen";
+  layout.bPrinterName = "Bar";
+  store();
+  const ReceiptSale s = sale({line("1", "漢堡", "12.00", 1), line("2", "奶茶", "9.00", 2)});
+  auto jobPrinters = [&] {
+    QStringList out;
+    for (const auto& j : printers.jobs) out << j.printer;
+    printers.jobs.clear();
+    return out;
+  };
+  printers.setPrinters({"Aaa", "Bar", "Cashier", "Kitchen"}, 0);
+  EXPECT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_EQ(jobPrinters(), (QStringList{"Cashier", "Kitchen", "Bar"}));
+  EXPECT_EQ(printers.listings, 1);
+  const ReceiptLayout followed = ReceiptLayout::load();
+  EXPECT_EQ(followed.printer, 2);
+  EXPECT_EQ(followed.kPrinter, 3);
+  EXPECT_EQ(followed.bPrinter, 1);
+
+  printers.setPrinters({"Aaa", "Bar", "Cashier"}, 0);
+  ui.expectMessage(QStringLiteral("列印機 Kitchen 已不存在, 沒有印出."));
+  EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_EQ(jobPrinters(), (QStringList{"Cashier", "Bar"}));
+  EXPECT_EQ(ReceiptLayout::load().kPrinter, 3);  // kept as it was
+
+  printers.serverSilent = true;
+  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
+  EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_TRUE(printers.jobs.empty());
 }
 
 TEST_F(ReceiptComposerTest, TheSmallScreenPrintsOneJobPerLineWithoutRemarkCopies) {

@@ -25,6 +25,7 @@
 #include "qt_app.h"
 #include "sale/window/sale_item_form.h"
 #include "sale/receipt_layout.h"
+#include "model/stored_printers.h"
 #include "sale/window/sale_screen.h"
 #include "sale_catalogue.h"
 #include "shell/rules/database_records.h"
@@ -396,6 +397,14 @@ struct ReceiptPrinters {
     layout.footLeft = 0;
     layout.store();
   }
+  // The queue of each job so far, in order; the jobs are forgotten.
+  QStringList takeJobPrinters() {
+    QStringList out;
+    for (const auto& j : pdf.jobs) out << j.printer;
+    pdf.jobs.clear();
+    return out;
+  }
+
   qb::PdfPrinterSystem pdf;
   qb::PrinterSystemScope scope;
 };
@@ -409,12 +418,7 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
     s.printCount = 2;
   });
   ctx.commit();
-  auto jobPrinters = [&] {
-    QStringList out;
-    for (const auto& j : printers.jobs) out << j.printer;
-    printers.jobs.clear();
-    return out;
-  };
+  auto jobPrinters = [&] { return receipts.takeJobPrinters(); };
   auto text = [&](int job) { return qbtest::pdfWordTexts(printers.jobs[static_cast<size_t>(job)].pdfFile).join(' '); };
 
   TSOForm form(ctx, request);
@@ -778,6 +782,73 @@ TEST_F(SaleScreenTest, AfterTheLastSaleTheMessageSaysPrintedOnlyWhenTheJobsWentO
     ASSERT_EQ(stored.selectByQuery(byIntNumber<SaleOrder>(2147483647)), 1);
     EXPECT_EQ(stored.record.saleItems.length(), 1u);
     stored.removeCurrent();
+    ctx.commit();
+  }
+}
+
+// On both screens each printer goes by the queue name kept beside its place: a queue added before
+// the chosen ones takes none of their jobs; a removed one is told by its name, nothing of it goes
+// to another queue, the sale is stored, and the message after the last sale number does not say
+// printed; a print server that does not answer is told once for the sale and its two copies, the
+// sale stored.
+TEST_F(SaleScreenTest, BothScreensPrintOnTheQueuesOfTheirNamesAndTellAGoneOneByName) {
+  const QString noneLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
+  ReceiptPrinters receipts(dir);
+  auto& printers = receipts.pdf;
+  ReceiptLayout named = ReceiptLayout::load();
+  named.printerName = "Cashier";
+  named.kPrinterName = "Kitchen";
+  named.bPrinterName = "Bar";
+  named.store();
+  auto jobPrinters = [&] { return receipts.takeJobPrinters(); };
+  auto sell = [&](int number, int copies) {
+    build.setting([&](Setting& s) {
+      s.printReceipt = true;
+      s.printCount = copies;
+      s.soID = number;
+    });
+    ctx.commit();
+    request.nextSaleNumber = number;
+  };
+  vexalCursor<SaleOrder> orders(cursorWritable);
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    printers.setPrinters({"Aaa", "Bar", "Cashier", "Kitchen"}, 0);
+    printers.serverSilent = false;
+    sell(120, 2);
+    {
+      auto form = openScreen(kind);
+      touch(*form, form->hotItem, "Burger");
+      form->saveActionExecute();
+      EXPECT_EQ(jobPrinters(), (QStringList{"Cashier", "Kitchen", "Cashier", "Kitchen"}));
+      EXPECT_EQ(storedPrinters()[1], (StoredPrinter{3, "Kitchen"}));  // the place follows the name
+
+      printers.serverSilent = true;
+      touch(*form, form->hotItem, "Burger");
+      ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
+      form->saveActionExecute();
+      EXPECT_TRUE(printers.jobs.empty());
+      EXPECT_EQ(orders.selectAll(), 2);
+      form->closeButtonClick();
+    }
+    printers.serverSilent = false;
+    printers.setPrinters({"Aaa", "Bar", "Cashier"}, 0);
+    sell(2147483647, 1);
+    {
+      auto form = openScreen(kind);
+      touch(*form, form->hotItem, "Burger");
+      ui.expectMessage(QStringLiteral("列印機 Kitchen 已不存在, 沒有印出."));
+      ui.expectMessage("此單已儲存. " + noneLeft);
+      form->saveActionExecute();
+      EXPECT_EQ(jobPrinters(), QStringList{"Cashier"});
+      EXPECT_EQ(form->modalResult(), qb::mrCancel);
+    }
+    ctx.rollback();
+    ASSERT_EQ(orders.selectAll(), 3);
+    while (orders.selectAll() > 0) {  // the numbers free again for the next screen
+      orders.fetchFirst();
+      orders.removeCurrent();
+    }
     ctx.commit();
   }
 }

@@ -262,7 +262,7 @@ QStringList faultsOf(QDialog& window) {
       text.clear();
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
       // The machine's print queues are named by the shop, not by us.
-      const QStringList machineNames = qb::printerNames();
+      const QStringList machineNames = qb::listPrinters().names;
       for (int i = 0; i < c->count(); ++i)
         if (isEnglish(c->itemText(i)) && !machineNames.contains(c->itemText(i)))
           out << where(w).arg(c->itemText(i)) + " English item";

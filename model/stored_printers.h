@@ -1,0 +1,46 @@
+#pragma once
+// The cashier, kitchen and bar printers as stored, and where each prints now.
+//
+// POSReceiptSetup keeps each printer's place in the print system's sorted list of queues (-1 =
+// none chosen); ReceiptPrinters keeps the queue's name beside it (code page 950; empty in a file
+// stored before names were kept, and when none is chosen). The name decides where a job goes; the
+// place only when there is no name.
+//
+// - findPrinter(): where a stored printer prints now, given the queues (UTF-8 names in the print
+//   system's order) and the default queue's place (-1 = none). With a name: the queue of that name
+//   wherever it stands now, or Missing (never another queue) when there is none. Without a name:
+//   the queue at the stored place, else the default queue, else NoPrinter.
+// - storedPrinters() reads the three from the open database (-1 and no name without a set-up
+//   record). storePrinterNames() writes the three names (code page 950; the record is inserted
+//   when missing); storePrinterPlace() writes one printer's place, so that the place follows a
+//   queue found by its name elsewhere. Nothing commits.
+// - chooseDefaultPrinters() sets all three to the default queue (place and name; a name that code
+//   page 950 cannot hold is left out, the printers going by the place), or to none (-1, no name)
+//   when there is no default: what a new database starts with.
+#include <array>
+#include <string>
+#include <vector>
+
+enum class PrinterRole { Cashier = 0, Kitchen = 1, Bar = 2 };
+
+struct StoredPrinter {
+  int place = -1;
+  std::string name;  // code page 950; empty: go by the place
+  bool operator==(const StoredPrinter&) const = default;
+};
+
+using StoredPrinters = std::array<StoredPrinter, 3>;  // by PrinterRole
+
+struct PrinterFound {
+  enum Kind { Queue, Missing, NoPrinter };
+  Kind kind = NoPrinter;
+  std::string queue;  // Queue: the queue's name; Missing: the stored name (UTF-8 both)
+  int place = -1;     // Queue: its place in the list now
+};
+
+PrinterFound findPrinter(const StoredPrinter& printer, const std::vector<std::string>& queues, int defaultPlace);
+
+StoredPrinters storedPrinters();
+void storePrinterNames(const std::array<std::string, 3>& names);
+void storePrinterPlace(PrinterRole role, int place);
+void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace);
