@@ -262,7 +262,7 @@ TEST(CupsQueueTest, ARealQueueTakesAPageJobAndOnceItRefusesJobsItIsToldByName) {
   QString said;
   if (!runCups("lpstat", {"-o"}, &said))  // a request only a running scheduler answers
     GTEST_SKIP() << "no CUPS scheduler runs: " << said.toStdString();
-  removeLeftTestQueues(qb::CupsPrinterSystem().printerNames());
+  removeLeftTestQueues(qb::CupsPrinterSystem().listPrinters().names);
   const QString name = QStringLiteral("qbtest_%1").arg(::getpid());
   struct Removed {
     QString name;
