@@ -14,27 +14,33 @@
 
 namespace {
 
-// Prints pages and tells each failure once per call, naming the printer. ok(): some job went
-// out and every job did.
+// Prints pages and tells each failure once per call, naming the printer. A page planned wider
+// than its paper (`cut`) goes out with what fits, told as a failure. ok(): some job went out and
+// every job did, whole.
 class Printer {
  public:
   explicit Printer(QWidget* owner) : owner_(owner) {}
-  bool print(const qb::MmPage& page, int index, const QString& title) {
+  bool print(const qb::MmPage& page, int index, const QString& title, bool cut) {
     QString error;
-    if (qb::printPage(page, index, title, &error)) {
-      ++sent_;
-      return true;
+    if (!qb::printPage(page, index, title, &error)) {
+      fail(error);
+      return false;
     }
-    ok_ = false;
-    if (!told_.contains(error)) {
-      told_.insert(error);
-      showMessageBox(error, owner_);
-    }
-    return false;
+    ++sent_;
+    if (cut) fail(QStringLiteral("紙張太窄, 列印機 %1 的收據印不全.").arg(qb::printerNameForIndex(index)));
+    return !cut;
   }
   bool ok() const { return ok_ && sent_ > 0; }
 
  private:
+  void fail(const QString& message) {
+    ok_ = false;
+    if (!told_.contains(message)) {
+      told_.insert(message);
+      showMessageBox(message, owner_);
+    }
+  }
+
   QWidget* owner_;
   QSet<QString> told_;
   bool ok_ = true;
@@ -64,7 +70,7 @@ void printPlan(const PlannedJob& job, const ReceiptLayout& l, const QImage& pict
                Printer& out) {
   qb::MmPage page;
   drawPlan(job.page, l, page, picture, ticketPicture);
-  out.print(page, job.printer, QString::fromStdString(job.title));
+  out.print(page, job.printer, QString::fromStdString(job.title), job.page.cut);
 }
 
 void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, const ReceiptLayout& l,

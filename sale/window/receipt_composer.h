@@ -17,8 +17,11 @@
 //   prints its queue label, followed by the number as shown (nothing after the label when the box
 //   was emptied).
 // - Nothing escapes: a printing failure is told by a message naming the printer, and the
-//   rest still prints; a picture that cannot be decoded is left out. Gives true when some job
-//   went out and every job did (false when none was to print, e.g. paper width 0 everywhere).
+//   rest still prints; a picture that cannot be decoded is left out. A receipt or ticket whose
+//   plan is wider than its paper (PagePlan::cut) prints what fits and is told as a failure:
+//   "紙張太窄, 列印機 <name> 的收據印不全." (once per printer and call, as every failure). Gives
+//   true when some job went out and every job did, whole (false when none was to print, e.g.
+//   paper width 0 everywhere).
 // - The layout is read from the database's POSReceiptSetup record inside the caller's
 //   transaction (the design values when there is none); nothing is written.
 #include "sale/receipt_sale.h"
