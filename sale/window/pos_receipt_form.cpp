@@ -305,6 +305,7 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
     list->addItems(names);
     list->setCurrentIndex(qb::defaultPrinterIndex() < names.size() ? qb::defaultPrinterIndex() : -1);
   }
+  productNumbers_ = receiptProductNumbers();
   loadSetup(ReceiptLayout::load());
   // On the small counter screens the window fills the screen; elsewhere it is centred.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -463,7 +464,7 @@ std::optional<ReceiptLayout> TPOSReceiptForm::numbersFromControls() const {
 }
 
 void TPOSReceiptForm::showTableNote(const ReceiptLayout& l) {
-  tableNote->setText(QString::fromStdString(receiptTableNote(l, pageMeasure(l))));
+  tableNote->setText(QString::fromStdString(receiptTableNote(l, pageMeasure(l), productNumbers_)));
 }
 
 bool TPOSReceiptForm::refreshClick() {
