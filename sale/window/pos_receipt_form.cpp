@@ -186,6 +186,7 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   tableNote = label(QString());
   tableNote->setStyleSheet(QStringLiteral("color: grey"));
   tableNote->setMinimumHeight(tableNote->fontMetrics().height());  // the box keeps its height when empty
+  tableNote->setWordWrap(true);  // a note of several parts stays inside the box
   tg->addWidget(tableNote, 3, 0, 1, 8);
   g->addWidget(tableBox, row++, 0, 1, 9);
 
