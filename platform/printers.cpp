@@ -84,9 +84,8 @@ QString PrintRun::serverFailure(const QString& printer) {
 }
 
 bool PrintRun::firstTelling(const QString& message) {
-  if (fault_ == PrintServerFault::None || message != failure_) return true;
-  if (failureTold_) return false;
-  failureTold_ = true;
+  if (told_.contains(message)) return false;
+  told_.insert(message);
   return true;
 }
 

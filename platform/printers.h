@@ -44,6 +44,7 @@
 //   application/vnd.cups-raw. The job's libcups calls go through the table CupsApi, so that the
 //   step sequence, its clean-up and the messages can be tried against a fake.
 #include <QSizeF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -93,7 +94,9 @@ class PrintRun {
   // What is said of a job on `printer` (may be empty) that did not go out because of the run's
   // fault: the run's first such message ever after.
   QString serverFailure(const QString& printer);
-  // False for the run's server failure once it was told; true for any other message.
+  // Whether `message` is yet to be told in this run: true the first time, false ever after, so
+  // that a failure met by several jobs of one sale (the server's, a gone printer, paper too
+  // narrow) is told once.
   bool firstTelling(const QString& message);
 
  private:
@@ -101,7 +104,7 @@ class PrintRun {
   std::chrono::steady_clock::duration left_ = kServerTime;
   PrintServerFault fault_ = PrintServerFault::None;
   QString failure_;
-  bool failureTold_ = false;
+  QSet<QString> told_;
 };
 
 // A print job of whole pages.

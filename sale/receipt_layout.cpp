@@ -7,8 +7,10 @@
 #include <limits>
 #include <optional>
 
+#include "common/number_rule.h"
 #include "engine286/insert_record.h"
 #include "model/pos_receipt_setup.h"
+#include "model/product.h"
 #include "model/receipt_design_values.h"
 #include "model/vexal_buffer.h"
 #include "model/vexal_cursor.h"
@@ -203,6 +205,14 @@ void ReceiptLayout::store() const {
   storePrinterNames({printerName, kPrinterName, bPrinterName});
 }
 
+std::vector<std::string> receiptProductNumbers() {
+  std::vector<std::string> numbers;
+  vexalCursor<Product> c;
+  if (c.selectAll() > 0)
+    for (const Product* p = c.fetchFirst(); p; p = c.fetchNext()) numbers.emplace_back(textOf(p->id));
+  return numbers;
+}
+
 namespace {
 
 // The length of the space character (as Unicode counts spaces: ASCII blanks, no-break, wide and
@@ -258,9 +268,9 @@ const std::vector<ReceiptNumberField>& receiptNumberFields() {
   using L = ReceiptLayout;
   using K = ReceiptNumberKind;
   static const std::vector<ReceiptNumberField> fields = {
-      {"pageWidth", K::Millimetres, &L::pageWidth, nullptr},
-      {"kPrinterWidth", K::Millimetres, &L::kPrinterWidth, nullptr},
-      {"bPrinterWidth", K::Millimetres, &L::bPrinterWidth, nullptr},
+      {"pageWidth", K::Millimetres, &L::pageWidth, nullptr, "收銀列印機紙張寬度"},
+      {"kPrinterWidth", K::Millimetres, &L::kPrinterWidth, nullptr, "廚房列印機紙張寬度"},
+      {"bPrinterWidth", K::Millimetres, &L::bPrinterWidth, nullptr, "水吧列印機紙張寬度"},
       {"bPrinterHeight", K::Millimetres, &L::bPrinterHeight, nullptr},
       {"chineseLeft", K::Short, nullptr, &L::chineseLeft},
       {"chineseTop", K::Short, nullptr, &L::chineseTop},
@@ -296,6 +306,8 @@ std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view 
   if (field.kind == ReceiptNumberKind::Millimetres) {
     const std::optional<double> v = decimalNumber(t);
     if (!v || std::fabs(*v) > 1e6) return notANumber;
+    // A paper width of 0 prints nothing on its printer; a negative one is a slip of the keys.
+    if (field.size && *v < 0) return std::string(field.size) + "不能小於 0: " + qb::generalText(*v);
     layout.*field.real = *v;
     return {};
   }

@@ -73,6 +73,10 @@ struct ReceiptLayout {
   bool operator==(const ReceiptLayout&) const = default;
 };
 
+// The product numbers a receipt may print: every stored product's (code page 950), read from the
+// open database.
+std::vector<std::string> receiptProductNumbers();
+
 // ---- the numbers of the set-up window
 //
 // Each number box of the set-up window, read into the layout: the paper widths and the ticket
@@ -96,8 +100,9 @@ const std::vector<ReceiptNumberField>& receiptNumberFields();
 // Reads the typed text (UTF-8) into the field of `layout`. Gives the refusal, empty when read:
 // "請輸入數字: " and the text as typed for one that is no number (or a size beyond its limit),
 // "數值超出範圍 (-32768 至 32767): 40000" for a whole number outside its field, "編號寬度不能小於 0:
-// -40" for a negative 行高 or column width (naming its box). A refused text leaves `layout` as it
-// was.
+// -40" for a negative 行高 or column width and "收銀列印機紙張寬度不能小於 0: -58" for a negative
+// paper width (naming its box; the ticket height may be negative). A refused text leaves `layout`
+// as it was.
 std::string readReceiptNumber(const ReceiptNumberField& field, std::string_view typed, ReceiptLayout& layout);
 
 // True when the typed charCount is a whole number (read as above) below kMinCharCount: the

@@ -5,12 +5,14 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
 
 #include "common/number_rule.h"
 #include "common/trimmed.h"
+#include "common/typed_number.h"
 #include "model/cp950_text.h"
 
 namespace {
@@ -62,6 +64,28 @@ double widestChar(const std::string& t, const TextWidth& width) {
     i += n;
   }
   return widest;
+}
+
+// The set-up window's sample line.
+ReceiptItem sampleItem() { return {"0001", "12345678901234567890123456789012345678901234567890", "2000", {}}; }
+
+// The item table's header row.
+ReceiptItem tableHeader(bool zh) {
+  const std::array<std::string, 3>& header = labels(zh).header;
+  return {header[0], header[1], header[2], {}};
+}
+
+// The least widths of the item table's columns for its header and `items`.
+ReceiptTableNeeds tableNeeds(const std::vector<ReceiptItem>& items, bool zh, const TextWidth& width) {
+  ReceiptTableNeeds needs;
+  const auto widen = [&](const ReceiptItem& item) {
+    needs.id = std::max(needs.id, width(item.id) + kReceiptTextGap);
+    needs.amount = std::max(needs.amount, width(item.amount) + kReceiptTextGap);
+    needs.name = std::max({needs.name, widestChar(item.name, width), widestChar(item.options, width)});
+  };
+  widen(tableHeader(zh));
+  for (const ReceiptItem& item : items) widen(item);
+  return needs;
 }
 
 // One page being planned.
@@ -236,16 +260,8 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   // The item table.
   const PlanFont tableFont = fontOf(PlanFontRole::Table);
   const TextWidth tableWidth = page.widthIn(tableFont);
-  const std::array<std::string, 3>& header = labels(zh).header;
-  const ReceiptItem headerItem{header[0], header[1], header[2], {}};
-  ReceiptTableNeeds needs;
-  const auto widen = [&](const ReceiptItem& item) {
-    needs.id = std::max(needs.id, tableWidth(item.id) + kReceiptTextGap);
-    needs.amount = std::max(needs.amount, tableWidth(item.amount) + kReceiptTextGap);
-    needs.name = std::max({needs.name, widestChar(item.name, tableWidth), widestChar(item.options, tableWidth)});
-  };
-  widen(headerItem);
-  for (const ReceiptItem& item : c.items) widen(item);
+  const ReceiptItem headerItem = tableHeader(zh);
+  const ReceiptTableNeeds needs = tableNeeds(c.items, zh, tableWidth);
   const ReceiptTableFit fit = fitReceiptTable(pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth),
                                               needs, l.tableLeft, P);
   const double nameRoom = fit.nameShown ? fit.name : std::numeric_limits<double>::infinity();
@@ -459,7 +475,7 @@ PagePlan planSampleReceipt(const ReceiptLayout& l, const TextMeasure& measure) {
   const Labels& lab = labels(zh);
   ReceiptContent c;
   c.sample = true;
-  c.items = {{"0001", "12345678901234567890123456789012345678901234567890", "2000", {}}};
+  c.items = {sampleItem()};
   c.dateLine = zh ? cp("日期: 2002/12/20 13:59") : "Date: 2002/12/20 13:59";
   c.saleLine = zh ? cp("銷售編號: 123456") : "INV: 123456";
   c.totalLabels = {lab.due, lab.paid, lab.change};
@@ -469,20 +485,70 @@ PagePlan planSampleReceipt(const ReceiptLayout& l, const TextMeasure& measure) {
   return planReceiptPage(c, l, measure);
 }
 
-std::string receiptTableNote(const ReceiptLayout& l, const TextMeasure& measure) {
-  if (l.pageWidth <= 0) return {};
-  const ReceiptTableFit f = planSampleReceipt(l, measure).table;
+namespace {
+
+// The widest of `texts` in `width`, by the sum of its characters' widths: each character is
+// measured once, as a catalogue holds thousands of numbers of a few characters.
+std::string widestText(const std::vector<std::string>& texts, const TextWidth& width) {
+  std::map<std::string, double> chars;
+  const std::string* widest = nullptr;
+  double most = -1;
+  for (const std::string& t : texts) {
+    double w = 0;
+    for (std::size_t i = 0; i < t.size();) {
+      const std::size_t n = qb::cp950CharWidth(t, i);
+      const auto [at, added] = chars.try_emplace(t.substr(i, n), 0.0);
+      if (added) at->second = width(at->first);
+      w += at->second;
+      i += n;
+    }
+    if (w > most) {
+      most = w;
+      widest = &t;
+    }
+  }
+  return widest ? *widest : std::string();
+}
+
+// How the shown columns of the item table print when not as stored, each part without "註: ".
+std::vector<std::string> fitNotes(const ReceiptLayout& l, const ReceiptTableFit& f) {
+  if (f.cut) return {"紙張太窄, 列印時表格右端被裁去"};
   const double id = pxToMm(l.idWidth), name = pxToMm(l.productWidth), amount = pxToMm(l.unitPriceWidth);
-  const auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
-  if (f.cut) return "註: 紙張太窄, 列印時表格右端被裁去";
-  if (same(f.left, l.tableLeft) && same(f.id, std::max(id, 0.0)) && same(f.name, std::max(name, 0.0)) &&
-      same(f.amount, std::max(amount, 0.0)))
-    return {};
-  if (f.id > id + 1e-9 || f.name > name + 1e-9 || f.amount > amount + 1e-9) return "註: 欄寬容不下內容, 列印時加寬";
-  if (!same(f.left, l.tableLeft)) return "註: 表格比紙張寬, 列印時各欄收窄, 表格左移至" + qb::formatNumber(f.left, 1) + "mm";
-  if (same(f.id, std::max(id, 0.0)) && same(f.amount, std::max(amount, 0.0)))
-    return "註: 表格比紙張寬, 列印時貨名寬度收窄至" + std::to_string(static_cast<int>(std::floor(f.name * 96.0 / 25.4)));
-  return "註: 表格比紙張寬, 列印時各欄收窄";
+  constexpr double e = 1e-9;
+  // A column left out gives its room without a word: it prints nothing either way.
+  const bool widened = (f.idShown && f.id > id + e) || (f.nameShown && f.name > name + e) ||
+                       (f.amountShown && f.amount > amount + e);
+  const bool idNarrowed = f.idShown && f.id < id - e, nameNarrowed = f.nameShown && f.name < name - e,
+             amountNarrowed = f.amountShown && f.amount < amount - e;
+  std::vector<std::string> notes;
+  if (widened) notes.emplace_back("欄寬容不下內容, 列印時加寬");
+  if (f.left < std::max<double>(l.tableLeft, 0) - e)
+    notes.push_back("表格比紙張寬, 列印時各欄收窄, 表格左移至" + qb::formatNumber(f.left, 1) + "mm");
+  else if (nameNarrowed && !idNarrowed && !amountNarrowed)
+    notes.push_back("表格比紙張寬, 列印時貨名寬度收窄至" + std::to_string(static_cast<int>(std::floor(f.name * 96.0 / 25.4))));
+  else if (idNarrowed || nameNarrowed || amountNarrowed)
+    notes.emplace_back("表格比紙張寬, 列印時各欄收窄");
+  return notes;
+}
+
+}  // namespace
+
+std::string receiptTableNote(const ReceiptLayout& l, const TextMeasure& measure, const std::vector<std::string>& numbers) {
+  if (l.pageWidth <= 0) return {};
+  // The sample's texts, the widest of the numbers and the widest amount a sale screen takes.
+  const TextWidth width = [&measure](const std::string& t) { return measure.width(fontOf(PlanFontRole::Table), t); };
+  const ReceiptItem widest{widestText(numbers, width), {}, "-" + qb::numberLimitText(qb::NumberKind::Amount), {}};
+  const ReceiptTableNeeds needs = tableNeeds({sampleItem(), widest}, l.isChinese, width);
+  const ReceiptTableFit f =
+      fitReceiptTable(pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth), needs, l.tableLeft, l.pageWidth);
+  std::vector<std::string> parts;
+  if (!f.idShown) parts.push_back("編號欄少於 6mm, 不印出");
+  if (!f.nameShown) parts.push_back("貨名欄少於 6mm, 不印出");
+  if (!f.amountShown) parts.push_back("金額欄少於 6mm, 不印出");
+  for (std::string& part : fitNotes(l, f)) parts.push_back(std::move(part));
+  std::string note;
+  for (const std::string& part : parts) note += (note.empty() ? "註: " : "; ") + part;
+  return note;
 }
 
 namespace {

@@ -189,13 +189,17 @@ struct ReceiptPrint {
 
 PagePlan planReceipt(const ReceiptPrint& print, const ReceiptLayout& layout, const TextMeasure& measure);
 PagePlan planSampleReceipt(const ReceiptLayout& layout, const TextMeasure& measure);
-// The set-up window's note on the item table (UTF-8), from the sample receipt: empty when the
-// table prints as stored (or the paper width is 0 or less); else how it prints: "註: 表格比紙張寬,
-// 列印時貨名寬度收窄至124" (the name column's pixels) when only the name column narrows,
-// "…列印時各欄收窄" when the number column narrows too, "…列印時各欄收窄, 表格左移至0.5mm" when the
-// table moves left, "註: 欄寬容不下內容, 列印時加寬" when a column widens for its texts, and
-// "註: 紙張太窄, 列印時表格右端被裁去" when the paper cuts it.
-std::string receiptTableNote(const ReceiptLayout& layout, const TextMeasure& measure);
+// The set-up window's note on the item table (UTF-8): how the table of a receipt prints, for the
+// sample's texts, the widest of `numbers` (the product numbers a receipt may print) and the widest
+// amount a sale screen takes ("-99,999.99" at two decimals). Empty when the table prints as stored
+// (or the paper width is 0 or less); else "註: " and, joined by "; ", each column left out
+// ("編號欄少於 6mm, 不印出", "貨名欄…", "金額欄…"), then how the shown ones print: "紙張太窄,
+// 列印時表格右端被裁去" when the paper cuts the table; else "欄寬容不下內容, 列印時加寬" when a
+// column widens for its texts, and "表格比紙張寬, 列印時貨名寬度收窄至124" (the name column's
+// pixels) when only the name column narrows, "…列印時各欄收窄" when another narrows too, "…列印時
+// 各欄收窄, 表格左移至0.5mm" when the table moves left.
+std::string receiptTableNote(const ReceiptLayout& layout, const TextMeasure& measure,
+                             const std::vector<std::string>& numbers = {});
 
 struct PlannedJob {
   PrinterRole printer = PrinterRole::Cashier;  // whose stored printer it goes to

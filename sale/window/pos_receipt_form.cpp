@@ -186,6 +186,7 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   tableNote = label(QString());
   tableNote->setStyleSheet(QStringLiteral("color: grey"));
   tableNote->setMinimumHeight(tableNote->fontMetrics().height());  // the box keeps its height when empty
+  tableNote->setWordWrap(true);  // a note of several parts stays inside the box
   tg->addWidget(tableNote, 3, 0, 1, 8);
   g->addWidget(tableBox, row++, 0, 1, 9);
 
@@ -308,6 +309,7 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
     list->setCurrentIndex(queues.defaultIndex < queueCount_ ? queues.defaultIndex : -1);
   }
   if (!queuesListed_) showMessageBox(queues.error(), this);
+  productNumbers_ = receiptProductNumbers();
   loadSetup(ReceiptLayout::load());
   // On the small counter screens the window fills the screen; elsewhere it is centred.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -480,7 +482,7 @@ std::optional<ReceiptLayout> TPOSReceiptForm::numbersFromControls() const {
 }
 
 void TPOSReceiptForm::showTableNote(const ReceiptLayout& l) {
-  tableNote->setText(QString::fromStdString(receiptTableNote(l, pageMeasure(l))));
+  tableNote->setText(QString::fromStdString(receiptTableNote(l, pageMeasure(l), productNumbers_)));
 }
 
 bool TPOSReceiptForm::refreshClick() {

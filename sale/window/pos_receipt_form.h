@@ -7,11 +7,13 @@
 // or a position or size beyond its 16-bit field, is refused with a message naming the box, and a
 // head, title or foot line with a character that cannot be stored by "「X」不能儲存." naming the
 // character, the line taking the focus: the record is not touched and the window stays open.
-// "行字數" stores within 10..127; a negative 行高 or column width is refused naming its box. The
-// item table's grey note (tableNote, receiptTableNote of sale/receipt_plan.h) says how the sample
-// receipt's table prints when it does not as stored (narrowed, moved left, or cut by paper too
-// narrow); it follows each sample and every change typed into 紙張寬度, 橫 of the table, a column
-// width or 行字數, and is empty when the table prints as stored. The stored widths stay as typed. An
+// "行字數" stores within 10..127; a negative 行高, column width or 紙張寬度 is refused naming its box
+// (a paper width of 0 prints nothing on its printer). The item table's grey note (tableNote,
+// receiptTableNote of sale/receipt_plan.h) says how a receipt's table prints when it does not as
+// stored, for the sample's texts, the widest stored product number and the widest amount: a column
+// left out for being under 6 mm, and the table narrowed, moved left, or cut by paper too narrow; it
+// follows each sample and every change typed into 紙張寬度, 橫 of the table, a column width or
+// 行字數, and is empty when the table prints as stored. The stored widths stay as typed. An
 // unchanged picture keeps its stored bytes; a changed one is stored as JPEG at quality 90. Fonts
 // come from the font-and-colour seam question (a face whose name cannot be stored is refused the
 // same way and the font stays), pictures from the seam's file choice.
@@ -24,7 +26,9 @@
 // stored name alone and stores the printers as they were. Samples print where a receipt would.
 #include <QImage>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/form.h"
 #include "platform/mm_page.h"
@@ -115,6 +119,7 @@ class TPOSReceiptForm : public qb::Form {
   ReceiptLayout fonts_;  // the fonts and pictures as chosen, the printers as loaded (the rest unused)
   int queueCount_ = 0;   // the system's queues, the first items of each printer list
   bool queuesListed_ = true;  // false: the print server could not be asked
+  std::vector<std::string> productNumbers_;  // the stored products' numbers, for the note
   QImage picture_, ticketPicture_;
   bool pictureChanged_ = false, ticketPictureChanged_ = false;
   qb::MmPage page_;

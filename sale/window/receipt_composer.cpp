@@ -1,7 +1,6 @@
 #include "sale/window/receipt_composer.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <array>
 #include <optional>
 
@@ -37,29 +36,30 @@ class Destinations {
   std::array<std::optional<qb::PrinterChoice>, 3> chosen_;
 };
 
-// Prints pages and tells each failure once per call (a print server that does not answer once
-// per run), naming the printer. ok(): some job went out and every job did.
+// Prints pages and tells each failure once per print run (a sale's), naming the printer. A page planned wider than its paper (`cut`) goes out with what
+// fits, told as a failure. ok(): some job went out and every job did, whole.
 class Printer {
  public:
   explicit Printer(QWidget* owner) : owner_(owner) {}
-  bool print(const qb::MmPage& page, const qb::PrinterChoice& to, const QString& title) {
+  bool print(const qb::MmPage& page, const qb::PrinterChoice& to, const QString& title, bool cut) {
     QString error = to.error;
-    if (!to.queue.isEmpty() && qb::printPage(page, to.queue, title, &error)) {
-      ++sent_;
-      return true;
+    if (to.queue.isEmpty() || !qb::printPage(page, to.queue, title, &error)) {
+      fail(error);
+      return false;
     }
-    ok_ = false;
-    if (!told_.contains(error)) {
-      told_.insert(error);
-      if (qb::PrintRun::current().firstTelling(error)) showMessageBox(error, owner_);
-    }
-    return false;
+    ++sent_;
+    if (cut) fail(QStringLiteral("紙張太窄, 列印機 %1 的收據印不全.").arg(to.queue));
+    return !cut;
   }
   bool ok() const { return ok_ && sent_ > 0; }
 
  private:
+  void fail(const QString& message) {
+    ok_ = false;
+    if (qb::PrintRun::current().firstTelling(message)) showMessageBox(message, owner_);
+  }
+
   QWidget* owner_;
-  QSet<QString> told_;
   bool ok_ = true;
   int sent_ = 0;
 };
@@ -87,7 +87,7 @@ void printPlan(const PlannedJob& job, const ReceiptLayout& l, const QImage& pict
                Destinations& to, Printer& out) {
   qb::MmPage page;
   drawPlan(job.page, l, page, picture, ticketPicture);
-  out.print(page, to.of(job.printer), QString::fromStdString(job.title));
+  out.print(page, to.of(job.printer), QString::fromStdString(job.title), job.page.cut);
 }
 
 void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, const ReceiptLayout& l,

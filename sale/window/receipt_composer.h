@@ -21,8 +21,11 @@
 //   and its stored place follows it; a name no queue has any more prints nothing on another
 //   queue ("列印機 <name> 已不存在, 沒有印出."); a printer stored without a name goes by its place.
 // - Nothing escapes: a printing failure is told by a message naming the printer, and the
-//   rest still prints; a picture that cannot be decoded is left out. Gives true when some job
-//   went out and every job did (false when none was to print, e.g. paper width 0 everywhere).
+//   rest still prints; a picture that cannot be decoded is left out. A receipt or ticket whose
+//   plan is wider than its paper (PagePlan::cut) prints what fits and is told as a failure:
+//   "紙張太窄, 列印機 <name> 的收據印不全.". Every failure is told once a print run (a sale). Gives
+//   true when some job went out and every job did, whole (false when none was to print, e.g.
+//   paper width 0 everywhere).
 //   The call is one print run (platform/printers.h) or part of the caller's: a print server that
 //   does not answer is given 10 s in all and told once, naming the printer.
 // - The layout is read from the database's POSReceiptSetup record inside the caller's

@@ -69,7 +69,13 @@ TEST(ReceiptLayoutTest, TypedNumbersReadIntoTheirFieldsOrAreRefusedSayingWhy) {
   } cases[] = {
       {"pageWidth", " 57.5 ", "", 57.5},
       {"pageWidth", "+1e3", "", 1000},
-      {"bPrinterHeight", "-1000000", "", -1000000},
+      {"bPrinterHeight", "-1000000", "", -1000000},  // as tall as its lines
+      {"pageWidth", "-58", "收銀列印機紙張寬度不能小於 0: -58", 0},
+      {"kPrinterWidth", " -57.5", "廚房列印機紙張寬度不能小於 0: -57.5", 0},
+      {"bPrinterWidth", "-1e3", "水吧列印機紙張寬度不能小於 0: -1000", 0},
+      {"pageWidth", "0", "", 0},  // no receipt
+      {"bPrinterWidth", "-0", "", 0},
+      {"unitPriceWidth", "-40", "金額寬度不能小於 0: -40", 0},
       {"kPrinterWidth", "1000000.5", "請輸入數字: 1000000.5", 0},
       {"pageWidth", "inf", "請輸入數字: inf", 0},
       {"pageWidth", "1,000", "請輸入數字: 1,000", 0},

@@ -361,28 +361,47 @@ TEST(ReceiptPlanTest, AHeadLineMovesOnlyWhenItWouldEndBeyondThePaper) {
   }
 }
 
-// The set-up window's note says how the sample's table prints when not as stored.
-TEST(ReceiptPlanTest, TheNoteSaysHowTheTablePrints) {
+// The set-up window's note says how a receipt's table prints when not as stored: for the widest
+// stored number and the widest amount a sale screen takes besides the sample's texts, naming each
+// column left out for being under 6 mm. A receipt of those widest texts is cut where the note says
+// so.
+TEST(ReceiptPlanTest, TheNoteSpeaksForTheWidestTextsAndNamesAColumnLeftOut) {
+  const std::string widened = "註: 欄寬容不下內容, 列印時加寬";
+  const std::string cut = "紙張太窄, 列印時表格右端被裁去";
   struct Case {
+    const char* what;
     double paper;
-    int left, unitPriceWidth;
-    std::string note;
+    int left, idWidth, unitPriceWidth;
+    std::vector<std::string> numbers;
+    std::string note;  // its start, when it ends in a figure
   } cases[] = {
-      {80, 2, 50, ""},
-      {0, 2, 50, ""},
-      {58, 2, 50, "註: 表格比紙張寬, 列印時貨名寬度收窄至"},
-      {58, 33, 50, "註: 表格比紙張寬, 列印時各欄收窄"},
-      {58, 50, 50, "註: 表格比紙張寬, 列印時各欄收窄, 表格左移至4"},
-      {15, 2, 50, "註: 紙張太窄, 列印時表格右端被裁去"},
+      {"fits", 80, 2, 30, 60, {}, ""},
+      {"no paper", 0, 2, 30, 10, {}, ""},
+      {"the first start's amount column is narrower than -99,999.99", 80, 2, 30, 50, {}, widened},
+      {"a stored number of ten digits", 80, 2, 30, 60, {"0001", "1234567890", "12"}, widened},
+      {"both on 58 mm", 58, 2, 30, 60, {"1234567890"}, widened + "; 表格比紙張寬, 列印時貨名寬度收窄至"},
+      {"58 mm: the name column narrows", 58, 2, 30, 60, {}, "註: 表格比紙張寬, 列印時貨名寬度收窄至"},
+      {"then the others", 58, 33, 30, 60, {}, "註: 表格比紙張寬, 列印時各欄收窄"},
+      {"then the table moves left", 58, 50, 30, 60, {}, "註: 表格比紙張寬, 列印時各欄收窄, 表格左移至"},
+      {"too narrow for -99,999.99", 22, 2, 30, 60, {}, "註: " + cut},
+      {"10 typed in 金額寬度", 80, 2, 30, 10, {}, "註: 金額欄少於 6mm, 不印出"},
+      {"number and amount left out", 80, 2, 0, 22, {"1234567890"}, "註: 編號欄少於 6mm, 不印出; 金額欄少於 6mm, 不印出"},
+      {"left out and cut", 10, 2, 30, 10, {}, "註: 金額欄少於 6mm, 不印出; " + cut},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ReceiptLayout l = ReceiptLayout::design(0);
     l.pageWidth = c.paper;
     l.tableLeft = c.left;
+    l.idWidth = c.idWidth;
     l.unitPriceWidth = c.unitPriceWidth;
-    const std::string note = receiptTableNote(l, fakeMeasure(l));
-    EXPECT_EQ(note.substr(0, c.note.size()), c.note) << c.paper << " " << c.left << ": " << note;
+    const std::string note = receiptTableNote(l, fakeMeasure(l), c.numbers);
+    EXPECT_EQ(note.substr(0, c.note.size()), c.note) << note;
     EXPECT_EQ(note.empty(), c.note.empty()) << note;
+    // A receipt of the widest texts.
+    ReceiptPrint widest = print({line(c.numbers.empty() ? "0001" : "1234567890", cp("漢堡"), "-99,999.99")});
+    const PagePlan plan = planReceipt(widest, l, fakeMeasure(l));
+    EXPECT_EQ(plan.table.cut, note.find(cut) != std::string::npos) << note;
   }
 }
 

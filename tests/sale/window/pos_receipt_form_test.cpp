@@ -18,6 +18,7 @@
 #include "platform/fonts.h"
 #include "receipt_fixture.h"
 #include "sale/window/receipt_composer.h"
+#include "sale_catalogue.h"
 #include "sale/window/receipt_renderer.h"
 #include "without_record_type.h"
 
@@ -190,29 +191,38 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
 }
 
 // A table wider than the receipt paper prints narrowed: the preview shows every text inside the
-// paper and every digit of the sample name, and the grey note says so as soon as the paper or a
-// width is typed, before any preview; a table that fits, or paper of width 0, has no note. A
-// negative column width is refused naming its box. The typed widths are stored as typed.
-TEST_F(POSReceiptFormTest, ThePreviewNarrowsATableWiderThanThePaperAndSaysSo) {
-  storeLayout(ReceiptLayout::design(0));
+// paper and every digit of the sample name, and the grey note says how a receipt's table prints as
+// soon as the paper or a width is typed, before any preview: for the widest amount (the first
+// start's amount column is narrower than -99,999.99) and the widest stored product number, naming
+// a column under 6 mm as left out; a table that holds them, or paper of width 0, has no note. A
+// negative column or paper width is refused naming its box, nothing stored. The typed widths are
+// stored as typed.
+TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
+  ReceiptLayout stored = ReceiptLayout::design(0);
+  stored.unitPriceWidth = 60;  // holds -99,999.99
+  storeLayout(stored);
   TPOSReceiptForm form(ctx);
   form.refreshClick();
   EXPECT_TRUE(form.tableNote->text().isEmpty());
-  const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至124");
+  const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至114");
+  const QString widened = QStringLiteral("註: 欄寬容不下內容, 列印時加寬");
   struct Case {
-    QString paper, productWidth, note;
+    QString paper, productWidth, unitPriceWidth, note;
   } cases[] = {
-      {"58", "150", narrowedName},
-      {"58", "110", ""},  // fits
-      {"22", "150", QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄")},
-      {"0", "150", ""},
-      {"80", "150", ""},
-      {"58", "150", narrowedName},
+      {"58", "150", "60", narrowedName},
+      {"58", "110", "60", ""},  // fits
+      {"30", "150", "60", QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄")},
+      {"0", "150", "60", ""},
+      {"80", "150", "60", ""},
+      {"80", "150", "50", widened},
+      {"80", "150", "10", QStringLiteral("註: 金額欄少於 6mm, 不印出")},  // as if millimetres
+      {"58", "150", "60", narrowedName},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE((c.paper + " mm, 貨名寬度 " + c.productWidth).toStdString());
+    SCOPED_TRACE((c.paper + " mm, 貨名寬度 " + c.productWidth + ", 金額寬度 " + c.unitPriceWidth).toStdString());
     form.pageWidth->setText(c.paper);
     form.productWidth->setText(c.productWidth);
+    form.unitPriceWidth->setText(c.unitPriceWidth);
     EXPECT_EQ(form.tableNote->text(), c.note);  // as typed, before the preview
     ASSERT_TRUE(form.refreshClick());
     EXPECT_EQ(form.tableNote->text(), c.note);
@@ -229,14 +239,43 @@ TEST_F(POSReceiptFormTest, ThePreviewNarrowsATableWiderThanThePaperAndSaysSo) {
     }
     EXPECT_EQ(name, "12345678901234567890123456789012345678901234567890");
   }
-  form.idWidth->setText("-40");
-  ui.expectMessage(QStringLiteral("編號寬度不能小於 0: -40"));
-  EXPECT_FALSE(form.refreshClick());
-  form.idWidth->setText("30");
+  const struct {
+    TALEdit* box;
+    QString typed, refusal;
+  } negative[] = {
+      {form.idWidth, "-40", QStringLiteral("編號寬度不能小於 0: -40")},
+      {form.pageWidth, "-58", QStringLiteral("收銀列印機紙張寬度不能小於 0: -58")},
+      {form.kPrinterWidth, "-80", QStringLiteral("廚房列印機紙張寬度不能小於 0: -80")},
+      {form.bPrinterWidth, "-0.5", QStringLiteral("水吧列印機紙張寬度不能小於 0: -0.5")},
+  };
+  for (const auto& n : negative) {
+    SCOPED_TRACE(n.refusal.toStdString());
+    const QString before = n.box->text();
+    n.box->setText(n.typed);
+    ui.expectMessage(n.refusal);
+    EXPECT_FALSE(form.refreshClick());
+    ui.expectMessage(n.refusal);
+    EXPECT_FALSE(form.FormClose());
+    EXPECT_TRUE(ReceiptLayout::load() == stored);  // nothing written
+    n.box->setText(before);
+  }
+  form.kPrinterWidth->setText("0");  // no kitchen tickets
   form.exitClick();
   const ReceiptLayout saved = ReceiptLayout::load();
   EXPECT_EQ(saved.pageWidth, 58);
+  EXPECT_EQ(saved.kPrinterWidth, 0);
   EXPECT_EQ(saved.productWidth, 150);
+
+  // A stored product number of ten digits is wider than the number column.
+  qbtest::SaleBuilder b;
+  b.product("1234567890", "Burger", b.category("Food"), b.unit("pc"));
+  session.commit();
+  TPOSReceiptForm again(ctx);
+  again.pageWidth->setText("80");
+  EXPECT_EQ(again.tableNote->text(), widened);
+  again.idWidth->setText("60");
+  EXPECT_EQ(again.tableNote->text(), "");
+  again.exitClick();
 }
 
 // The lists show each stored printer by its name wherever its queue stands now; a name no queue

@@ -609,6 +609,55 @@ TEST_F(ReceiptComposerTest, EachPrinterGoesByItsNameAndAGoneOneIsToldByName) {
   EXPECT_TRUE(printers.jobs.empty());
 }
 
+// A page too narrow for its plan prints what fits, and the cashier is told, naming the printer,
+// once a print run; the call then does not say printed. Paper that holds the table, or
+// another printer's narrow paper, says nothing of it.
+TEST_F(ReceiptComposerTest, APageCutByNarrowPaperPrintsWhatFitsAndIsToldAsNotPrinted) {
+  const QString cashierCut = QStringLiteral("紙張太窄, 列印機 Cashier 的收據印不全.");
+  const QString kitchenCut = QStringLiteral("紙張太窄, 列印機 Kitchen 的收據印不全.");
+  struct Case {
+    const char* what;
+    double paper, kitchenPaper;
+    int tableFontHeight;
+    ReceiptMode mode;
+    ReceiptVariant variant;
+    QStringList told;
+    int jobs;
+  } cases[] = {
+      {"the first start's table on 30 mm", 30, 80, -11, ReceiptMode::ReceiptOnly, ReceiptVariant::Main, {cashierCut}, 1},
+      {"the same from the small screen", 30, 80, -11, ReceiptMode::ReceiptOnly, ReceiptVariant::Screen800, {cashierCut}, 1},
+      {"18 points on 58 mm", 58, 80, -24, ReceiptMode::ReceiptOnly, ReceiptVariant::Main, {cashierCut}, 1},
+      {"the first start on 58 mm holds it", 58, 80, -11, ReceiptMode::ReceiptOnly, ReceiptVariant::Main, {}, 1},
+      // The receipt, its take-away copy and the cashier's ticket, all cut on one printer: told once.
+      {"receipt, copy and ticket on 30 mm", 30, 80, -11, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main,
+       {cashierCut}, 5},
+      {"a kitchen ticket on 3 mm", 80, 3, -11, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, {kitchenCut}, 5},
+      {"a kitchen ticket on 3 mm from the small screen", 80, 3, -11, ReceiptMode::TicketsOnly, ReceiptVariant::Screen800,
+       {kitchenCut}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layout = ReceiptLayout::design(0);
+    layout.kPrinter = 1;
+    layout.bPrinter = 2;
+    layout.pageWidth = c.paper;
+    layout.kPrinterWidth = c.kitchenPaper;
+    layout.tableFont.font.height = c.tableFontHeight;
+    store();
+    printers.jobs.clear();
+    ReceiptSale s = sale({line("1234567890", "漢堡", "-99,999.99", 1), line("0002", "薯條", "8.00", 0),
+                          line("0003", "奶茶", "9.00", 2)});
+    s.total = "-99,982.99";
+    if (c.mode == ReceiptMode::ReceiptAndTickets && c.variant == ReceiptVariant::Main) s.remark = cp("三點取");
+    for (const QString& message : c.told) ui.expectMessage(message);
+    EXPECT_EQ(composeReceipt(s, c.mode, c.variant, nullptr), c.told.isEmpty());
+    ASSERT_EQ(printers.jobs.size(), static_cast<std::size_t>(c.jobs)) << jobs().join(' ').toStdString();
+    // What fits the paper printed.
+    const QString first = pdfWordTexts(printers.jobs[0].pdfFile).join(' ');
+    EXPECT_FALSE(first.isEmpty());
+  }
+}
+
 TEST_F(ReceiptComposerTest, TheSmallScreenPrintsOneJobPerLineWithoutRemarkCopies) {
   layout.kCut = false;
   store();

@@ -451,9 +451,10 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
   EXPECT_EQ(jobPrinters(), QStringList{"Kitchen"});
   EXPECT_EQ(orders.selectAll(), 1);
 
-  // A printer that fails is told for each job and the checkout still stores the sale.
+  // A printer that fails is told once for the sale's two copies, each printer by its name, and
+  // the checkout still stores the sale.
   printers.failPrinting = true;
-  ui.expectMessage().expectMessage().expectMessage().expectMessage();
+  ui.expectMessage(QStringLiteral("無法列印: Cashier")).expectMessage(QStringLiteral("無法列印: Kitchen"));
   form.saveActionExecute();
   EXPECT_EQ(orders.selectAll(), 2);
   EXPECT_EQ(form.itemList->rowCount(), 1);
@@ -739,29 +740,35 @@ TEST_F(SaleScreenTest, AfterTheSaleOfTheLastNumberNoScreenOpensUntilAFreeNumberI
 }
 
 // After the sale of the last number the message over the stored sale says it printed only when
-// its receipt and ticket went out: a printer that fails is told first (the cashier and the kitchen
-// one), and a set-up with paper width 0 on every printer prints nothing; the sale is stored and
-// no number is left all the same.
+// its receipt and ticket went out whole, on both screens: a printer that fails is told first (the
+// cashier and the kitchen one), and so is a receipt cut by paper too narrow for its table; a set-up
+// with paper width 0 on every printer prints nothing; the sale is stored and no number is left all
+// the same.
 TEST_F(SaleScreenTest, AfterTheLastSaleTheMessageSaysPrintedOnlyWhenTheJobsWentOut) {
   const QString noneLeft = "銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號.";
   ReceiptPrinters receipts(dir);
   const ReceiptLayout printing = ReceiptLayout::load();
-  enum class Paper { Prints, PrinterFails, NoWidth };
+  enum class Paper { Prints, PrinterFails, NoWidth, TooNarrow };
   const struct {
     Paper paper;
-    int failuresTold;
+    WorkWindow screen;
+    QStringList told;  // empty strings: any message
     QString stored;
   } cases[] = {
-      {Paper::Prints, 0, "此單已儲存並已列印. " + noneLeft},
-      {Paper::PrinterFails, 2, "此單已儲存. " + noneLeft},
-      {Paper::NoWidth, 0, "此單已儲存. " + noneLeft},
+      {Paper::Prints, WorkWindow::SaleScreen, {}, "此單已儲存並已列印. " + noneLeft},
+      {Paper::PrinterFails, WorkWindow::SaleScreen, {"", ""}, "此單已儲存. " + noneLeft},
+      {Paper::NoWidth, WorkWindow::SaleScreen, {}, "此單已儲存. " + noneLeft},
+      {Paper::TooNarrow, WorkWindow::SaleScreen, {"紙張太窄, 列印機 Cashier 的收據印不全."}, "此單已儲存. " + noneLeft},
+      {Paper::TooNarrow, WorkWindow::SaleScreen800, {"紙張太窄, 列印機 Cashier 的收據印不全."}, "此單已儲存. " + noneLeft},
+      {Paper::Prints, WorkWindow::SaleScreen800, {}, "此單已儲存並已列印. " + noneLeft},
   };
   registerSaleWindows(ctx);
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.paper));
+    SCOPED_TRACE(QString("paper %1, screen %2").arg(static_cast<int>(c.paper)).arg(static_cast<int>(c.screen)).toStdString());
     receipts.pdf.failPrinting = c.paper == Paper::PrinterFails;
     ReceiptLayout layout = printing;
     if (c.paper == Paper::NoWidth) layout.pageWidth = layout.kPrinterWidth = layout.bPrinterWidth = 0;
+    if (c.paper == Paper::TooNarrow) layout.pageWidth = 15;  // narrower than the first start's table at its narrowest
     layout.store();
     build.setting([](Setting& s) {
       s.soID = 2147483647;
@@ -769,10 +776,16 @@ TEST_F(SaleScreenTest, AfterTheLastSaleTheMessageSaysPrintedOnlyWhenTheJobsWentO
       s.printCount = 1;
     });
     ctx.commit();
+    request.kind = c.screen;
     request.nextSaleNumber = 2147483647;
-    ui.expectModal<TSOForm>(qb::mrCancel, [&](TSOForm& form) {
+    ui.expectModal<TSaleScreen>(qb::mrCancel, [&](TSaleScreen& form) {
       touch(form, form.hotItem, "Burger");
-      for (int i = 0; i < c.failuresTold; ++i) ui.expectMessage();
+      for (const QString& told : c.told) {
+        if (told.isEmpty())
+          ui.expectMessage();
+        else
+          ui.expectMessage(told);
+      }
       ui.expectMessage(c.stored);
       form.saveActionExecute();
     });
