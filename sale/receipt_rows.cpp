@@ -147,6 +147,7 @@ enum class Breaks { Product, Options };
 
 std::vector<std::string> wrapTicket(std::string t, double A, const TextWidth& width, Breaks kind) {
   std::vector<std::string> out;
+  bool dropped = false;  // the break before `t` dropped a blank or comma
   while (!t.empty()) {
     if (A > width(t)) {
       out.push_back(t);
@@ -158,7 +159,10 @@ std::vector<std::string> wrapTicket(std::string t, double A, const TextWidth& wi
     std::size_t anyPrefix = 0;  // the same where the marks do not allow a break
     for (std::size_t p = t.size(); p >= 1; --p) {
       const char c = t[p - 1];  // a blank or comma byte is never the trail byte of a character
-      const bool cutFits = (c == ' ' || c == ',') && chars.mayBreak(p - 1, p) && width(t.substr(0, p - 1)) < A;
+      // A break drops one blank or comma at most: one first in `t` is a cut only when the break
+      // before it dropped none.
+      const bool cutFits = (c == ' ' || c == ',') && (p > 1 || !dropped) && chars.mayBreak(p - 1, p) &&
+                           width(t.substr(0, p - 1)) < A;
       if (kind == Breaks::Product && c == ' ' && cutFits) {
         cut = p;
         break;
@@ -178,6 +182,7 @@ std::vector<std::string> wrapTicket(std::string t, double A, const TextWidth& wi
       }
     }
     if (cut == 0 && prefix == 0) prefix = anyPrefix;  // only a prefix the marks refuse fits
+    dropped = cut != 0;
     if (cut != 0) {
       if (cut > 1) out.push_back(t.substr(0, cut - 1));  // a blank first is dropped, no empty line
       t = t.substr(cut);

@@ -33,7 +33,8 @@
 //   rightmost comma that fits, else at the leftmost blank that fits; failing those, after
 //   the longest prefix that fits and ends on a character boundary; a text of which not even
 //   that fits goes out whole on one line. Each of these breaks keeps to the marks' rule, unless
-//   only a prefix the rule refuses fits.
+//   only a prefix the rule refuses fits, and drops one blank or comma at most: a blank or comma
+//   first on a line is dropped (leaving no empty line) only where the break before dropped none.
 // - wrapReceiptRemark: the lines of a text (a take-away remark, a foot) within the width A,
 //   measured by `measure`, so that every character prints: a line break in the text (CR LF, LF
 //   or CR) starts a new line (none after a final one; an empty line between two stays), and each

@@ -145,6 +145,10 @@ TEST(ReceiptRowsTest, TicketLinesWrapToTheirWidth) {
       {"options at the leftmost fitting blank without a comma", false, "ab cd ef gh", 9, {"ab", "cd ef gh"}},
       {"too narrow for two bytes: whole", true, kHan + kHan, 1, {kHan + kHan}},
       {"a blank first leaves no empty line", true, " abc", 2.5, {"ab", "c"}},
+      // A break drops one blank or comma: the blank after it stays first on the next line.
+      {"one blank of two at a product's break", true, "abcd  efgh", 4.5, {"abcd", " efg", "h"}},
+      {"one blank of two at an option text's break", false, "ab  cdefg", 4.5, {"ab", " cde", "fg"}},
+      {"a comma first goes, the blank after it stays", false, ", abcd", 3.5, {" ab", "cd"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
