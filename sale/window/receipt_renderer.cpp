@@ -57,7 +57,7 @@ qb::FontChoice fontChoice(const ReceiptFont& f) {
   c.face = lf.faceName.empty() ? QStringLiteral("細明體") : text(lf.faceName);
   const long long height = std::llabs(static_cast<long long>(lf.height));
   c.pixels = height == 0 ? 16 : static_cast<int>(std::min<long long>(height, std::numeric_limits<int>::max()));
-  c.bold = lf.weight >= 600;
+  c.bold = lf.weight >= LogFont::kBold;  // as the page draws it: a face of one style is made bold from 700
   c.italic = lf.italic;
   c.underline = lf.underline;
   c.strikeOut = lf.strikeOut;

@@ -34,7 +34,7 @@ QColor receiptColor(int color);
 // system colour stays one).
 int receiptColorValue(const QColor& chosen, int previous);
 // The font dialog's view of a stored font and colour: the face by its stored name (細明體 for
-// none), the height in pixels (16 for 0), bold from a weight of 600 up.
+// none), the height in pixels (16 for 0), bold from a weight of 700 up (as it prints).
 qb::FontChoice fontChoice(const ReceiptFont& font);
 // Puts into `font` what differs between the choice the dialog opened with and the chosen one,
 // attribute by attribute: a new face (cut to 31 bytes on a character), a new height with the

@@ -72,8 +72,8 @@ std::vector<Holder> holders() {
        [](F& c) { c.color = Qt::red; }, [](R& f) { f.color = 0x0000FF; }},
       {"Ming -16: another face", &TPOSReceiptForm::XiButton3, &L::optionFont, {ming(-16, 400), 0},
        [](F& c) { c.face = "DejaVu Sans"; }, [](R& f) { f.font.faceName = "DejaVu Sans"; }},
-      {"ticket foot: semi-bold stays bold", &TPOSReceiptForm::bFootButton, &L::bFootFont, {cell, 0},
-       [](F& c) { c.bold = true; }, [](R&) {}},
+      {"ticket foot: semi-bold, which prints regular on a face of one style, made bold", &TPOSReceiptForm::bFootButton,
+       &L::bFootFont, {cell, 0}, [](F& c) { c.bold = true; }, [](R& f) { f.font.weight = 700; }},
   };
 }
 
@@ -109,7 +109,7 @@ class POSReceiptFontTest : public ReceiptFixture {
 // byte for byte.
 TEST_F(POSReceiptFontTest, AFontDialogAcceptedAsOpenedKeepsTheStoredFont) { expectEachFontButtonStores(false); }
 
-// The dialog opens on the stored height in pixels (16 for none) and bold from 600 up.
+// The dialog opens on the stored height in pixels (16 for none) and bold from 700 up, as it prints.
 TEST(ReceiptFontChoice, ShowsTheStoredSizeAndBold) {
   const struct {
     LogFont font;
@@ -118,7 +118,7 @@ TEST(ReceiptFontChoice, ShowsTheStoredSizeAndBold) {
       {ming(-19, 700), {"細明體", 19, true}},
       {ming(-13, 700), {"細明體", 13, true}},
       {ming(0, 0), {"細明體", 16, false}},
-      {ming(-16, 600), {"細明體", 16, true}},
+      {ming(-16, 600), {"細明體", 16, false}},
       {ming(-16, 500), {"細明體", 16, false}},
   };
   for (const auto& c : cases) EXPECT_EQ(fontChoice({c.font, 0}), c.shown) << c.font.height << " " << c.font.weight;
