@@ -79,8 +79,8 @@ ReceiptItem tableHeader(bool zh) {
 ReceiptTableNeeds tableNeeds(const std::vector<ReceiptItem>& items, bool zh, const TextWidth& width) {
   ReceiptTableNeeds needs;
   const auto widen = [&](const ReceiptItem& item) {
-    needs.id = std::max(needs.id, width(item.id) + kReceiptTextGap);
-    needs.amount = std::max(needs.amount, width(item.amount) + kReceiptTextGap);
+    needs.id = std::max(needs.id, width(item.id) + kReceiptGapBetweenTexts);
+    needs.amount = std::max(needs.amount, width(item.amount) + kReceiptGapBetweenTexts);
     needs.name = std::max({needs.name, widestChar(item.name, width), widestChar(item.options, width)});
   };
   widen(tableHeader(zh));
@@ -329,17 +329,17 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
   for (std::size_t i = 0; i < 3; ++i) {
     labelWidth[i] = page.width(totalsFont, c.totalLabels[i]);
     amountWidth[i] = page.width(totalsFont, c.totalAmounts[i]);
-    need = std::max(need, labelWidth[i] + kReceiptTextGap + amountWidth[i]);
+    need = std::max(need, labelWidth[i] + kReceiptGapBetweenTexts + amountWidth[i]);
   }
   double E = R - kReceiptRightMargin;
   if (E < need) E = std::max(E, std::min(need, page.roomFrom(0)));
   const double o = narrow ? 20 : 22;
   double labelX = zh ? R - o : R - o - 6;
-  for (std::size_t i = 0; i < 3; ++i) labelX = std::min(labelX, E - amountWidth[i] - kReceiptTextGap - labelWidth[i]);
+  for (std::size_t i = 0; i < 3; ++i) labelX = std::min(labelX, E - amountWidth[i] - kReceiptGapBetweenTexts - labelWidth[i]);
   labelX = std::max(labelX, 0.0);
   bool stacked = false;
   for (std::size_t i = 0; i < 3; ++i)
-    stacked = stacked || labelX + labelWidth[i] + kReceiptTextGap > E - amountWidth[i] + 1e-9;
+    stacked = stacked || labelX + labelWidth[i] + kReceiptGapBetweenTexts > E - amountWidth[i] + 1e-9;
   std::array<double, 3> rowY{};
   double totalsBottom = y0;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -361,7 +361,7 @@ PagePlan planReceiptPage(const ReceiptContent& c, const ReceiptLayout& l, const 
     std::string head = label, t = value;
     while (true) {
       const bool beside = y < totalsBottom && y + leftHeight > y0;
-      const double room = beside ? labelX - kReceiptGap - L : page.roomFrom(L);
+      const double room = beside ? labelX - kReceiptGapBeforeLabels - L : page.roomFrom(L);
       const double headWidth = leftWidth(head);
       if (beside && room < headWidth + firstCharWidth(t, leftWidth)) {
         y += leftStep;  // no room beside the totals: below them

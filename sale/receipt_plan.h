@@ -34,7 +34,7 @@
 //   number, its name rows and its option rows. Its columns are as stored, but a shown column (one
 //   stored at kReceiptMinColumn or wider; a narrower one is the owner's way to leave it out) is
 //   never narrower than its widest text: the number column than its widest number and
-//   kReceiptTextGap before the name, the amount column than its widest amount and that gap after
+//   kReceiptGapBetweenTexts before the name, the amount column than its widest amount and that gap after
 //   the name, the name column than its widest character. When the table would end less than
 //   kReceiptRightMargin inside the paper, the room comes from the name column, down to its widest
 //   character, then from the number column, down to its widest number, then from the amount
@@ -51,14 +51,14 @@
 //   kReceiptRightMargin left of the table's right edge R (further right, inside the paper, when
 //   the widest label and amount would not fit before that); the labels stand together at R - 22
 //   (R - 20 on paper narrower than 60 mm; 6 mm further left in English), or further left so that
-//   every label ends kReceiptTextGap before its amount, but not past the paper's edge. On paper
+//   every label ends kReceiptGapBetweenTexts before its amount, but not past the paper's edge. On paper
 //   too narrow for a label and its amount side by side, each amount goes on the row below its
 //   label. Main screen: the totals font (receiveFont), 8 points on narrow paper; 800 x 600
 //   screen: the table font, bold, 10 points (8 on narrow paper).
 // - From the table's left edge, starting on the first total's row: the employee line, then the
 //   customer line (when there is a customer), then the discount or coupon line (the coupon when
 //   both are set), one a row, in the totals font (800 x 600: not bold). Beside the totals they
-//   wrap inside the room left of the labels less kReceiptGap (a label keeps the first character
+//   wrap inside the room left of the labels less kReceiptGapBeforeLabels (a label keeps the first character
 //   of its text on its line; where the room beside the totals cannot hold them the line starts
 //   below the totals), below them inside the paper; a wrapped line pushes the following ones down.
 // - Main screen, a take-away remark: "外賣:" and the remark, in the totals font at 18 points bold,
@@ -104,10 +104,11 @@ inline constexpr double kReceiptRightMargin = 2;
 inline constexpr double kReceiptLeftMargin = 2;
 // The narrowest column that prints (mm): a column stored narrower is left out of the table.
 inline constexpr double kReceiptMinColumn = 6;
-// The gap kept left of the totals' labels (mm), and the least room between two texts side by
-// side: a total's label and its amount, a product number and its name, a name and its amount.
-inline constexpr double kReceiptGap = 1;
-inline constexpr double kReceiptTextGap = 0.5;
+// The room the employee, customer and discount lines keep left of the totals' labels beside them (mm).
+inline constexpr double kReceiptGapBeforeLabels = 1;
+// The least room between two texts side by side (mm): a total's label and its amount, a product
+// number and its name, a name and its amount.
+inline constexpr double kReceiptGapBetweenTexts = 0.5;
 // How far the table's rules stand outside it, clear of the texts of its first and last rows (mm).
 inline constexpr double kReceiptRuleGap = 0.4;
 

@@ -130,12 +130,6 @@ std::vector<ReceiptTableRow> receiptItemRows(const std::vector<ReceiptItem>& ite
   return rows;
 }
 
-std::vector<ReceiptTableRow> receiptTableRows(
-    const std::vector<ReceiptSaleLine>& lines, int count, bool merge,
-    const std::function<std::string(const std::string& price, double count)>& lineAmount) {
-  return receiptItemRows(receiptItems(lines, merge, lineAmount), count, 0, [](const std::string&) { return 0.0; });
-}
-
 std::string ticketProductText(std::size_t index, std::size_t lines, const ReceiptSaleLine& line) {
   return qb::sale::withQuantity(std::to_string(index + 1) + "/" + std::to_string(lines) + "-" + line.name,
                                 line.quantity);

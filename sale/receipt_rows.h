@@ -24,7 +24,6 @@
 // - receiptItemRows: the item rows of a receipt (header not included): per item its number, its
 //   name broken into rows by breakLine (at most n bytes each, within `width`; Text style), then
 //   its option text the same way (Options style). The number and amount stand on the first row.
-//   receiptTableRows: the same without a width (by bytes alone).
 // - ticketProductText: the product line of a ticket: "r/n-" + name, and " X" + the quantity when
 //   that is not 1 ("1/3-牛肉漢堡 X2").
 // - wrapTicketProduct / wrapTicketOptions: the lines of a ticket's product or option text
@@ -68,9 +67,6 @@ std::vector<ReceiptItem> receiptItems(
     const std::function<std::string(const std::string& price, double count)>& lineAmount);
 std::vector<ReceiptTableRow> receiptItemRows(const std::vector<ReceiptItem>& items, int n, double width,
                                              const TextWidth& measure);
-std::vector<ReceiptTableRow> receiptTableRows(
-    const std::vector<ReceiptSaleLine>& lines, int n, bool merge,
-    const std::function<std::string(const std::string& price, double count)>& lineAmount);
 
 // Line `index` (0-based) of `lines` lines.
 std::string ticketProductText(std::size_t index, std::size_t lines, const ReceiptSaleLine& line);

@@ -269,12 +269,12 @@ TEST(ReceiptPlanTest, TheTotalsKeepTheirGapAndTheLinesBesideThemWrap) {
     if (t.kind == Kind::Customer) {
       lowestCustomer = std::max(lowestCustomer, t.y);
       ++customerRows;
-      EXPECT_LE(t.box.right(), labelX - kReceiptGap + 1e-9);
+      EXPECT_LE(t.box.right(), labelX - kReceiptGapBeforeLabels + 1e-9);
     }
     if (t.kind == Kind::Discount) discountY = t.y;
   }
   EXPECT_LT(labelX, R - 20);
-  EXPECT_NEAR(labelX + m.width({PlanFontRole::Totals, 8}, cp("應收:")), dueX - kReceiptTextGap, 1e-9);
+  EXPECT_NEAR(labelX + m.width({PlanFontRole::Totals, 8}, cp("應收:")), dueX - kReceiptGapBetweenTexts, 1e-9);
   EXPECT_GE(customerRows, 2);
   EXPECT_NEAR(discountY, lowestCustomer + 5, 1e-9);
 }

@@ -28,6 +28,12 @@ ReceiptSaleLine line(std::string id, std::string name, std::string amount, std::
 
 std::string times(const std::string& price, double count) { return qb::sale::amountText(std::stod(price) * count, 2); }
 
+// The item rows of `lines` cut by bytes alone (no column width).
+Rows receiptTableRows(const std::vector<ReceiptSaleLine>& lines, int n, bool merge,
+                      const std::function<std::string(const std::string& price, double count)>& lineAmount) {
+  return receiptItemRows(receiptItems(lines, merge, lineAmount), n, 0, [](const std::string&) { return 0.0; });
+}
+
 ReceiptSaleLine counted(ReceiptSaleLine l, double count) {
   l.count = count;
   return l;
