@@ -219,7 +219,15 @@ CupsApi realCupsApi(void* connection) {
   api.writeRequestData = [http](const char* data, std::size_t length) {
     return cupsWriteRequestData(http, data, length) == HTTP_STATUS_CONTINUE;
   };
-  api.finishDocument = [http](const char* printer) { return successful(cupsFinishDocument(http, printer)); };
+  api.finishDocument = [http](const char* printer) {
+    // The response itself: cupsFinishDocument gives the connection's last status, which a
+    // response that never came leaves as the Create-Job's success.
+    const std::string resource = std::string("/printers/") + printer;
+    ipp_t* response = cupsGetResponse(http, resource.c_str());
+    const bool ok = response && successful(ippGetStatusCode(response));
+    ippDelete(response);
+    return ok;
+  };
   api.cancelJob = [http](const char* printer, int job) { cupsCancelJob2(http, printer, job, 0); };
   api.lastError = [] { return static_cast<int>(cupsLastError()); };
   return api;

@@ -174,7 +174,7 @@ struct CupsApi {
   std::function<bool(const char* printer, int job, const char* docName, const char* format)> startDocument;
   // cupsWriteRequestData: true when HTTP_STATUS_CONTINUE.
   std::function<bool(const char* data, std::size_t length)> writeRequestData;
-  // cupsFinishDocument: true when the IPP status is a successful one.
+  // The document's response as cupsFinishDocument reads it: true when one came with a successful status.
   std::function<bool(const char* printer)> finishDocument;
   // cupsCancelJob2.
   std::function<void(const char* printer, int job)> cancelJob;
