@@ -316,10 +316,11 @@ class ServerAddress {
 // A print server that takes every connection and never answers: a socket on 127.0.0.1 that
 // accepts and holds each connection, reading nothing. One that falls silent at the document
 // answers every request of a known length (the listing, Create-Job) with success and job 7, and
-// holds the connection unanswered from the first request sent in chunks (the document) on.
+// holds the connection unanswered from the first request sent in chunks (the document) on. One
+// that trickles answers every request with a header line every 50 ms, never ending it (for 8 s).
 class SilentServer {
  public:
-  enum Silence { Always, AtDocument };
+  enum Silence { Always, AtDocument, Trickling };
   explicit SilentServer(Silence silence = Always) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -337,6 +338,7 @@ class SilentServer {
           held_.push_back(c);
         }
         if (silence == AtDocument) answerUntilTheDocument(c);
+        if (silence == Trickling) trickle(c);
       }
     });
   }
@@ -357,6 +359,18 @@ class SilentServer {
   }
 
  private:
+  static void trickle(int c) {
+    char buffer[4096];
+    if (::recv(c, buffer, sizeof buffer, 0) <= 0) return;
+    std::string line = "HTTP/1.1 200 OK\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(8) &&
+           ::send(c, line.data(), line.size(), MSG_NOSIGNAL) > 0) {
+      line = "X-Wait: 1\r\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
   // Answers the requests of connection `c` until one comes in chunks, which stays unanswered.
   static void answerUntilTheDocument(int c) {
     std::string in;
@@ -467,6 +481,20 @@ TEST(SilentServerTest, AServerSilentAfterTheDocumentIsToldAsNotAnswering) {
   EXPECT_LT(secondsSince(start), 20);
   EXPECT_EQ(error, QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
   EXPECT_EQ(sale.fault(), qb::PrintServerFault::NotAnswering);
+}
+
+// A server that keeps answering a little at a time and never ends its answer is given no more
+// than the time left either: listing and printing give up when it is over.
+TEST(SilentServerTest, AServerThatTricklesGivesUpWhenTheTimeIsOver) {
+  qbtest::qtApp();
+  SilentServer server(SilentServer::Trickling);
+  ServerAddress pointed(server.address());
+  qb::CupsPrinterSystem cups;
+  qb::PrintRun sale;
+  sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));  // one second left
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::NotAnswering);
+  EXPECT_LT(secondsSince(start), 5);  // the server trickles for 8 s
 }
 
 TEST(MmPageTest, MeasuresInMillimetresIndependentOfTheDeviceAndClearKeepsTheSize) {
