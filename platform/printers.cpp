@@ -314,9 +314,16 @@ class ServerConnection {
   explicit ServerConnection(ServerWait& wait) {
     cupsSetPasswordCB2(noPassword, nullptr);
     if (wait.over()) return;
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, wait.msLeft(), nullptr);
+    // Made without connecting (a time of 0), so that the connection and the encryption the set-up
+    // asks for (an upgrade waits on the server) are made with every wait bounded.
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
     if (!http_) return;
     httpSetTimeout(http_, kWaitStep, keepWaiting, &wait);
+    if (wait.over() || httpReconnect2(http_, wait.msLeft(), nullptr) != 0) {
+      httpClose(http_);
+      http_ = nullptr;
+      return;
+    }
     socket_ = ::dup(httpGetFd(http_));  // a handle of our own on the socket, whatever libcups does with its
     if (socket_ >= 0)
       watch_ = std::thread([this, until = wait.until()] {

@@ -497,6 +497,25 @@ TEST(SilentServerTest, AServerThatTricklesGivesUpWhenTheTimeIsOver) {
   EXPECT_LT(secondsSince(start), 5);  // the server trickles for 8 s
 }
 
+// Encryption that the client set-up requires is asked for within the time too: a server that
+// never answers the request to encrypt does not hold the connection up.
+TEST(SilentServerTest, EncryptionRequiredOfASilentServerGivesUpWhenTheTimeIsOver) {
+  qbtest::qtApp();
+  SilentServer server;
+  ServerAddress pointed(server.address());
+  const http_encryption_t before = cupsEncryption();
+  cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);  // as "Encryption Required" in client.conf
+  qb::CupsPrinterSystem cups;
+  {
+    qb::PrintRun sale;
+    sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));  // one second left
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::NotAnswering);
+    EXPECT_LT(secondsSince(start), 5);
+  }
+  cupsSetEncryption(before);
+}
+
 TEST(MmPageTest, MeasuresInMillimetresIndependentOfTheDeviceAndClearKeepsTheSize) {
   qbtest::qtApp();
   qb::MmPage page;
