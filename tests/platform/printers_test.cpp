@@ -483,34 +483,28 @@ TEST(SilentServerTest, AServerSilentAfterTheDocumentIsToldAsNotAnswering) {
   EXPECT_EQ(sale.fault(), qb::PrintServerFault::NotAnswering);
 }
 
-// A server that keeps answering a little at a time and never ends its answer is given no more
-// than the time left either: listing and printing give up when it is over.
-TEST(SilentServerTest, AServerThatTricklesGivesUpWhenTheTimeIsOver) {
+// An answer that never ends is given no more than the time left either, however it fails to end:
+// a server that trickles a header line at a time, or one silent to the request to encrypt that
+// the client set-up requires. With one second left, listing gives up within it.
+TEST(SilentServerTest, AnAnswerThatNeverEndsGivesUpWhenTheTimeIsOver) {
   qbtest::qtApp();
-  SilentServer server(SilentServer::Trickling);
-  ServerAddress pointed(server.address());
-  qb::CupsPrinterSystem cups;
-  qb::PrintRun sale;
-  sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));  // one second left
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::NotAnswering);
-  EXPECT_LT(secondsSince(start), 5);  // the server trickles for 8 s
-}
-
-// Encryption that the client set-up requires is asked for within the time too: a server that
-// never answers the request to encrypt does not hold the connection up.
-TEST(SilentServerTest, EncryptionRequiredOfASilentServerGivesUpWhenTheTimeIsOver) {
-  qbtest::qtApp();
-  SilentServer server;
-  ServerAddress pointed(server.address());
   const http_encryption_t before = cupsEncryption();
-  cupsSetEncryption(HTTP_ENCRYPTION_REQUIRED);  // as "Encryption Required" in client.conf
-  qb::CupsPrinterSystem cups;
-  {
+  const struct {
+    SilentServer::Silence silence;
+    http_encryption_t encryption;
+  } cases[] = {
+      {SilentServer::Trickling, before},                // trickles for 8 s
+      {SilentServer::Always, HTTP_ENCRYPTION_REQUIRED},  // as "Encryption Required" in client.conf
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.silence));
+    SilentServer server(c.silence);
+    ServerAddress pointed(server.address());
+    cupsSetEncryption(c.encryption);
     qb::PrintRun sale;
-    sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));  // one second left
+    sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::NotAnswering);
+    EXPECT_EQ(qb::CupsPrinterSystem().listPrinters().fault, qb::PrintServerFault::NotAnswering);
     EXPECT_LT(secondsSince(start), 5);
   }
   cupsSetEncryption(before);
