@@ -9,8 +9,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "model/cp950_text.h"
 #include "platform/mm_page.h"
@@ -219,7 +225,15 @@ CupsApi realCupsApi(void* connection) {
   api.writeRequestData = [http](const char* data, std::size_t length) {
     return cupsWriteRequestData(http, data, length) == HTTP_STATUS_CONTINUE;
   };
-  api.finishDocument = [http](const char* printer) { return successful(cupsFinishDocument(http, printer)); };
+  api.finishDocument = [http](const char* printer) {
+    // The response itself: cupsFinishDocument gives the connection's last status, which a
+    // response that never came leaves as the Create-Job's success.
+    const std::string resource = std::string("/printers/") + printer;
+    ipp_t* response = cupsGetResponse(http, resource.c_str());
+    const bool ok = response && successful(ippGetStatusCode(response));
+    ippDelete(response);
+    return ok;
+  };
   api.cancelJob = [http](const char* printer, int job) { cupsCancelJob2(http, printer, job, 0); };
   api.lastError = [] { return static_cast<int>(cupsLastError()); };
   return api;
@@ -273,6 +287,7 @@ class ServerWait {
   ServerWait& operator=(const ServerWait&) = delete;
 
   bool over() const { return Clock::now() >= until_; }
+  Clock::time_point until() const { return until_; }
   int msLeft() const {
     return static_cast<int>(std::max<std::int64_t>(
         0, std::chrono::duration_cast<std::chrono::milliseconds>(until_ - Clock::now()).count()));
@@ -291,16 +306,41 @@ int keepWaiting(http_t*, void* wait) { return static_cast<const ServerWait*>(wai
 // A password the server asks for is not asked on a terminal: the request fails.
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-// A connection of its own to the print server, every wait on it bounded by `wait`.
+// A connection of its own to the print server, every wait on it bounded by `wait`. A server that
+// keeps sending a little never lets a wait run out, so the connection is also shut once the time
+// is over, which ends whatever call is on it.
 class ServerConnection {
  public:
   explicit ServerConnection(ServerWait& wait) {
     cupsSetPasswordCB2(noPassword, nullptr);
     if (wait.over()) return;
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, wait.msLeft(), nullptr);
-    if (http_) httpSetTimeout(http_, kWaitStep, keepWaiting, &wait);
+    // Made without connecting (a time of 0), so that the connection and the encryption the set-up
+    // asks for (an upgrade waits on the server) are made with every wait bounded.
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
+    if (!http_) return;
+    httpSetTimeout(http_, kWaitStep, keepWaiting, &wait);
+    if (wait.over() || httpReconnect2(http_, wait.msLeft(), nullptr) != 0) {
+      httpClose(http_);
+      http_ = nullptr;
+      return;
+    }
+    socket_ = ::dup(httpGetFd(http_));  // a handle of our own on the socket, whatever libcups does with its
+    if (socket_ >= 0)
+      watch_ = std::thread([this, until = wait.until()] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!closing_.wait_until(lock, until, [this] { return closed_; })) ::shutdown(socket_, SHUT_RDWR);
+      });
   }
   ~ServerConnection() {
+    if (watch_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+      }
+      closing_.notify_all();
+      watch_.join();
+    }
+    if (socket_ >= 0) ::close(socket_);
     if (http_) httpClose(http_);
   }
   ServerConnection(const ServerConnection&) = delete;
@@ -310,6 +350,11 @@ class ServerConnection {
 
  private:
   http_t* http_ = nullptr;
+  int socket_ = -1;
+  std::thread watch_;
+  std::mutex mutex_;
+  std::condition_variable closing_;
+  bool closed_ = false;
 };
 
 // One request on `http`; its response (null when none came), with `status` its IPP status.

@@ -33,7 +33,9 @@
 //   server that does not answer simulated without a wait.
 // - Through CUPS every call opens a connection of its own to the server libcups is set up for
 //   (CUPS_SERVER, client.conf; the connection, each wait on it and a password asked for are
-//   bounded: no libcups call opens its default connection, none asks on a terminal). The queues
+//   bounded: no libcups call opens its default connection, none asks on a terminal; the socket is
+//   shut when the run's time is over, so that a server answering a little at a time stops too;
+//   the server's address is an address or a socket path: a host name waits on the resolver). The queues
 //   come from one CUPS-Get-Printers request, the default from LPDEST or PRINTER, the lpoptions
 //   files, or else a CUPS-Get-Default request. A job is one job of one document: create the job,
 //   start the document, write it, finish; any failed step after the job was created cancels it,
@@ -174,7 +176,7 @@ struct CupsApi {
   std::function<bool(const char* printer, int job, const char* docName, const char* format)> startDocument;
   // cupsWriteRequestData: true when HTTP_STATUS_CONTINUE.
   std::function<bool(const char* data, std::size_t length)> writeRequestData;
-  // cupsFinishDocument: true when the IPP status is a successful one.
+  // The document's response as cupsFinishDocument reads it: true when one came with a successful status.
   std::function<bool(const char* printer)> finishDocument;
   // cupsCancelJob2.
   std::function<void(const char* printer, int job)> cancelJob;

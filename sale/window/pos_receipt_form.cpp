@@ -435,11 +435,7 @@ std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
       chosen[role] = list->currentIndex() < 0 && queuesListed_ ? StoredPrinter{} : stored[role];
       continue;
     }
-    if (!storableOrSay({list->currentText()}, this)) {
-      list->setFocus();
-      return std::nullopt;
-    }
-    chosen[role] = {list->currentIndex(), qb::toCp950(list->currentText())};
+    chosen[role] = chosenQueue(list);
   }
   l.printer = chosen[0].place, l.printerName = chosen[0].name;
   l.kPrinter = chosen[1].place, l.kPrinterName = chosen[1].name;
@@ -513,6 +509,13 @@ bool TPOSReceiptForm::queueChosen(const QComboBox* list) const {
   return list->currentIndex() >= 0 && list->currentIndex() < queueCount_;
 }
 
+StoredPrinter TPOSReceiptForm::chosenQueue(const QComboBox* list) const {
+  // A name that no stored text can hold is left out: the printer goes by its place, as a new
+  // database's default queue does.
+  const QString name = list->currentText();
+  return {list->currentIndex(), qb::unstorableCharacter(name).isEmpty() ? qb::toCp950(name) : std::string()};
+}
+
 void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) {
   while (list->count() > queueCount_) list->removeItem(list->count() - 1);
   const QString name = text(stored.name);
@@ -540,7 +543,7 @@ void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) 
 void TPOSReceiptForm::printSample(std::size_t role) {
   QComboBox* list = printerList(role);
   StoredPrinter to = fonts_.printers()[role];
-  if (queueChosen(list)) to = {list->currentIndex(), qb::toCp950(list->currentText())};
+  if (queueChosen(list)) to = chosenQueue(list);
   else if (list->currentIndex() < 0 && queuesListed_) to = {};
   const qb::PrinterChoice choice = qb::choosePrinter(to, qb::listPrinters());
   QString error = choice.error;

@@ -314,10 +314,14 @@ class ServerAddress {
 };
 
 // A print server that takes every connection and never answers: a socket on 127.0.0.1 that
-// accepts and holds each connection, reading nothing.
+// accepts and holds each connection, reading nothing. One that falls silent at the document
+// answers every request of a known length (the listing, Create-Job) with success and job 7, and
+// holds the connection unanswered from the first request sent in chunks (the document) on. One
+// that trickles answers every request with a header line every 50 ms, never ending it (for 8 s).
 class SilentServer {
  public:
-  SilentServer() {
+  enum Silence { Always, AtDocument, Trickling };
+  explicit SilentServer(Silence silence = Always) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -327,15 +331,23 @@ class SilentServer {
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
       ADD_FAILURE() << "no listening socket";
     address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    accepting_ = std::thread([this] {
+    accepting_ = std::thread([this, silence] {
       for (int c; (c = ::accept(listener_, nullptr, nullptr)) >= 0;) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        held_.push_back(c);
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          held_.push_back(c);
+        }
+        if (silence == AtDocument) answerUntilTheDocument(c);
+        if (silence == Trickling) trickle(c);
       }
     });
   }
   ~SilentServer() {
     ::shutdown(listener_, SHUT_RDWR);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int c : held_) ::shutdown(c, SHUT_RDWR);
+    }
     accepting_.join();
     ::close(listener_);
     for (int c : held_) ::close(c);
@@ -347,6 +359,54 @@ class SilentServer {
   }
 
  private:
+  static void trickle(int c) {
+    char buffer[4096];
+    if (::recv(c, buffer, sizeof buffer, 0) <= 0) return;
+    std::string line = "HTTP/1.1 200 OK\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(8) &&
+           ::send(c, line.data(), line.size(), MSG_NOSIGNAL) > 0) {
+      line = "X-Wait: 1\r\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  // Answers the requests of connection `c` until one comes in chunks, which stays unanswered.
+  static void answerUntilTheDocument(int c) {
+    std::string in;
+    const auto more = [&] {
+      char buffer[4096];
+      const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+      if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
+      return n > 0;
+    };
+    for (;;) {
+      std::size_t end;
+      while ((end = in.find("\r\n\r\n")) == std::string::npos)
+        if (!more()) return;
+      const std::string head = in.substr(0, end);
+      in.erase(0, end + 4);
+      if (head.find("chunked") != std::string::npos) return;  // the document: silence
+      const std::size_t at = head.find("Content-Length: ");
+      const std::size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
+      while (in.size() < length)
+        if (!more()) return;
+      const std::string requestId = in.size() >= 8 ? in.substr(4, 4) : std::string(4, '\0');
+      in.erase(0, length);
+      const auto attribute = [](char tag, const std::string& name, const std::string& value) {
+        return std::string(1, tag) + '\0' + static_cast<char>(name.size()) + name + '\0' +
+               static_cast<char>(value.size()) + value;
+      };
+      const std::string ipp = std::string("\x02\x00\x00\x00", 4) + requestId + '\x01' +
+                              attribute('\x47', "attributes-charset", "utf-8") +
+                              attribute('\x48', "attributes-natural-language", "en") + '\x02' +
+                              attribute('\x21', "job-id", std::string("\0\0\0\x07", 4)) + '\x03';
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                                 std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
+      if (::send(c, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return;
+    }
+  }
+
   int listener_ = -1;
   std::string address_;
   std::thread accepting_;
@@ -400,6 +460,54 @@ TEST(SilentServerTest, ListingAndPrintingGiveUpWithinTheTimeAndSaySo) {
   const qb::PrinterList unreachable = cups.listPrinters();
   EXPECT_EQ(unreachable.fault, qb::PrintServerFault::Unreachable);
   EXPECT_EQ(unreachable.error(), QStringLiteral("無法連接列印伺服器, 無法取得列印機清單."));
+}
+
+// A server that lists its queues and takes the job, then falls silent once the document is sent:
+// the page is not said to be printed but told as the server's failure, within the time left.
+TEST(SilentServerTest, AServerSilentAfterTheDocumentIsToldAsNotAnswering) {
+  qbtest::qtApp();
+  SilentServer server(SilentServer::AtDocument);
+  ServerAddress pointed(server.address());
+  qb::CupsPrinterSystem cups;
+  qb::PrintRun sale;
+  EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::None);
+  sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));  // one second left
+  qb::MmPage page;
+  page.setPageSize(80, 40);
+  page.textOut(5, 5, "TOTAL");
+  QString error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &error));
+  EXPECT_LT(secondsSince(start), 20);
+  EXPECT_EQ(error, QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
+  EXPECT_EQ(sale.fault(), qb::PrintServerFault::NotAnswering);
+}
+
+// An answer that never ends is given no more than the time left either, however it fails to end:
+// a server that trickles a header line at a time, or one silent to the request to encrypt that
+// the client set-up requires. With one second left, listing gives up within it.
+TEST(SilentServerTest, AnAnswerThatNeverEndsGivesUpWhenTheTimeIsOver) {
+  qbtest::qtApp();
+  const http_encryption_t before = cupsEncryption();
+  const struct {
+    SilentServer::Silence silence;
+    http_encryption_t encryption;
+  } cases[] = {
+      {SilentServer::Trickling, before},                // trickles for 8 s
+      {SilentServer::Always, HTTP_ENCRYPTION_REQUIRED},  // as "Encryption Required" in client.conf
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.silence));
+    SilentServer server(c.silence);
+    ServerAddress pointed(server.address());
+    cupsSetEncryption(c.encryption);
+    qb::PrintRun sale;
+    sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(qb::CupsPrinterSystem().listPrinters().fault, qb::PrintServerFault::NotAnswering);
+    EXPECT_LT(secondsSince(start), 5);
+  }
+  cupsSetEncryption(before);
 }
 
 TEST(MmPageTest, MeasuresInMillimetresIndependentOfTheDeviceAndClearKeepsTheSize) {

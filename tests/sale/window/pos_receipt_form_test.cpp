@@ -369,6 +369,24 @@ TEST_F(POSReceiptFormTest, AFileStoredBeforeNamesWereKeptTakesTheNamesAtTheNextS
   EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
 }
 
+// A queue whose name no stored text can hold is kept by its place alone, as a new database's
+// default is: the window neither refuses it nor stays open, and its sample prints on it.
+TEST_F(POSReceiptFormTest, AQueueWhoseNameCannotBeStoredIsKeptByItsPlace) {
+  storeLayout(ReceiptLayout::design(1));
+  printers.setPrinters({"Bar", QStringLiteral("주방")}, 1);
+  {
+    TPOSReceiptForm form(ctx);  // the script fails on any message
+    EXPECT_EQ(form.printer->currentText(), QStringLiteral("주방"));
+    form.printButton->click();
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0].printer, QStringLiteral("주방"));
+    form.kPrinter->setCurrentIndex(0);
+    form.exitClick();
+    EXPECT_FALSE(form.isVisible());
+  }
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{1, ""}, StoredPrinter{0, "Bar"}, StoredPrinter{1, ""}}));
+}
+
 TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {
   ReceiptLayout stored = ReceiptLayout::design(0);
   stored.bPrinter = 2;
