@@ -829,17 +829,20 @@ CheckoutResult SaleSession::checkout() {
   const bool cashSale = kind_ == ScreenKind::Small || cash_;
   const double received = takeReceived();
 
-  bool printed = false;  // a receipt of the sale came out
+  bool printed = false;  // every copy of the sale came out whole
   if (printReceipt_) {
     const PrintedSale sale = printedSale();
+    printed = printCount_ > 0;
     for (int i = 0; i < printCount_; ++i) {
       try {
-        if (events_.print(sale, 0)) printed = true;
+        if (!events_.print(sale, 0)) printed = false;
       } catch (const std::exception& e) {
         events_.message(std::string(kPrintFailed) + e.what());
+        printed = false;
         break;
       } catch (...) {
         events_.message(kPrintFailed);
+        printed = false;
         break;
       }
     }

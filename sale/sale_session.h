@@ -248,7 +248,7 @@ class SaleSession {
   // is refused with its message and the screen's number moves to the next free one. After a
   // stored sale the number is the first free one from the next one of the settings; when no
   // number is left for another sale, checkout says first that this sale was stored (and printed,
-  // when a receipt printed), then that no number is left and what the owner does about it, and
+  // when every copy printed whole), then that no number is left and what the owner does about it, and
   // numberLeft() turns false. A received amount typed without Enter is taken first as Enter
   // shows it (the total when it is short or no number), so the receipt prints the received
   // amount and change the stored sale gives.

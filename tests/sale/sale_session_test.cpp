@@ -831,36 +831,39 @@ TEST_F(SaleSessionTest, OnATakenNextNumberEverySaleIsStoredUnderTheFirstFreeOne)
 }
 
 // After the sale that took the last free number the message says first what became of this sale:
-// stored and printed when a receipt came out, stored only when receipts are off or none printed
-// (the failure was told before); then that no number is left and what to do.
+// stored and printed when every copy came out, stored only when receipts are off or a copy did not
+// print (the failure was told before); then that no number is left and what to do.
 TEST_F(SaleSessionTest, AfterTheLastFreeNumberTheMessageSaysFirstThatTheSaleWasStored) {
   constexpr int kLast = std::numeric_limits<std::int32_t>::max();
   addSale({.id = kLast});
   db.commit();
-  enum class Printer { Prints, Throws, TellsItsFailure };
+  enum class Printer { Prints, Throws, TellsItsFailure, SecondCopyFails };
   const struct {
     bool printReceipt;
     Printer printer;
     std::vector<std::string> messages;
+    int copies = 1;
   } cases[] = {
       {false, Printer::Prints, {kStoredNoNumberLeft}},
       {true, Printer::Prints, {"此單已儲存並已列印. 銷售編號已用完, 不能再銷售. 請店主在 [系統設定] 設定下一個銷售編號."}},
       {true, Printer::Throws, {"列印失敗: no paper", kStoredNoNumberLeft}},
       {true, Printer::TellsItsFailure, {kStoredNoNumberLeft}},  // the printing said so itself
+      {true, Printer::SecondCopyFails, {kStoredNoNumberLeft}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.printReceipt) + std::to_string(static_cast<int>(c.printer)));
     build.setting([&](Setting& r) {
       r.printReceipt = c.printReceipt;
-      r.printCount = 1;
+      r.printCount = static_cast<int1>(c.copies);
       r.soID = kLast - 1;
     });
     db.commit();
     ui.messages.clear();
+    int copy = 0;
     ui.onPrint = [&](const PrintedSale&, int) {
       if (c.printer == Printer::Throws) throw std::runtime_error("no paper");
+      ui.printOk = c.printer == Printer::SecondCopyFails ? ++copy != 2 : c.printer != Printer::TellsItsFailure;
     };
-    ui.printOk = c.printer != Printer::TellsItsFailure;
     auto& s = open(ScreenKind::Main, kLast - 1);
     s.touchItem(cell(cat.tea));
     ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
