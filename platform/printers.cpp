@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -275,6 +276,36 @@ bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title
   return false;
 }
 
+void* lookUpServerWithin(const std::string& host, int port, std::chrono::steady_clock::time_point until,
+                         const ServerLookUp& lookUp) {
+  // The lookup runs on a thread of its own, which outlives this call when the resolver hangs.
+  struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool answered = false, abandoned = false;
+    void* addresses = nullptr;
+  };
+  const auto state = std::make_shared<Lookup>();
+  const ServerLookUp find = lookUp ? lookUp : [](const std::string& h, int p) -> void* {
+    return httpAddrGetList(h.c_str(), AF_UNSPEC, std::to_string(p).c_str());
+  };
+  std::thread([state, find, host, port] {
+    void* found = find(host, port);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (state->abandoned) {
+      httpAddrFreeList(static_cast<http_addrlist_t*>(found));
+      return;
+    }
+    state->addresses = found;
+    state->answered = true;
+    state->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(state->mutex);
+  if (state->done.wait_until(lock, until, [&] { return state->answered; })) return state->addresses;
+  state->abandoned = true;
+  return nullptr;
+}
+
 namespace {
 
 // A stretch of waiting on the print server within what the run has left; the time it takes is
@@ -314,9 +345,15 @@ class ServerConnection {
   explicit ServerConnection(ServerWait& wait) {
     cupsSetPasswordCB2(noPassword, nullptr);
     if (wait.over()) return;
-    // Made without connecting (a time of 0), so that the connection and the encryption the set-up
-    // asks for (an upgrade waits on the server) are made with every wait bounded.
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
+    // The server's name is looked up within the time too (a resolver may hang), then the
+    // connection is made without connecting (a time of 0), so that the connection and the
+    // encryption the set-up asks for (an upgrade waits on the server) are made with every wait
+    // bounded.
+    const std::string server = cupsServer();
+    auto* addresses = static_cast<http_addrlist_t*>(lookUpServerWithin(server, ippPort(), wait.until()));
+    if (!addresses) return;
+    http_ = httpConnect2(server.c_str(), ippPort(), addresses, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr);
+    httpAddrFreeList(addresses);
     if (!http_) return;
     httpSetTimeout(http_, kWaitStep, keepWaiting, &wait);
     if (wait.over() || httpReconnect2(http_, wait.msLeft(), nullptr) != 0) {

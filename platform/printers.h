@@ -35,7 +35,7 @@
 //   (CUPS_SERVER, client.conf; the connection, each wait on it and a password asked for are
 //   bounded: no libcups call opens its default connection, none asks on a terminal; the socket is
 //   shut when the run's time is over, so that a server answering a little at a time stops too;
-//   the server's address is an address or a socket path: a host name waits on the resolver). The queues
+//   the server's name is looked up within the time as well, see lookUpServerWithin). The queues
 //   come from one CUPS-Get-Printers request, the default from LPDEST or PRINTER, the lpoptions
 //   files, or else a CUPS-Get-Default request. A job is one job of one document: create the job,
 //   start the document, write it, finish; any failed step after the job was created cancels it,
@@ -185,6 +185,13 @@ struct CupsApi {
 };
 // The real libcups calls on the connection `http` (an http_t*).
 CupsApi realCupsApi(void* http);
+// The addresses of the print server `host` (a name, a number or a socket path) at `port`, looked up
+// by `lookUp` (libcups's httpAddrGetList when empty), given up at `until`: an http_addrlist_t*
+// for the caller to free, or null when the lookup found nothing or had not answered in time (a
+// resolver that hangs is left to end on its own, and what it finds then is freed).
+using ServerLookUp = std::function<void*(const std::string& host, int port)>;
+void* lookUpServerWithin(const std::string& host, int port, std::chrono::steady_clock::time_point until,
+                         const ServerLookUp& lookUp = {});
 // One job (with `options`, see CupsApi::createJob) of one document in `format` through `api`; a
 // failed step after the job was created cancels it. Gives 0 (IPP_STATUS_OK) when every byte went
 // out, else the IPP status of the step that failed (IPP_STATUS_ERROR_INTERNAL when it left none).

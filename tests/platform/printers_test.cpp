@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -508,6 +510,35 @@ TEST(SilentServerTest, AnAnswerThatNeverEndsGivesUpWhenTheTimeIsOver) {
     EXPECT_LT(secondsSince(start), 5);
   }
   cupsSetEncryption(before);
+}
+
+// The print server's name is looked up within the time left too: a resolver that hangs is given
+// up at the deadline (and its late answer dropped), one that answers gives its addresses.
+TEST(SilentServerTest, AServerNameIsLookedUpWithinTheTimeLeft) {
+  struct Resolver {  // shared with the lookup's thread, which outlives the call
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+  };
+  const auto resolver = std::make_shared<Resolver>();
+  const auto hanging = [resolver](const std::string&, int) -> void* {
+    std::unique_lock<std::mutex> lock(resolver->mutex);
+    resolver->released.wait(lock, [&] { return resolver->release; });
+    return nullptr;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(qb::lookUpServerWithin("printserver.example", 631, start + std::chrono::milliseconds(300), hanging),
+            nullptr);
+  EXPECT_LT(secondsSince(start), 5);
+  {
+    std::lock_guard<std::mutex> lock(resolver->mutex);
+    resolver->release = true;
+  }
+  resolver->released.notify_all();
+
+  void* found = qb::lookUpServerWithin("127.0.0.1", 631, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  ASSERT_NE(found, nullptr);
+  httpAddrFreeList(static_cast<http_addrlist_t*>(found));
 }
 
 TEST(MmPageTest, MeasuresInMillimetresIndependentOfTheDeviceAndClearKeepsTheSize) {
