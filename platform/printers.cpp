@@ -131,6 +131,17 @@ PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& lis
   return choice;
 }
 
+PrinterChoice choosePrinter(const StoredPrinter& printer) { return choosePrinter(printer, listPrinters()); }
+
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error) {
+  const PrinterChoice to = choosePrinter(printer);
+  if (to.queue.isEmpty()) {
+    if (error) *error = to.error;
+    return false;
+  }
+  return printPage(page, to.queue, title, error);
+}
+
 bool printPage(const MmPage& page, const QString& printer, const QString& title, QString* error) {
   PageJob job;
   job.printer = printer;
@@ -263,14 +274,12 @@ bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::strin
   return cupsJob(api, printer, title, kCupsRawFormat, bytes) == IPP_STATUS_OK;
 }
 
-QByteArray cupsMediaOption(const QSizeF& paperMm) {
-  return "media=" + QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch).key().toUtf8();
-}
-
 bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title, const QSizeF& paperMm,
                 std::string_view pdf, QString* error) {
-  const int status = cupsJob(api, printer.toStdString(), title.toStdString(), kCupsPdfFormat, pdf,
-                             cupsMediaOption(paperMm).constData());
+  const QByteArray media =
+      "media=" + QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch).key().toUtf8();
+  const int status =
+      cupsJob(api, printer.toStdString(), title.toStdString(), kCupsPdfFormat, pdf, media.constData());
   if (status == IPP_STATUS_OK) return true;
   if (error) *error = printFailure(printer, status);
   return false;
@@ -418,7 +427,9 @@ QStringList printerNamesOf(ipp_t* response) {
 // CUPS's order of queue names: byte by byte, ASCII letters case aside, bytes as signed chars.
 bool sortsBefore(const QString& a, const QString& b) {
   const QByteArray x = a.toUtf8(), y = b.toUtf8();
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<signed char>(c - 'A' + 'a') : static_cast<signed char>(c); };
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<signed char>(c - 'A' + 'a') : static_cast<signed char>(c);
+  };
   return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                       [&](char p, char q) { return lower(p) < lower(q); });
 }
@@ -451,9 +462,11 @@ QString userDefault() {
   return lpoptionsDefault(QString::fromUtf8(root && *root ? root : "/etc/cups"), QString::fromUtf8(home ? home : ""));
 }
 
-// One job on `printer` within the open run; false with `error` set when it did not go out.
-bool sendJob(const QString& printer, const QString& title, const char* format, std::string_view bytes,
-             const QByteArray& options, QString* error) {
+// One job on `printer` within the open run, sent by `job` through the libcups calls on a
+// connection of its own (false with the job's message when it did not go out); false with `error`
+// set when it did not go out.
+using CupsJob = std::function<bool(const CupsApi& api, QString* error)>;
+bool sendJob(const QString& printer, const CupsJob& job, QString* error) {
   PrintRun run;
   PrintRun& r = PrintRun::current();
   auto fail = [&](const QString& message) {
@@ -470,11 +483,10 @@ bool sendJob(const QString& printer, const QString& title, const char* format, s
   ServerConnection connection(wait);
   if (!connection.get())
     return serverFailed(wait.over() ? PrintServerFault::NotAnswering : PrintServerFault::Unreachable);
-  const int status = cupsJob(realCupsApi(connection.get()), printer.toStdString(), title.toStdString(), format,
-                             bytes, options.constData());
-  if (status == IPP_STATUS_OK) return true;
+  QString jobError;
+  if (job(realCupsApi(connection.get()), &jobError)) return true;
   if (wait.over()) return serverFailed(PrintServerFault::NotAnswering);
-  return fail(printFailure(printer, status));
+  return fail(jobError);
 }
 
 }  // namespace
@@ -524,12 +536,24 @@ PrinterList CupsPrinterSystem::listPrinters() {
 bool CupsPrinterSystem::printPages(const PageJob& job, QString* error) {
   QByteArray pdf;
   if (!job.printer.isEmpty() && !pdfOfPages(job, &pdf, error)) return false;
-  return sendJob(job.printer, job.title, kCupsPdfFormat, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
-                 cupsMediaOption(job.paperMm), error);
+  const std::string_view document(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+  return sendJob(
+      job.printer,
+      [&](const CupsApi& api, QString* err) {
+        return cupsPdfJob(api, job.printer, job.title, job.paperMm, document, err);
+      },
+      error);
 }
 
 bool CupsPrinterSystem::writeRawJob(const QString& printer, std::string_view bytes) {
-  return sendJob(printer, QStringLiteral("My Document"), kCupsRawFormat, bytes, QByteArray(), nullptr);
+  return sendJob(
+      printer,
+      [&](const CupsApi& api, QString* err) {
+        if (cupsRawJob(api, printer.toStdString(), "My Document", bytes)) return true;
+        *err = printFailure(printer);
+        return false;
+      },
+      nullptr);
 }
 
 // ---- tests ------------------------------------------------------------------------------------

@@ -153,6 +153,11 @@ struct PrinterChoice {
   bool moved = false;  // found by its name at another place than the stored one
 };
 PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list);
+// The same in the system's list as it is now; choosePrinter({}) is the default queue.
+PrinterChoice choosePrinter(const StoredPrinter& printer);
+// Prints one page at its own size where a stored printer prints now; false with `error` set (the
+// choice's or the job's) when it did not go out.
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error);
 
 // Prints one page at its own size on queue `printer`.
 bool printPage(const MmPage& page, const QString& printer, const QString& title, QString* error);
@@ -199,11 +204,9 @@ int cupsJob(const CupsApi& api, const std::string& printer, const std::string& t
             std::string_view bytes, const char* options = "");
 // One raw job; true when it went out.
 bool cupsRawJob(const CupsApi& api, const std::string& printer, const std::string& title, std::string_view bytes);
-// The job option that asks for paper `paperMm` in size: its PPD name, such as "media=A4", or
-// "media=Custom.80x73.5mm".
-QByteArray cupsMediaOption(const QSizeF& paperMm);
 // One PDF document of pages `paperMm` in size as a page job on `printer`, that size asked for as
-// the job's media; false with `error` set (see printPages) when it did not go out.
+// the job's media (its PPD name, such as A4, or Custom.80x73.5mm); false with `error` set (see
+// printPages) when it did not go out.
 bool cupsPdfJob(const CupsApi& api, const QString& printer, const QString& title, const QSizeF& paperMm,
                 std::string_view pdf, QString* error);
 

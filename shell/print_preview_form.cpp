@@ -371,7 +371,7 @@ void TPrintPreviewForm::printPages(int from, int to) {
     if (printer->currentIndex() >= 0) {
       job.printer = printer->currentText();
     } else {
-      const qb::PrinterChoice to = qb::choosePrinter({}, qb::listPrinters());
+      const qb::PrinterChoice to = qb::choosePrinter({});
       job.printer = to.queue;
       error = to.error;
     }

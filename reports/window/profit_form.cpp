@@ -188,9 +188,8 @@ void TProfitForm::printActionExecute() {
   QFont font(printButton->font().family());
   drawSalesSummarySheet(page, table, shopName, font,
                         qb::seam().now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), width);
-  const qb::PrinterChoice choice = qb::choosePrinter(to, qb::listPrinters());
-  QString error = choice.error;
-  if (choice.queue.isEmpty() || !qb::printPage(page, choice.queue, windowTitle(), &error)) showMessageBox(error, this);
+  QString error;
+  if (!qb::printPageOn(page, to, windowTitle(), &error)) showMessageBox(error, this);
 }
 
 void registerProfitWindow(ShellContext& ctx) {

@@ -256,7 +256,7 @@ void TSaleReportForm::placeBarLabels() {
 
 void TSaleReportForm::printActionExecute() {
   // A4 in landscape on the default printer, the chart filling the page inside 10 mm margins.
-  const qb::PrinterChoice to = qb::choosePrinter({}, qb::listPrinters());
+  const qb::PrinterChoice to = qb::choosePrinter({});
   if (to.queue.isEmpty()) {
     showMessageBox(to.error, this);
     return;

@@ -14,7 +14,7 @@ void registerDeviceOutput(ShellContext& context) {
   env.rawJob = [](const std::string& printer, std::string_view bytes) {
     return qb::writeRawJob(QString::fromStdString(printer), bytes);
   };
-  env.currentPrinter = [] { return qb::choosePrinter({}, qb::listPrinters()).queue.toStdString(); };
+  env.currentPrinter = [] { return qb::choosePrinter({}).queue.toStdString(); };
   env.pathUnderRoot = [&context](const std::string& relative) {
     return qb::pathUnderRoot(context.rootPath(), QString::fromStdString(relative)).toStdString();
   };

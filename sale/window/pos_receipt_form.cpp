@@ -427,16 +427,8 @@ std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
   memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   l.foot = qb::toCp950(memo);
   l.bFoot = qb::toCp950(bFoot->text());
-  const StoredPrinters stored = l.printers();
   StoredPrinters chosen;
-  for (std::size_t role = 0; role < chosen.size(); ++role) {
-    QComboBox* list = printerList(role);
-    if (!queueChosen(list)) {
-      chosen[role] = list->currentIndex() < 0 && queuesListed_ ? StoredPrinter{} : stored[role];
-      continue;
-    }
-    chosen[role] = chosenQueue(list);
-  }
+  for (std::size_t role = 0; role < chosen.size(); ++role) chosen[role] = printerShown(role);
   l.printer = chosen[0].place, l.printerName = chosen[0].name;
   l.kPrinter = chosen[1].place, l.kPrinterName = chosen[1].name;
   l.bPrinter = chosen[2].place, l.bPrinterName = chosen[2].name;
@@ -505,15 +497,16 @@ QComboBox* TPOSReceiptForm::printerList(std::size_t role) const {
   return role == 0 ? printer : role == 1 ? kPrinter : bPrinter;
 }
 
-bool TPOSReceiptForm::queueChosen(const QComboBox* list) const {
-  return list->currentIndex() >= 0 && list->currentIndex() < queueCount_;
-}
-
-StoredPrinter TPOSReceiptForm::chosenQueue(const QComboBox* list) const {
+StoredPrinter TPOSReceiptForm::printerShown(std::size_t role) const {
+  const QComboBox* list = printerList(role);
+  const int index = list->currentIndex();
+  // None chosen from the queues listed; the stored printer shown apart (gone, or without the list).
+  if (index < 0) return queuesListed_ ? StoredPrinter{} : fonts_.printers()[role];
+  if (index >= queueCount_) return fonts_.printers()[role];
   // A name that no stored text can hold is left out: the printer goes by its place, as a new
   // database's default queue does.
   const QString name = list->currentText();
-  return {list->currentIndex(), qb::unstorableCharacter(name).isEmpty() ? qb::toCp950(name) : std::string()};
+  return {index, qb::unstorableCharacter(name).isEmpty() ? qb::toCp950(name) : std::string()};
 }
 
 void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) {
@@ -541,13 +534,8 @@ void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) 
 }
 
 void TPOSReceiptForm::printSample(std::size_t role) {
-  QComboBox* list = printerList(role);
-  StoredPrinter to = fonts_.printers()[role];
-  if (queueChosen(list)) to = chosenQueue(list);
-  else if (list->currentIndex() < 0 && queuesListed_) to = {};
-  const qb::PrinterChoice choice = qb::choosePrinter(to, qb::listPrinters());
-  QString error = choice.error;
-  if (choice.queue.isEmpty() || !qb::printPage(page_, choice.queue, windowTitle(), &error)) showMessageBox(error, this);
+  QString error;
+  if (!qb::printPageOn(page_, printerShown(role), windowTitle(), &error)) showMessageBox(error, this);
 }
 
 void TPOSReceiptForm::printClick() {

@@ -22,9 +22,9 @@
 // name was kept (none chosen when the place names none). A name that no queue has any more is
 // shown after the queues as "<name> (已不存在)", never as another queue, and is stored again as it
 // was until another queue is chosen. A chosen queue is stored with its place and name (its place
-// alone when a stored text cannot hold the name). When the
-// print server cannot be asked (platform/printers.h), the window says so on opening, shows each
-// stored name alone and stores the printers as they were. Samples print where a receipt would.
+// alone when a stored text cannot hold the name). When the print server cannot be asked
+// (platform/printers.h), the window says so on opening, shows each stored name alone and stores
+// the printers as they were. Samples print where a receipt would.
 #include <QImage>
 #include <optional>
 #include <string>
@@ -111,10 +111,9 @@ class TPOSReceiptForm : public qb::Form {
   void showTableNote(const ReceiptLayout& layout);
   // The list of a PrinterRole.
   QComboBox* printerList(std::size_t role) const;
-  // A queue of the system's list is chosen (not none, nor the stored printer shown apart).
-  bool queueChosen(const QComboBox* list) const;
-  // The queue chosen in `list` as it is stored.
-  StoredPrinter chosenQueue(const QComboBox* list) const;
+  // The printer a list shows, as it is stored: the queue chosen (place and name), none, or the
+  // stored printer shown apart.
+  StoredPrinter printerShown(std::size_t role) const;
   void showPrinter(QComboBox* list, const StoredPrinter& stored);
   void printSample(std::size_t role);
 

@@ -36,8 +36,9 @@ class Destinations {
   std::array<std::optional<qb::PrinterChoice>, 3> chosen_;
 };
 
-// Prints pages and tells each failure once per print run (a sale's), naming the printer. A page planned wider than its paper (`cut`) goes out with what
-// fits, told as a failure. ok(): some job went out and every job did, whole.
+// Prints pages and tells each failure once per print run (a sale's), naming the printer. A page
+// planned wider than its paper (`cut`) goes out with what fits, told as a failure. ok(): some job
+// went out and every job did, whole.
 class Printer {
  public:
   explicit Printer(QWidget* owner) : owner_(owner) {}
