@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QStringDecoder>
+#include <csignal>
 #include <stdexcept>
 
 #include "platform/cp950.h"
@@ -21,6 +22,9 @@ Application::ExceptionLead& exceptionLead() {
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // A print server or a device that goes away while it is written to is a failed write, told
+  // where it happens, never the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
   installFontSubstitutions();
   useMingAsDefaultFont();
   installTraditionalChinese(*this);

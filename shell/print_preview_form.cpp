@@ -1,6 +1,8 @@
 #include "shell/print_preview_form.h"
 
+#include "platform/pdf_paint.h"
 #include "platform/printers.h"
+#include "shell/printer_choice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -364,6 +366,7 @@ void TPrintPreviewForm::printPages(int from, int to) {
   };
   QString error;
   bool ok = false;
+  qb::PrintRun run;  // the default queue and the job: one run
   if (!pdfFile_.isEmpty()) {
     ok = qb::printPagesToPdf(job, pdfFile_, &error);
   } else {

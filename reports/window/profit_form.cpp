@@ -14,6 +14,7 @@
 #include "platform/mm_page.h"
 #include "platform/modal_result.h"
 #include "platform/printers.h"
+#include "shell/printer_choice.h"
 #include "platform/seam.h"
 #include "reports/window/period_picker.h"
 #include "shell/services.h"

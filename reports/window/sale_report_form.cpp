@@ -24,6 +24,7 @@
 #include "platform/fonts.h"
 #include "platform/modal_result.h"
 #include "platform/printers.h"
+#include "shell/printer_choice.h"
 #include "reports/window/report_window_parts.h"
 #include "shell/services.h"
 
@@ -256,6 +257,7 @@ void TSaleReportForm::placeBarLabels() {
 
 void TSaleReportForm::printActionExecute() {
   // A4 in landscape on the default printer, the chart filling the page inside 10 mm margins.
+  qb::PrintRun run;  // the default queue and the job: one run
   const qb::PrinterChoice to = qb::choosePrinter({});
   if (to.queue.isEmpty()) {
     showMessageBox(to.error, this);

@@ -24,6 +24,7 @@
 #include "platform/fonts.h"
 #include "platform/modal_result.h"
 #include "platform/printers.h"
+#include "shell/printer_choice.h"
 #include "platform/seam.h"
 #include "sale/window/receipt_renderer.h"
 #include "shell/services.h"

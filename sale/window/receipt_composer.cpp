@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/mm_page.h"
 #include "platform/printers.h"
+#include "shell/printer_choice.h"
 #include "sale/receipt_layout.h"
 #include "sale/receipt_plan.h"
 #include "sale/window/receipt_renderer.h"
@@ -36,31 +37,31 @@ class Destinations {
   std::array<std::optional<qb::PrinterChoice>, 3> chosen_;
 };
 
-// Prints pages and tells each failure once per print run (a sale's), naming the printer. A page
-// planned wider than its paper (`cut`) goes out with what fits, told as a failure. ok(): some job
-// went out and every job did, whole.
+// Prints pages, recording each failure in the print run (a sale's), which tells them once the
+// sale's jobs are out. A page planned wider than its paper (`cut`) goes out with what fits,
+// recorded as a failure. ok(): some job went out and every job did, whole.
 class Printer {
  public:
-  explicit Printer(QWidget* owner) : owner_(owner) {}
   bool print(const qb::MmPage& page, const qb::PrinterChoice& to, const QString& title, bool cut) {
-    QString error = to.error;
-    if (to.queue.isEmpty() || !qb::printPage(page, to.queue, title, &error)) {
-      fail(error);
+    if (to.queue.isEmpty()) {
+      qb::PrintRun::current().failed(to.failure, to.printer);
+      ok_ = false;
+      return false;
+    }
+    if (!qb::printPage(page, to.queue, title, nullptr)) {  // recorded by the printing
+      ok_ = false;
       return false;
     }
     ++sent_;
-    if (cut) fail(QStringLiteral("紙張太窄, 列印機 %1 的收據印不全.").arg(to.queue));
+    if (cut) {
+      qb::PrintRun::current().failed(qb::PrintFailure::Cut, to.queue);
+      ok_ = false;
+    }
     return !cut;
   }
   bool ok() const { return ok_ && sent_ > 0; }
 
  private:
-  void fail(const QString& message) {
-    ok_ = false;
-    if (qb::PrintRun::current().firstTelling(message)) showMessageBox(message, owner_);
-  }
-
-  QWidget* owner_;
   bool ok_ = true;
   int sent_ = 0;
 };
@@ -109,19 +110,28 @@ bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant va
     return false;
   }
   qb::PrintRun run;
-  Printer out(owner);
-  try {
-    const ReceiptLayout layout = ReceiptLayout::load();
-    Destinations to(layout);
-    const QImage logo = picture(layout.image, owner);
-    printReceipt(sale, mode, variant, layout, logo, to, out);
-    if (mode == ReceiptMode::ReceiptOnly) return out.ok();
-    const QImage ticketPicture = variant == ReceiptVariant::Main ? picture(layout.bImage, owner) : QImage();
-    for (const PlannedJob& job : planTickets(sale, variant, layout, pageMeasure(layout)))
-      printPlan(job, layout, {}, ticketPicture, to, out);
-  } catch (const std::exception& e) {
-    showMessageBox(QStringLiteral("無法列印收據: ") + QString::fromLocal8Bit(e.what()), owner);
-    return false;
-  }
-  return out.ok();
+  Printer out;
+  const bool printed = [&] {
+    try {
+      const ReceiptLayout layout = ReceiptLayout::load();
+      Destinations to(layout);
+      const QImage logo = picture(layout.image, owner);
+      printReceipt(sale, mode, variant, layout, logo, to, out);
+      if (mode == ReceiptMode::ReceiptOnly) return out.ok();
+      const QImage ticketPicture = variant == ReceiptVariant::Main ? picture(layout.bImage, owner) : QImage();
+      for (const PlannedJob& job : planTickets(sale, variant, layout, pageMeasure(layout)))
+        printPlan(job, layout, {}, ticketPicture, to, out);
+    } catch (const std::exception& e) {
+      showMessageBox(QStringLiteral("無法列印收據: ") + QString::fromLocal8Bit(e.what()), owner);
+      return false;
+    }
+    return out.ok();
+  }();
+  // Every job went out first; what failed is told now, unless a larger run (the sale's) tells it.
+  if (!run.joined()) tellPrintFailures(owner);
+  return printed;
+}
+
+void tellPrintFailures(QWidget* owner) {
+  for (const QString& message : qb::PrintRun::current().untold()) showMessageBox(message, owner);
 }

@@ -20,14 +20,16 @@
 //   looked up once per call in the queue list: a queue found at another place now takes the job
 //   and its stored place follows it; a name no queue has any more prints nothing on another
 //   queue ("列印機 <name> 已不存在, 沒有印出."); a printer stored without a name goes by its place.
-// - Nothing escapes: a printing failure is told by a message naming the printer, and the
-//   rest still prints; a picture that cannot be decoded is left out. A receipt or ticket whose
-//   plan is wider than its paper (PagePlan::cut) prints what fits and is told as a failure:
-//   "紙張太窄, 列印機 <name> 的收據印不全.". Every failure is told once a print run (a sale). Gives
-//   true when some job went out and every job did, whole (false when none was to print, e.g.
-//   paper width 0 everywhere).
-//   The call is one print run (platform/printers.h) or part of the caller's: a print server that
-//   does not answer is given 10 s in all and told once, naming the printer.
+// - Nothing escapes: a printing failure is recorded in the print run, and the rest still prints; a
+//   picture that cannot be decoded is left out. A receipt or ticket whose plan is wider than its
+//   paper (PagePlan::cut) prints what fits and is recorded as a failure ("紙張太窄, 列印機 <name>
+//   的收據印不全."). Gives true when some job went out and every job did, whole (false when none
+//   was to print, e.g. paper width 0 everywhere).
+// - The call is one print run (platform/print_run.h) or part of the caller's (a sale's copies):
+//   a print server that does not answer is given 10 s in all. Once every job of the run is out,
+//   what failed is told (tellPrintFailures): one message a kind of failure, naming every printer
+//   that printed nothing or printed cut, e.g. "列印伺服器沒有回應, 列印機 PDF, KITCHEN 沒有印出.";
+//   a call that is part of a larger run leaves the telling to its caller.
 // - The layout is read from the database's POSReceiptSetup record inside the caller's
 //   transaction (the design values when there is none); nothing else is written than a stored
 //   place that follows its queue.
@@ -36,3 +38,5 @@
 class QWidget;
 
 bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, QWidget* owner);
+// Tells what the open print run recorded and did not tell yet (see above), each kind once a run.
+void tellPrintFailures(QWidget* owner);

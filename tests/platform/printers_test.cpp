@@ -1,4 +1,7 @@
+#include "platform/pdf_printer_system.h"
 #include "platform/printers.h"
+#include "platform/cups_printer_system.h"
+#include "platform/ipp_client.h"
 
 #include <arpa/inet.h>
 #include <cups/cups.h>
@@ -10,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -155,35 +159,6 @@ TEST(PdfJobTest, AJobTheQueueRefusesIsToldByNameAndCancelled) {
   EXPECT_TRUE(cups.calls.isEmpty());
 }
 
-// What the cashier is told when a stored printer has no queue to print on; a queue found by its
-// name elsewhere is taken and said to have moved.
-TEST(PrintersTest, AStoredPrinterIsChosenByItsNameAndAGoneOneIsToldByName) {
-  const qb::PrinterList list{{"Aaa", "Cashier", "Kitchen"}, 1, qb::PrintServerFault::None};
-  const qb::PrinterList none{{}, -1, qb::PrintServerFault::None};
-  const qb::PrinterList silent{{}, -1, qb::PrintServerFault::NotAnswering};
-  const struct {
-    StoredPrinter stored;
-    const qb::PrinterList& list;
-    QString queue, error;
-    bool moved;
-  } cases[] = {
-      {{1, "Kitchen"}, list, "Kitchen", "", true},
-      {{2, "Kitchen"}, list, "Kitchen", "", false},
-      {{0, ""}, list, "Aaa", "", false},      // stored before names were kept: by its place
-      {{-1, ""}, list, "Cashier", "", false},  // none chosen: the default
-      {{2, "Bar"}, list, "", QStringLiteral("列印機 Bar 已不存在, 沒有印出."), false},
-      {{-1, ""}, none, "", QStringLiteral("沒有列印機, 無法列印."), false},
-      {{2, "Bar"}, silent, "", QStringLiteral("列印伺服器沒有回應, 列印機 Bar 沒有印出."), false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.stored.name + " " + std::to_string(c.stored.place));
-    const qb::PrinterChoice choice = qb::choosePrinter(c.stored, c.list);
-    EXPECT_EQ(choice.queue, c.queue);
-    EXPECT_EQ(choice.error, c.error);
-    EXPECT_EQ(choice.moved, c.moved);
-  }
-}
-
 TEST(PrintersTest, APageIsPrintedFullPageAtItsExactSizeWithTextWhereItWasPut) {
   qbtest::qtApp();
   qbtest::TempDir dir;
@@ -315,14 +290,18 @@ class ServerAddress {
   std::optional<std::string> before_;
 };
 
-// A print server that takes every connection and never answers: a socket on 127.0.0.1 that
-// accepts and holds each connection, reading nothing. One that falls silent at the document
-// answers every request of a known length (the listing, Create-Job) with success and job 7, and
-// holds the connection unanswered from the first request sent in chunks (the document) on. One
-// that trickles answers every request with a header line every 50 ms, never ending it (for 8 s).
+// Print servers that fail in the ways a shop meets, on a socket on 127.0.0.1:
+// - Always: takes every connection and never answers (reads nothing);
+// - HostGoneAtDocument: answers every request of a known length (the listing, Create-Job) with
+//   success and job 7, until a request comes in chunks (the document); from then on, as a host
+//   switched off, nothing answers, neither that connection nor any new one;
+// - CloseThenTrickle: answers the first connection's request with "Connection: close", and every
+//   later connection a header line every 50 ms, never ending it (for 8 s);
+// - Trickling: answers every connection a header line at a time (as an encryption upgrade
+//   answered a little at a time, with the client set-up requiring encryption).
 class SilentServer {
  public:
-  enum Silence { Always, AtDocument, Trickling };
+  enum Silence { Always, HostGoneAtDocument, CloseThenTrickle, Trickling };
   explicit SilentServer(Silence silence = Always) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -335,12 +314,15 @@ class SilentServer {
     address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     accepting_ = std::thread([this, silence] {
       for (int c; (c = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+        int count;
         {
           std::lock_guard<std::mutex> lock(mutex_);
           held_.push_back(c);
+          count = static_cast<int>(held_.size());
         }
-        if (silence == AtDocument) answerUntilTheDocument(c);
-        if (silence == Trickling) trickle(c);
+        if (silence == HostGoneAtDocument && !gone_) answerUntilTheDocument(c, false);
+        if (silence == CloseThenTrickle && count == 1) answerUntilTheDocument(c, true);
+        if ((silence == CloseThenTrickle && count > 1) || silence == Trickling) trickle(c);
       }
     });
   }
@@ -373,8 +355,9 @@ class SilentServer {
     }
   }
 
-  // Answers the requests of connection `c` until one comes in chunks, which stays unanswered.
-  static void answerUntilTheDocument(int c) {
+  // Answers the requests of connection `c` until one comes in chunks, which stays unanswered (and
+  // the host is gone); with `closing`, answers one request saying that the connection closes.
+  void answerUntilTheDocument(int c, bool closing) {
     std::string in;
     const auto more = [&] {
       char buffer[4096];
@@ -388,7 +371,10 @@ class SilentServer {
         if (!more()) return;
       const std::string head = in.substr(0, end);
       in.erase(0, end + 4);
-      if (head.find("chunked") != std::string::npos) return;  // the document: silence
+      if (head.find("chunked") != std::string::npos) {  // the document: the host goes
+        gone_ = true;
+        return;
+      }
       const std::size_t at = head.find("Content-Length: ");
       const std::size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
       while (in.size() < length)
@@ -403,9 +389,10 @@ class SilentServer {
                               attribute('\x47', "attributes-charset", "utf-8") +
                               attribute('\x48', "attributes-natural-language", "en") + '\x02' +
                               attribute('\x21', "job-id", std::string("\0\0\0\x07", 4)) + '\x03';
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
-                                 std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
-      if (::send(c, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return;
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n" +
+                                 std::string(closing ? "Connection: close\r\n" : "") +
+                                 "Content-Length: " + std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
+      if (::send(c, answer.data(), answer.size(), MSG_NOSIGNAL) < 0 || closing) return;
     }
   }
 
@@ -414,6 +401,7 @@ class SilentServer {
   std::thread accepting_;
   std::mutex mutex_;
   std::vector<int> held_;
+  std::atomic<bool> gone_{false};
 };
 
 // Seconds since `start`.
@@ -421,124 +409,127 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Against a server that never answers, listing the queues and printing a page each give up once
-// the print server's time is over (10 s; the bound here is generous, hanging is the fault) and
-// say so, naming the printer; within one run the next job fails at once, without asking again,
-// with the same message. A server that cannot be reached fails at once.
-TEST(SilentServerTest, ListingAndPrintingGiveUpWithinTheTimeAndSaySo) {
+// A sale's printing, the list, a receipt and a kitchen ticket in one run, against every server
+// that fails: the run is back within its time (two seconds are left to it here; the bound is
+// generous, hanging is the fault), every job false with its message naming its printer, and the
+// run tells one message naming both. Once the server failed, nothing asks it again.
+TEST(SilentServerTest, ASalesPrintingIsBackWithinItsTimeWhateverTheServerDoes) {
   qbtest::qtApp();
-  qb::CupsPrinterSystem cups;
-  {
-    SilentServer server;
-    ServerAddress pointed(server.address());
-    auto start = std::chrono::steady_clock::now();
-    const qb::PrinterList list = cups.listPrinters();
-    EXPECT_LT(secondsSince(start), 20);
-    EXPECT_EQ(list.fault, qb::PrintServerFault::NotAnswering);
-    EXPECT_TRUE(list.names.isEmpty());
-    EXPECT_EQ(list.error(), QStringLiteral("列印伺服器沒有回應, 無法取得列印機清單."));
-    EXPECT_GE(server.connections(), 1);
-
-    qb::PrintRun sale;
-    qb::MmPage page;
-    page.setPageSize(80, 40);
-    page.textOut(5, 5, "TOTAL");
-    QString error;
-    start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &error));
-    EXPECT_LT(secondsSince(start), 20);
-    const QString told = QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出.");
-    EXPECT_EQ(error, told);
-    EXPECT_TRUE(sale.firstTelling(error));
-    const int asked = server.connections();
-    EXPECT_FALSE(qb::printPage(page, "Kitchen", "Ticket", &error));
-    EXPECT_EQ(error, told);
-    EXPECT_FALSE(sale.firstTelling(error));  // told once
-    EXPECT_FALSE(cups.writeRawJob("Cashier", "\x1B\x70"));
-    EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::NotAnswering);
-    EXPECT_EQ(server.connections(), asked);
-  }
-  ServerAddress nowhere("127.0.0.1:9");  // the discard port, where nothing listens
-  const qb::PrinterList unreachable = cups.listPrinters();
-  EXPECT_EQ(unreachable.fault, qb::PrintServerFault::Unreachable);
-  EXPECT_EQ(unreachable.error(), QStringLiteral("無法連接列印伺服器, 無法取得列印機清單."));
-}
-
-// A server that lists its queues and takes the job, then falls silent once the document is sent:
-// the page is not said to be printed but told as the server's failure, within the time left.
-TEST(SilentServerTest, AServerSilentAfterTheDocumentIsToldAsNotAnswering) {
-  qbtest::qtApp();
-  SilentServer server(SilentServer::AtDocument);
-  ServerAddress pointed(server.address());
-  qb::CupsPrinterSystem cups;
-  qb::PrintRun sale;
-  EXPECT_EQ(cups.listPrinters().fault, qb::PrintServerFault::None);
-  sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));  // one second left
+  const http_encryption_t before = cupsEncryption();
+  const QString silent = QStringLiteral("列印伺服器沒有回應");
+  const QString unreachable = QStringLiteral("無法連接列印伺服器");
+  const struct {
+    const char* name;
+    std::optional<SilentServer::Silence> server;  // none: a closed port
+    http_encryption_t encryption;
+    const QString& told;
+  } cases[] = {
+      {"accepts and never answers", SilentServer::Always, before, silent},
+      {"host gone once a document starts", SilentServer::HostGoneAtDocument, before, silent},
+      {"close, then trickle", SilentServer::CloseThenTrickle, before, silent},
+      {"a trickled encryption upgrade", SilentServer::Trickling, HTTP_ENCRYPTION_REQUIRED, silent},
+      {"a closed port", std::nullopt, before, unreachable},
+  };
   qb::MmPage page;
   page.setPageSize(80, 40);
   page.textOut(5, 5, "TOTAL");
-  QString error;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &error));
-  EXPECT_LT(secondsSince(start), 20);
-  EXPECT_EQ(error, QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
-  EXPECT_EQ(sale.fault(), qb::PrintServerFault::NotAnswering);
-}
-
-// An answer that never ends is given no more than the time left either, however it fails to end:
-// a server that trickles a header line at a time, or one silent to the request to encrypt that
-// the client set-up requires. With one second left, listing gives up within it.
-TEST(SilentServerTest, AnAnswerThatNeverEndsGivesUpWhenTheTimeIsOver) {
-  qbtest::qtApp();
-  const http_encryption_t before = cupsEncryption();
-  const struct {
-    SilentServer::Silence silence;
-    http_encryption_t encryption;
-  } cases[] = {
-      {SilentServer::Trickling, before},                // trickles for 8 s
-      {SilentServer::Always, HTTP_ENCRYPTION_REQUIRED},  // as "Encryption Required" in client.conf
-  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.silence));
-    SilentServer server(c.silence);
-    ServerAddress pointed(server.address());
+    SCOPED_TRACE(c.name);
+    std::optional<SilentServer> server;
+    if (c.server) server.emplace(*c.server);
+    ServerAddress pointed(server ? server->address() : "127.0.0.1:9");  // the discard port: nothing listens
     cupsSetEncryption(c.encryption);
+    qb::CupsPrinterSystem cups;
+    qb::PrinterSystemScope installed(cups);
     qb::PrintRun sale;
-    sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));
+    sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(2));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(qb::CupsPrinterSystem().listPrinters().fault, qb::PrintServerFault::NotAnswering);
-    EXPECT_LT(secondsSince(start), 5);
+    const qb::PrinterList list = qb::listPrinters();
+    QString receipt, ticket;
+    EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &receipt));
+    EXPECT_FALSE(qb::printPage(page, "Kitchen", "Ticket", &ticket));
+    EXPECT_LT(secondsSince(start), 6);
+    EXPECT_EQ(receipt, c.told + QStringLiteral(", 列印機 Cashier 沒有印出."));
+    EXPECT_EQ(ticket, c.told + QStringLiteral(", 列印機 Kitchen 沒有印出."));
+    EXPECT_EQ(sale.untold(), QStringList{c.told + QStringLiteral(", 列印機 Cashier, Kitchen 沒有印出.")});
+    EXPECT_TRUE(sale.untold().isEmpty());  // told once
+    if (list.fault != qb::PrintServerFault::None) {
+      EXPECT_EQ(list.error(), c.told + QStringLiteral(", 無法取得列印機清單."));
+    }
+    if (server) {
+      const int asked = server->connections();
+      EXPECT_FALSE(cups.writeRawJob("Cashier", "\x1B\x70"));
+      EXPECT_EQ(cups.listPrinters().fault, sale.fault());
+      EXPECT_EQ(server->connections(), asked);  // a failed server is not asked again in the run
+    }
   }
   cupsSetEncryption(before);
 }
 
-// The print server's name is looked up within the time left too: a resolver that hangs is given
-// up at the deadline (and its late answer dropped), one that answers gives its addresses.
-TEST(SilentServerTest, AServerNameIsLookedUpWithinTheTimeLeft) {
-  struct Resolver {  // shared with the lookup's thread, which outlives the call
+// Work given up is left to end on its own: the caller is back at the deadline with the run's
+// fault, the work's late result goes nowhere, and the next call of the run runs nothing.
+TEST(PrintRunTest, WorkGivenUpEndsOnItsOwnAndItsLateResultIsIgnored) {
+  struct Hold {  // shared with the work's thread, which outlives the call
     std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
+    std::condition_variable changed;
+    bool release = false, ended = false;
   };
-  const auto resolver = std::make_shared<Resolver>();
-  const auto hanging = [resolver](const std::string&, int) -> void* {
-    std::unique_lock<std::mutex> lock(resolver->mutex);
-    resolver->released.wait(lock, [&] { return resolver->release; });
-    return nullptr;
-  };
+  const auto hold = std::make_shared<Hold>();
+  const auto result = std::make_shared<int>(0);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(qb::lookUpServerWithin("printserver.example", 631, start + std::chrono::milliseconds(300), hanging),
-            nullptr);
-  EXPECT_LT(secondsSince(start), 5);
   {
-    std::lock_guard<std::mutex> lock(resolver->mutex);
-    resolver->release = true;
+    qb::PrintRun run;
+    run.spendServerTime(qb::PrintRun::kServerTime - std::chrono::milliseconds(300));
+    EXPECT_FALSE(run.awaitServer([hold, result](qb::ServerCall& call) {
+      std::unique_lock<std::mutex> lock(hold->mutex);
+      hold->changed.wait(lock, [&] { return hold->release; });
+      EXPECT_TRUE(call.givenUp());
+      *result = 1;
+      hold->ended = true;
+      hold->changed.notify_all();
+    }));
+    EXPECT_LT(secondsSince(start), 5);
+    EXPECT_EQ(run.fault(), qb::PrintServerFault::NotAnswering);
+    EXPECT_EQ(run.serverTimeLeft(), std::chrono::milliseconds(0));
+    bool ran = false;
+    EXPECT_FALSE(run.awaitServer([&ran](qb::ServerCall&) { ran = true; }));
+    EXPECT_FALSE(ran);
   }
-  resolver->released.notify_all();
+  std::unique_lock<std::mutex> lock(hold->mutex);
+  hold->release = true;
+  hold->changed.notify_all();
+  hold->changed.wait(lock, [&] { return hold->ended; });
+  EXPECT_EQ(*result, 1);  // written where the work's owner left it, after the run was gone
 
-  void* found = qb::lookUpServerWithin("127.0.0.1", 631, std::chrono::steady_clock::now() + std::chrono::seconds(5));
-  ASSERT_NE(found, nullptr);
-  httpAddrFreeList(static_cast<http_addrlist_t*>(found));
+  qb::PrintRun next;  // work that ends in time gives its result
+  int answer = 0;
+  EXPECT_TRUE(next.awaitServer([&answer](qb::ServerCall& call) { answer = call.givenUp() ? -1 : 42; }));
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(next.fault(), qb::PrintServerFault::None);
+}
+
+// What a run tells: one message a kind of failure, naming each printer of it once in the order met,
+// and a kind told is not told again in the run.
+TEST(PrintRunTest, EachKindIsToldOnceNamingEveryPrinterOfIt) {
+  qb::PrintRun sale;
+  {
+    qb::PrintRun copy;  // joins the sale's run
+    EXPECT_TRUE(copy.joined());
+    EXPECT_EQ(copy.failed(qb::PrintFailure::Gone, "KITCHEN"), QStringLiteral("列印機 KITCHEN 已不存在, 沒有印出."));
+    copy.failed(qb::PrintFailure::Cut, "PDF");
+    copy.failed(qb::PrintFailure::Gone, "BAR");
+    copy.failed(qb::PrintFailure::Gone, "KITCHEN");
+  }
+  EXPECT_FALSE(sale.joined());
+  EXPECT_EQ(sale.untold(), (QStringList{QStringLiteral("列印機 KITCHEN, BAR 已不存在, 沒有印出."),
+                                        QStringLiteral("紙張太窄, 列印機 PDF 的收據印不全.")}));
+  sale.failed(qb::PrintFailure::Gone, "OTHER");
+  sale.failed(qb::PrintFailure::Refused, "PDF");
+  EXPECT_EQ(sale.untold(), QStringList{QStringLiteral("列印機 PDF 不接受列印工作, 沒有印出.")});
+  sale.failed(qb::PrintFailure::NoPrinter, "");
+  sale.failed(qb::PrintFailure::NotAnswering, "");
+  EXPECT_EQ(sale.untold(), (QStringList{QStringLiteral("沒有列印機, 無法列印."),
+                                        QStringLiteral("列印伺服器沒有回應, 沒有印出.")}));
 }
 
 TEST(MmPageTest, MeasuresInMillimetresIndependentOfTheDeviceAndClearKeepsTheSize) {

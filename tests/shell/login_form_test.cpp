@@ -20,6 +20,7 @@
 #include "model/pos_receipt_setup.h"
 #include "model/stored_printers.h"
 #include "model/vexal_cursor.h"
+#include "platform/pdf_printer_system.h"
 #include "platform/printers.h"
 #include "shell_fixture.h"
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 
 int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // as the program does at start-up
   setenv("TZ", "Asia/Taipei", 1);
   tzset();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -11,6 +11,7 @@
 #include "model/pos_receipt_setup.h"
 #include "pdf_tools.h"
 #include "platform/modal_result.h"
+#include "platform/pdf_printer_system.h"
 #include "platform/printers.h"
 #include "report_window_helpers.h"
 #include "reports/window/report_form.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/pdf_printer_system.h"
 #include "platform/printers.h"
 #include "sale/devices.h"
 #include "shell/database_session.h"

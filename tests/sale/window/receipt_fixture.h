@@ -6,6 +6,7 @@
 
 #include "pdf_tools.h"
 #include "platform/cp950.h"
+#include "platform/pdf_printer_system.h"
 #include "platform/printers.h"
 #include "sale/receipt_layout.h"
 #include "window_test.h"

@@ -21,6 +21,7 @@
 #include "platform/rollback_hook.h"
 #include "platform/string_grid.h"
 #include "pdf_tools.h"
+#include "platform/pdf_printer_system.h"
 #include "platform/printers.h"
 #include "qt_app.h"
 #include "sale/window/sale_item_form.h"

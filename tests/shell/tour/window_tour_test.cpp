@@ -34,6 +34,7 @@
 #include "platform/desktop_seam.h"
 #include "platform/form.h"
 #include "platform/modal_result.h"
+#include "platform/pdf_printer_system.h"
 #include "platform/printers.h"
 #include "platform/string_grid.h"
 #include "purchasing/window/pi_form.h"

@@ -1,0 +1,54 @@
+#include "shell/printer_choice.h"
+
+#include <string>
+#include <vector>
+
+#include "model/cp950_text.h"
+
+namespace qb {
+
+namespace {
+
+PrinterChoice none(PrintFailure failure, const QString& printer) {
+  PrinterChoice choice;
+  choice.failure = failure;
+  choice.printer = printer;
+  choice.error = printFailureText(failure, printer.isEmpty() ? QStringList() : QStringList{printer});
+  return choice;
+}
+
+}  // namespace
+
+PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list) {
+  if (list.fault != PrintServerFault::None)
+    return none(failureOf(list.fault), QString::fromStdString(qb::utf8FromCp950(printer.name)));
+  std::vector<std::string> queues;
+  for (const QString& name : list.names) queues.push_back(name.toStdString());
+  const PrinterFound found = findPrinter(printer, queues, list.defaultIndex);
+  switch (found.kind) {
+    case PrinterFound::Queue: {
+      PrinterChoice choice;
+      choice.queue = QString::fromStdString(found.queue);
+      choice.place = found.place;
+      choice.moved = !printer.name.empty() && found.place != printer.place;
+      return choice;
+    }
+    case PrinterFound::Missing: return none(PrintFailure::Gone, QString::fromStdString(found.queue));
+    case PrinterFound::NoPrinter: break;
+  }
+  return none(PrintFailure::NoPrinter, {});
+}
+
+PrinterChoice choosePrinter(const StoredPrinter& printer) { return choosePrinter(printer, listPrinters()); }
+
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error) {
+  PrintRun run;  // the listing and the job: one run
+  const PrinterChoice to = choosePrinter(printer);
+  if (to.queue.isEmpty()) {
+    if (error) *error = to.error;
+    return false;
+  }
+  return printPage(page, to.queue, title, error);
+}
+
+}  // namespace qb

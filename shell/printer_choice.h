@@ -1,0 +1,35 @@
+#pragma once
+// Where a stored printer (place and name, model/stored_printers.h) prints now, in the print
+// system's list of queues (platform/printers.h).
+//
+// - choosePrinter() gives the queue, with `moved` when its name stands at another place now, or
+//   why there is none (nothing goes to another queue): the printer's name no longer in the list
+//   (PrintFailure::Gone, "列印機 <name> 已不存在, 沒有印出."), no queue at all (NoPrinter), or the
+//   server's failure when the list could not be had (naming the stored printer). Nothing is
+//   recorded in the print run: whoever prints records what it tells (PrintRun::failed).
+// - choosePrinter({}) is the default queue.
+// - printPageOn() prints one page at its own size where a stored printer prints now, the listing
+//   and the job within one print run; false with `error` set when it did not go out.
+#include <QString>
+
+#include "model/stored_printers.h"
+#include "platform/printers.h"
+
+namespace qb {
+
+class MmPage;
+
+struct PrinterChoice {
+  QString queue;   // empty when there is none to print on
+  QString error;   // then: why
+  PrintFailure failure = PrintFailure::NoPrinter;  // then: the kind
+  QString printer;  // then: the printer it names (the stored name, or none)
+  int place = -1;  // the queue's place in the list
+  bool moved = false;  // found by its name at another place than the stored one
+};
+PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list);
+// The same in the system's list as it is now.
+PrinterChoice choosePrinter(const StoredPrinter& printer);
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error);
+
+}  // namespace qb
