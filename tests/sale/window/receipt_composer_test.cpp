@@ -604,9 +604,49 @@ TEST_F(ReceiptComposerTest, EachPrinterGoesByItsNameAndAGoneOneIsToldByName) {
   EXPECT_EQ(ReceiptLayout::load().kPrinter, 3);  // kept as it was
 
   printers.serverSilent = true;
-  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
+  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier, Kitchen, Bar 沒有印出."));
   EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
   EXPECT_TRUE(printers.jobs.empty());
+}
+
+// Every job of a sale goes out before the cashier is told anything, and what is told names every
+// printer that printed nothing or printed cut, one message a kind, also across the copies of one
+// sale (one run).
+TEST_F(ReceiptComposerTest, EveryJobGoesOutBeforeTheCashierIsToldNamingEveryPrinterLeftOut) {
+  // The messages asked so far, at each job.
+  struct Counting : qb::PdfPrinterSystem {
+    using qb::PdfPrinterSystem::PdfPrinterSystem;
+    bool printPages(const qb::PageJob& job, QString* error) override {
+      asked << static_cast<int>(seam->transcript().size());
+      return qb::PdfPrinterSystem::printPages(job, error);
+    }
+    const qbtest::UiScript* seam = nullptr;
+    QList<int> asked;
+  } counting(QString::fromStdString(dir.path().string()), {"Cashier", "Kitchen", "Bar"}, 0);
+  counting.seam = &ui;
+  qb::PrinterSystemScope installed(counting);
+  layout.printerName = "Cashier";
+  layout.kPrinterName = "Kitchen";
+  layout.bPrinterName = "Bar";
+  layout.pageWidth = 12;  // the receipt prints cut
+  store();
+  const ReceiptSale s = sale({line("1", "漢堡", "12.00", 0), line("2", "薯條", "8.00", 1), line("3", "奶茶", "9.00", 2)});
+  counting.setPrinters({"Bar", "Cashier"}, 0);  // the kitchen's queue is gone
+  {
+    qb::PrintRun sale;  // two copies of one sale
+    EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+    EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+    EXPECT_EQ(counting.asked, QList<int>(counting.asked.size(), 0));  // nothing told while printing
+    EXPECT_EQ(counting.jobs.size(), 6u);  // receipt, its ticket and the bar's, twice
+    ui.expectMessage(QStringLiteral("紙張太窄, 列印機 Cashier 的收據印不全."));
+    ui.expectMessage(QStringLiteral("列印機 Kitchen 已不存在, 沒有印出."));
+    tellPrintFailures(nullptr);
+  }
+
+  counting.serverSilent = true;
+  counting.asked.clear();
+  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier, Kitchen, Bar 沒有印出."));
+  EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
 }
 
 // A page too narrow for its plan prints what fits, and the cashier is told, naming the printer,
