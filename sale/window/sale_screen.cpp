@@ -1144,6 +1144,10 @@ void TSaleScreen::poleDisplay(int port, const std::string& text, int lamp) {
 
 bool TSaleScreen::print(const PrintedSale& sale, int mode) { return printSale(sale, mode, this); }
 
+void TSaleScreen::printingDone() {
+  // told by the composer's run
+}
+
 // ------------------------------------------------------------------ the two screens
 
 TSOForm::TSOForm(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner)

@@ -181,6 +181,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void openDrawer(int port) override;
   void poleDisplay(int port, const std::string& text, int lamp) override;
   bool print(const qb::sale::PrintedSale& sale, int mode) override;
+  void printingDone() override;
 
   ShellContext& ctx_;
   WorkWindowRequest request_;

@@ -834,6 +834,7 @@ TEST_F(SaleScreenTest, BothScreensPrintOnTheQueuesOfTheirNamesAndTellAGoneOneByN
       touch(*form, form->hotItem, "Burger");
       form->saveActionExecute();
       EXPECT_EQ(jobPrinters(), (QStringList{"Cashier", "Kitchen", "Cashier", "Kitchen"}));
+      ctx.rollback();  // the places the printing moved were committed after the sale
       EXPECT_EQ(storedPrinters()[1], (StoredPrinter{3, "Kitchen"}));  // the place follows the name
 
       printers.serverSilent = true;
