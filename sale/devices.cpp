@@ -175,10 +175,11 @@ bool openCashDrawer(int type) {
     return true;
   }
   if (type == 14) {
+    // Silent: whatever the raw job gives (or no current printer), the kick counts as sent and
+    // nothing is said.
     const std::string printer = env.currentPrinter ? env.currentPrinter() : std::string();
-    const bool ok = writeRawToPrinter(printer, kPrinterDrawerKick.data(), static_cast<int>(kPrinterDrawerKick.size()));
-    if (!ok) say("Unable to write" + printer);
-    return ok;
+    writeRawToPrinter(printer, kPrinterDrawerKick.data(), static_cast<int>(kPrinterDrawerKick.size()));
+    return true;
   }
   return false;
 }

@@ -11,7 +11,8 @@
 //     "Unable to write" + port            (no blank) the write or the drain failed
 //     "找不到檔案: " + path                a drawer program that does not exist
 //     "無法執行: " + path                  a drawer program that exists but could not start
-//   A drawer kick through the printer (type 14) that fails says "Unable to write" + printer.
+//   A drawer kick through the printer (type 14) is the exception: it fails silently and gives
+//   true whatever the raw job gives (no current printer included).
 // - Ports are reached by name ("COM1".."COM8", "lpt1") through the environment's `ports` table
 //   (COMn -> /dev/ttyS(n-1), lpt1 -> /dev/lp0), which tests point at a pseudo-terminal or a
 //   file. A port is opened write-only without becoming the controlling terminal, held

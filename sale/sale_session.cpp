@@ -829,24 +829,8 @@ CheckoutResult SaleSession::checkout() {
   const bool cashSale = kind_ == ScreenKind::Small || cash_;
   const double received = takeReceived();
 
-  bool printed = false;  // every copy of the sale came out whole
-  if (printReceipt_) {
-    const PrintedSale sale = printedSale();
-    printed = printCount_ > 0;
-    for (int i = 0; i < printCount_; ++i) {
-      try {
-        if (!events_.print(sale, 0)) printed = false;
-      } catch (const std::exception& e) {
-        events_.message(std::string(kPrintFailed) + e.what());
-        printed = false;
-        break;
-      } catch (...) {
-        events_.message(kPrintFailed);
-        printed = false;
-        break;
-      }
-    }
-  }
+  // What the copies print: the sale as it is stored below, before its numbers move on.
+  const std::optional<PrintedSale> toPrint = printReceipt_ ? std::optional<PrintedSale>(printedSale()) : std::nullopt;
 
   {
     Writable<Config> cc;
@@ -901,8 +885,33 @@ CheckoutResult SaleSession::checkout() {
     storeLine(l.item, item);
   }
   db_.commit();
+
+  // The sale is stored: now its copies, which change nothing stored whatever becomes of them.
+  bool printed = false;  // every copy of the sale came out whole
+  if (toPrint) {
+    printed = printCount_ > 0;
+    std::optional<std::string> thrown;  // what a copy that threw said
+    for (int i = 0; i < printCount_; ++i) {
+      try {
+        if (!events_.print(*toPrint, 0)) printed = false;
+      } catch (const std::exception& e) {
+        thrown = std::string(kPrintFailed) + e.what();
+      } catch (...) {
+        thrown = kPrintFailed;
+      }
+      if (thrown) {
+        printed = false;
+        break;
+      }
+    }
+    events_.printingDone();
+    if (thrown) events_.message(*thrown);
+  }
+
   resetSale();
   if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) setMode(ItemMode::Products);
+  // A printer's stored place that followed its queue during the printing.
+  if (db_.isModified()) db_.commit();
   const std::optional<std::int32_t> following = firstFreeNumber<SaleOrder>(number_);
   numberLeft_ = following.has_value();
   if (numberLeft_)

@@ -112,6 +112,8 @@ class SaleEvents {
   // Gives true when some job went out and every one did; a failure the printing told itself, or
   // nothing to print, gives false.
   virtual bool print(const PrintedSale& sale, int mode) = 0;
+  // After a checkout's copies went out: the screen tells what the printing left out.
+  virtual void printingDone() {}
 };
 
 enum class CheckoutResult { Stored, Refused, ViewClose };
@@ -243,7 +245,12 @@ class SaleSession {
   void keypad(const std::string& key, std::optional<TextSelection> selection = std::nullopt);
 
   // ---- end of a sale
-  // Stores the sale under saleNumber() and commits. The number is checked once, by one lookup:
+  // Stores the sale under saleNumber() and commits, then prints the receipt copies of the sale as
+  // it was stored (its number, queue number, date, lines and amounts): a paid sale is never lost
+  // to a print that hangs or fails, and a failed print changes nothing stored. After the copies,
+  // printingDone() comes before any message of the session's own (a copy that threw, the last
+  // number). A stored printer's place that the printing moved to follow its queue is committed
+  // too. The number is checked once, by one lookup:
   // the screen opened on a free one and only a sale stored meanwhile takes it; a number taken so
   // is refused with its message and the screen's number moves to the next free one. After a
   // stored sale the number is the first free one from the next one of the settings; when no

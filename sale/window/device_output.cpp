@@ -22,7 +22,11 @@ void registerDeviceOutput(ShellContext& context) {
   env.startDetached = [](const std::string& path) { return qb::seam().startDetached(QString::fromStdString(path)); };
 
   DeviceOutput& out = deviceOutput();
-  out.openCashDrawer = [](int port) { devices::openCashDrawer(port); };
+  // Finding the current printer and sending a kick through it are one print run.
+  out.openCashDrawer = [](int port) {
+    qb::PrintRun run;
+    devices::openCashDrawer(port);
+  };
   out.poleDisplay = [](int port, const QString& text, int lamp) {
     devices::showOnPoleDisplay(port, qb::toCp950(text), lamp);
   };

@@ -198,6 +198,7 @@ TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, Sc
   rollbackListener_ = qb::addRollbackListener([this] {
     if (session_) guard([this] {
       session_->rolledBack();
+      if (session_->lines().empty()) endSaleRun();  // the sale is gone
       refresh();
     });
   });
@@ -206,7 +207,16 @@ TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, Sc
   refresh();
 }
 
-TSaleScreen::~TSaleScreen() { qb::removeRollbackListener(rollbackListener_); }
+TSaleScreen::~TSaleScreen() {
+  endSaleRun();
+  qb::removeRollbackListener(rollbackListener_);
+}
+
+void TSaleScreen::openSaleRun() {
+  if (!saleRun_ && !session_->lines().empty()) saleRun_ = std::make_unique<qb::PrintRun>();
+}
+
+void TSaleScreen::endSaleRun() { saleRun_.reset(); }
 
 void TSaleScreen::guard(const std::function<void()>& handler) {
   try {
@@ -871,6 +881,8 @@ void TSaleScreen::keypadClick(const QString& key) {
     else if (key != "Enter") remark->insertPlainText(key);
     return;
   }
+  // Enter, 20 and 100 on the received amount may take the payment, which kicks the drawer.
+  if (session_->keypadTarget() == Entry::Receive) openSaleRun();
   std::optional<TextSelection> sel;
   if (target != nullptr && target->hasSelectedText())
     sel = target->selectedText() == target->text() ? TextSelection::Whole : TextSelection::Part;
@@ -964,6 +976,7 @@ void TSaleScreen::queueNoEnter() {
 
 void TSaleScreen::receiveEnter() {
   session_->setEntry(Entry::Receive, receive->text().toStdString());
+  openSaleRun();  // the drawer kick, and later the printing, within the sale's time
   session_->enterPayment();
   refresh();
 }
@@ -1017,7 +1030,7 @@ void TSaleScreen::saveActionExecute() {
   if (!remarkStorable()) return;  // the sale stays as it is, nothing printed or stored
   saveAction->setEnabled(false);
   CheckoutResult r = CheckoutResult::Refused;
-  qb::PrintRun printing;  // every copy of the sale within one time for the print server
+  openSaleRun();  // every copy of the sale within the sale's one time for the print server
   try {
     r = session_->checkout();
   } catch (...) {
@@ -1026,6 +1039,7 @@ void TSaleScreen::saveActionExecute() {
     throw;
   }
   saveAction->setEnabled(true);
+  if (r != CheckoutResult::Refused) endSaleRun();
   if (r == CheckoutResult::ViewClose) {
     setModalResult(qb::mrOk);
     return;
@@ -1048,6 +1062,7 @@ void TSaleScreen::cancelActionExecute() {
     return;
   }
   if (!askYesNo("取消此單?", this)) return;
+  endSaleRun();
   session_->cancelSale();
   PageControl1->setCurrentIndex(2);
   fillCategoryGrid();
@@ -1069,6 +1084,7 @@ void TSaleScreen::done(int r) {
       request_.viewResult->employee = session_->employee().getOid();
       request_.viewResult->remark = q(session_->entry(Entry::Remark));
     }
+    endSaleRun();
     session_->close(r == qb::mrOk);
     storeColumnWidths();
     ctx_.commit();
@@ -1143,6 +1159,10 @@ void TSaleScreen::poleDisplay(int port, const std::string& text, int lamp) {
 }
 
 bool TSaleScreen::print(const PrintedSale& sale, int mode) { return printSale(sale, mode, this); }
+
+void TSaleScreen::printingDone() {
+  // told by the composer's run
+}
 
 // ------------------------------------------------------------------ the two screens
 

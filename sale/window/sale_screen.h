@@ -24,6 +24,11 @@
 // sale back; every rollback of the open transaction (a listener on platform/rollback_hook.h)
 // clears the screen and says so. Messages and questions go through the dialogs seam, the drawer
 // and the pole display through deviceOutput(), printing through printSale().
+//
+// A sale's drawer kick at 收取 and its checkout's printing are one print run (platform/printers.h),
+// so a print server that does not answer costs the sale its 10 s once: the run opens at 收取 or F4,
+// whichever comes first in a sale with lines, and ends with the sale (checked out, cancelled, rolled
+// back or closed). Between sales the drawer action (F6) has a run of its own.
 
 #include <QList>
 #include <memory>
@@ -47,6 +52,7 @@ class TALEdit;
 class TXiButton;
 
 namespace qb {
+class PrintRun;
 class StringGrid;
 }
 
@@ -181,6 +187,11 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void openDrawer(int port) override;
   void poleDisplay(int port, const std::string& text, int lamp) override;
   bool print(const qb::sale::PrintedSale& sale, int mode) override;
+  void printingDone() override;
+
+  // The print run of the sale on screen: opened for a sale with lines, kept until it ends.
+  void openSaleRun();
+  void endSaleRun();
 
   ShellContext& ctx_;
   WorkWindowRequest request_;
@@ -188,6 +199,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   std::unique_ptr<qb::sale::SaleSession> session_;
   int rollbackListener_ = 0;
   bool closing_ = false;
+  std::unique_ptr<qb::PrintRun> saleRun_;
   std::vector<std::vector<qb::sale::Cell>> itemCells_;  // per item grid: hot, cold
   // The bottom bar: its actions, then the payment kind and checkout; in one row or two.
   QBoxLayout* barLayout_ = nullptr;

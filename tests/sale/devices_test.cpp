@@ -141,10 +141,36 @@ TEST(DevicesTest, ParallelPortAndPrinterKicks) {
   EXPECT_EQ(rec.rawJobs[0].second, bytes({0x1B, 0x70, 0x00, 0x19, 0xFA, 0x00}));
   EXPECT_TRUE(rec.messages.empty());
 
-  // A failed raw job is a failed kick, said with the printer's name.
-  rec.rawSucceeds = false;
-  EXPECT_FALSE(devices::openCashDrawer(14));
-  EXPECT_EQ(rec.messages, std::vector<std::string>{"Unable to writeReceipt"});
+}
+
+TEST(DevicesTest, PrinterKickFailsSilentlyAndCountsAsSent) {
+  // The kick goes to the current printer when there is one; a refused job and no printer at all
+  // are said by nobody and still give true.
+  struct Case {
+    const char* name;
+    bool rawSucceeds;
+    std::string printer;
+    std::size_t jobs;
+  } cases[] = {
+      {"sent", true, "Receipt", 1},
+      {"refused", false, "Receipt", 1},
+      {"no printer", true, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    rec.rawSucceeds = c.rawSucceeds;
+    DeviceEnvironment env = rec.env();
+    env.currentPrinter = [&c] { return c.printer; };
+    devices::DeviceEnvironmentScope scope(env);
+    EXPECT_TRUE(devices::openCashDrawer(14));
+    EXPECT_TRUE(rec.messages.empty());
+    ASSERT_EQ(rec.rawJobs.size(), c.jobs);
+    if (c.jobs == 1) {
+      EXPECT_EQ(rec.rawJobs[0].first, c.printer);
+      EXPECT_EQ(rec.rawJobs[0].second, bytes({0x1B, 0x70, 0x00, 0x19, 0xFA, 0x00}));
+    }
+  }
 }
 
 TEST(DevicesTest, EachFailedStepIsToldAndReportedAsFailure) {

@@ -24,17 +24,23 @@ struct SaleRecorder : qb::sale::SaleEvents {
   std::vector<int> printModes;
   std::function<void(const qb::sale::PrintedSale&, int)> onPrint;
   bool printOk = true;  // what print gives: false for a failure the printing told itself
+  std::vector<std::string> sequence;  // "print", "printing done" and each message, in order
 
-  void message(const std::string& t) override { messages.push_back(t); }
+  void message(const std::string& t) override {
+    messages.push_back(t);
+    sequence.push_back(t);
+  }
   void openDrawer(int port) override { devices.push_back("drawer " + std::to_string(port)); }
   void poleDisplay(int port, const std::string& t, int lamp) override {
     devices.push_back("display " + std::to_string(port) + " " + t + " " + std::to_string(lamp));
   }
   bool print(const qb::sale::PrintedSale& s, int mode) override {
     printModes.push_back(mode);
+    sequence.push_back("print");
     if (onPrint) onPrint(s, mode);
     return printOk;
   }
+  void printingDone() override { sequence.push_back("printing done"); }
 };
 
 class SaleFixture : public ::testing::Test {

@@ -859,6 +859,7 @@ TEST_F(SaleSessionTest, AfterTheLastFreeNumberTheMessageSaysFirstThatTheSaleWasS
     });
     db.commit();
     ui.messages.clear();
+    ui.sequence.clear();
     int copy = 0;
     ui.onPrint = [&](const PrintedSale&, int) {
       if (c.printer == Printer::Throws) throw std::runtime_error("no paper");
@@ -868,6 +869,13 @@ TEST_F(SaleSessionTest, AfterTheLastFreeNumberTheMessageSaysFirstThatTheSaleWasS
     s.touchItem(cell(cat.tea));
     ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
     EXPECT_EQ(ui.messages, c.messages);
+    // The screen's hook after the copies comes before any message of the session's own.
+    std::vector<std::string> told;
+    for (const std::string& e : ui.sequence)
+      if (e != "print") told.push_back(e);
+    std::vector<std::string> expected = c.messages;
+    if (c.printReceipt) expected.insert(expected.begin(), "printing done");
+    EXPECT_EQ(told, expected);
     EXPECT_FALSE(s.numberLeft());
     EXPECT_EQ(order(kLast - 1).saleItems.length(), 1u);
     vexalCursor<SaleOrder> stored(cursorWritable);  // free the number for the next case
@@ -877,34 +885,103 @@ TEST_F(SaleSessionTest, AfterTheLastFreeNumberTheMessageSaysFirstThatTheSaleWasS
   }
 }
 
-TEST_F(SaleSessionTest, ReceiptCopiesPrintBeforeTheSaleIsStoredAndAFailureDoesNotStopCheckout) {
+// Each copy prints a sale already stored and committed, as it was stored: its number, queue
+// number, date, lines with their options and amounts, while the settings have moved on to the
+// next sale. The screen's hook comes after the copies.
+TEST_F(SaleSessionTest, ReceiptCopiesPrintTheSaleAsStoredAfterItWasCommitted) {
   build.setting([](Setting& s) {
     s.printReceipt = true;
     s.printCount = 2;
   });
   db.commit();
-  std::vector<int> ordersWhilePrinting;
-  ui.onPrint = [&](const PrintedSale& p, int) {
-    ordersWhilePrinting.push_back(order(120).id);
-    EXPECT_EQ(p.number, "120");
-    EXPECT_EQ(p.queueNo, "42");
-    ASSERT_EQ(p.lines.size(), 1u);
-    EXPECT_EQ(p.lines[0].price, "25.00");
-    EXPECT_EQ(p.lines[0].printer, 1);  // the kitchen
+  struct Seen {
+    bool uncommitted;
+    SaleOrder order;
+    Setting setting;
+    PrintedSale printed;
   };
+  std::vector<Seen> seen;
+  ui.onPrint = [&](const PrintedSale& p, int) { seen.push_back({db.isModified(), order(120), setting(), p}); };
   auto& s = open();
   s.touchItem(cell(cat.burger));
+  s.setMode(ItemMode::Options);
+  s.touchItem({"NoIce", cat.noIce.getOid(), false});
+  s.setMode(ItemMode::Products);
+  s.touchItem(cell(cat.tea));
+  s.setEntry(Entry::Receive, "50");
   ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
   EXPECT_THAT(ui.printModes, ElementsAre(0, 0));
-  EXPECT_THAT(ordersWhilePrinting, ElementsAre(0, 0));
+  EXPECT_THAT(ui.sequence, ElementsAre("print", "print", "printing done"));
+  EXPECT_FALSE(db.isModified());
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& at : seen) {
+    EXPECT_FALSE(at.uncommitted);
+    ASSERT_EQ(at.order.id, 120);
+    EXPECT_EQ(at.setting.soID, 121);
+    EXPECT_EQ(at.setting.queueNo, 43);
+    const PrintedSale& p = at.printed;
+    EXPECT_EQ(p.number, "120");
+    EXPECT_EQ(p.queueNo, "42");
+    EXPECT_EQ(p.transDate.stamp, at.order.transDate.stamp);
+    EXPECT_EQ(p.total, "40.00");
+    EXPECT_EQ(p.receive, "50.00");
+    EXPECT_EQ(p.change, "10.00");
+    ASSERT_EQ(p.lines.size(), at.order.saleItems.length());
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+      const oid_t stored = at.order.saleItems[i].getOid();
+      EXPECT_EQ(p.lines[i].item, stored);
+      EXPECT_EQ(p.lines[i].option, std::string(fetch<SaleItem>(stored).option));
+    }
+    ASSERT_EQ(p.lines.size(), 2u);
+    EXPECT_EQ(p.lines[0].option, "NoIce");
+    EXPECT_EQ(p.lines[0].printer, 1);  // the kitchen
+    EXPECT_EQ(p.lines[1].printer, 2);  // the bar
+  }
+}
 
-  ui.onPrint = [](const PrintedSale&, int) { throw std::runtime_error("no paper"); };
-  ui.printModes.clear();
-  s.touchItem(cell(cat.burger));
-  ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
-  EXPECT_THAT(ui.printModes, ElementsAre(0));
-  EXPECT_THAT(ui.messages, ElementsAre("列印失敗: no paper"));
-  EXPECT_EQ(order(121).id, 121);
+// Whatever the printing does, the sale is stored and committed the same; a copy that throws is
+// told after the screen's hook and stops the copies.
+TEST_F(SaleSessionTest, AFailedPrintChangesNothingStored) {
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 2;
+  });
+  db.commit();
+  enum class Printer { Prints, TellsItsFailure, Throws, ThrowsAnything };
+  const struct {
+    Printer printer;
+    std::vector<std::string> sequence;
+  } cases[] = {
+      {Printer::Prints, {"print", "print", "printing done"}},
+      {Printer::TellsItsFailure, {"print", "print", "printing done"}},
+      {Printer::Throws, {"print", "printing done", "列印失敗: no paper"}},
+      {Printer::ThrowsAnything, {"print", "printing done", "列印失敗: "}},
+  };
+  int number = 120;
+  double cashBefore = cash();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.printer));
+    ui.sequence.clear();
+    ui.printOk = c.printer != Printer::TellsItsFailure;
+    ui.onPrint = [&](const PrintedSale&, int) {
+      if (c.printer == Printer::Throws) throw std::runtime_error("no paper");
+      if (c.printer == Printer::ThrowsAnything) throw 3;
+    };
+    auto& s = open(ScreenKind::Main, number);
+    s.touchItem(cell(cat.burger));
+    ASSERT_EQ(s.checkout(), CheckoutResult::Stored);
+    EXPECT_EQ(ui.sequence, c.sequence);
+    EXPECT_FALSE(db.isModified());
+    db.rollback();  // nothing left open: everything below was committed
+    EXPECT_EQ(order(number).saleItems.length(), 1u);
+    EXPECT_EQ(setting().soID, number + 1);
+    EXPECT_EQ(setting().queueNo, 43 + (number - 120));
+    EXPECT_DOUBLE_EQ(cash(), cashBefore + 25);
+    EXPECT_EQ(s.saleNumber(), number + 1);
+    EXPECT_TRUE(s.lines().empty());
+    cashBefore = cash();
+    ++number;
+  }
 }
 
 // A stored sale viewed and printed again is a reprint, printed without queue text: none is stored

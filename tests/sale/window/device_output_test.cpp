@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -44,14 +45,15 @@ TEST_F(DeviceOutputTest, TheProgramsDeviceOutputReachesPortsPrintersSeamAndRoot)
   for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
   EXPECT_EQ(got, "\x1B\x73\x34\x1B\x51\x41 35.00\r");
 
-  // The printer kick goes to the default printer as a raw job.
+  // The printer kick goes to the default printer as a raw job; a failed one says nothing (the
+  // script fails on any message).
   deviceOutput().openCashDrawer(14);
   ASSERT_EQ(printers.jobs.size(), 1u);
   EXPECT_EQ(printers.jobs[0].printer, "Receipt");
   EXPECT_EQ(printers.jobs[0].raw, std::string("\x1B\x70\x00\x19\xFA\x00", 6));
   printers.failRaw = true;
-  ui.expectMessage("Unable to writeReceipt");
   deviceOutput().openCashDrawer(14);
+  EXPECT_EQ(printers.jobs.size(), 1u);
 
   // Drawer programs lie under the database's root and start through the seam.
   const QString program = ctx.rootPath() + "/drawer/D_COM3.exe";
@@ -66,6 +68,42 @@ TEST_F(DeviceOutputTest, TheProgramsDeviceOutputReachesPortsPrintersSeamAndRoot)
   deviceOutput().openCashDrawer(11);
   ::close(master);
   ::close(slave);
+}
+
+// Printers whose list takes 6 s of the run's time for the server to give, and which note the
+// time left in the run when a raw job comes.
+struct SlowListing : qb::PrinterSystem {
+  explicit SlowListing(qb::PdfPrinterSystem& pdf) : pdf(pdf) {}
+  qb::PrinterList listPrinters() override {
+    qb::PrintRun run;
+    qb::PrintRun::current().spendServerTime(std::chrono::seconds(6));
+    return pdf.listPrinters();
+  }
+  bool printPages(const qb::PageJob& job, QString* error) override { return pdf.printPages(job, error); }
+  bool writeRawJob(const QString& printer, std::string_view bytes) override {
+    qb::PrintRun run;
+    leftAtRawJob.push_back(qb::PrintRun::current().serverTimeLeft());
+    return pdf.writeRawJob(printer, bytes);
+  }
+  qb::PdfPrinterSystem& pdf;
+  std::vector<std::chrono::milliseconds> leftAtRawJob;
+};
+
+// Finding the current printer and kicking the drawer through it share one time for the print
+// server; each kick has its own.
+TEST_F(DeviceOutputTest, APrinterKickFindsThePrinterAndSendsWithinOneRun) {
+  ASSERT_EQ(session.open(), OpenOutcome::Opened);
+  qb::PdfPrinterSystem pdf(QString::fromStdString(dir.path().string()), {"Receipt"}, 0);
+  SlowListing slow(pdf);
+  qb::PrinterSystemScope printerScope(slow);
+  devices::DeviceEnvironmentScope scope(devices::defaultDeviceEnvironment());
+  registerDeviceOutput(ctx);
+
+  deviceOutput().openCashDrawer(14);
+  deviceOutput().openCashDrawer(14);
+  using std::chrono::milliseconds;
+  EXPECT_EQ(slow.leftAtRawJob, (std::vector<milliseconds>{milliseconds(4000), milliseconds(4000)}));
+  EXPECT_EQ(pdf.jobs.size(), 2u);
 }
 
 }  // namespace

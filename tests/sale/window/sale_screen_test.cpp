@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWindow>
 #include <cerrno>
+#include <chrono>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
@@ -461,6 +462,74 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
   EXPECT_EQ(form.itemList->rowCount(), 1);
 }
 
+// Printers that note, at each page job, the time the print run has left for the server.
+struct TimedPrinters : qb::PrinterSystem {
+  explicit TimedPrinters(qb::PrinterSystem& inner) : inner(inner), scope(*this) {}
+  qb::PrinterList listPrinters() override { return inner.listPrinters(); }
+  bool printPages(const qb::PageJob& job, QString* error) override {
+    qb::PrintRun run;
+    leftAtJob.push_back(qb::PrintRun::current().serverTimeLeft());
+    return inner.printPages(job, error);
+  }
+  bool writeRawJob(const QString& printer, std::string_view bytes) override { return inner.writeRawJob(printer, bytes); }
+
+  qb::PrinterSystem& inner;
+  std::vector<std::chrono::milliseconds> leftAtJob;
+  qb::PrinterSystemScope scope;
+};
+
+// On both screens a sale's drawer kick at 收取 and its checkout's printing share one time for the
+// print server: a server slow at the kick leaves the printing only the rest. The run ends with the
+// sale (stored, cancelled, closed), so the next sale's kick and the drawer action between sales
+// have the whole time.
+TEST_F(SaleScreenTest, TheDrawerKickAndTheCheckoutsPrintingShareTheSalesPrintRun) {
+  using std::chrono::milliseconds;
+  ReceiptPrinters receipts(dir);
+  TimedPrinters timed(receipts.pdf);
+  build.setting([](Setting& s) {
+    s.printReceipt = true;
+    s.printCount = 1;
+  });
+  ctx.commit();
+  std::vector<milliseconds> leftAtKick;
+  deviceOutput().openCashDrawer = [&](int) {  // as the program's: a run of its own or the open one
+    qb::PrintRun run;
+    leftAtKick.push_back(qb::PrintRun::current().serverTimeLeft());
+    qb::PrintRun::current().spendServerTime(std::chrono::seconds(6));
+  };
+  const milliseconds whole = qb::PrintRun::kServerTime;
+  for (const WorkWindow kind : {WorkWindow::SaleScreen, WorkWindow::SaleScreen800}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    leftAtKick.clear();
+    timed.leftAtJob.clear();
+    const std::unique_ptr<TSaleScreen> form = openScreen(kind);
+    auto pay = [&] {
+      touch(*form, form->hotItem, "Burger");
+      form->receive->setText("50");
+      form->receiveEnter();
+    };
+    pay();
+    form->saveActionExecute();
+    pay();
+    ui.expectYesNo("取消此單?", true);
+    form->cancelActionExecute();
+    touch(*form, form->hotItem, "Burger");
+    form->keypadClick("100");  // takes the payment as 收取 does
+    form->saveActionExecute();
+    form->drawerActionExecute();
+    form->drawerActionExecute();
+    pay();
+    ui.expectYesNo("取消此單嗎?", true);
+    form->closeButtonClick();
+    deviceOutput().openCashDrawer(3);
+    EXPECT_EQ(leftAtKick, std::vector<milliseconds>(7, whole));
+    EXPECT_GE(timed.leftAtJob.size(), 4u);  // a receipt and a ticket for each of the two sales
+    for (const milliseconds left : timed.leftAtJob) EXPECT_EQ(left, whole - std::chrono::seconds(6));
+    vexalCursor<SaleOrder> orders;
+    EXPECT_EQ(orders.selectAll(), kind == WorkWindow::SaleScreen ? 2 : 4);
+  }
+}
+
 // F4 right after typing the received amount, without Enter, prints it and its change as the sale
 // stores them, on both screens.
 TEST_F(SaleScreenTest, CheckoutPrintsAReceivedAmountTypedWithoutEnterWithItsChange) {
@@ -835,6 +904,7 @@ TEST_F(SaleScreenTest, BothScreensPrintOnTheQueuesOfTheirNamesAndTellAGoneOneByN
       touch(*form, form->hotItem, "Burger");
       form->saveActionExecute();
       EXPECT_EQ(jobPrinters(), (QStringList{"Cashier", "Kitchen", "Cashier", "Kitchen"}));
+      ctx.rollback();  // the places the printing moved were committed after the sale
       EXPECT_EQ(storedPrinters()[1], (StoredPrinter{3, "Kitchen"}));  // the place follows the name
 
       printers.serverSilent = true;
