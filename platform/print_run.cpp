@@ -48,11 +48,15 @@ PrintRun::PrintRun() : outer_(openRun) {
   if (!outer_) openRun = this;
 }
 
+PrintRun::PrintRun(Alone) : outer_(nullptr), aside_(openRun) { openRun = this; }
+
 PrintRun::~PrintRun() {
-  if (openRun == this) openRun = nullptr;
+  if (openRun == this) openRun = aside_;
 }
 
 PrintRun& PrintRun::current() { return *openRun; }
+
+bool PrintRun::isOpen() { return openRun != nullptr; }
 
 std::chrono::milliseconds PrintRun::serverTimeLeft() const {
   if (outer_) return outer_->serverTimeLeft();

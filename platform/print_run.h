@@ -16,7 +16,8 @@
 //   printer of that kind once, in the order first met (e.g. "列印伺服器沒有回應, 列印機 PDF,
 //   KITCHEN 沒有印出."). A kind told is not told again in the same run.
 // - Runs nest: a run made while another is open on the same thread joins it (the outermost one is
-//   current()); joined() tells a joined one, so that only the outermost tells.
+//   current()); joined() tells a joined one, so that only the outermost tells. A run made alone
+//   (kAlone) puts the open one aside while it lasts.
 // - Threads: a run belongs to its thread (the screen's); nothing of it is touched by the work
 //   it waits for.
 #include <QSet>
@@ -75,12 +76,17 @@ class PrintRun {
   static constexpr std::chrono::milliseconds kServerTime{10000};
 
   PrintRun();
+  // A run of its own even while another is open (a print asked for in the middle of a sale): it
+  // is current() until it ends, and the other one is current() again after.
+  enum Alone { kAlone };
+  explicit PrintRun(Alone);
   ~PrintRun();
   PrintRun(const PrintRun&) = delete;
   PrintRun& operator=(const PrintRun&) = delete;
 
   // The run open on this thread (the outermost of the joined ones); only while one is open.
   static PrintRun& current();
+  static bool isOpen();
   // Whether this object joined a run that was open already.
   bool joined() const { return outer_ != nullptr; }
 
@@ -116,6 +122,7 @@ class PrintRun {
   };
 
   PrintRun* outer_;
+  PrintRun* aside_ = nullptr;  // the run put aside by one of its own
   std::chrono::steady_clock::duration left_ = kServerTime;
   PrintServerFault fault_ = PrintServerFault::None;
   std::vector<Failed> failed_;

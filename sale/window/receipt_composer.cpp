@@ -133,5 +133,6 @@ bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant va
 }
 
 void tellPrintFailures(QWidget* owner) {
+  if (!qb::PrintRun::isOpen()) return;
   for (const QString& message : qb::PrintRun::current().untold()) showMessageBox(message, owner);
 }

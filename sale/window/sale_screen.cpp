@@ -1100,8 +1100,14 @@ void TSaleScreen::printActionExecute() {
   if (!session_->canPrint()) return;
   if (kind_ == ScreenKind::Main && !remarkStorable()) return;  // the receipt would show "?" for it
   const PrintedSale sale = session_->printedSale();
-  if (askYesNo("列印收銀收據?", this)) print(sale, 1);
-  if (askYesNo("列印厨房或水吧收據?", this)) print(sale, 2);
+  // Each print asked for is an action of its own, also in the middle of a sale, told when done.
+  const auto printAlone = [&](int mode) {
+    qb::PrintRun run(qb::PrintRun::kAlone);
+    print(sale, mode);
+    tellPrintFailures(this);
+  };
+  if (askYesNo("列印收銀收據?", this)) printAlone(1);
+  if (askYesNo("列印厨房或水吧收據?", this)) printAlone(2);
 }
 
 void TSaleScreen::historyActionExecute() {
@@ -1160,9 +1166,7 @@ void TSaleScreen::poleDisplay(int port, const std::string& text, int lamp) {
 
 bool TSaleScreen::print(const PrintedSale& sale, int mode) { return printSale(sale, mode, this); }
 
-void TSaleScreen::printingDone() {
-  // told by the composer's run
-}
+void TSaleScreen::printingDone() { tellPrintFailures(this); }
 
 // ------------------------------------------------------------------ the two screens
 

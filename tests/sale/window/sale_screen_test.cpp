@@ -456,7 +456,7 @@ TEST_F(SaleScreenTest, CheckoutAndF11PrintTheReceiptAndTicketsOnTheReceiptPrinte
   // A printer that fails is told once for the sale's two copies, each printer by its name, and
   // the checkout still stores the sale.
   printers.failPrinting = true;
-  ui.expectMessage(QStringLiteral("無法列印: Cashier")).expectMessage(QStringLiteral("無法列印: Kitchen"));
+  ui.expectMessage(QStringLiteral("無法列印: Cashier, Kitchen"));
   form.saveActionExecute();
   EXPECT_EQ(orders.selectAll(), 2);
   EXPECT_EQ(form.itemList->rowCount(), 1);
@@ -826,7 +826,7 @@ TEST_F(SaleScreenTest, AfterTheLastSaleTheMessageSaysPrintedOnlyWhenTheJobsWentO
     QString stored;
   } cases[] = {
       {Paper::Prints, WorkWindow::SaleScreen, {}, "此單已儲存並已列印. " + noneLeft},
-      {Paper::PrinterFails, WorkWindow::SaleScreen, {"", ""}, "此單已儲存. " + noneLeft},
+      {Paper::PrinterFails, WorkWindow::SaleScreen, {""}, "此單已儲存. " + noneLeft},
       {Paper::NoWidth, WorkWindow::SaleScreen, {}, "此單已儲存. " + noneLeft},
       {Paper::TooNarrow, WorkWindow::SaleScreen, {"紙張太窄, 列印機 Cashier 的收據印不全."}, "此單已儲存. " + noneLeft},
       {Paper::TooNarrow, WorkWindow::SaleScreen800, {"紙張太窄, 列印機 Cashier 的收據印不全."}, "此單已儲存. " + noneLeft},
@@ -909,7 +909,7 @@ TEST_F(SaleScreenTest, BothScreensPrintOnTheQueuesOfTheirNamesAndTellAGoneOneByN
 
       printers.serverSilent = true;
       touch(*form, form->hotItem, "Burger");
-      ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
+      ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier, Kitchen 沒有印出."));
       form->saveActionExecute();
       EXPECT_TRUE(printers.jobs.empty());
       EXPECT_EQ(orders.selectAll(), 2);
@@ -921,6 +921,13 @@ TEST_F(SaleScreenTest, BothScreensPrintOnTheQueuesOfTheirNamesAndTellAGoneOneByN
     {
       auto form = openScreen(kind);
       touch(*form, form->hotItem, "Burger");
+      // F11 in the middle of the sale (its run open from the received amount) is told by itself,
+      // and the checkout tells the same failure again.
+      form->receive->setText("50");
+      form->receiveEnter();
+      ui.expectYesNo("列印收銀收據?", false).expectYesNo("列印厨房或水吧收據?", true);
+      ui.expectMessage(QStringLiteral("列印機 Kitchen 已不存在, 沒有印出."));
+      form->printActionExecute();
       ui.expectMessage(QStringLiteral("列印機 Kitchen 已不存在, 沒有印出."));
       ui.expectMessage("此單已儲存. " + noneLeft);
       form->saveActionExecute();
