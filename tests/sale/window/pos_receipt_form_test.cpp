@@ -194,7 +194,8 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
 // paper and every digit of the sample name, and the grey note says how a receipt's table prints as
 // soon as the paper or a width is typed, before any preview: for the widest amount (the first
 // start's amount column is narrower than -99,999.99) and the widest stored product number, naming
-// a column under 6 mm as left out; a table that holds them, or paper of width 0, has no note. A
+// a column under 6 mm as left out, and a cut only where the sample is cut (not on 20 mm paper, where
+// the first start's sample prints whole); a table that holds them, or paper of width 0, has no note. A
 // negative column or paper width is refused naming its box, nothing stored. The typed widths are
 // stored as typed.
 TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
@@ -204,7 +205,7 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
   TPOSReceiptForm form(ctx);
   form.refreshClick();
   EXPECT_TRUE(form.tableNote->text().isEmpty());
-  const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至114");
+  const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至30.2mm");
   const QString widened = QStringLiteral("註: 欄寬容不下內容, 列印時加寬");
   struct Case {
     QString paper, productWidth, unitPriceWidth, note;
@@ -216,6 +217,9 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
       {"80", "150", "60", ""},
       {"80", "150", "50", widened},
       {"80", "150", "10", QStringLiteral("註: 金額欄少於 6mm, 不印出")},  // as if millimetres
+      // As at first start: -99,999.99 would not fit on 20 mm, the sample does; on 12 mm it is cut.
+      {"20", "150", "50", QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄")},
+      {"12", "150", "50", QStringLiteral("註: 紙張太窄, 列印時表格右端被裁去")},
       {"58", "150", "60", narrowedName},
   };
   for (const Case& c : cases) {
@@ -226,7 +230,7 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
     EXPECT_EQ(form.tableNote->text(), c.note);  // as typed, before the preview
     ASSERT_TRUE(form.refreshClick());
     EXPECT_EQ(form.tableNote->text(), c.note);
-    if (c.note.isEmpty()) continue;
+    if (c.note.isEmpty() || c.note.endsWith(QStringLiteral("被裁去"))) continue;
     const double paper = c.paper.toDouble();
     QString name;
     for (const auto& it : form.page().items()) {
