@@ -478,7 +478,9 @@ bool TPOSReceiptForm::refreshClick() {
     charCount->setText(QString::number(ReceiptLayout::kMinCharCount));
   const std::optional<ReceiptLayout> l = layoutFromControls();
   if (!l) return false;
-  drawPlan(planSampleReceipt(*l, pageMeasure(*l)), *l, page_, picture_, ticketPicture_);
+  const PagePlan plan = planSampleReceipt(*l, pageMeasure(*l));
+  drawPlan(plan, *l, page_, picture_, ticketPicture_);
+  pageCut_ = plan.cut;
   previewChanged();
   showTableNote(*l);
   return true;
@@ -487,7 +489,9 @@ bool TPOSReceiptForm::refreshClick() {
 bool TPOSReceiptForm::barButtonClick() {
   const std::optional<ReceiptLayout> l = layoutFromControls();
   if (!l) return false;
-  drawPlan(planSampleTicket(*l, pageMeasure(*l)), *l, page_, picture_, ticketPicture_);
+  const PagePlan plan = planSampleTicket(*l, pageMeasure(*l));
+  drawPlan(plan, *l, page_, picture_, ticketPicture_);
+  pageCut_ = plan.cut;
   previewChanged();
   showTableNote(*l);
   return true;
@@ -534,8 +538,14 @@ void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) 
 }
 
 void TPOSReceiptForm::printSample(std::size_t role) {
-  QString error;
-  if (!qb::printPageOn(page_, printerShown(role), windowTitle(), &error)) showMessageBox(error, this);
+  const qb::PrinterChoice to = qb::choosePrinter(printerShown(role));
+  QString error = to.error;
+  if (to.queue.isEmpty() || !qb::printPage(page_, to.queue, windowTitle(), &error)) {
+    showMessageBox(error, this);
+    return;
+  }
+  // What the paper cannot hold is left out of the print, and told as a sale's receipt tells it.
+  if (pageCut_) showMessageBox(QStringLiteral("紙張太窄, 列印機 %1 的收據印不全.").arg(to.queue), this);
 }
 
 void TPOSReceiptForm::printClick() {

@@ -24,7 +24,8 @@
 // was until another queue is chosen. A chosen queue is stored with its place and name (its place
 // alone when a stored text cannot hold the name). When the print server cannot be asked
 // (platform/printers.h), the window says so on opening, shows each stored name alone and stores
-// the printers as they were. Samples print where a receipt would.
+// the printers as they were. Samples print where a receipt would; a sample wider than its paper
+// prints what fits, then says "紙張太窄, 列印機 <queue> 的收據印不全." as a sale's receipt does.
 #include <QImage>
 #include <optional>
 #include <string>
@@ -125,6 +126,7 @@ class TPOSReceiptForm : public qb::Form {
   QImage picture_, ticketPicture_;
   bool pictureChanged_ = false, ticketPictureChanged_ = false;
   qb::MmPage page_;
+  bool pageCut_ = false;  // the sample drawn on page_ reaches beyond its paper
   PageView* view_;
   QScrollArea* scroll_;
   int zoom_ = 80;

@@ -391,6 +391,29 @@ TEST_F(POSReceiptFormTest, AQueueWhoseNameCannotBeStoredIsKeptByItsPlace) {
   EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{1, ""}, StoredPrinter{0, "Bar"}, StoredPrinter{1, ""}}));
 }
 
+// A sample wider than its paper prints what fits and says so, as a sale's receipt does; one that
+// fits says nothing.
+TEST_F(POSReceiptFormTest, ASampleCutByNarrowPaperPrintsWhatFitsAndSaysSo) {
+  storeLayout(ReceiptLayout::design(0));
+  TPOSReceiptForm form(ctx);
+  const struct {
+    QString paper;
+    bool cut;
+  } cases[] = {{"20", false}, {"12", true}, {"80", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paper.toStdString());
+    printers.jobs.clear();
+    form.pageWidth->setText(c.paper);
+    if (c.cut) ui.expectMessage(QStringLiteral("紙張太窄, 列印機 Cashier 的收據印不全."));
+    form.printButton->click();
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0].printer, "Cashier");
+    EXPECT_NEAR(qbtest::pdfPageSizeMm(printers.jobs[0].pdfFile).width(), c.paper.toDouble(), 0.2);
+    const QStringList words = qbtest::pdfWordTexts(printers.jobs[0].pdfFile);
+    EXPECT_EQ(words.contains("2000"), !c.cut) << words.join(' ').toStdString();
+  }
+}
+
 TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {
   ReceiptLayout stored = ReceiptLayout::design(0);
   stored.bPrinter = 2;
