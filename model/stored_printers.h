@@ -18,10 +18,22 @@
 //   page 950 cannot hold is left out, the printers going by the place), or to none (-1, no name)
 //   when there is no default: what a new database starts with.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+struct POSReceiptSetup;
+struct ReceiptPrinters;
+
 enum class PrinterRole { Cashier = 0, Kitchen = 1, Bar = 2 };
+
+// Where a printer is stored: its place in POSReceiptSetup and its name in ReceiptPrinters.
+struct StoredPrinterFields {
+  std::int32_t POSReceiptSetup::*place;
+  const char* ReceiptPrinters::*name;
+};
+// By PrinterRole: the one table of which fields hold which printer.
+const std::array<StoredPrinterFields, 3>& storedPrinterFields();
 
 struct StoredPrinter {
   int place = -1;

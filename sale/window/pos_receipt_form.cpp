@@ -304,7 +304,8 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   const qb::PrinterList queues = qb::listPrinters();
   queueCount_ = static_cast<int>(queues.names.size());
   queuesListed_ = queues.fault == qb::PrintServerFault::None;
-  for (QComboBox* list : {printer, kPrinter, bPrinter}) {
+  for (std::size_t role = 0; role < 3; ++role) {
+    QComboBox* list = printerList(role);
     list->addItems(queues.names);
     list->setCurrentIndex(queues.defaultIndex < queueCount_ ? queues.defaultIndex : -1);
   }
@@ -429,9 +430,7 @@ std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
   l.bFoot = qb::toCp950(bFoot->text());
   StoredPrinters chosen;
   for (std::size_t role = 0; role < chosen.size(); ++role) chosen[role] = printerShown(role);
-  l.printer = chosen[0].place, l.printerName = chosen[0].name;
-  l.kPrinter = chosen[1].place, l.kPrinterName = chosen[1].name;
-  l.bPrinter = chosen[2].place, l.bPrinterName = chosen[2].name;
+  l.setPrinters(chosen);
   l.printLine = printLine->isChecked();
   l.mergeItem = mergeItem->isChecked();
   l.cut = cut->isChecked();
@@ -498,7 +497,8 @@ bool TPOSReceiptForm::barButtonClick() {
 }
 
 QComboBox* TPOSReceiptForm::printerList(std::size_t role) const {
-  return role == 0 ? printer : role == 1 ? kPrinter : bPrinter;
+  const std::array<QComboBox*, 3> lists = {printer, kPrinter, bPrinter};  // by PrinterRole
+  return lists[role];
 }
 
 StoredPrinter TPOSReceiptForm::printerShown(std::size_t role) const {
