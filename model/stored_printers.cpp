@@ -1,5 +1,6 @@
 #include "model/stored_printers.h"
 
+#include "engine286/database.h"
 #include "engine286/insert_record.h"
 #include "model/cp950_text.h"
 #include "model/pos_receipt_setup.h"
@@ -75,6 +76,26 @@ void storePrinterPlace(PrinterRole role, int place) {
   if (c.selectAll() == 0) return;
   c.fetchFirst()->*storedPrinterFields()[static_cast<std::size_t>(role)].place = place;
   c.storeCurrent();
+}
+
+bool takeQueueNames(const std::vector<std::string>& queues) {
+  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
+  if (!db || !db->isOpened() || db->isReadOnly()) return false;
+  const StoredPrinters stored = storedPrinters();
+  std::array<std::string, 3> names;
+  bool taken = false;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    names[i] = stored[i].name;
+    const int place = stored[i].place;
+    if (!names[i].empty() || place < 0 || place >= static_cast<int>(queues.size())) continue;
+    names[i] = storable(queues[static_cast<std::size_t>(place)]);
+    taken = taken || !names[i].empty();
+  }
+  if (!taken) return false;
+  const bool pending = db->isModified();  // before the names are written
+  storePrinterNames(names);
+  if (!pending) db->commit();
+  return true;
 }
 
 void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace) {

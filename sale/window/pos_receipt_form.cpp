@@ -309,7 +309,15 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
     list->addItems(queues.names);
     list->setCurrentIndex(queues.defaultIndex < queueCount_ ? queues.defaultIndex : -1);
   }
-  if (!queuesListed_) showMessageBox(queues.error(), this);
+  if (queuesListed_) {
+    // A file stored before names were kept takes the names of the queues at its places now, before
+    // a queue added later moves its receipts elsewhere.
+    std::vector<std::string> names;
+    for (const QString& name : queues.names) names.push_back(name.toStdString());
+    takeQueueNames(names);
+  } else {
+    showMessageBox(queues.error(), this);
+  }
   productNumbers_ = receiptProductNumbers();
   loadSetup(ReceiptLayout::load());
   // On the small counter screens the window fills the screen; elsewhere it is centred.

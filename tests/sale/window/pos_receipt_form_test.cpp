@@ -26,7 +26,27 @@ namespace {
 
 using qbtest::ReceiptFixture;
 
-class POSReceiptFormTest : public ReceiptFixture {};
+class POSReceiptFormTest : public ReceiptFixture {
+ protected:
+  // The database anew as a file stored before queue names were kept: the printers at places 0, 1
+  // and 2, without names.
+  void openOlderFile() {
+    session.database().close();
+    std::filesystem::remove(dir.file("Quillbay.vxl"));
+    {
+      qbtest::WithoutRecordType older(ReceiptPrinters::dbDescriptor);
+      openDatabase();
+      POSReceiptSetup setup;
+      setReceiptDesignValues(setup, 0);
+      setup.kPrinter = 1;
+      setup.bPrinter = 2;
+      insertRecord(setup);
+      session.commit();
+      session.database().close();
+    }
+    openDatabase();
+  }
+};
 
 std::vector<unsigned char> jpeg(int w, int h, QColor c, int quality) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -120,8 +140,8 @@ TEST_F(POSReceiptFormTest, NumbersStayInsideTheirFields) {
 // cannot be stored. Hong Kong characters are stored and previewed as typed.
 TEST_F(POSReceiptFormTest, TextsThatCannotBeStoredAreRefusedAndHongKongTextsAreKept) {
   storeLayout(ReceiptLayout::design(0));
-  const ReceiptLayout before = ReceiptLayout::load();
   TPOSReceiptForm form(ctx);
+  const ReceiptLayout before = ReceiptLayout::load();  // as opened: the printers named
   form.title->setText("啫啫雞煲專門店😀");
   ui.expectMessage("「😀」不能儲存.");
   form.exitClick();
@@ -203,6 +223,7 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
   stored.unitPriceWidth = 60;  // holds -99,999.99
   storeLayout(stored);
   TPOSReceiptForm form(ctx);
+  const ReceiptLayout opened = ReceiptLayout::load();  // the printers named
   form.refreshClick();
   EXPECT_TRUE(form.tableNote->text().isEmpty());
   const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至30.2mm");
@@ -260,7 +281,7 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
     EXPECT_FALSE(form.refreshClick());
     ui.expectMessage(n.refusal);
     EXPECT_FALSE(form.FormClose());
-    EXPECT_TRUE(ReceiptLayout::load() == stored);  // nothing written
+    EXPECT_TRUE(ReceiptLayout::load() == opened);  // nothing written
     n.box->setText(before);
   }
   form.kPrinterWidth->setText("0");  // no kitchen tickets
@@ -338,20 +359,7 @@ TEST_F(POSReceiptFormTest, PrintersAreShownByTheirNamesAndAGoneOneAsGone) {
 // A file stored before names were kept shows and prints each printer by its place, and takes the
 // queue names when the window stores; from then on a queue added before them changes nothing.
 TEST_F(POSReceiptFormTest, AFileStoredBeforeNamesWereKeptTakesTheNamesAtTheNextStore) {
-  session.database().close();
-  std::filesystem::remove(dir.file("Quillbay.vxl"));
-  {
-    qbtest::WithoutRecordType older(ReceiptPrinters::dbDescriptor);
-    openDatabase();
-    POSReceiptSetup setup;
-    setReceiptDesignValues(setup, 0);
-    setup.kPrinter = 1;
-    setup.bPrinter = 2;
-    insertRecord(setup);
-    session.commit();
-    session.database().close();
-  }
-  openDatabase();
+  openOlderFile();
   EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, ""}, StoredPrinter{1, ""}, StoredPrinter{2, ""}}));
   ReceiptSale sale;
   sale.lines.push_back({"1", cp("漢堡"), "12.00", "", 1});
@@ -371,6 +379,17 @@ TEST_F(POSReceiptFormTest, AFileStoredBeforeNamesWereKeptTakesTheNamesAtTheNextS
   ASSERT_EQ(printers.jobs.size(), 2u);
   EXPECT_EQ(printers.jobs[0].printer, "Cashier");
   EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
+}
+
+// Opening the window on a file stored before names were kept stores the names of the queues at the
+// printers' places at once, before anything is chosen or the window closes.
+TEST_F(POSReceiptFormTest, OpeningOnAFileStoredBeforeNamesWereKeptStoresTheNamesAtOnce) {
+  openOlderFile();
+  TPOSReceiptForm form(ctx);
+  session.rollback();  // only what was committed stays
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, "Cashier"}, StoredPrinter{1, "Kitchen"},
+                                              StoredPrinter{2, "Bar"}}));
+  form.exitClick();
 }
 
 // A queue whose name no stored text can hold is kept by its place alone, as a new database's
