@@ -170,25 +170,15 @@ void TXiButton::setCancel(bool on) {
 }
 
 void TXiButton::setAction(QAction* a) {
-  const bool hiddenByAction = action_ && !actionVisible_;
   if (action_) disconnect(action_, nullptr, this, nullptr);
   action_ = a;
-  actionVisible_ = !a || a->isVisible();
   if (a) {
     connect(a, &QAction::changed, this, &TXiButton::syncFromAction);
     actionCaption_ = a->text();
     setCaption(actionCaption_);
     setEnabled(a->isEnabled());
   }
-  if (!actionVisible_ || hiddenByAction) showAsAction();
-}
-
-// A button on its own (not in a window) is never shown as a window by its action.
-void TXiButton::showAsAction() {
-  if (!actionVisible_)
-    hide();
-  else if (!isWindow())
-    show();
+  actionVisibility_.follow(this, a);
 }
 
 void TXiButton::syncFromAction() {
@@ -199,10 +189,7 @@ void TXiButton::syncFromAction() {
     actionCaption_ = action_->text();
   }
   setEnabled(action_->isEnabled());
-  if (action_->isVisible() != actionVisible_) {
-    actionVisible_ = action_->isVisible();
-    showAsAction();
-  }
+  actionVisibility_.changed(this, action_);
 }
 
 QString TXiButton::displayText() const {

@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <array>
 
+#include "controls/action_visibility.h"
+
 class QShortcut;
 
 enum TColorScheme {
@@ -98,7 +100,8 @@ class TXiButton : public QWidget {
   // Binds the button to an action: it takes the action's caption and follows its enabled state
   // and its visibility (a hidden action's button is hidden, and shown again with it); a click
   // triggers it. A caption set on the button afterwards is its own and stays when the action's
-  // caption changes. The button's own hide or show stays until the action's visibility changes.
+  // caption changes. The button's own hide or show stays until the action's visibility changes
+  // (qb::ActionVisibility).
   void setAction(QAction* action);
   QAction* action() const { return action_; }
 
@@ -128,7 +131,6 @@ class TXiButton : public QWidget {
  private:
   void setState(int s);
   void syncFromAction();
-  void showAsAction();  // hidden or shown as the action last seen
   void updateMnemonic();
   QString displayText() const;
 
@@ -148,7 +150,7 @@ class TXiButton : public QWidget {
   bool default_ = false;
   QPointer<QAction> action_;
   QString actionCaption_;  // the action's caption as last seen
-  bool actionVisible_ = true;  // the action's visibility as last seen
+  qb::ActionVisibility actionVisibility_;
   QShortcut* mnemonic_ = nullptr;
   QShortcut* cancelKey_ = nullptr;
 

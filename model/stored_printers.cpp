@@ -1,5 +1,6 @@
 #include "model/stored_printers.h"
 
+#include "engine286/database.h"
 #include "engine286/insert_record.h"
 #include "model/cp950_text.h"
 #include "model/pos_receipt_setup.h"
@@ -8,11 +9,6 @@
 
 namespace {
 
-const char* ReceiptPrinters::*const kNames[] = {&ReceiptPrinters::printerName, &ReceiptPrinters::kPrinterName,
-                                                &ReceiptPrinters::bPrinterName};
-int4 POSReceiptSetup::*const kPlaces[] = {&POSReceiptSetup::printer, &POSReceiptSetup::kPrinter,
-                                          &POSReceiptSetup::bPrinter};
-
 // The name as stored: empty when code page 950 cannot hold it.
 std::string storable(const std::string& utf8) {
   const qb::Cp950Written w = qb::writeCp950FromUtf8(utf8);
@@ -20,6 +16,15 @@ std::string storable(const std::string& utf8) {
 }
 
 }  // namespace
+
+const std::array<StoredPrinterFields, 3>& storedPrinterFields() {
+  static const std::array<StoredPrinterFields, 3> fields = {{
+      {&POSReceiptSetup::printer, &ReceiptPrinters::printerName},
+      {&POSReceiptSetup::kPrinter, &ReceiptPrinters::kPrinterName},
+      {&POSReceiptSetup::bPrinter, &ReceiptPrinters::bPrinterName},
+  }};
+  return fields;
+}
 
 PrinterFound findPrinter(const StoredPrinter& printer, const std::vector<std::string>& queues, int defaultPlace) {
   const auto at = [&](int place) {
@@ -42,12 +47,15 @@ StoredPrinters storedPrinters() {
   vexalCursor<POSReceiptSetup> setup;
   if (setup.selectAll() > 0) {
     const POSReceiptSetup* r = setup.fetchFirst();
-    for (std::size_t i = 0; i < out.size(); ++i) out[i].place = r->*kPlaces[i];
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].place = r->*storedPrinterFields()[i].place;
   }
   vexalCursor<ReceiptPrinters> names;
   if (names.selectAll() > 0) {
     const ReceiptPrinters* r = names.fetchFirst();
-    for (std::size_t i = 0; i < out.size(); ++i) out[i].name = r->*kNames[i] ? r->*kNames[i] : "";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const char* name = r->*storedPrinterFields()[i].name;
+      out[i].name = name ? name : "";
+    }
   }
   return out;
 }
@@ -56,7 +64,7 @@ void storePrinterNames(const std::array<std::string, 3>& names) {
   vexalCursor<ReceiptPrinters> c(cursorWritable);
   ReceiptPrinters fresh;
   ReceiptPrinters* r = c.selectAll() > 0 ? c.fetchFirst() : &fresh;
-  for (std::size_t i = 0; i < names.size(); ++i) r->*kNames[i] = names[i].c_str();
+  for (std::size_t i = 0; i < names.size(); ++i) r->*storedPrinterFields()[i].name = names[i].c_str();
   if (r == &fresh)
     insertRecord(fresh);
   else
@@ -66,8 +74,28 @@ void storePrinterNames(const std::array<std::string, 3>& names) {
 void storePrinterPlace(PrinterRole role, int place) {
   vexalCursor<POSReceiptSetup> c(cursorWritable);
   if (c.selectAll() == 0) return;
-  c.fetchFirst()->*kPlaces[static_cast<std::size_t>(role)] = place;
+  c.fetchFirst()->*storedPrinterFields()[static_cast<std::size_t>(role)].place = place;
   c.storeCurrent();
+}
+
+bool takeQueueNames(const std::vector<std::string>& queues) {
+  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
+  if (!db || !db->isOpened() || db->isReadOnly()) return false;
+  const StoredPrinters stored = storedPrinters();
+  std::array<std::string, 3> names;
+  bool taken = false;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    names[i] = stored[i].name;
+    const int place = stored[i].place;
+    if (!names[i].empty() || place < 0 || place >= static_cast<int>(queues.size())) continue;
+    names[i] = storable(queues[static_cast<std::size_t>(place)]);
+    taken = taken || !names[i].empty();
+  }
+  if (!taken) return false;
+  const bool pending = db->isModified();  // before the names are written
+  storePrinterNames(names);
+  if (!pending) db->commit();
+  return true;
 }
 
 void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace) {
@@ -77,7 +105,7 @@ void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPl
     vexalCursor<POSReceiptSetup> c(cursorWritable);
     if (c.selectAll() > 0) {
       POSReceiptSetup* r = c.fetchFirst();
-      for (int4 POSReceiptSetup::*place : kPlaces) r->*place = any ? defaultPlace : -1;
+      for (const StoredPrinterFields& f : storedPrinterFields()) r->*f.place = any ? defaultPlace : -1;
       c.storeCurrent();
     }
   }

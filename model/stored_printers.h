@@ -14,14 +14,34 @@
 //   record). storePrinterNames() writes the three names (code page 950; the record is inserted
 //   when missing); storePrinterPlace() writes one printer's place, so that the place follows a
 //   queue found by its name elsewhere. Nothing commits.
+// - takeQueueNames(), for a file stored before names were kept, given the queues of a listing that
+//   answered (UTF-8 names in the print system's order): each printer stored without a name takes
+//   the name of the queue at its stored place, so that a queue added later leaves it where it
+//   prints now. A place outside the list (or -1) takes none; a name that code page 950 cannot hold
+//   stays empty (the printer goes on by its place). Writes the names (storePrinterNames) when one
+//   was taken, and tells whether it wrote. The names are stored at once: committed right away when
+//   the database had no other change pending, else left in the open transaction, so that work
+//   under way (an open sale) is never committed half-way.
 // - chooseDefaultPrinters() sets all three to the default queue (place and name; a name that code
 //   page 950 cannot hold is left out, the printers going by the place), or to none (-1, no name)
 //   when there is no default: what a new database starts with.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+struct POSReceiptSetup;
+struct ReceiptPrinters;
+
 enum class PrinterRole { Cashier = 0, Kitchen = 1, Bar = 2 };
+
+// Where a printer is stored: its place in POSReceiptSetup and its name in ReceiptPrinters.
+struct StoredPrinterFields {
+  std::int32_t POSReceiptSetup::*place;
+  const char* ReceiptPrinters::*name;
+};
+// By PrinterRole: the one table of which fields hold which printer.
+const std::array<StoredPrinterFields, 3>& storedPrinterFields();
 
 struct StoredPrinter {
   int place = -1;
@@ -43,4 +63,5 @@ PrinterFound findPrinter(const StoredPrinter& printer, const std::vector<std::st
 StoredPrinters storedPrinters();
 void storePrinterNames(const std::array<std::string, 3>& names);
 void storePrinterPlace(PrinterRole role, int place);
+bool takeQueueNames(const std::vector<std::string>& queues);
 void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace);

@@ -84,9 +84,8 @@ ReceiptLayout ReceiptLayout::fromRecord(const POSReceiptSetup& r) {
   l.productWidth = r.productWidth;
   l.unitPriceWidth = r.unitPriceWidth;
   l.charCount = clampCharCount(r.charCount);
-  l.printer = r.printer;
-  l.kPrinter = r.kPrinter;
-  l.bPrinter = r.bPrinter;
+  for (std::size_t i = 0; i < printerMembers().size(); ++i)
+    l.*printerMembers()[i].place = r.*storedPrinterFields()[i].place;
   l.printLine = r.printLine;
   l.isChinese = r.isChinese;
   l.bCut = r.bCut;
@@ -142,9 +141,8 @@ void ReceiptLayout::toRecord(POSReceiptSetup& r, vexalBuffer& texts) const {
   r.productWidth = static_cast<int2>(productWidth);
   r.unitPriceWidth = static_cast<int2>(unitPriceWidth);
   r.charCount = static_cast<int1>(clampCharCount(charCount));
-  r.printer = printer;
-  r.kPrinter = kPrinter;
-  r.bPrinter = bPrinter;
+  for (std::size_t i = 0; i < printerMembers().size(); ++i)
+    r.*storedPrinterFields()[i].place = this->*printerMembers()[i].place;
   r.printLine = printLine;
   r.isChinese = isChinese;
   r.bCut = bCut;
@@ -175,18 +173,35 @@ void ReceiptLayout::toRecord(POSReceiptSetup& r, vexalBuffer& texts) const {
   putBytes(bImage, r.bImage);
 }
 
+const std::array<ReceiptLayout::PrinterMembers, 3>& ReceiptLayout::printerMembers() {
+  static const std::array<PrinterMembers, 3> members = {{
+      {&ReceiptLayout::printer, &ReceiptLayout::printerName},
+      {&ReceiptLayout::kPrinter, &ReceiptLayout::kPrinterName},
+      {&ReceiptLayout::bPrinter, &ReceiptLayout::bPrinterName},
+  }};
+  return members;
+}
+
 StoredPrinters ReceiptLayout::printers() const {
-  return {StoredPrinter{printer, printerName}, StoredPrinter{kPrinter, kPrinterName}, StoredPrinter{bPrinter, bPrinterName}};
+  StoredPrinters out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = {this->*printerMembers()[i].place, this->*printerMembers()[i].name};
+  return out;
+}
+
+void ReceiptLayout::setPrinters(const StoredPrinters& p) {
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    this->*printerMembers()[i].place = p[i].place;
+    this->*printerMembers()[i].name = p[i].name;
+  }
 }
 
 ReceiptLayout ReceiptLayout::load() {
   vexalCursor<POSReceiptSetup> c;
   if (c.selectAll() == 0) return design(-1);
   ReceiptLayout l = fromRecord(*c.fetchFirst());
-  const StoredPrinters p = storedPrinters();
-  l.printerName = p[0].name;
-  l.kPrinterName = p[1].name;
-  l.bPrinterName = p[2].name;
+  // The places come with the record, the names from beside it.
+  const StoredPrinters names = storedPrinters();
+  for (std::size_t i = 0; i < names.size(); ++i) l.*printerMembers()[i].name = names[i].name;
   return l;
 }
 
@@ -202,7 +217,9 @@ void ReceiptLayout::store() const {
     toRecord(r, texts);
     insertRecord(r);
   }
-  storePrinterNames({printerName, kPrinterName, bPrinterName});
+  std::array<std::string, 3> names;
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = this->*printerMembers()[i].name;
+  storePrinterNames(names);
 }
 
 std::vector<std::string> receiptProductNumbers() {

@@ -18,6 +18,7 @@
 //   fields).
 // - load() reads the first POSReceiptSetup record of the open database (the design values when
 //   there is none); store() updates it, or inserts one when there is none. Neither commits.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,15 @@ struct ReceiptLayout {
   std::vector<unsigned char> image, bImage;
 
   static ReceiptLayout design(int printer);
+  // Which members hold which printer, by PrinterRole: the one table the layout goes by.
+  struct PrinterMembers {
+    int ReceiptLayout::*place;
+    std::string ReceiptLayout::*name;
+  };
+  static const std::array<PrinterMembers, 3>& printerMembers();
   // The three printers (place and name) by PrinterRole.
   StoredPrinters printers() const;
+  void setPrinters(const StoredPrinters& printers);
   static ReceiptLayout fromRecord(const POSReceiptSetup& record);
   // Texts are copied into `texts`, which must outlive the record's use.
   void toRecord(POSReceiptSetup& record, vexalBuffer& texts) const;

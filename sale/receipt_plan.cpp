@@ -525,7 +525,7 @@ std::vector<std::string> fitNotes(const ReceiptLayout& l, const ReceiptTableFit&
   if (f.left < std::max<double>(l.tableLeft, 0) - e)
     notes.push_back("表格比紙張寬, 列印時各欄收窄, 表格左移至" + qb::formatNumber(f.left, 1) + "mm");
   else if (nameNarrowed && !idNarrowed && !amountNarrowed)
-    notes.push_back("表格比紙張寬, 列印時貨名寬度收窄至" + std::to_string(static_cast<int>(std::floor(f.name * 96.0 / 25.4))));
+    notes.push_back("表格比紙張寬, 列印時貨名寬度收窄至" + qb::formatNumber(f.name, 1) + "mm");
   else if (idNarrowed || nameNarrowed || amountNarrowed)
     notes.emplace_back("表格比紙張寬, 列印時各欄收窄");
   return notes;
@@ -539,8 +539,15 @@ std::string receiptTableNote(const ReceiptLayout& l, const TextMeasure& measure,
   const TextWidth width = [&measure](const std::string& t) { return measure.width(fontOf(PlanFontRole::Table), t); };
   const ReceiptItem widest{widestText(numbers, width), {}, "-" + qb::numberLimitText(qb::NumberKind::Amount), {}};
   const ReceiptTableNeeds needs = tableNeeds({sampleItem(), widest}, l.isChinese, width);
-  const ReceiptTableFit f =
+  ReceiptTableFit f =
       fitReceiptTable(pxToMm(l.idWidth), pxToMm(l.productWidth), pxToMm(l.unitPriceWidth), needs, l.tableLeft, l.pageWidth);
+  // A cut is said only as the print decides it: by the sample's page. Where the widest texts would
+  // not fit but the sample prints whole, the note tells how the sample's table prints.
+  if (f.cut) {
+    const PagePlan sample = planSampleReceipt(l, measure);
+    f = sample.table;
+    f.cut = sample.cut;
+  }
   std::vector<std::string> parts;
   if (!f.idShown) parts.push_back("編號欄少於 6mm, 不印出");
   if (!f.nameShown) parts.push_back("貨名欄少於 6mm, 不印出");

@@ -195,10 +195,12 @@ PagePlan planSampleReceipt(const ReceiptLayout& layout, const TextMeasure& measu
 // amount a sale screen takes ("-99,999.99" at two decimals). Empty when the table prints as stored
 // (or the paper width is 0 or less); else "註: " and, joined by "; ", each column left out
 // ("編號欄少於 6mm, 不印出", "貨名欄…", "金額欄…"), then how the shown ones print: "紙張太窄,
-// 列印時表格右端被裁去" when the paper cuts the table; else "欄寬容不下內容, 列印時加寬" when a
-// column widens for its texts, and "表格比紙張寬, 列印時貨名寬度收窄至124" (the name column's
-// pixels) when only the name column narrows, "…列印時各欄收窄" when another narrows too, "…列印時
-// 各欄收窄, 表格左移至0.5mm" when the table moves left.
+// 列印時表格右端被裁去" only when the sample's page is cut (PagePlan::cut, as its print decides);
+// else "欄寬容不下內容, 列印時加寬" when a column widens for its texts, and "表格比紙張寬,
+// 列印時貨名寬度收窄至30.2mm" when only the name column narrows, "…列印時各欄收窄" when another
+// narrows too, "…列印時各欄收窄, 表格左移至0.5mm" when the table moves left. Where the widest texts
+// would not fit the paper but the sample prints whole, these say how the sample's table prints.
+// Every width named is in millimetres with one decimal.
 std::string receiptTableNote(const ReceiptLayout& layout, const TextMeasure& measure,
                              const std::vector<std::string>& numbers = {});
 

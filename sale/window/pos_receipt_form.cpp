@@ -305,11 +305,20 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   const qb::PrinterList queues = qb::listPrinters();
   queueCount_ = static_cast<int>(queues.names.size());
   queuesListed_ = queues.fault == qb::PrintServerFault::None;
-  for (QComboBox* list : {printer, kPrinter, bPrinter}) {
+  for (std::size_t role = 0; role < 3; ++role) {
+    QComboBox* list = printerList(role);
     list->addItems(queues.names);
     list->setCurrentIndex(queues.defaultIndex < queueCount_ ? queues.defaultIndex : -1);
   }
-  if (!queuesListed_) showMessageBox(queues.error(), this);
+  if (queuesListed_) {
+    // A file stored before names were kept takes the names of the queues at its places now, before
+    // a queue added later moves its receipts elsewhere.
+    std::vector<std::string> names;
+    for (const QString& name : queues.names) names.push_back(name.toStdString());
+    takeQueueNames(names);
+  } else {
+    showMessageBox(queues.error(), this);
+  }
   productNumbers_ = receiptProductNumbers();
   loadSetup(ReceiptLayout::load());
   // On the small counter screens the window fills the screen; elsewhere it is centred.
@@ -430,9 +439,7 @@ std::optional<ReceiptLayout> TPOSReceiptForm::layoutFromControls() {
   l.bFoot = qb::toCp950(bFoot->text());
   StoredPrinters chosen;
   for (std::size_t role = 0; role < chosen.size(); ++role) chosen[role] = printerShown(role);
-  l.printer = chosen[0].place, l.printerName = chosen[0].name;
-  l.kPrinter = chosen[1].place, l.kPrinterName = chosen[1].name;
-  l.bPrinter = chosen[2].place, l.bPrinterName = chosen[2].name;
+  l.setPrinters(chosen);
   l.printLine = printLine->isChecked();
   l.mergeItem = mergeItem->isChecked();
   l.cut = cut->isChecked();
@@ -479,7 +486,9 @@ bool TPOSReceiptForm::refreshClick() {
     charCount->setText(QString::number(ReceiptLayout::kMinCharCount));
   const std::optional<ReceiptLayout> l = layoutFromControls();
   if (!l) return false;
-  drawPlan(planSampleReceipt(*l, pageMeasure(*l)), *l, page_, picture_, ticketPicture_);
+  const PagePlan plan = planSampleReceipt(*l, pageMeasure(*l));
+  drawPlan(plan, *l, page_, picture_, ticketPicture_);
+  pageCut_ = plan.cut;
   previewChanged();
   showTableNote(*l);
   return true;
@@ -488,14 +497,17 @@ bool TPOSReceiptForm::refreshClick() {
 bool TPOSReceiptForm::barButtonClick() {
   const std::optional<ReceiptLayout> l = layoutFromControls();
   if (!l) return false;
-  drawPlan(planSampleTicket(*l, pageMeasure(*l)), *l, page_, picture_, ticketPicture_);
+  const PagePlan plan = planSampleTicket(*l, pageMeasure(*l));
+  drawPlan(plan, *l, page_, picture_, ticketPicture_);
+  pageCut_ = plan.cut;
   previewChanged();
   showTableNote(*l);
   return true;
 }
 
 QComboBox* TPOSReceiptForm::printerList(std::size_t role) const {
-  return role == 0 ? printer : role == 1 ? kPrinter : bPrinter;
+  const std::array<QComboBox*, 3> lists = {printer, kPrinter, bPrinter};  // by PrinterRole
+  return lists[role];
 }
 
 StoredPrinter TPOSReceiptForm::printerShown(std::size_t role) const {
@@ -535,8 +547,14 @@ void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) 
 }
 
 void TPOSReceiptForm::printSample(std::size_t role) {
-  QString error;
-  if (!qb::printPageOn(page_, printerShown(role), windowTitle(), &error)) showMessageBox(error, this);
+  const qb::PrinterChoice to = qb::choosePrinter(printerShown(role));
+  QString error = to.error;
+  if (to.queue.isEmpty() || !qb::printPage(page_, to.queue, windowTitle(), &error)) {
+    showMessageBox(error, this);
+    return;
+  }
+  // What the paper cannot hold is left out of the print, and told as a sale's receipt tells it.
+  if (pageCut_) showMessageBox(QStringLiteral("紙張太窄, 列印機 %1 的收據印不全.").arg(to.queue), this);
 }
 
 void TPOSReceiptForm::printClick() {

@@ -21,10 +21,12 @@
 // the name kept beside the stored place wherever it stands now, or the queue at the place when no
 // name was kept (none chosen when the place names none). A name that no queue has any more is
 // shown after the queues as "<name> (已不存在)", never as another queue, and is stored again as it
-// was until another queue is chosen. A chosen queue is stored with its place and name (its place
+// was until another queue is chosen. On opening, a printer of a file stored before names were kept
+// takes the name of the queue at its place (takeQueueNames of model/stored_printers.h). A chosen queue is stored with its place and name (its place
 // alone when a stored text cannot hold the name). When the print server cannot be asked
 // (platform/printers.h), the window says so on opening, shows each stored name alone and stores
-// the printers as they were. Samples print where a receipt would.
+// the printers as they were. Samples print where a receipt would; a sample wider than its paper
+// prints what fits, then says "紙張太窄, 列印機 <queue> 的收據印不全." as a sale's receipt does.
 #include <QImage>
 #include <optional>
 #include <string>
@@ -125,6 +127,7 @@ class TPOSReceiptForm : public qb::Form {
   QImage picture_, ticketPicture_;
   bool pictureChanged_ = false, ticketPictureChanged_ = false;
   qb::MmPage page_;
+  bool pageCut_ = false;  // the sample drawn on page_ reaches beyond its paper
   PageView* view_;
   QScrollArea* scroll_;
   int zoom_ = 80;

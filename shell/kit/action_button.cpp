@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPushButton>
 
+#include "controls/action_visibility.h"
 #include "controls/xi_button.h"
 
 namespace qb::kit {
@@ -23,14 +24,12 @@ TXiButton* panelActionButton(QAction* action, QWidget* parent, const QString& hi
 
 void followAction(QAbstractButton* b, QAction* action) {
   b->setEnabled(action->isEnabled());
-  if (!action->isVisible()) b->hide();
+  qb::ActionVisibility visibility;
+  visibility.follow(b, action);
   QObject::connect(b, &QAbstractButton::clicked, action, &QAction::trigger);
-  // The button's own hide or show stays until the action's visibility changes.
-  QObject::connect(action, &QAction::changed, b, [action, b, visible = action->isVisible()]() mutable {
+  QObject::connect(action, &QAction::changed, b, [action, b, visibility]() mutable {
     b->setEnabled(action->isEnabled());
-    if (action->isVisible() == visible) return;
-    visible = action->isVisible();
-    b->setVisible(visible);
+    visibility.changed(b, action);
   });
 }
 

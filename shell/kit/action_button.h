@@ -21,8 +21,8 @@ TXiButton* actionButton(QAction* action, QWidget* parent, const QString& name = 
 TXiButton* panelActionButton(QAction* action, QWidget* parent, const QString& hint = {});
 
 // Wires a plain button to `action`: its click triggers the action, and it follows the action's
-// enabled state and visibility (a hide or show of the button's own stays until the action's
-// visibility changes).
+// enabled state and its visibility by the rule of qb::ActionVisibility (controls/action_visibility.h):
+// a hide or show of the button's own stays until the action's visibility changes.
 void followAction(QAbstractButton* button, QAction* action);
 
 // A plain push button on `action` with `hint` as its tool tip. Unless `takesFocus`, it stays out of

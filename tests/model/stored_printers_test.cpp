@@ -7,6 +7,7 @@
 
 #include "engine286/insert_record.h"
 #include "model/pos_receipt_setup.h"
+#include "model/product.h"
 #include "model/receipt_design_values.h"
 #include "model/receipt_printers.h"
 #include "test_database.h"
@@ -86,6 +87,62 @@ TEST(StoredPrintersTest, AFileStoredBeforeNamesWereKeptReadsItsPlacesAndTakesNam
   EXPECT_EQ(storedPrinters(), StoredPrinters{});
   chooseDefaultPrinters({"\xF0\x9F\x98\x80"}, 0);  // a name no stored text can hold goes by its place
   EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, ""}, StoredPrinter{0, ""}, StoredPrinter{0, ""}}));
+}
+
+// A file stored before names were kept takes, for each printer without a name, the name of the
+// queue at its stored place: none for a place outside the list or -1, none for a name code page
+// 950 cannot hold, a name already kept stays. The names are committed at once when nothing else
+// was pending, and otherwise left in the open transaction.
+TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlaces) {
+  const std::string kitchen = "\xE5\xBB\x9A\xE6\x88\xBF";  // 廚房
+  const std::vector<std::string> queues = {"Cashier", "Kitchen", "Bar"};
+  const std::vector<std::string> chinese = {"\xF0\x9F\x98\x80", kitchen, "Bar"};  // an emoji first
+  const struct {
+    const char* what;
+    std::array<int, 3> places;
+    std::array<std::string, 3> names;  // kept before
+    const std::vector<std::string>& queues;
+    bool pending;  // another change waits in the transaction
+    bool wrote;
+    std::array<std::string, 3> after;
+  } cases[] = {
+      {"places in the list", {0, 1, 2}, {}, queues, false, true, {"Cashier", "Kitchen", "Bar"}},
+      {"the same place twice", {2, 2, 0}, {}, queues, false, true, {"Bar", "Bar", "Cashier"}},
+      {"outside the list, or none", {3, -1, 1}, {}, queues, false, true, {"", "", "Kitchen"}},
+      {"none inside the list", {3, -1, 7}, {}, queues, false, false, {"", "", ""}},
+      {"no queues", {0, 1, 2}, {}, {}, false, false, {"", "", ""}},
+      {"some names kept already", {0, 1, 2}, {"Aaa", "", "Bbb"}, queues, false, true, {"Aaa", "Kitchen", "Bbb"}},
+      {"all names kept already", {0, 1, 2}, {"Aaa", "Kitchen", "Bbb"}, queues, false, false, {"Aaa", "Kitchen", "Bbb"}},
+      {"a name code page 950 cannot hold", {0, 1, 0}, {}, chinese, false, true, {"", cp950("廚房"), ""}},
+      {"another change pending", {0, 1, 2}, {}, queues, true, true, {"Cashier", "Kitchen", "Bar"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qbtest::TestDatabase data;
+    POSReceiptSetup setup;
+    setReceiptDesignValues(setup, 0);
+    setup.printer = c.places[0];
+    setup.kPrinter = c.places[1];
+    setup.bPrinter = c.places[2];
+    data.insert(setup);
+    if (c.names != std::array<std::string, 3>{}) storePrinterNames(c.names);
+    data.commit();
+    Product other;
+    if (c.pending) data.insert(other);
+
+    EXPECT_EQ(takeQueueNames(c.queues), c.wrote);
+    StoredPrinters expected;
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = {c.places[i], c.after[i]};
+    EXPECT_EQ(storedPrinters(), expected);
+    // Committed at once, or left with the change pending.
+    EXPECT_EQ(data.db.isModified(), c.pending);
+    data.rollback();
+    StoredPrinters kept = expected;
+    if (c.pending)
+      for (std::size_t i = 0; i < kept.size(); ++i) kept[i].name = c.names[i];
+    EXPECT_EQ(storedPrinters(), kept);
+    EXPECT_EQ(data.db.rowCount(&Product::dbDescriptor), 0u);
+  }
 }
 
 }  // namespace

@@ -363,27 +363,33 @@ TEST(ReceiptPlanTest, AHeadLineMovesOnlyWhenItWouldEndBeyondThePaper) {
 
 // The set-up window's note says how a receipt's table prints when not as stored: for the widest
 // stored number and the widest amount a sale screen takes besides the sample's texts, naming each
-// column left out for being under 6 mm. A receipt of those widest texts is cut where the note says
-// so.
+// column left out for being under 6 mm. A cut is said only where the sample's page is cut: where
+// the widest amount would not fit but the sample prints whole, the note tells how the sample's
+// table prints. Every width it names carries its unit.
 TEST(ReceiptPlanTest, TheNoteSpeaksForTheWidestTextsAndNamesAColumnLeftOut) {
   const std::string widened = "註: 欄寬容不下內容, 列印時加寬";
   const std::string cut = "紙張太窄, 列印時表格右端被裁去";
+  const std::string narrowedName = "表格比紙張寬, 列印時貨名寬度收窄至";
+  const std::string movedLeft = "註: 表格比紙張寬, 列印時各欄收窄, 表格左移至";
   struct Case {
     const char* what;
     double paper;
     int left, idWidth, unitPriceWidth;
     std::vector<std::string> numbers;
-    std::string note;  // its start, when it ends in a figure
+    std::string note;  // its start, when it ends in a width
   } cases[] = {
       {"fits", 80, 2, 30, 60, {}, ""},
       {"no paper", 0, 2, 30, 10, {}, ""},
       {"the first start's amount column is narrower than -99,999.99", 80, 2, 30, 50, {}, widened},
       {"a stored number of ten digits", 80, 2, 30, 60, {"0001", "1234567890", "12"}, widened},
-      {"both on 58 mm", 58, 2, 30, 60, {"1234567890"}, widened + "; 表格比紙張寬, 列印時貨名寬度收窄至"},
-      {"58 mm: the name column narrows", 58, 2, 30, 60, {}, "註: 表格比紙張寬, 列印時貨名寬度收窄至"},
+      {"both on 58 mm", 58, 2, 30, 60, {"1234567890"}, widened + "; " + narrowedName},
+      {"58 mm: the name column narrows", 58, 2, 30, 60, {}, "註: " + narrowedName},
       {"then the others", 58, 33, 30, 60, {}, "註: 表格比紙張寬, 列印時各欄收窄"},
-      {"then the table moves left", 58, 50, 30, 60, {}, "註: 表格比紙張寬, 列印時各欄收窄, 表格左移至"},
-      {"too narrow for -99,999.99", 22, 2, 30, 60, {}, "註: " + cut},
+      {"then the table moves left", 58, 50, 30, 60, {}, movedLeft},
+      {"22 mm: -99,999.99 would not fit, the sample does", 22, 2, 30, 60, {}, "註: 表格比紙張寬, 列印時各欄收窄"},
+      {"20 mm, as at first start: the sample prints whole", 20, 2, 30, 50, {}, "註: 表格比紙張寬, 列印時各欄收窄"},
+      {"20 mm, the table laid out further right", 20, 9, 30, 50, {}, movedLeft},
+      {"12 mm, as at first start: the sample is cut", 12, 2, 30, 50, {}, "註: " + cut},
       {"10 typed in 金額寬度", 80, 2, 30, 10, {}, "註: 金額欄少於 6mm, 不印出"},
       {"number and amount left out", 80, 2, 0, 22, {"1234567890"}, "註: 編號欄少於 6mm, 不印出; 金額欄少於 6mm, 不印出"},
       {"left out and cut", 10, 2, 30, 10, {}, "註: 金額欄少於 6mm, 不印出; " + cut},
@@ -398,10 +404,18 @@ TEST(ReceiptPlanTest, TheNoteSpeaksForTheWidestTextsAndNamesAColumnLeftOut) {
     const std::string note = receiptTableNote(l, fakeMeasure(l), c.numbers);
     EXPECT_EQ(note.substr(0, c.note.size()), c.note) << note;
     EXPECT_EQ(note.empty(), c.note.empty()) << note;
-    // A receipt of the widest texts.
+    // Every number of the note is a width in millimetres.
+    for (std::size_t i = 0; i < note.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(note[i]))) continue;
+      while (i < note.size() && (std::isdigit(static_cast<unsigned char>(note[i])) || note[i] == '.')) ++i;
+      EXPECT_EQ(note.substr(i, 2), "mm") << note;
+    }
+    // The sample is cut where the note says so, and a receipt of the widest texts then too.
+    const bool saysCut = note.find(cut) != std::string::npos;
+    EXPECT_EQ(c.paper > 0 && planSampleReceipt(l, fakeMeasure(l)).cut, saysCut) << note;
     ReceiptPrint widest = print({line(c.numbers.empty() ? "0001" : "1234567890", cp("漢堡"), "-99,999.99")});
     const PagePlan plan = planReceipt(widest, l, fakeMeasure(l));
-    EXPECT_EQ(plan.table.cut, note.find(cut) != std::string::npos) << note;
+    EXPECT_TRUE(!saysCut || plan.table.cut) << note;
   }
 }
 

@@ -26,7 +26,27 @@ namespace {
 
 using qbtest::ReceiptFixture;
 
-class POSReceiptFormTest : public ReceiptFixture {};
+class POSReceiptFormTest : public ReceiptFixture {
+ protected:
+  // The database anew as a file stored before queue names were kept: the printers at places 0, 1
+  // and 2, without names.
+  void openOlderFile() {
+    session.database().close();
+    std::filesystem::remove(dir.file("Quillbay.vxl"));
+    {
+      qbtest::WithoutRecordType older(ReceiptPrinters::dbDescriptor);
+      openDatabase();
+      POSReceiptSetup setup;
+      setReceiptDesignValues(setup, 0);
+      setup.kPrinter = 1;
+      setup.bPrinter = 2;
+      insertRecord(setup);
+      session.commit();
+      session.database().close();
+    }
+    openDatabase();
+  }
+};
 
 std::vector<unsigned char> jpeg(int w, int h, QColor c, int quality) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -120,8 +140,8 @@ TEST_F(POSReceiptFormTest, NumbersStayInsideTheirFields) {
 // cannot be stored. Hong Kong characters are stored and previewed as typed.
 TEST_F(POSReceiptFormTest, TextsThatCannotBeStoredAreRefusedAndHongKongTextsAreKept) {
   storeLayout(ReceiptLayout::design(0));
-  const ReceiptLayout before = ReceiptLayout::load();
   TPOSReceiptForm form(ctx);
+  const ReceiptLayout before = ReceiptLayout::load();  // as opened: the printers named
   form.title->setText("啫啫雞煲專門店😀");
   ui.expectMessage("「😀」不能儲存.");
   form.exitClick();
@@ -194,7 +214,8 @@ TEST_F(POSReceiptFormTest, FontsAndPicturesComeThroughTheSeam) {
 // paper and every digit of the sample name, and the grey note says how a receipt's table prints as
 // soon as the paper or a width is typed, before any preview: for the widest amount (the first
 // start's amount column is narrower than -99,999.99) and the widest stored product number, naming
-// a column under 6 mm as left out; a table that holds them, or paper of width 0, has no note. A
+// a column under 6 mm as left out, and a cut only where the sample is cut (not on 20 mm paper, where
+// the first start's sample prints whole); a table that holds them, or paper of width 0, has no note. A
 // negative column or paper width is refused naming its box, nothing stored. The typed widths are
 // stored as typed.
 TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
@@ -202,9 +223,10 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
   stored.unitPriceWidth = 60;  // holds -99,999.99
   storeLayout(stored);
   TPOSReceiptForm form(ctx);
+  const ReceiptLayout opened = ReceiptLayout::load();  // the printers named
   form.refreshClick();
   EXPECT_TRUE(form.tableNote->text().isEmpty());
-  const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至114");
+  const QString narrowedName = QStringLiteral("註: 表格比紙張寬, 列印時貨名寬度收窄至30.2mm");
   const QString widened = QStringLiteral("註: 欄寬容不下內容, 列印時加寬");
   struct Case {
     QString paper, productWidth, unitPriceWidth, note;
@@ -216,6 +238,9 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
       {"80", "150", "60", ""},
       {"80", "150", "50", widened},
       {"80", "150", "10", QStringLiteral("註: 金額欄少於 6mm, 不印出")},  // as if millimetres
+      // As at first start: -99,999.99 would not fit on 20 mm, the sample does; on 12 mm it is cut.
+      {"20", "150", "50", QStringLiteral("註: 表格比紙張寬, 列印時各欄收窄")},
+      {"12", "150", "50", QStringLiteral("註: 紙張太窄, 列印時表格右端被裁去")},
       {"58", "150", "60", narrowedName},
   };
   for (const Case& c : cases) {
@@ -226,7 +251,7 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
     EXPECT_EQ(form.tableNote->text(), c.note);  // as typed, before the preview
     ASSERT_TRUE(form.refreshClick());
     EXPECT_EQ(form.tableNote->text(), c.note);
-    if (c.note.isEmpty()) continue;
+    if (c.note.isEmpty() || c.note.endsWith(QStringLiteral("被裁去"))) continue;
     const double paper = c.paper.toDouble();
     QString name;
     for (const auto& it : form.page().items()) {
@@ -256,7 +281,7 @@ TEST_F(POSReceiptFormTest, TheNoteSaysHowAReceiptsTablePrintsAsTyped) {
     EXPECT_FALSE(form.refreshClick());
     ui.expectMessage(n.refusal);
     EXPECT_FALSE(form.FormClose());
-    EXPECT_TRUE(ReceiptLayout::load() == stored);  // nothing written
+    EXPECT_TRUE(ReceiptLayout::load() == opened);  // nothing written
     n.box->setText(before);
   }
   form.kPrinterWidth->setText("0");  // no kitchen tickets
@@ -334,20 +359,7 @@ TEST_F(POSReceiptFormTest, PrintersAreShownByTheirNamesAndAGoneOneAsGone) {
 // A file stored before names were kept shows and prints each printer by its place, and takes the
 // queue names when the window stores; from then on a queue added before them changes nothing.
 TEST_F(POSReceiptFormTest, AFileStoredBeforeNamesWereKeptTakesTheNamesAtTheNextStore) {
-  session.database().close();
-  std::filesystem::remove(dir.file("Quillbay.vxl"));
-  {
-    qbtest::WithoutRecordType older(ReceiptPrinters::dbDescriptor);
-    openDatabase();
-    POSReceiptSetup setup;
-    setReceiptDesignValues(setup, 0);
-    setup.kPrinter = 1;
-    setup.bPrinter = 2;
-    insertRecord(setup);
-    session.commit();
-    session.database().close();
-  }
-  openDatabase();
+  openOlderFile();
   EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, ""}, StoredPrinter{1, ""}, StoredPrinter{2, ""}}));
   ReceiptSale sale;
   sale.lines.push_back({"1", cp("漢堡"), "12.00", "", 1});
@@ -369,6 +381,17 @@ TEST_F(POSReceiptFormTest, AFileStoredBeforeNamesWereKeptTakesTheNamesAtTheNextS
   EXPECT_EQ(printers.jobs[1].printer, "Kitchen");
 }
 
+// Opening the window on a file stored before names were kept stores the names of the queues at the
+// printers' places at once, before anything is chosen or the window closes.
+TEST_F(POSReceiptFormTest, OpeningOnAFileStoredBeforeNamesWereKeptStoresTheNamesAtOnce) {
+  openOlderFile();
+  TPOSReceiptForm form(ctx);
+  session.rollback();  // only what was committed stays
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, "Cashier"}, StoredPrinter{1, "Kitchen"},
+                                              StoredPrinter{2, "Bar"}}));
+  form.exitClick();
+}
+
 // A queue whose name no stored text can hold is kept by its place alone, as a new database's
 // default is: the window neither refuses it nor stays open, and its sample prints on it.
 TEST_F(POSReceiptFormTest, AQueueWhoseNameCannotBeStoredIsKeptByItsPlace) {
@@ -385,6 +408,29 @@ TEST_F(POSReceiptFormTest, AQueueWhoseNameCannotBeStoredIsKeptByItsPlace) {
     EXPECT_FALSE(form.isVisible());
   }
   EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{1, ""}, StoredPrinter{0, "Bar"}, StoredPrinter{1, ""}}));
+}
+
+// A sample wider than its paper prints what fits and says so, as a sale's receipt does; one that
+// fits says nothing.
+TEST_F(POSReceiptFormTest, ASampleCutByNarrowPaperPrintsWhatFitsAndSaysSo) {
+  storeLayout(ReceiptLayout::design(0));
+  TPOSReceiptForm form(ctx);
+  const struct {
+    QString paper;
+    bool cut;
+  } cases[] = {{"20", false}, {"12", true}, {"80", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paper.toStdString());
+    printers.jobs.clear();
+    form.pageWidth->setText(c.paper);
+    if (c.cut) ui.expectMessage(QStringLiteral("紙張太窄, 列印機 Cashier 的收據印不全."));
+    form.printButton->click();
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0].printer, "Cashier");
+    EXPECT_NEAR(qbtest::pdfPageSizeMm(printers.jobs[0].pdfFile).width(), c.paper.toDouble(), 0.2);
+    const QStringList words = qbtest::pdfWordTexts(printers.jobs[0].pdfFile);
+    EXPECT_EQ(words.contains("2000"), !c.cut) << words.join(' ').toStdString();
+  }
 }
 
 TEST_F(POSReceiptFormTest, SamplesPrintOnTheirPrintersAndTheOtherKeys) {
