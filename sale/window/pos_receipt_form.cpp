@@ -547,6 +547,7 @@ void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) 
 }
 
 void TPOSReceiptForm::printSample(std::size_t role) {
+  qb::PrintRun run;  // the listing and the job: one run
   const qb::PrinterChoice to = qb::choosePrinter(printerShown(role));
   QString error = to.error;
   if (to.queue.isEmpty() || !qb::printPage(page_, to.queue, windowTitle(), &error)) {
@@ -554,7 +555,7 @@ void TPOSReceiptForm::printSample(std::size_t role) {
     return;
   }
   // What the paper cannot hold is left out of the print, and told as a sale's receipt tells it.
-  if (pageCut_) showMessageBox(QStringLiteral("紙張太窄, 列印機 %1 的收據印不全.").arg(to.queue), this);
+  if (pageCut_) showMessageBox(qb::printFailureText(qb::PrintFailure::Cut, {to.queue}), this);
 }
 
 void TPOSReceiptForm::printClick() {

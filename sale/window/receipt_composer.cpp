@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/trimmed.h"
 #include "platform/cp950.h"
@@ -17,14 +19,23 @@
 namespace {
 
 // Where the jobs go: each stored printer looked up by its name in the queue list (asked for once),
-// its stored place following a queue found elsewhere.
+// its stored place following a queue found elsewhere; printers stored before names were kept take
+// the names of the queues at their places when the list answers.
 class Destinations {
  public:
   explicit Destinations(const ReceiptLayout& layout) : stored_(layout.printers()) {}
   const qb::PrinterChoice& of(PrinterRole role) {
     std::optional<qb::PrinterChoice>& chosen = chosen_[static_cast<std::size_t>(role)];
     if (!chosen) {
-      if (!list_) list_ = qb::listPrinters();
+      if (!list_) {
+        list_ = qb::listPrinters();
+        if (list_->fault == qb::PrintServerFault::None) {
+          // A file stored before names were kept takes the names of the queues at its places.
+          std::vector<std::string> queues;
+          for (const QString& name : list_->names) queues.push_back(name.toStdString());
+          if (takeQueueNames(queues)) stored_ = storedPrinters();
+        }
+      }
       chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_);
       if (chosen->moved) storePrinterPlace(role, chosen->place);
     }

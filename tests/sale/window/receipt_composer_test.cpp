@@ -609,6 +609,36 @@ TEST_F(ReceiptComposerTest, EachPrinterGoesByItsNameAndAGoneOneIsToldByName) {
   EXPECT_TRUE(printers.jobs.empty());
 }
 
+// A file stored before the queue names were kept goes by its places until the first listing that
+// answers; then it takes the names of the queues at its places and stores them at once, so that a
+// queue added later in the list moves none of its jobs.
+TEST_F(ReceiptComposerTest, AFileStoredBeforeNamesWereKeptTakesThemAtTheFirstListingThatAnswers) {
+  layout.printer = 0;
+  layout.kPrinter = 1;
+  layout.bPrinter = 2;
+  layout.printerName = layout.kPrinterName = layout.bPrinterName = "";
+  store();
+  const ReceiptSale s = sale({line("1", "漢堡", "12.00", 1), line("2", "奶茶", "9.00", 2)});
+  printers.serverSilent = true;
+  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 沒有印出."));
+  EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_EQ(storedPrinters()[0].name, "");  // nothing to take from a list that did not answer
+
+  printers.serverSilent = false;
+  EXPECT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_FALSE(session.database().isModified());  // stored at once
+  session.rollback();
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, "Cashier"}, StoredPrinter{1, "Kitchen"},
+                                              StoredPrinter{2, "Bar"}}));
+
+  printers.jobs.clear();
+  printers.setPrinters({"Aaa", "Bar", "Cashier", "Kitchen"}, 0);
+  EXPECT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  QStringList to;
+  for (const auto& j : printers.jobs) to << j.printer;
+  EXPECT_EQ(to, (QStringList{"Cashier", "Kitchen", "Bar"}));
+}
+
 // Every job of a sale goes out before the cashier is told anything, and what is told names every
 // printer that printed nothing or printed cut, one message a kind, also across the copies of one
 // sale (one run).
