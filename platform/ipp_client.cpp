@@ -14,6 +14,7 @@ namespace {
 
 static_assert(std::string_view(CUPS_FORMAT_RAW) == kCupsRawFormat);
 static_assert(std::string_view(CUPS_FORMAT_PDF) == kCupsPdfFormat);
+static_assert(ServerAnswer{}.status == IPP_STATUS_ERROR_INTERNAL);
 
 bool successful(int status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
 

@@ -84,7 +84,8 @@ struct ServerSettings {
 // What one call to the server came to.
 struct ServerAnswer {
   PrintServerFault fault = PrintServerFault::None;
-  int status = 0;  // the IPP status of a job (0 when it went out)
+  // The IPP status of a job: 0 when it went out; until a job says so, IPP_STATUS_ERROR_INTERNAL.
+  int status = 0x0500;
   std::vector<std::string> queues;  // the listing's queue names (UTF-8), in the server's order
   std::string defaultQueue;         // the listing's default queue when asked for, else empty
 };

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace qb {
@@ -85,12 +86,20 @@ bool PrintRun::awaitServer(std::function<void(ServerCall& call)> work) {
   };
   const Clock::time_point start = Clock::now();
   const auto shared = std::make_shared<Shared>(start + left_);
-  std::thread([shared, work = std::move(work)] {
-    work(shared->call);
-    std::lock_guard<std::mutex> lock(shared->mutex);
-    shared->finished = true;
-    shared->done.notify_all();
-  }).detach();
+  try {
+    std::thread([shared, work = std::move(work)] {
+      try {
+        work(shared->call);
+      } catch (...) {  // what the work gives is then nothing; the caller tells its own failure
+      }
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      shared->finished = true;
+      shared->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {  // no thread to be had: the server is not asked
+    fail(PrintServerFault::Unreachable);
+    return false;
+  }
   bool inTime;
   {
     std::unique_lock<std::mutex> lock(shared->mutex);
