@@ -256,6 +256,26 @@ ServerAnswer sendDocument(const ServerSettings& server, ServerCall& call, const 
     }
     cancel(queue, job);
   };
+  // Once the caller no longer waits, no further step goes out: the job is cancelled instead.
+  api.createJob = [create = api.createJob, &call](const char* queue, const char* name, const char* opts) {
+    if (call.givenUp()) return 0;
+    // A job the server creates must be known to be cancelled: its answer is awaited past the
+    // caller's time when need be.
+    call.givePastTheCaller(kCancelTime);
+    const int job = create(queue, name, opts);
+    if (!call.givenUp()) call.keepToTheCaller();
+    return job;
+  };
+  api.startDocument = [start = api.startDocument, &call](const char* queue, int job, const char* name,
+                                                        const char* kind) {
+    return !call.givenUp() && start(queue, job, name, kind);
+  };
+  api.writeRequestData = [write = api.writeRequestData, &call](const char* data, std::size_t length) {
+    return !call.givenUp() && write(data, length);
+  };
+  api.finishDocument = [finish = api.finishDocument, &call](const char* queue) {
+    return !call.givenUp() && finish(queue);
+  };
   answer.status = cupsJob(api, printer, title, format, bytes, options.c_str());
   if (answer.status != IPP_STATUS_OK && (stalled || call.over() || call.givenUp()))
     answer.fault = PrintServerFault::NotAnswering;

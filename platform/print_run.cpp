@@ -42,16 +42,24 @@ PrintFailure failureOf(PrintServerFault fault) {
 
 int ServerCall::msLeft() const {
   return static_cast<int>(std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(until() - Clock::now()).count()));
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(workUntil() - Clock::now()).count()));
 }
 
 PrintRun::PrintRun() : outer_(openRun) {
-  if (!outer_) openRun = this;
+  if (outer_)
+    ++outer_->users_;
+  else
+    openRun = this;
 }
 
-PrintRun::PrintRun(Alone) : outer_(nullptr), aside_(openRun) { openRun = this; }
+PrintRun::PrintRun(Alone) : outer_(nullptr), aside_(openRun) {
+  if (aside_) ++aside_->users_;
+  openRun = this;
+}
 
 PrintRun::~PrintRun() {
+  if (outer_) --outer_->users_;
+  if (aside_) --aside_->users_;
   if (openRun == this) openRun = aside_;
 }
 
@@ -83,16 +91,20 @@ bool PrintRun::awaitServer(std::function<void(ServerCall& call)> work) {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
+    bool threw = false;  // the work ended by an exception: it gave nothing
   };
   const Clock::time_point start = Clock::now();
   const auto shared = std::make_shared<Shared>(start + left_);
   try {
     std::thread([shared, work = std::move(work)] {
+      bool threw = false;
       try {
         work(shared->call);
-      } catch (...) {  // what the work gives is then nothing; the caller tells its own failure
+      } catch (...) {
+        threw = true;
       }
       std::lock_guard<std::mutex> lock(shared->mutex);
+      shared->threw = threw;
       shared->finished = true;
       shared->done.notify_all();
     }).detach();
@@ -100,15 +112,17 @@ bool PrintRun::awaitServer(std::function<void(ServerCall& call)> work) {
     fail(PrintServerFault::Unreachable);
     return false;
   }
-  bool inTime;
+  bool inTime, threw;
   {
     std::unique_lock<std::mutex> lock(shared->mutex);
     inTime = shared->done.wait_until(lock, shared->call.until(), [&] { return shared->finished; });
+    threw = shared->threw;
     if (!inTime) shared->call.giveUp();
   }
   spendServerTime(Clock::now() - start);
   if (!inTime) fail(PrintServerFault::NotAnswering);
-  return inTime;
+  if (threw) fail(PrintServerFault::Unreachable);  // whatever went wrong, the server was not asked
+  return inTime && !threw;
 }
 
 void PrintRun::fail(PrintServerFault fault) {
@@ -124,13 +138,19 @@ QString PrintRun::serverFailure(const QString& printer) const {
 QString PrintRun::failed(PrintFailure failure, const QString& printer) {
   if (outer_) return outer_->failed(failure, printer);
   const QStringList named = printer.isEmpty() ? QStringList() : QStringList{printer};
-  auto kind = std::find_if(failed_.begin(), failed_.end(), [&](const Failed& f) { return f.failure == failure; });
+  auto kind = std::find_if(failed_.begin(), failed_.end(),
+                           [&](const Failed& f) { return f.note.isEmpty() && f.failure == failure; });
   if (kind == failed_.end()) {
-    failed_.push_back({failure, named});
+    failed_.push_back({failure, named, false, {}});
   } else if (!printer.isEmpty() && !kind->printers.contains(printer) && !kind->told) {
     kind->printers << printer;
   }
   return printFailureText(failure, named);
+}
+
+void PrintRun::note(const QString& message) {
+  if (outer_) return outer_->note(message);
+  failed_.push_back({PrintFailure::Other, {}, false, message});
 }
 
 QStringList PrintRun::untold() {
@@ -139,7 +159,7 @@ QStringList PrintRun::untold() {
   for (Failed& f : failed_) {
     if (f.told) continue;
     f.told = true;
-    const QString message = printFailureText(f.failure, f.printers);
+    const QString message = f.note.isEmpty() ? printFailureText(f.failure, f.printers) : f.note;
     if (firstTelling(message)) messages << message;
   }
   return messages;

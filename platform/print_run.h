@@ -17,12 +17,14 @@
 //   KITCHEN 沒有印出."). A kind told is not told again in the same run.
 // - Runs nest: a run made while another is open on the same thread joins it (the outermost one is
 //   current()); joined() tells a joined one, so that only the outermost tells. A run made alone
-//   (kAlone) puts the open one aside while it lasts.
+//   (kAlone) puts the open one aside while it lasts. A run must outlast every run that joined it
+//   or put it aside (inUse()).
 // - Threads: a run belongs to its thread (the screen's); nothing of it is touched by the work
 //   it waits for.
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -51,23 +53,33 @@ PrintFailure failureOf(PrintServerFault fault);
 // One call to the print server, as the work on its own thread sees it.
 class ServerCall {
  public:
-  explicit ServerCall(std::chrono::steady_clock::time_point until) : until_(until.time_since_epoch().count()) {}
-  // When the caller stops waiting (or, after giveMore(), when the work should stop).
-  std::chrono::steady_clock::time_point until() const {
-    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(until_.load()));
-  }
-  bool over() const { return std::chrono::steady_clock::now() >= until(); }
+  explicit ServerCall(std::chrono::steady_clock::time_point until)
+      : until_(until), workUntil_(until.time_since_epoch().count()) {}
+  // When the caller stops waiting.
+  std::chrono::steady_clock::time_point until() const { return until_; }
+  // Whether the work's own time is over (the caller's, unless the work was given more).
+  bool over() const { return std::chrono::steady_clock::now() >= workUntil(); }
   int msLeft() const;
   // The caller no longer waits: whatever the work gives is ignored.
   bool givenUp() const { return givenUp_.load(); }
-  // Lets work that was given up clean up after itself (cancel a job it created) within `more`.
-  void giveMore(std::chrono::steady_clock::duration more) {
-    until_.store((std::chrono::steady_clock::now() + more).time_since_epoch().count());
-  }
   void giveUp() { givenUp_.store(true); }
+  // Lets the work go on for `more` past the caller's time (a step whose outcome must be known to
+  // clean up after it, such as the creation of a job to cancel), or back to the caller's time.
+  void givePastTheCaller(std::chrono::steady_clock::duration more) { setWorkUntil(until_ + more); }
+  void keepToTheCaller() { setWorkUntil(until_); }
+  // Lets work that was given up clean up after itself (cancel a job it created) within `more` from now.
+  void giveMore(std::chrono::steady_clock::duration more) {
+    setWorkUntil(std::max(workUntil(), std::chrono::steady_clock::now() + more));
+  }
 
  private:
-  std::atomic<std::chrono::steady_clock::rep> until_;
+  std::chrono::steady_clock::time_point workUntil() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(workUntil_.load()));
+  }
+  void setWorkUntil(std::chrono::steady_clock::time_point t) { workUntil_.store(t.time_since_epoch().count()); }
+
+  const std::chrono::steady_clock::time_point until_;
+  std::atomic<std::chrono::steady_clock::rep> workUntil_;
   std::atomic<bool> givenUp_{false};
 };
 
@@ -89,6 +101,9 @@ class PrintRun {
   static bool isOpen();
   // Whether this object joined a run that was open already.
   bool joined() const { return outer_ != nullptr; }
+  // Whether a run on this thread joined this one or put it aside and still lasts: a run held
+  // beyond one call (a sale's) is ended only when it is not in use.
+  bool inUse() const { return users_ > 0; }
 
   std::chrono::milliseconds serverTimeLeft() const;
   void spendServerTime(std::chrono::steady_clock::duration time);
@@ -97,7 +112,8 @@ class PrintRun {
   // true when it ended within it. When not, the run's fault becomes NotAnswering, the call is
   // given up (work.givenUp()) and false is given at once; `work` must own, by value or shared,
   // everything it touches, and hand its result back through something it shares with the caller.
-  // With a fault already, or no time left, nothing runs.
+  // With a fault already, or no time left, nothing runs. Work that throws gives nothing: false,
+  // with the run's fault Unreachable.
   bool awaitServer(std::function<void(ServerCall& call)> work);
 
   PrintServerFault fault() const { return fault_; }
@@ -109,6 +125,8 @@ class PrintRun {
 
   // Records that a job on `printer` printed nothing, or printed cut; gives its own message.
   QString failed(PrintFailure failure, const QString& printer);
+  // Records a message of the printing that is not a job's failure, to be told with them.
+  void note(const QString& message);
   // The messages of the failures recorded and not told yet (see the contract); they count as told.
   QStringList untold();
   // Whether `message` is yet to be told in this run: true the first time, false ever after.
@@ -119,10 +137,12 @@ class PrintRun {
     PrintFailure failure;
     QStringList printers;
     bool told = false;
+    QString note;  // a message of its own (note()), told as it is
   };
 
   PrintRun* outer_;
   PrintRun* aside_ = nullptr;  // the run put aside by one of its own
+  int users_ = 0;              // runs that joined this one or put it aside, still lasting
   std::chrono::steady_clock::duration left_ = kServerTime;
   PrintServerFault fault_ = PrintServerFault::None;
   std::vector<Failed> failed_;

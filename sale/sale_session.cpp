@@ -904,14 +904,14 @@ CheckoutResult SaleSession::checkout() {
         break;
       }
     }
+    // A printer's stored place that followed its queue during the printing, kept at once.
+    if (db_.isModified()) db_.commit();
     events_.printingDone();
     if (thrown) events_.message(*thrown);
   }
 
   resetSale();
   if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) setMode(ItemMode::Products);
-  // A printer's stored place that followed its queue during the printing.
-  if (db_.isModified()) db_.commit();
   const std::optional<std::int32_t> following = firstFreeNumber<SaleOrder>(number_);
   numberLeft_ = following.has_value();
   if (numberLeft_)

@@ -77,13 +77,14 @@ class Printer {
   int sent_ = 0;
 };
 
-// A stored picture that does not decode counts as none; it is said once per process.
-QImage picture(const std::vector<unsigned char>& bytes, QWidget* owner) {
+// A stored picture that does not decode counts as none; it is said once per process, with what
+// the print run tells.
+QImage picture(const std::vector<unsigned char>& bytes) {
   QImage image = decodePicture(bytes);
   static bool told = false;
   if (image.isNull() && !bytes.empty() && !told) {
     told = true;
-    showMessageBox(QStringLiteral("收據圖案無法讀取, 列印時略去."), owner);
+    qb::PrintRun::current().note(QStringLiteral("收據圖案無法讀取, 列印時略去."));
   }
   return image;
 }
@@ -126,14 +127,14 @@ bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant va
     try {
       const ReceiptLayout layout = ReceiptLayout::load();
       Destinations to(layout);
-      const QImage logo = picture(layout.image, owner);
+      const QImage logo = picture(layout.image);
       printReceipt(sale, mode, variant, layout, logo, to, out);
       if (mode == ReceiptMode::ReceiptOnly) return out.ok();
-      const QImage ticketPicture = variant == ReceiptVariant::Main ? picture(layout.bImage, owner) : QImage();
+      const QImage ticketPicture = variant == ReceiptVariant::Main ? picture(layout.bImage) : QImage();
       for (const PlannedJob& job : planTickets(sale, variant, layout, pageMeasure(layout)))
         printPlan(job, layout, {}, ticketPicture, to, out);
     } catch (const std::exception& e) {
-      showMessageBox(QStringLiteral("無法列印收據: ") + QString::fromLocal8Bit(e.what()), owner);
+      run.note(QStringLiteral("無法列印收據: ") + QString::fromLocal8Bit(e.what()));
       return false;
     }
     return out.ok();

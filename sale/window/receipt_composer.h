@@ -21,7 +21,8 @@
 //   and its stored place follows it; a name no queue has any more prints nothing on another
 //   queue ("列印機 <name> 已不存在, 沒有印出."); a printer stored without a name goes by its place.
 // - Nothing escapes: a printing failure is recorded in the print run, and the rest still prints; a
-//   picture that cannot be decoded is left out. A receipt or ticket whose plan is wider than its
+//   picture that cannot be decoded is left out (said once a process), and a failure of the
+//   printing itself ("無法列印收據: ...") stops it; both are told with the run's failures. A receipt or ticket whose plan is wider than its
 //   paper (PagePlan::cut) prints what fits and is recorded as a failure ("紙張太窄, 列印機 <name>
 //   的收據印不全."). Gives true when some job went out and every job did, whole (false when none
 //   was to print, e.g. paper width 0 everywhere).

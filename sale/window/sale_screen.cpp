@@ -208,15 +208,20 @@ TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, Sc
 }
 
 TSaleScreen::~TSaleScreen() {
-  endSaleRun();
+  saleRun_.reset();
   qb::removeRollbackListener(rollbackListener_);
 }
 
 void TSaleScreen::openSaleRun() {
+  if (saleRunOver_) endSaleRun();
   if (!saleRun_ && !session_->lines().empty()) saleRun_ = std::make_unique<qb::PrintRun>();
 }
 
-void TSaleScreen::endSaleRun() { saleRun_.reset(); }
+void TSaleScreen::endSaleRun() {
+  // A print under way on top of the run (in a message's loop) keeps it until it is done.
+  saleRunOver_ = saleRun_ && saleRun_->inUse();
+  if (!saleRunOver_) saleRun_.reset();
+}
 
 void TSaleScreen::guard(const std::function<void()>& handler) {
   try {
@@ -764,6 +769,8 @@ void TSaleScreen::storeColumnWidths() {
 }
 
 void TSaleScreen::refresh() {
+  // A sale whose lines are all gone is over, and so is its print run.
+  if (saleRun_ && (saleRunOver_ || session_->lines().empty())) endSaleRun();
   const SaleSession& s = *session_;
   const auto& lines = s.lines();
   const int linesBefore = itemList->rowCount() - 1;

@@ -200,6 +200,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   int rollbackListener_ = 0;
   bool closing_ = false;
   std::unique_ptr<qb::PrintRun> saleRun_;
+  bool saleRunOver_ = false;  // the sale ended while its run was in use: it ends when it no longer is
   std::vector<std::vector<qb::sale::Cell>> itemCells_;  // per item grid: hot, cold
   // The bottom bar: its actions, then the payment kind and checkout; in one row or two.
   QBoxLayout* barLayout_ = nullptr;

@@ -298,10 +298,12 @@ class ServerAddress {
 // - CloseThenTrickle: answers the first connection's request with "Connection: close", and every
 //   later connection a header line every 50 ms, never ending it (for 8 s);
 // - Trickling: answers every connection a header line at a time (as an encryption upgrade
-//   answered a little at a time, with the client set-up requiring encryption).
+//   answered a little at a time, with the client set-up requiring encryption);
+// - SlowAnswers: answers every request as HostGoneAtDocument does, each 1.5 s late, and keeps the
+//   IPP operation of every request (operations()).
 class SilentServer {
  public:
-  enum Silence { Always, HostGoneAtDocument, CloseThenTrickle, Trickling };
+  enum Silence { Always, HostGoneAtDocument, CloseThenTrickle, Trickling, SlowAnswers };
   explicit SilentServer(Silence silence = Always) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -321,6 +323,7 @@ class SilentServer {
           count = static_cast<int>(held_.size());
         }
         if (silence == HostGoneAtDocument && !gone_) answerUntilTheDocument(c, false);
+        if (silence == SlowAnswers) answerUntilTheDocument(c, false, std::chrono::milliseconds(1500));
         if (silence == CloseThenTrickle && count == 1) answerUntilTheDocument(c, true);
         if ((silence == CloseThenTrickle && count > 1) || silence == Trickling) trickle(c);
       }
@@ -341,6 +344,10 @@ class SilentServer {
     std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int>(held_.size());
   }
+  std::vector<int> operations() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return operations_;
+  }
 
  private:
   static void trickle(int c) {
@@ -357,7 +364,7 @@ class SilentServer {
 
   // Answers the requests of connection `c` until one comes in chunks, which stays unanswered (and
   // the host is gone); with `closing`, answers one request saying that the connection closes.
-  void answerUntilTheDocument(int c, bool closing) {
+  void answerUntilTheDocument(int c, bool closing, std::chrono::milliseconds late = {}) {
     std::string in;
     const auto more = [&] {
       char buffer[4096];
@@ -372,6 +379,10 @@ class SilentServer {
       const std::string head = in.substr(0, end);
       in.erase(0, end + 4);
       if (head.find("chunked") != std::string::npos) {  // the document: the host goes
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          operations_.push_back(0x0006);  // Send-Document
+        }
         gone_ = true;
         return;
       }
@@ -380,7 +391,12 @@ class SilentServer {
       while (in.size() < length)
         if (!more()) return;
       const std::string requestId = in.size() >= 8 ? in.substr(4, 4) : std::string(4, '\0');
+      if (in.size() >= 4) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        operations_.push_back(static_cast<unsigned char>(in[2]) << 8 | static_cast<unsigned char>(in[3]));
+      }
       in.erase(0, length);
+      std::this_thread::sleep_for(late);
       const auto attribute = [](char tag, const std::string& name, const std::string& value) {
         return std::string(1, tag) + '\0' + static_cast<char>(name.size()) + name + '\0' +
                static_cast<char>(value.size()) + value;
@@ -401,6 +417,7 @@ class SilentServer {
   std::thread accepting_;
   std::mutex mutex_;
   std::vector<int> held_;
+  std::vector<int> operations_;
   std::atomic<bool> gone_{false};
 };
 
@@ -466,6 +483,31 @@ TEST(SilentServerTest, ASalesPrintingIsBackWithinItsTimeWhateverTheServerDoes) {
   cupsSetEncryption(before);
 }
 
+// A job whose answer comes after the caller stopped waiting goes no further: no document is sent,
+// the job is cancelled, so the queue holds no job open and nothing prints after the cashier was told
+// that it did not.
+TEST(SilentServerTest, AJobGivenUpIsCancelledNotSent) {
+  qbtest::qtApp();
+  SilentServer server(SilentServer::SlowAnswers);
+  ServerAddress pointed(server.address());
+  qb::CupsPrinterSystem cups;
+  qb::PrinterSystemScope installed(cups);
+  qb::MmPage page;
+  page.setPageSize(80, 40);
+  page.textOut(5, 5, "TOTAL");
+  {
+    qb::PrintRun sale;
+    sale.spendServerTime(qb::PrintRun::kServerTime - std::chrono::seconds(1));
+    QString error;
+    EXPECT_FALSE(qb::printPage(page, "Cashier", "Receipt", &error));
+    EXPECT_EQ(error, QStringLiteral("列印伺服器沒有回應, 列印機 Cashier 沒有印出."));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  while (server.operations().size() < 2 && secondsSince(start) < 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(server.operations(), (std::vector<int>{IPP_OP_CREATE_JOB, IPP_OP_CANCEL_JOB}));
+}
+
 // Work given up is left to end on its own: the caller is back at the deadline with the run's
 // fault, the work's late result goes nowhere, and the next call of the run runs nothing.
 TEST(PrintRunTest, WorkGivenUpEndsOnItsOwnAndItsLateResultIsIgnored) {
@@ -506,6 +548,33 @@ TEST(PrintRunTest, WorkGivenUpEndsOnItsOwnAndItsLateResultIsIgnored) {
   EXPECT_TRUE(next.awaitServer([&answer](qb::ServerCall& call) { answer = call.givenUp() ? -1 : 42; }));
   EXPECT_EQ(answer, 42);
   EXPECT_EQ(next.fault(), qb::PrintServerFault::None);
+}
+
+// A run held beyond one call (a sale's) is in use while a run joins it or puts it aside; a run of
+// its own in the middle of it keeps its own failures, and the held one is current again after.
+TEST(PrintRunTest, ARunAloneInTheMiddleOfAnotherKeepsItsOwnAndGivesItBack) {
+  auto sale = std::make_unique<qb::PrintRun>();
+  EXPECT_FALSE(sale->inUse());
+  {
+    qb::PrintRun copy;
+    EXPECT_TRUE(sale->inUse());
+    copy.failed(qb::PrintFailure::Gone, "KITCHEN");
+  }
+  {
+    qb::PrintRun f11(qb::PrintRun::kAlone);
+    EXPECT_TRUE(sale->inUse());
+    EXPECT_EQ(&qb::PrintRun::current(), &f11);
+    qb::PrintRun ticket;  // joins the one of its own
+    ticket.failed(qb::PrintFailure::Refused, "BAR");
+    ticket.note(QStringLiteral("收據圖案無法讀取, 列印時略去."));
+    EXPECT_EQ(f11.untold(), (QStringList{QStringLiteral("列印機 BAR 不接受列印工作, 沒有印出."),
+                                         QStringLiteral("收據圖案無法讀取, 列印時略去.")}));
+  }
+  EXPECT_FALSE(sale->inUse());
+  EXPECT_EQ(&qb::PrintRun::current(), sale.get());
+  EXPECT_EQ(sale->untold(), QStringList{QStringLiteral("列印機 KITCHEN 已不存在, 沒有印出.")});
+  sale.reset();
+  EXPECT_FALSE(qb::PrintRun::isOpen());
 }
 
 // What a run tells: one message a kind of failure, naming each printer of it once in the order met,

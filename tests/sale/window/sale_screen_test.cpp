@@ -480,8 +480,8 @@ struct TimedPrinters : qb::PrinterSystem {
 
 // On both screens a sale's drawer kick at 收取 and its checkout's printing share one time for the
 // print server: a server slow at the kick leaves the printing only the rest. The run ends with the
-// sale (stored, cancelled, closed), so the next sale's kick and the drawer action between sales
-// have the whole time.
+// sale (stored, cancelled, closed, its last line taken away), so the next sale's kick and the
+// drawer action between sales have the whole time.
 TEST_F(SaleScreenTest, TheDrawerKickAndTheCheckoutsPrintingShareTheSalesPrintRun) {
   using std::chrono::milliseconds;
   ReceiptPrinters receipts(dir);
@@ -519,10 +519,14 @@ TEST_F(SaleScreenTest, TheDrawerKickAndTheCheckoutsPrintingShareTheSalesPrintRun
     form->drawerActionExecute();
     form->drawerActionExecute();
     pay();
+    form->itemList->selectCell(1, 1);
+    form->deleteItemButton->click();  // the last line gone: the sale is over, and its run with it
+    ASSERT_TRUE(form->session().lines().empty());
+    pay();
     ui.expectYesNo("取消此單嗎?", true);
     form->closeButtonClick();
     deviceOutput().openCashDrawer(3);
-    EXPECT_EQ(leftAtKick, std::vector<milliseconds>(7, whole));
+    EXPECT_EQ(leftAtKick, std::vector<milliseconds>(8, whole));
     EXPECT_GE(timed.leftAtJob.size(), 4u);  // a receipt and a ticket for each of the two sales
     for (const milliseconds left : timed.leftAtJob) EXPECT_EQ(left, whole - std::chrono::seconds(6));
     vexalCursor<SaleOrder> orders;
