@@ -9,7 +9,8 @@
 //   recorded in the print run: whoever prints records what it tells (PrintRun::failed).
 // - choosePrinter({}) is the default queue.
 // - printPageOn() prints one page at its own size where a stored printer prints now, the listing
-//   and the job within one print run; false with `error` set when it did not go out.
+//   and the job within one print run; false with `error` set when it did not go out. A listing
+//   that answers gives a file stored before names were kept its names (takeQueueNames).
 #include <QString>
 
 #include "model/stored_printers.h"

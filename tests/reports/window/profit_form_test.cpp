@@ -9,6 +9,7 @@
 
 #include "model/business_time.h"
 #include "model/pos_receipt_setup.h"
+#include "model/stored_printers.h"
 #include "pdf_tools.h"
 #include "platform/modal_result.h"
 #include "platform/pdf_printer_system.h"
@@ -200,6 +201,8 @@ TEST_F(ProfitWindow, QueryShowsTheRowsAndPrintPutsTheSheetOnTheChosenReceiptPrin
   form.printActionExecute();
   ASSERT_EQ(printers.jobs.size(), 1u);
   EXPECT_EQ(printers.jobs[0].printer, "Kitchen");
+  // The file was stored before names were kept: the listing gave it the names at its places.
+  EXPECT_EQ(storedPrinters()[1], (StoredPrinter{1, "Kitchen"}));
   const QString pdf = printers.jobs[0].pdfFile;
   // 226.77 x 283.46 points asked for; the PDF keeps whole points.
   EXPECT_NEAR(printers.jobs[0].paperMm.width() * 72 / 25.4, 226.77, 0.01);
