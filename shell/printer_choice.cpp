@@ -44,18 +44,20 @@ PrinterChoice choosePrinter(const StoredPrinter& printer) { return choosePrinter
 bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error) {
   PrintRun run;  // the listing and the job: one run
   const PrinterList list = listPrinters();
-  if (list.fault == PrintServerFault::None) {
-    // A file stored before names were kept takes the names of the queues at its places.
-    std::vector<std::string> queues;
-    for (const QString& name : list.names) queues.push_back(name.toStdString());
-    takeQueueNames(queues);
-  }
+  takeQueueNamesFrom(list);
   const PrinterChoice to = choosePrinter(printer, list);
   if (to.queue.isEmpty()) {
     if (error) *error = to.error;
     return false;
   }
   return printPage(page, to.queue, title, error);
+}
+
+bool takeQueueNamesFrom(const PrinterList& list) {
+  if (list.fault != PrintServerFault::None) return false;
+  std::vector<std::string> queues;
+  for (const QString& name : list.names) queues.push_back(name.toStdString());
+  return takeQueueNames(queues);
 }
 
 }  // namespace qb

@@ -10,7 +10,7 @@
 // - choosePrinter({}) is the default queue.
 // - printPageOn() prints one page at its own size where a stored printer prints now, the listing
 //   and the job within one print run; false with `error` set when it did not go out. A listing
-//   that answers gives a file stored before names were kept its names (takeQueueNames).
+//   that answers gives a file stored before names were kept its names (takeQueueNamesFrom).
 #include <QString>
 
 #include "model/stored_printers.h"
@@ -32,5 +32,8 @@ PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& lis
 // The same in the system's list as it is now.
 PrinterChoice choosePrinter(const StoredPrinter& printer);
 bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error);
+// A listing that answered gives a file stored before names were kept the names of the queues at
+// its places (takeQueueNames of model/stored_printers.h); true when it wrote them.
+bool takeQueueNamesFrom(const PrinterList& list);
 
 }  // namespace qb

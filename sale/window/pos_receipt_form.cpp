@@ -313,9 +313,7 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   if (queuesListed_) {
     // A file stored before names were kept takes the names of the queues at its places now, before
     // a queue added later moves its receipts elsewhere.
-    std::vector<std::string> names;
-    for (const QString& name : queues.names) names.push_back(name.toStdString());
-    takeQueueNames(names);
+    qb::takeQueueNamesFrom(queues);
   } else {
     showMessageBox(queues.error(), this);
   }

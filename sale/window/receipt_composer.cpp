@@ -29,12 +29,7 @@ class Destinations {
     if (!chosen) {
       if (!list_) {
         list_ = qb::listPrinters();
-        if (list_->fault == qb::PrintServerFault::None) {
-          // A file stored before names were kept takes the names of the queues at its places.
-          std::vector<std::string> queues;
-          for (const QString& name : list_->names) queues.push_back(name.toStdString());
-          if (takeQueueNames(queues)) stored_ = storedPrinters();
-        }
+        if (qb::takeQueueNamesFrom(*list_)) stored_ = storedPrinters();
       }
       chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_);
       if (chosen->moved) storePrinterPlace(role, chosen->place);
