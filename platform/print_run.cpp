@@ -130,11 +130,6 @@ void PrintRun::fail(PrintServerFault fault) {
   if (fault_ == PrintServerFault::None) fault_ = fault;
 }
 
-QString PrintRun::serverFailure(const QString& printer) const {
-  const PrintServerFault fault = outer_ ? outer_->fault() : fault_;
-  return printFailureText(failureOf(fault), printer.isEmpty() ? QStringList() : QStringList{printer});
-}
-
 QString PrintRun::failed(PrintFailure failure, const QString& printer) {
   if (outer_) return outer_->failed(failure, printer);
   const QStringList named = printer.isEmpty() ? QStringList() : QStringList{printer};

@@ -119,20 +119,16 @@ class PrintRun {
   PrintServerFault fault() const { return fault_; }
   // Records that the server failed (the first fault stays).
   void fail(PrintServerFault fault);
-  // The message of a job on `printer` that did not go out because of the run's fault (not
-  // recorded: see failed()).
-  QString serverFailure(const QString& printer) const;
-
   // Records that a job on `printer` printed nothing, or printed cut; gives its own message.
   QString failed(PrintFailure failure, const QString& printer);
   // Records a message of the printing that is not a job's failure, to be told with them.
   void note(const QString& message);
   // The messages of the failures recorded and not told yet (see the contract); they count as told.
   QStringList untold();
+ private:
   // Whether `message` is yet to be told in this run: true the first time, false ever after.
   bool firstTelling(const QString& message);
 
- private:
   struct Failed {
     PrintFailure failure;
     QStringList printers;
