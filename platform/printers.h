@@ -22,14 +22,10 @@
 //   (platform/cups_printer_system.h). Tests install a PdfPrinterSystem
 //   (platform/pdf_printer_system.h) through PrinterSystemScope.
 #include <QSizeF>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <chrono>
 #include <functional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/print_run.h"
 

@@ -41,7 +41,8 @@ PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& lis
 
 PrinterChoice choosePrinter(const StoredPrinter& printer) { return choosePrinter(printer, listPrinters()); }
 
-bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error) {
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error,
+                 QString* queue) {
   PrintRun run;  // the listing and the job: one run
   const PrinterList list = listPrinters();
   takeQueueNamesFrom(list);
@@ -50,6 +51,7 @@ bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString
     if (error) *error = to.error;
     return false;
   }
+  if (queue) *queue = to.queue;
   return printPage(page, to.queue, title, error);
 }
 

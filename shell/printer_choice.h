@@ -9,7 +9,8 @@
 //   recorded in the print run: whoever prints records what it tells (PrintRun::failed).
 // - choosePrinter({}) is the default queue.
 // - printPageOn() prints one page at its own size where a stored printer prints now, the listing
-//   and the job within one print run; false with `error` set when it did not go out. A listing
+//   and the job within one print run (`queue`: the queue chosen); false with `error` set when it
+//   did not go out. A listing
 //   that answers gives a file stored before names were kept its names (takeQueueNamesFrom).
 #include <QString>
 
@@ -31,7 +32,8 @@ struct PrinterChoice {
 PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list);
 // The same in the system's list as it is now.
 PrinterChoice choosePrinter(const StoredPrinter& printer);
-bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error);
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error,
+                 QString* queue = nullptr);
 // A listing that answered gives a file stored before names were kept the names of the queues at
 // its places (takeQueueNames of model/stored_printers.h); true when it wrote them.
 bool takeQueueNamesFrom(const PrinterList& list);

@@ -14,9 +14,9 @@
 #include "platform/mm_page.h"
 #include "platform/modal_result.h"
 #include "platform/printers.h"
-#include "shell/printer_choice.h"
 #include "platform/seam.h"
 #include "reports/window/period_picker.h"
+#include "shell/printer_choice.h"
 #include "shell/services.h"
 #include "shell/table_grid.h"
 

@@ -24,8 +24,8 @@
 #include "platform/fonts.h"
 #include "platform/modal_result.h"
 #include "platform/printers.h"
-#include "shell/printer_choice.h"
 #include "reports/window/report_window_parts.h"
+#include "shell/printer_choice.h"
 #include "shell/services.h"
 
 namespace {

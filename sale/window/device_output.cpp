@@ -2,10 +2,10 @@
 
 #include "platform/cp950.h"
 #include "platform/printers.h"
-#include "shell/printer_choice.h"
 #include "platform/seam.h"
 #include "platform/shell_open.h"
 #include "sale/devices.h"
+#include "shell/printer_choice.h"
 #include "shell/services.h"
 #include "shell/shell_context.h"
 

@@ -24,9 +24,9 @@
 #include "platform/fonts.h"
 #include "platform/modal_result.h"
 #include "platform/printers.h"
-#include "shell/printer_choice.h"
 #include "platform/seam.h"
 #include "sale/window/receipt_renderer.h"
+#include "shell/printer_choice.h"
 #include "shell/services.h"
 #include "shell/shell_context.h"
 
@@ -545,15 +545,13 @@ void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) 
 }
 
 void TPOSReceiptForm::printSample(std::size_t role) {
-  qb::PrintRun run;  // the listing and the job: one run
-  const qb::PrinterChoice to = qb::choosePrinter(printerShown(role));
-  QString error = to.error;
-  if (to.queue.isEmpty() || !qb::printPage(page_, to.queue, windowTitle(), &error)) {
+  QString error, queue;
+  if (!qb::printPageOn(page_, printerShown(role), windowTitle(), &error, &queue)) {
     showMessageBox(error, this);
     return;
   }
   // What the paper cannot hold is left out of the print, and told as a sale's receipt tells it.
-  if (pageCut_) showMessageBox(qb::printFailureText(qb::PrintFailure::Cut, {to.queue}), this);
+  if (pageCut_) showMessageBox(qb::printFailureText(qb::PrintFailure::Cut, {queue}), this);
 }
 
 void TPOSReceiptForm::printClick() {

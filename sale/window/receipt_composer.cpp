@@ -3,18 +3,16 @@
 #include <QDateTime>
 #include <array>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "common/trimmed.h"
 #include "platform/cp950.h"
 #include "platform/dialogs.h"
 #include "platform/mm_page.h"
 #include "platform/printers.h"
-#include "shell/printer_choice.h"
 #include "sale/receipt_layout.h"
 #include "sale/receipt_plan.h"
 #include "sale/window/receipt_renderer.h"
+#include "shell/printer_choice.h"
 
 namespace {
 

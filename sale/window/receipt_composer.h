@@ -22,10 +22,10 @@
 //   queue ("列印機 <name> 已不存在, 沒有印出."); a printer stored without a name goes by its place.
 // - Nothing escapes: a printing failure is recorded in the print run, and the rest still prints; a
 //   picture that cannot be decoded is left out (said once a process), and a failure of the
-//   printing itself ("無法列印收據: ...") stops it; both are told with the run's failures. A receipt or ticket whose plan is wider than its
-//   paper (PagePlan::cut) prints what fits and is recorded as a failure ("紙張太窄, 列印機 <name>
-//   的收據印不全."). Gives true when some job went out and every job did, whole (false when none
-//   was to print, e.g. paper width 0 everywhere).
+//   printing itself ("無法列印收據: ...") stops it; both are told with the run's failures. A
+//   receipt or ticket whose plan is wider than its paper (PagePlan::cut) prints what fits and is
+//   recorded as a failure ("紙張太窄, 列印機 <name> 的收據印不全."). Gives true when some job went
+//   out and every job did, whole (false when none was to print, e.g. paper width 0 everywhere).
 // - The call is one print run (platform/print_run.h) or part of the caller's (a sale's copies):
 //   a print server that does not answer is given 10 s in all. Once every job of the run is out,
 //   what failed is told (tellPrintFailures): one message a kind of failure, naming every printer
@@ -33,7 +33,8 @@
 //   a call that is part of a larger run leaves the telling to its caller.
 // - The layout is read from the database's POSReceiptSetup record inside the caller's
 //   transaction (the design values when there is none); nothing else is written than a stored
-//   place that follows its queue.
+//   place that follows its queue, and the names a file stored before names were kept takes from
+//   the list (takeQueueNamesFrom of shell/printer_choice.h).
 #include "sale/receipt_sale.h"
 
 class QWidget;

@@ -198,7 +198,6 @@ TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, Sc
   rollbackListener_ = qb::addRollbackListener([this] {
     if (session_) guard([this] {
       session_->rolledBack();
-      if (session_->lines().empty()) endSaleRun();  // the sale is gone
       refresh();
     });
   });
