@@ -13,7 +13,7 @@
 // - storedPrinters() reads the three from the open database (-1 and no name without a set-up
 //   record). storePrinterNames() writes the three names (code page 950; the record is inserted
 //   when missing); storePrinterPlace() writes one printer's place, so that the place follows a
-//   queue found by its name elsewhere. Nothing commits.
+//   queue found by its name elsewhere. These three commit nothing: the caller does.
 // - takeQueueNames(), for a file stored before names were kept, given the queues of a listing that
 //   answered (UTF-8 names in the print system's order): each printer stored without a name takes
 //   the name of the queue at its stored place, so that a queue added later leaves it where it

@@ -113,6 +113,18 @@ long long divToward0(long long a, long long by) { return a / by; }
 }  // namespace
 
 const char* SaleSession::rolledBackMessage() { return "資料已還原, 此單已清除."; }
+const char* SaleSession::storedThenFailedMessage() { return "此單已儲存. 儲存後出錯: "; }
+
+void SaleEvents::failedAfterStore(std::exception_ptr error) {
+  std::string what;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  message(SaleSession::storedThenFailedMessage() + what);
+}
 
 bool saleNumberLeft(int number) { return firstFreeNumber<SaleOrder>(number).has_value(); }
 const char* newSaleNumberRefusal(int number) { return newSaleNumber(number).refusal; }
@@ -886,7 +898,19 @@ CheckoutResult SaleSession::checkout() {
   }
   db_.commit();
 
-  // The sale is stored: now its copies, which change nothing stored whatever becomes of them.
+  // The sale is stored and counted: from here nothing escapes, and the sale always ends as stored
+  // (the screen cleared, the next number taken), whatever fails on the way. Each step runs even
+  // when one before it failed; the first failure is told last, as what it is.
+  std::exception_ptr failure;
+  const auto step = [&failure](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+
+  // Its copies, which change nothing stored whatever becomes of them.
   bool printed = false;  // every copy of the sale came out whole
   if (toPrint) {
     printed = printCount_ > 0;
@@ -904,20 +928,31 @@ CheckoutResult SaleSession::checkout() {
         break;
       }
     }
-    // A printer's stored place that followed its queue during the printing, kept at once.
-    if (db_.isModified()) db_.commit();
-    events_.printingDone();
-    if (thrown) events_.message(*thrown);
+    // A printer's stored place that followed its queue during the printing, kept at once (a
+    // commit that fails rolls back no more than that).
+    step([&] {
+      if (db_.isModified()) db_.commit();
+    });
+    step([&] { events_.printingDone(); });
+    if (thrown) step([&] { events_.message(*thrown); });
   }
 
-  resetSale();
-  if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) setMode(ItemMode::Products);
-  const std::optional<std::int32_t> following = firstFreeNumber<SaleOrder>(number_);
-  numberLeft_ = following.has_value();
-  if (numberLeft_)
-    number_ = *following;
-  else
-    events_.message(printed ? kStoredPrintedNoNumberLeft : kStoredNoNumberLeft);
+  step([&] { resetSale(); });
+  if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) step([&] { setMode(ItemMode::Products); });
+  step([&] {
+    const std::optional<std::int32_t> following = firstFreeNumber<SaleOrder>(number_);
+    numberLeft_ = following.has_value();
+    if (numberLeft_) number_ = *following;
+  });
+  if (failure) {
+    // What the failure left pending is none of the sale's: dropped, so that the next sale's
+    // commit does not carry it (nor fail for it).
+    step([&] {
+      if (db_.isModified() || db_.transactionFailed()) db_.rollback();
+    });
+    step([&] { events_.failedAfterStore(failure); });
+  }
+  if (!numberLeft_) step([&] { events_.message(printed ? kStoredPrintedNoNumberLeft : kStoredNoNumberLeft); });
   return CheckoutResult::Stored;
 }
 
@@ -959,6 +994,7 @@ void SaleSession::rolledBack() {
 }
 
 void SaleSession::resetSale() {
+  // The sale's own state first: what talks to a device or reads the database may fail after it.
   remark_.clear();
   total_ = count_ = change_ = 0;
   receive_ = "0";
@@ -967,11 +1003,11 @@ void SaleSession::resetSale() {
   customer_ = CustomerView{};
   discount_ = "0";
   coupon_ = "0";
-  sendDisplay("0", 1);
-  selectCategory(0);
   target_ = Entry::Receive;
   receiveSelected_ = false;
   cash_ = true;
+  sendDisplay("0", 1);
+  selectCategory(0);
 }
 
 bool SaleSession::canPrint() {

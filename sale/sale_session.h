@@ -27,6 +27,7 @@
 // view mode (a stored order) changes no stored line, stock or price: only its customer and remark
 // are corrected.
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <utility>
@@ -114,6 +115,10 @@ class SaleEvents {
   virtual bool print(const PrintedSale& sale, int mode) = 0;
   // After a checkout's copies went out: the screen tells what the printing left out.
   virtual void printingDone() {}
+  // Something after a checkout's commit failed (keeping a printer's place, telling the printing's
+  // outcome, clearing the screen, finding the next number): the sale is stored and has ended. Says
+  // so and what failed; by default as a message: storedThenFailedMessage() and the error's text.
+  virtual void failedAfterStore(std::exception_ptr error);
 };
 
 enum class CheckoutResult { Stored, Refused, ViewClose };
@@ -250,7 +255,9 @@ class SaleSession {
   // to a print that hangs or fails, and a failed print changes nothing stored. After the copies,
   // printingDone() comes before any message of the session's own (a copy that threw, the last
   // number). A stored printer's place that the printing moved to follow its queue is committed
-  // too. The number is checked once, by one lookup:
+  // too. Once the sale is committed nothing escapes: a failure of what follows (the place's commit,
+  // the telling, clearing the screen, the next number) leaves the sale stored and ended, and is
+  // told by failedAfterStore() after the rest has run. The number is checked once, by one lookup:
   // the screen opened on a free one and only a sale stored meanwhile takes it; a number taken so
   // is refused with its message and the screen's number moves to the next free one. After a
   // stored sale the number is the first free one from the next one of the settings; when no
@@ -282,6 +289,8 @@ class SaleSession {
 
   // The message shown after a rollback cleared the sale.
   static const char* rolledBackMessage();
+  // The start of the message that a failure after a checkout's commit is told with.
+  static const char* storedThenFailedMessage();
 
  private:
   void addLine(oid_t product, double price, double quantity);

@@ -19,9 +19,11 @@ PrinterChoice none(PrintFailure failure, const QString& printer) {
 
 }  // namespace
 
-PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list) {
-  if (list.fault != PrintServerFault::None)
-    return none(failureOf(list.fault), QString::fromStdString(qb::utf8FromCp950(printer.name)));
+PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list, const QString& called) {
+  if (list.fault != PrintServerFault::None) {
+    const QString name = QString::fromStdString(qb::utf8FromCp950(printer.name));
+    return none(failureOf(list.fault), name.isEmpty() ? called : name);
+  }
   std::vector<std::string> queues;
   for (const QString& name : list.names) queues.push_back(name.toStdString());
   const PrinterFound found = findPrinter(printer, queues, list.defaultIndex);
@@ -41,12 +43,21 @@ PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& lis
 
 PrinterChoice choosePrinter(const StoredPrinter& printer) { return choosePrinter(printer, listPrinters()); }
 
-bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error,
-                 QString* queue) {
+QString printerRoleName(PrinterRole role) {
+  switch (role) {
+    case PrinterRole::Kitchen: return QStringLiteral("廚房列印機");
+    case PrinterRole::Bar: return QStringLiteral("水吧列印機");
+    case PrinterRole::Cashier: break;
+  }
+  return QStringLiteral("收銀列印機");
+}
+
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& called, const QString& title,
+                 QString* error, QString* queue) {
   PrintRun run;  // the listing and the job: one run
   const PrinterList list = listPrinters();
   takeQueueNamesFrom(list);
-  const PrinterChoice to = choosePrinter(printer, list);
+  const PrinterChoice to = choosePrinter(printer, list, called);
   if (to.queue.isEmpty()) {
     if (error) *error = to.error;
     return false;

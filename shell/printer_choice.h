@@ -5,13 +5,17 @@
 // - choosePrinter() gives the queue, with `moved` when its name stands at another place now, or
 //   why there is none (nothing goes to another queue): the printer's name no longer in the list
 //   (PrintFailure::Gone, "列印機 <name> 已不存在, 沒有印出."), no queue at all (NoPrinter), or the
-//   server's failure when the list could not be had (naming the stored printer). Nothing is
-//   recorded in the print run: whoever prints records what it tells (PrintRun::failed).
+//   server's failure when the list could not be had, naming the printer by its stored name, or by
+//   `called` when it is kept by its place alone (a file stored before names were kept, a queue
+//   name that code page 950 cannot hold): every printer left out is named. Nothing is recorded in
+//   the print run: whoever prints records what it tells (PrintRun::failed).
 // - choosePrinter({}) is the default queue.
+// - printerRoleName() is what the set-up window calls the cashier, kitchen and bar printers
+//   ("收銀列印機", "廚房列印機", "水吧列印機"): the `called` of a stored printer.
 // - printPageOn() prints one page at its own size where a stored printer prints now, the listing
 //   and the job within one print run (`queue`: the queue chosen); false with `error` set when it
-//   did not go out. A listing
-//   that answers gives a file stored before names were kept its names (takeQueueNamesFrom).
+//   did not go out. A listing that answers gives a file stored before names were kept its names
+//   (takeQueueNamesFrom).
 #include <QString>
 
 #include "model/stored_printers.h"
@@ -29,11 +33,12 @@ struct PrinterChoice {
   int place = -1;  // the queue's place in the list
   bool moved = false;  // found by its name at another place than the stored one
 };
-PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list);
+PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list, const QString& called = {});
 // The same in the system's list as it is now.
 PrinterChoice choosePrinter(const StoredPrinter& printer);
-bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& title, QString* error,
-                 QString* queue = nullptr);
+QString printerRoleName(PrinterRole role);
+bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& called, const QString& title,
+                 QString* error, QString* queue = nullptr);
 // A listing that answered gives a file stored before names were kept the names of the queues at
 // its places (takeQueueNames of model/stored_printers.h); true when it wrote them.
 bool takeQueueNamesFrom(const PrinterList& list);

@@ -180,9 +180,11 @@ void drawSalesSummarySheet(qb::MmPage& page, const qb::GridTable& table, const Q
 
 void TProfitForm::printActionExecute() {
   StoredPrinter to;
+  QString called;  // how a message names it when it is kept by its place alone
   double width = kDesignPaperWidthMm;
   if (const std::optional<reports::SummaryPrinter> p = reports::summaryPrinter(printer->currentIndex())) {
     to = {p->index, p->name};
+    called = qb::printerRoleName(static_cast<PrinterRole>(printer->currentIndex()));
     if (p->widthMm > 0) width = p->widthMm;
   }
   qb::MmPage page;
@@ -190,7 +192,7 @@ void TProfitForm::printActionExecute() {
   drawSalesSummarySheet(page, table, shopName, font,
                         qb::seam().now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), width);
   QString error;
-  if (!qb::printPageOn(page, to, windowTitle(), &error)) showMessageBox(error, this);
+  if (!qb::printPageOn(page, to, called, windowTitle(), &error)) showMessageBox(error, this);
 }
 
 void registerProfitWindow(ShellContext& ctx) {

@@ -199,9 +199,9 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
     g->addWidget(cutBox, row, 7);
     ++row;
   };
-  printerRow(QStringLiteral("收銀列印機:"), printer, pageWidth, cut);
-  printerRow(QStringLiteral("廚房列印機:"), kPrinter, kPrinterWidth, kCut);
-  printerRow(QStringLiteral("水吧列印機:"), bPrinter, bPrinterWidth, bCut);
+  printerRow(qb::printerRoleName(PrinterRole::Cashier) + ':', printer, pageWidth, cut);
+  printerRow(qb::printerRoleName(PrinterRole::Kitchen) + ':', kPrinter, kPrinterWidth, kCut);
+  printerRow(qb::printerRoleName(PrinterRole::Bar) + ':', bPrinter, bPrinterWidth, bCut);
   auto* note = label(QStringLiteral("註: 紙張寬度為0代表不列印"));
   note->setStyleSheet(QStringLiteral("color: grey"));
   g->addWidget(note, row, 0, 1, 4);
@@ -546,7 +546,8 @@ void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) 
 
 void TPOSReceiptForm::printSample(std::size_t role) {
   QString error, queue;
-  if (!qb::printPageOn(page_, printerShown(role), windowTitle(), &error, &queue)) {
+  if (!qb::printPageOn(page_, printerShown(role), qb::printerRoleName(static_cast<PrinterRole>(role)), windowTitle(),
+                       &error, &queue)) {
     showMessageBox(error, this);
     return;
   }

@@ -18,7 +18,8 @@ namespace {
 
 // Where the jobs go: each stored printer looked up by its name in the queue list (asked for once),
 // its stored place following a queue found elsewhere; printers stored before names were kept take
-// the names of the queues at their places when the list answers.
+// the names of the queues at their places when the list answers. A printer kept by its place
+// alone is named by its role when the list does not answer.
 class Destinations {
  public:
   explicit Destinations(const ReceiptLayout& layout) : stored_(layout.printers()) {}
@@ -29,7 +30,7 @@ class Destinations {
         list_ = qb::listPrinters();
         if (qb::takeQueueNamesFrom(*list_)) stored_ = storedPrinters();
       }
-      chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_);
+      chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_, qb::printerRoleName(role));
       if (chosen->moved) storePrinterPlace(role, chosen->place);
     }
     return *chosen;

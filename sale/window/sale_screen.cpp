@@ -1174,6 +1174,17 @@ bool TSaleScreen::print(const PrintedSale& sale, int mode) { return printSale(sa
 
 void TSaleScreen::printingDone() { tellPrintFailures(this); }
 
+void TSaleScreen::failedAfterStore(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const qb::ProcessExit&) {
+    return;  // the process ends: nothing to tell
+  } catch (...) {
+  }
+  showMessageBox(QString::fromUtf8(SaleSession::storedThenFailedMessage()) + qb::Application::exceptionText(error),
+                 this);
+}
+
 // ------------------------------------------------------------------ the two screens
 
 TSOForm::TSOForm(ShellContext& ctx, const WorkWindowRequest& request, QWidget* owner)

@@ -21,7 +21,8 @@
 // stored (and printed) and that no number is left, and closes.
 //
 // Every handler runs inside a guard: an exception is shown by the error box, which rolls the
-// sale back; every rollback of the open transaction (a listener on platform/rollback_hook.h)
+// sale back (checkout lets none escape once the sale is committed: a failure after that is told
+// with the sale said to be stored); every rollback of the open transaction (a listener on platform/rollback_hook.h)
 // clears the screen and says so. Messages and questions go through the dialogs seam, the drawer
 // and the pole display through deviceOutput(), printing through printSale().
 //
@@ -188,6 +189,8 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void poleDisplay(int port, const std::string& text, int lamp) override;
   bool print(const qb::sale::PrintedSale& sale, int mode) override;
   void printingDone() override;
+  // Told as what it is, the sale being stored: "此單已儲存. 儲存後出錯: " and the error box's text.
+  void failedAfterStore(std::exception_ptr error) override;
 
   // The print run of the sale on screen: opened for a sale with lines, kept until it ends.
   void openSaleRun();

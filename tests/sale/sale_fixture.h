@@ -23,6 +23,8 @@ struct SaleRecorder : qb::sale::SaleEvents {
   std::vector<std::string> devices;  // "drawer 3", "display 2 35.00 1"
   std::vector<int> printModes;
   std::function<void(const qb::sale::PrintedSale&, int)> onPrint;
+  std::function<void()> onPrintingDone;  // runs when the screen would tell the printing's outcome
+  std::function<void()> onDisplay;       // runs at each write to the pole display
   bool printOk = true;  // what print gives: false for a failure the printing told itself
   std::vector<std::string> sequence;  // "print", "printing done" and each message, in order
 
@@ -32,6 +34,7 @@ struct SaleRecorder : qb::sale::SaleEvents {
   }
   void openDrawer(int port) override { devices.push_back("drawer " + std::to_string(port)); }
   void poleDisplay(int port, const std::string& t, int lamp) override {
+    if (onDisplay) onDisplay();
     devices.push_back("display " + std::to_string(port) + " " + t + " " + std::to_string(lamp));
   }
   bool print(const qb::sale::PrintedSale& s, int mode) override {
@@ -40,7 +43,10 @@ struct SaleRecorder : qb::sale::SaleEvents {
     if (onPrint) onPrint(s, mode);
     return printOk;
   }
-  void printingDone() override { sequence.push_back("printing done"); }
+  void printingDone() override {
+    sequence.push_back("printing done");
+    if (onPrintingDone) onPrintingDone();
+  }
 };
 
 class SaleFixture : public ::testing::Test {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "model/number_lookup.h"
+#include "model/stored_printers.h"
+#include "failing_disk.h"
 #include "sale/amount_text.h"
 #include "sale_fixture.h"
 
@@ -979,6 +981,66 @@ TEST_F(SaleSessionTest, AFailedPrintChangesNothingStored) {
     EXPECT_DOUBLE_EQ(cash(), cashBefore + 25);
     EXPECT_EQ(s.saleNumber(), number + 1);
     EXPECT_TRUE(s.lines().empty());
+    cashBefore = cash();
+    ++number;
+  }
+}
+
+// Once the sale is committed nothing escapes checkout: whatever fails after it (the screen telling
+// the printing's outcome, the display cleared for the next sale, the commit of the printers' names
+// that the printing took from a listing), the sale stays stored and counted once, the screen is cleared for the
+// next number, nothing is left pending, and the cashier is told that the sale is stored and what
+// failed; never that it was rolled back.
+TEST_F(SaleSessionTest, AFailureAfterTheCommitLeavesTheSaleStoredAndEndedAndSaysSo) {
+  build.setting([](Setting& s) { s.printReceipt = true; });
+  db.commit();
+  std::unique_ptr<FailingDisk> disk;
+  enum class Fails { TellingThePrinting, TellingWithAnything, ClearingTheDisplay, CommittingTheNames };
+  const struct {
+    Fails fails;
+    std::string told;  // what follows the stored sale's message ("" for a disk error's own text)
+  } cases[] = {
+      {Fails::TellingThePrinting, "no message box"},
+      {Fails::TellingWithAnything, ""},
+      {Fails::ClearingTheDisplay, "display unplugged"},
+      {Fails::CommittingTheNames, ""},  // last: a failed flush takes no more changes
+  };
+  int number = 120;
+  double cashBefore = cash();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fails));
+    ui.messages.clear();
+    ui.onPrintingDone = [&] {
+      if (c.fails == Fails::TellingThePrinting) throw std::runtime_error("no message box");
+      if (c.fails == Fails::TellingWithAnything) throw 3;
+    };
+    ui.onPrint = [&](const PrintedSale&, int) {
+      if (c.fails != Fails::CommittingTheNames) return;
+      storePrinterNames({"Cashier", "Kitchen", "Bar"});  // names taken from a listing...
+      disk = std::make_unique<FailingDisk>();            // ...and the disk fails at their commit
+    };
+    auto& s = open(ScreenKind::Main, number);
+    s.touchItem(cell(cat.burger));
+    ui.onDisplay = [&] {
+      if (c.fails == Fails::ClearingTheDisplay && order(number).id == number) throw std::runtime_error("display unplugged");
+    };
+    CheckoutResult result = CheckoutResult::Refused;
+    EXPECT_NO_THROW(result = s.checkout());
+    ui.onDisplay = nullptr;
+    disk.reset();
+    EXPECT_EQ(result, CheckoutResult::Stored);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0], ::testing::StartsWith(std::string(SaleSession::storedThenFailedMessage()) + c.told));
+    EXPECT_FALSE(db.isModified());
+    db.rollback();
+    EXPECT_EQ(order(number).saleItems.length(), 1u);
+    EXPECT_EQ(setting().soID, number + 1);
+    EXPECT_DOUBLE_EQ(cash(), cashBefore + 25);
+    EXPECT_EQ(storedPrinters()[1].name, "");
+    EXPECT_TRUE(s.lines().empty());
+    EXPECT_DOUBLE_EQ(s.total(), 0);
+    EXPECT_EQ(s.saleNumber(), number + 1);
+    EXPECT_TRUE(s.numberLeft());
     cashBefore = cash();
     ++number;
   }

@@ -609,6 +609,30 @@ TEST_F(ReceiptComposerTest, EachPrinterGoesByItsNameAndAGoneOneIsToldByName) {
   EXPECT_TRUE(printers.jobs.empty());
 }
 
+// A printer kept by its place alone (its queue's name is one that no stored text can hold) is named
+// by its role, as the set-up window names it, when the print server does not answer: no printer
+// that printed nothing is left out of the message.
+TEST_F(ReceiptComposerTest, APrinterKeptByItsPlaceAloneIsNamedByItsRoleWhenTheServerDoesNotAnswer) {
+  printers.setPrinters({"Bar", "Cashier", QStringLiteral("주방")}, 0);
+  layout.printer = 1;
+  layout.kPrinter = 2;
+  layout.bPrinter = 0;
+  layout.printerName = "Cashier";
+  layout.kPrinterName = "";
+  layout.bPrinterName = "Bar";
+  store();
+  const ReceiptSale s = sale({line("1", "漢堡", "12.00", 1), line("2", "奶茶", "9.00", 2)});
+  EXPECT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  ASSERT_EQ(printers.jobs.size(), 3u);
+  EXPECT_EQ(printers.jobs[1].printer, QStringLiteral("주방"));
+  printers.jobs.clear();
+
+  printers.serverSilent = true;
+  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier, 廚房列印機, Bar 沒有印出."));
+  EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
+  EXPECT_TRUE(printers.jobs.empty());
+}
+
 // A file stored before the queue names were kept goes by its places until the first listing that
 // answers; then it takes the names of the queues at its places and stores them at once, so that a
 // queue added later in the list moves none of its jobs.
@@ -620,7 +644,7 @@ TEST_F(ReceiptComposerTest, AFileStoredBeforeNamesWereKeptTakesThemAtTheFirstLis
   store();
   const ReceiptSale s = sale({line("1", "漢堡", "12.00", 1), line("2", "奶茶", "9.00", 2)});
   printers.serverSilent = true;
-  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 沒有印出."));
+  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 收銀列印機, 廚房列印機, 水吧列印機 沒有印出."));
   EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
   EXPECT_EQ(storedPrinters()[0].name, "");  // nothing to take from a list that did not answer
 

@@ -9,12 +9,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
-#include <cerrno>
 #include <chrono>
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
-#include "engine286/mapped_file.h"
+#include "failing_disk.h"
 #include "model/col_width.h"
 #include "model/number_lookup.h"
 #include "model/record_types.h"
@@ -979,11 +978,6 @@ TEST_F(SaleScreenTest, OnATakenNextNumberTheScreenOpensOnTheFirstFreeOneAndF4Sto
 // The file fault seam fails the checkout's flush: the error box rolls the sale back, and F4
 // still answers (here for an empty sale).
 TEST_F(SaleScreenTest, F4StillChecksOutAfterACheckoutFailedOnTheDisk) {
-  struct FailingDisk : dbMappedFileSeam {
-    FailingDisk() { dbMappedFile::seam = this; }
-    ~FailingDisk() override { dbMappedFile::seam = nullptr; }
-    int beforeSync(const dbMappedFile&) override { return EIO; }
-  };
   TSOForm form(ctx, request);
   touch(form, form.hotItem, "Burger");
   {
@@ -997,6 +991,55 @@ TEST_F(SaleScreenTest, F4StillChecksOutAfterACheckoutFailedOnTheDisk) {
   EXPECT_TRUE(form.saveButton->isEnabled());
   ui.expectMessage("最少要輸入一個銷售貨品");
   form.saveButton->click();
+}
+
+// A failure after the checkout's commit (here the disk failing as the places that followed their
+// queues during the printing are committed) is told with the sale said to be stored: the screen is
+// cleared for the next number, nothing is rolled back or said to be, and the sale counts once.
+TEST_F(SaleScreenTest, AFailureAfterTheCommitIsToldWithTheSaleStoredNeverAsUndone) {
+  // The disk fails from the first job on, when the sale is committed and the places are not yet.
+  struct DiskFailingAtTheJob : qb::PrinterSystem {
+    explicit DiskFailingAtTheJob(qb::PrinterSystem& inner) : inner(inner), scope(*this) {}
+    qb::PrinterList listPrinters() override { return inner.listPrinters(); }
+    bool printPages(const qb::PageJob& job, QString* error) override {
+      if (!disk) disk = std::make_unique<FailingDisk>();
+      return inner.printPages(job, error);
+    }
+    bool writeRawJob(const QString& printer, std::string_view bytes) override { return inner.writeRawJob(printer, bytes); }
+
+    qb::PrinterSystem& inner;
+    std::unique_ptr<FailingDisk> disk;
+    qb::PrinterSystemScope scope;
+  };
+  ReceiptPrinters receipts(dir);
+  ReceiptLayout named = ReceiptLayout::load();
+  named.printerName = "Cashier";
+  named.kPrinterName = "Kitchen";
+  named.bPrinterName = "Bar";
+  named.store();
+  build.setting([](Setting& s) { s.printReceipt = true; });
+  ctx.commit();
+  receipts.pdf.setPrinters({"Aaa", "Bar", "Cashier", "Kitchen"}, 0);  // every place moves
+  DiskFailingAtTheJob printers(receipts.pdf);
+
+  TSOForm form(ctx, request);
+  touch(form, form.hotItem, "Burger");
+  ui.expectMessage();
+  form.saveAction->trigger();
+  printers.disk.reset();
+  EXPECT_EQ(receipts.takeJobPrinters(), (QStringList{"Cashier", "Kitchen"}));
+  ASSERT_EQ(ui.transcript().size(), 1);
+  EXPECT_TRUE(ui.transcript()[0].startsWith(QStringLiteral("message: 此單已儲存. 儲存後出錯: ")))
+      << ui.transcript()[0].toStdString();
+  EXPECT_EQ(form.itemList->rowCount(), 1);
+  EXPECT_EQ(form.totalAmount->text(), "0");
+  EXPECT_EQ(form.id->text(), "121");
+  EXPECT_TRUE(form.saveAction->isEnabled());
+  ctx.rollback();
+  vexalCursor<SaleOrder> orders;
+  ASSERT_EQ(orders.selectAll(), 1);
+  EXPECT_EQ(orders.record.id, 120);
+  EXPECT_EQ(storedPrinters()[1], (StoredPrinter{1, "Kitchen"}));  // the places' commit failed
 }
 
 // Taps on one item cell 0.1 s apart, sent as the platform sends them (it takes every second tap
