@@ -1,12 +1,19 @@
 #pragma once
 // TSaleReportForm ("銷售分析報表"): one bar chart of the uncancelled sales (reports/sales_chart.h):
 // takings, quantity or profit, narrowed by the filter lists and grouped by the `record` list, one
-// bar per slot with its own colour and value label (the bar's figure as the number rule writes it,
-// inside the bar's end; a bar of 0 has none), on a value axis labelled in whole steps from 0. The
-// report centre's 銷售分析 opens it (WorkWindow::SalesChart); it draws the current month by day at
-// once. F2 draws again from the lists, F11 prints the chart in landscape on the default printer, F1
-// help, Esc closes. It only reads and commits after each chart it fills.
+// bar per slot with its own colour and value label, on a value axis labelled in whole steps from 0.
+// A value label writes the bar's figure as the number rule gives it, dark on a light cyan box
+// without frame, centred on its bar just above its end (just below it for a bar under 0); a bar
+// of 0 has none. The labels lie flat where they keep apart and off the other bars that way, and
+// stand upright otherwise; where neighbouring ones would still cover each other, every other one
+// goes a row further out, beyond the labels and bars it spans. The value axis reaches far enough
+// for every label to lie inside the plot area, and the labels are placed again whenever the plot
+// area changes. They are items of the chart, so the print shows them as the screen does.
+// The report centre's 銷售分析 opens it (WorkWindow::SalesChart); it draws the current month by day
+// at once. F2 draws again from the lists, F11 prints the chart in landscape on the default printer,
+// F1 help, Esc closes. It only reads and commits after each chart it fills.
 
+#include <QSizeF>
 #include <QStringList>
 #include <vector>
 
@@ -59,17 +66,28 @@ class TSaleReportForm : public qb::Form {
   QChart* chart;
   QChartView* chartView;
   QStackedBarSeries* series;
-  std::vector<QGraphicsSimpleTextItem*> barLabels;  // the value labels of the bars not at 0, left to right
+  // The value labels of the bars not at 0, left to right: each text item's parent is its light
+  // cyan box (a QGraphicsRectItem of the chart), turned upright with it when the labels stand.
+  std::vector<QGraphicsSimpleTextItem*> barLabels;
 
  private:
   void drawChart();
-  void placeBarLabels();  // puts each value label inside its bar's end again
+  // Puts the value labels over (under) their bars' ends for the plot area and value axis as they
+  // are now, and gives the axis the range the labels need: at once when `rescale`, else (while the
+  // chart lays itself out, where a new range would lay it out again inside) from the event queue,
+  // placing the labels again then.
+  void placeBarLabels(bool rescale);
 
   ShellContext& ctx_;
   QBarCategoryAxis* xAxis_;
   QValueAxis* yAxis_;
   reports::ChartLists lists_;
   reports::SalesChart shown_;
+  // The value range the labels have needed at this chart size: it only widens until the size or
+  // the bars change, so that the axis and the plot area it leaves settle.
+  QSizeF rangeSize_;
+  double rangeLow_ = 0, rangeHigh_ = 0;
+  bool rescalePosted_ = false;  // a new range waits in the event queue
 };
 
 // Registers WorkWindow::SalesChart with the window factory.

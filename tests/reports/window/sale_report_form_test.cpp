@@ -4,11 +4,19 @@
 
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+#include <numeric>
+#include <string>
+#include <vector>
 
 #include "platform/modal_result.h"
 #include "platform/pdf_printer_system.h"
@@ -28,6 +36,75 @@ class SalesChartWindow : public ReportWindowFixture {
     for (QBarSet* set : form.series->barSets())
       if (set->at(i) != 0) return {set->at(i), set->color()};
     return {0, QColor()};
+  }
+
+  // One sale of each day's takings in March 2024, a return where they are below 0; the slots of
+  // their bars in the day chart.
+  std::vector<int> addDayTakings(const std::vector<std::pair<int, float>>& days) {
+    const auto tea = addProduct({.id = "T", .name = "Tea"});
+    std::vector<int> labelled;
+    for (const auto& [day, amount] : days) {
+      const float quantity = amount < 0 ? -1 : 1;
+      addSale({.id = day, .date = at(2024, 3, day), .lines = {{tea, quantity, amount * quantity}}});
+      labelled.push_back(day - 1);
+    }
+    ctx.commit();
+    return labelled;
+  }
+
+  // Lays the window out at `size` and draws it, as on screen once the events it posts are handled.
+  static void show(TSaleReportForm& form, QSize size) {
+    form.resize(size);
+    form.grab();
+    QCoreApplication::sendPostedEvents();
+    form.grab();
+  }
+
+  static const QGraphicsRectItem* boxOf(const QGraphicsSimpleTextItem* label) {
+    return qgraphicsitem_cast<const QGraphicsRectItem*>(label->parentItem());
+  }
+
+  // The rectangles the chart draws as bars (in scene coordinates): those shown in a bar set's colour
+  // that have a height.
+  static std::vector<QRectF> drawnBars(const TSaleReportForm& form) {
+    QList<QRgb> colours;
+    for (QBarSet* set : form.series->barSets()) colours << set->color().rgb();
+    std::vector<QRectF> bars;
+    for (const QGraphicsItem* item : form.chart->scene()->items()) {
+      const auto* rect = qgraphicsitem_cast<const QGraphicsRectItem*>(item);
+      if (rect != nullptr && rect->isVisible() && rect->rect().height() > 0 &&
+          rect->brush().style() == Qt::SolidPattern && colours.contains(rect->brush().color().rgb()))
+        bars.push_back(rect->sceneBoundingRect());
+    }
+    return bars;
+  }
+
+  // Every label box: light cyan without frame, the text black, centred on its bar (`bars[i]` is the
+  // slot of label i), inside the plot area, over no bar and no other box.
+  static void expectLabelsApartInsideThePlot(const TSaleReportForm& form, const std::vector<int>& bars) {
+    ASSERT_EQ(form.barLabels.size(), bars.size());
+    EXPECT_TRUE(QRectF(QPointF(), form.chart->size()).contains(form.chart->plotArea()))
+        << "plot area laid out for another size";
+    const QRectF plot = form.chart->mapRectToScene(form.chart->plotArea());
+    const std::vector<QRectF> drawn = drawnBars(form);
+    ASSERT_EQ(drawn.size(), bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+      SCOPED_TRACE(form.barLabels[i]->text().toStdString());
+      const QGraphicsRectItem* box = boxOf(form.barLabels[i]);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->brush().color(), QColor(128, 255, 255));
+      EXPECT_EQ(box->pen().style(), Qt::NoPen);
+      EXPECT_EQ(form.barLabels[i]->brush().color(), QColor(Qt::black));
+      const QRectF r = box->sceneBoundingRect();
+      const double centre = form.chart->mapToPosition(QPointF(bars[i], 0), form.series).x();
+      EXPECT_NEAR(r.center().x(), form.chart->mapToScene(QPointF(centre, 0)).x(), 1);
+      EXPECT_TRUE(plot.contains(r)) << "box " << r.top() << ".." << r.bottom() << ", plot " << plot.top() << ".."
+                                    << plot.bottom();
+      for (const QRectF& bar : drawn) EXPECT_FALSE(r.intersects(bar)) << "bar at x " << bar.center().x();
+      for (size_t j = i + 1; j < bars.size(); ++j)
+        EXPECT_FALSE(r.intersects(boxOf(form.barLabels[j])->sceneBoundingRect()))
+            << form.barLabels[j]->text().toStdString();
+    }
   }
 };
 
@@ -53,10 +130,10 @@ TEST_F(SalesChartWindow, OnAnEmptyDatabaseItSaysNoDataOnceAndShowsTheMonthsTitle
   ASSERT_TRUE(shown);
 }
 
-// Each bar not at 0 carries its figure as the number rule writes it, inside the bar's end; the sale
-// and return that cancel out up to a real4 remainder leave a bar of 0 without a label. The value
-// axis is labelled in whole steps counted from 0.
-TEST_F(SalesChartWindow, BarLabelsWriteTheRuleTextsInsideTheBarsEnds) {
+// Each bar not at 0 carries its figure as the number rule writes it, just over its end (just
+// under it for a bar under 0); the sale and return that cancel out up to a real4 remainder leave a
+// bar of 0 without a label. The value axis is labelled in whole steps counted from 0.
+TEST_F(SalesChartWindow, BarLabelsWriteTheRuleTextsOverPositiveAndUnderNegativeBars) {
   const auto tea = addProduct({.id = "T", .name = "Tea"});
   addSale({.id = 1, .date = at(2024, 3, 10, 14), .lines = {{tea, 1, 1288.8f}}});
   addSale({.id = 2, .date = at(2024, 3, 12, 9), .lines = {{tea, 3, 0.1f}, {tea, -1, 0.3f}}});
@@ -64,13 +141,13 @@ TEST_F(SalesChartWindow, BarLabelsWriteTheRuleTextsInsideTheBarsEnds) {
   ctx.commit();
 
   TSaleReportForm form(ctx);
-  form.resize(800, 600);
-  form.grab();
+  show(form, {800, 600});
   QStringList texts;
   for (const QGraphicsSimpleTextItem* label : form.barLabels) texts << label->text();
   EXPECT_EQ(texts, (QStringList{"1288.80", "-300.00"}));
   ASSERT_EQ(form.barLabels.size(), 2u);
   EXPECT_EQ(shownBar(form, 11).first, 0);
+  expectLabelsApartInsideThePlot(form, {9, 12});
 
   const struct {
     int bar;
@@ -78,13 +155,15 @@ TEST_F(SalesChartWindow, BarLabelsWriteTheRuleTextsInsideTheBarsEnds) {
   } bars[] = {{9, 1288.8}, {12, -300}};
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(bars[i].value);
-    const QRectF label = form.barLabels[i]->mapRectToParent(form.barLabels[i]->boundingRect());
-    const QPointF end = form.chart->mapToPosition(QPointF(bars[i].bar, bars[i].value), form.series);
-    const QPointF base = form.chart->mapToPosition(QPointF(bars[i].bar, 0), form.series);
-    EXPECT_NEAR(label.center().x(), end.x(), 1);
-    EXPECT_GE(label.top(), std::min(end.y(), base.y()));
-    EXPECT_LE(label.bottom(), std::max(end.y(), base.y()));
-    EXPECT_LT(std::abs((bars[i].value > 0 ? label.top() : label.bottom()) - end.y()), 4);
+    const QRectF box = form.chart->mapRectFromScene(boxOf(form.barLabels[i])->sceneBoundingRect());
+    const double end = form.chart->mapToPosition(QPointF(bars[i].bar, bars[i].value), form.series).y();
+    if (bars[i].value > 0) {
+      EXPECT_LT(box.bottom(), end);
+      EXPECT_LT(end - box.bottom(), 6);
+    } else {
+      EXPECT_GT(box.top(), end);
+      EXPECT_LT(box.top() - end, 6);
+    }
   }
 
   const auto* axis = qobject_cast<QValueAxis*>(form.chart->axes(Qt::Vertical).value(0));
@@ -101,6 +180,101 @@ TEST_F(SalesChartWindow, BarLabelsWriteTheRuleTextsInsideTheBarsEnds) {
   const QString printed = run("pdftotext", {printers.pdfFiles().first(), "-"});
   EXPECT_TRUE(printed.contains("1288.80")) << printed.toStdString();
   EXPECT_TRUE(printed.contains("-300.00")) << printed.toStdString();
+}
+
+// On the palette's dark colours the figure is read on its own light cyan: the picture shows
+// nothing of the bar's colour inside the box, only cyan and the text's black over it.
+TEST_F(SalesChartWindow, LabelBoxesStandClearOfTheDarkBars) {
+  // Days whose slot colours are dark: blue, teal, navy, maroon, olive, purple (under 0) and black.
+  const std::vector<int> labelled =
+      addDayTakings({{3, 420.5f}, {7, 610}, {8, 880.25f}, {9, 333}, {11, 150}, {12, -80}, {15, 63.5f}});
+  const QColor colours[] = {QColor(0, 0, 255),   QColor(0, 128, 128), QColor(0, 0, 128), QColor(128, 0, 0),
+                            QColor(128, 128, 0), QColor(128, 0, 128), QColor(0, 0, 0)};
+
+  TSaleReportForm form(ctx);
+  show(form, {800, 600});
+  expectLabelsApartInsideThePlot(form, labelled);
+  const QImage shot = form.chartView->viewport()->grab().toImage();
+  for (size_t i = 0; i < labelled.size(); ++i) {
+    SCOPED_TRACE(labelled[i]);
+    ASSERT_EQ(shownBar(form, labelled[i]).second, colours[i]);
+    const QRect box = form.chartView->mapFromScene(boxOf(form.barLabels[i])->sceneBoundingRect())
+                          .boundingRect()
+                          .adjusted(2, 2, -2, -2);
+    int cyan = 0, ink = 0, other = 0;
+    for (int x = box.left(); x <= box.right(); ++x)
+      for (int y = box.top(); y <= box.bottom(); ++y) {
+        const QColor p = shot.pixelColor(x, y);
+        if (p == QColor(128, 255, 255))
+          ++cyan;
+        else if (std::abs(2 * p.red() - p.green()) <= 12 && std::abs(p.green() - p.blue()) <= 12)
+          ++ink;  // black, or black blended into the cyan at a glyph's edge
+        else
+          ++other;
+      }
+    EXPECT_GT(cyan, box.width() * box.height() / 2);
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(other, 0);
+  }
+}
+
+// A month drawn by day with five-digit takings every day: at either window size, laid out again
+// as it changes, every figure is whole, apart from the others and from every bar, inside the plot
+// area and centred on its bar.
+TEST_F(SalesChartWindow, AMonthOfFiveDigitTakingsKeepsEveryLabelWholeAndApart) {
+  const auto tea = addProduct({.id = "T", .name = "Tea"});
+  for (int d = 1; d <= 31; ++d)
+    addSale({.id = d, .date = at(2024, 3, d), .lines = {{tea, 1, 12345.6f + float(d * 17 % 31) * 2711}}});
+  ctx.commit();
+
+  TSaleReportForm form(ctx);
+  std::vector<int> labelled;
+  for (int d = 1; d <= 31; ++d) labelled.push_back(d - 1);
+  for (const QSize size : {QSize(1024, 740), QSize(800, 600), QSize(1024, 740)}) {
+    SCOPED_TRACE(size.width());
+    show(form, size);
+    for (const QGraphicsSimpleTextItem* label : form.barLabels)
+      EXPECT_TRUE(QRegularExpression(R"(^\d{5}\.\d\d$)").match(label->text()).hasMatch())
+          << label->text().toStdString();
+    expectLabelsApartInsideThePlot(form, labelled);
+  }
+}
+
+// Shrinking the window gives the labels less room, so the value axis reaches further and its own
+// labels (down to -1000 now) grow wider: the chart still ends laid out for its new size.
+TEST_F(SalesChartWindow, AfterTheWindowShrinksTheChartIsLaidOutForItsNewSize) {
+  const std::vector<int> labelled = addDayTakings(
+      {{3, 420.5f}, {7, 610}, {8, 880.25f}, {9, 333}, {11, 150}, {12, -480}, {13, -95.5f}, {15, 63.5f}, {20, 1999.99f}});
+
+  TSaleReportForm form(ctx);
+  show(form, {1024, 740});
+  show(form, {800, 600});
+  expectLabelsApartInsideThePlot(form, labelled);
+}
+
+// More bars than upright labels fit beside each other (a chart by product category of 48
+// categories): the labels stack in rows, still apart, inside the plot area, off the bars and
+// centred on their own.
+TEST_F(SalesChartWindow, LabelsTooManyToStandSideBySideStackInRows) {
+  constexpr int kCategories = 48;
+  for (int c = 0; c < kCategories; ++c) {
+    const std::string name = "C" + std::to_string(c), id = "P" + std::to_string(c);
+    const auto category = addProductCategory(name.c_str());
+    const auto product = addProduct({.id = id.c_str(), .name = name.c_str(), .category = category});
+    const float takings = 10000.5f + float(c * 37 % kCategories) * 1500;
+    addSale({.id = c + 1, .date = at(2024, 3, 1 + c % 28), .lines = {{product, 1, takings}}});
+  }
+  ctx.commit();
+
+  TSaleReportForm form(ctx);
+  form.record->setCurrentIndex(0);
+  emit form.record->activated(0);
+  form.queryActionExecute();
+  ASSERT_EQ(form.shownChart().bars.size(), size_t(kCategories));
+  show(form, {800, 600});
+  std::vector<int> labelled(kCategories);
+  std::iota(labelled.begin(), labelled.end(), 0);
+  expectLabelsApartInsideThePlot(form, labelled);
 }
 
 TEST_F(SalesChartWindow, DrawsTheChosenGroupingPrintsInLandscapeAndResetsFiltersOnAGroupingPick) {
@@ -158,6 +332,13 @@ TEST_F(SalesChartWindow, DrawsTheChosenGroupingPrintsInLandscapeAndResetsFilters
   form.queryActionExecute();
   EXPECT_EQ(form.titleLines(), (QStringList{"每年銷售額分析報表", ""}));
   EXPECT_EQ(form.shownChart().bars.size(), 2u);
+  // Two bars leave room for the labels to lie flat.
+  show(form, {800, 600});
+  expectLabelsApartInsideThePlot(form, {0, 1});
+  for (const QGraphicsSimpleTextItem* label : form.barLabels) {
+    const QRectF box = boxOf(label)->sceneBoundingRect();
+    EXPECT_GT(box.width(), box.height()) << label->text().toStdString();
+  }
 
   qb::PdfPrinterSystem printers(QString::fromStdString(dir.path().string()));
   qb::PrinterSystemScope scope(printers);
