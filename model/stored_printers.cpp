@@ -78,7 +78,7 @@ void storePrinterPlace(PrinterRole role, int place) {
   c.storeCurrent();
 }
 
-bool takeQueueNames(const std::vector<std::string>& queues) {
+bool takeQueueNames(const std::vector<std::string>& queues, NamesCommit commit) {
   dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
   if (!db || !db->isOpened() || db->isReadOnly()) return false;
   const StoredPrinters stored = storedPrinters();
@@ -94,7 +94,7 @@ bool takeQueueNames(const std::vector<std::string>& queues) {
   if (!taken) return false;
   const bool pending = db->isModified();  // before the names are written
   storePrinterNames(names);
-  if (!pending) db->commit();
+  if (commit == NamesCommit::AtOnce && !pending) db->commit();
   return true;
 }
 

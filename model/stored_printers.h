@@ -19,9 +19,11 @@
 //   the name of the queue at its stored place, so that a queue added later leaves it where it
 //   prints now. A place outside the list (or -1) takes none; a name that code page 950 cannot hold
 //   stays empty (the printer goes on by its place). Writes the names (storePrinterNames) when one
-//   was taken, and tells whether it wrote. The names are stored at once: committed right away when
-//   the database had no other change pending, else left in the open transaction, so that work
-//   under way (an open sale) is never committed half-way.
+//   was taken, and tells whether it wrote. The caller decides when they are committed: with
+//   NamesCommit::AtOnce they are committed right away when the database had no other change
+//   pending, else left in the open transaction, so that work under way (an open sale) is never
+//   committed half-way; with NamesCommit::ByCaller they are always left in the open transaction,
+//   for a caller that commits its own work after (a sale's checkout, which tells what fails).
 // - chooseDefaultPrinters() sets all three to the default queue (place and name; a name that code
 //   page 950 cannot hold is left out, the printers going by the place), or to none (-1, no name)
 //   when there is no default: what a new database starts with.
@@ -63,5 +65,6 @@ PrinterFound findPrinter(const StoredPrinter& printer, const std::vector<std::st
 StoredPrinters storedPrinters();
 void storePrinterNames(const std::array<std::string, 3>& names);
 void storePrinterPlace(PrinterRole role, int place);
-bool takeQueueNames(const std::vector<std::string>& queues);
+enum class NamesCommit { AtOnce, ByCaller };
+bool takeQueueNames(const std::vector<std::string>& queues, NamesCommit commit = NamesCommit::AtOnce);
 void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace);

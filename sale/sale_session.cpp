@@ -899,13 +899,17 @@ CheckoutResult SaleSession::checkout() {
   db_.commit();
 
   // The sale is stored and counted: from here nothing escapes, and the sale always ends as stored
-  // (the screen cleared, the next number taken), whatever fails on the way. Each step runs even
-  // when one before it failed; the first failure is told last, as what it is.
+  // (the screen cleared, the next number taken), whatever fails on the way. The sale's own state
+  // goes first, so that nothing told from here on (a rollback heard while a message waits) finds
+  // the sale still on screen. Each step runs even when one before it failed; the first failure is
+  // told once the rest has run. Only what ends the process goes through (SaleEvents::endsProcess).
+  clearSale();
   std::exception_ptr failure;
-  const auto step = [&failure](const std::function<void()>& work) {
+  const auto step = [this, &failure](const std::function<void()>& work) {
     try {
       work();
     } catch (...) {
+      if (events_.endsProcess(std::current_exception())) throw;
       if (!failure) failure = std::current_exception();
     }
   };
@@ -921,6 +925,7 @@ CheckoutResult SaleSession::checkout() {
       } catch (const std::exception& e) {
         thrown = std::string(kPrintFailed) + e.what();
       } catch (...) {
+        if (events_.endsProcess(std::current_exception())) throw;
         thrown = kPrintFailed;
       }
       if (thrown) {
@@ -928,30 +933,30 @@ CheckoutResult SaleSession::checkout() {
         break;
       }
     }
-    // A printer's stored place that followed its queue during the printing, kept at once (a
-    // commit that fails rolls back no more than that).
+    // What the printing stored (a printer's place that followed its queue, the names a file stored
+    // before names were kept took from the listing), kept at once; a commit that fails rolls back
+    // no more than that. A write that failed midway in the printing fails this commit too.
     step([&] {
-      if (db_.isModified()) db_.commit();
+      if (db_.isModified() || db_.transactionFailed()) db_.commit();
     });
     step([&] { events_.printingDone(); });
     if (thrown) step([&] { events_.message(*thrown); });
   }
 
-  step([&] { resetSale(); });
+  step([&] { sendDisplay("0", 1); });
+  step([&] { selectCategory(0); });
   if (kind_ == ScreenKind::Main && mode_ != ItemMode::Products) step([&] { setMode(ItemMode::Products); });
   step([&] {
     const std::optional<std::int32_t> following = firstFreeNumber<SaleOrder>(number_);
     numberLeft_ = following.has_value();
     if (numberLeft_) number_ = *following;
   });
-  if (failure) {
-    // What the failure left pending is none of the sale's: dropped, so that the next sale's
-    // commit does not carry it (nor fail for it).
-    step([&] {
-      if (db_.isModified() || db_.transactionFailed()) db_.rollback();
-    });
-    step([&] { events_.failedAfterStore(failure); });
-  }
+  // What a failure left pending is none of the sale's: dropped, so that the next sale's commit
+  // neither carries it nor fails for it.
+  step([&] {
+    if (db_.transactionFailed() || (failure && db_.isModified())) db_.rollback();
+  });
+  if (failure) step([&] { events_.failedAfterStore(failure); });
   if (!numberLeft_) step([&] { events_.message(printed ? kStoredPrintedNoNumberLeft : kStoredNoNumberLeft); });
   return CheckoutResult::Stored;
 }
@@ -994,7 +999,12 @@ void SaleSession::rolledBack() {
 }
 
 void SaleSession::resetSale() {
-  // The sale's own state first: what talks to a device or reads the database may fail after it.
+  clearSale();
+  sendDisplay("0", 1);
+  selectCategory(0);
+}
+
+void SaleSession::clearSale() {
   remark_.clear();
   total_ = count_ = change_ = 0;
   receive_ = "0";
@@ -1006,8 +1016,6 @@ void SaleSession::resetSale() {
   target_ = Entry::Receive;
   receiveSelected_ = false;
   cash_ = true;
-  sendDisplay("0", 1);
-  selectCategory(0);
 }
 
 bool SaleSession::canPrint() {

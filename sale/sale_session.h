@@ -119,6 +119,12 @@ class SaleEvents {
   // outcome, clearing the screen, finding the next number): the sale is stored and has ended. Says
   // so and what failed; by default as a message: storedThenFailedMessage() and the error's text.
   virtual void failedAfterStore(std::exception_ptr error);
+  // Whether `error` ends the process (a scripted exit): it is let through wherever other errors
+  // are caught and told. None does by default.
+  virtual bool endsProcess(std::exception_ptr error) const {
+    (void)error;
+    return false;
+  }
 };
 
 enum class CheckoutResult { Stored, Refused, ViewClose };
@@ -255,9 +261,10 @@ class SaleSession {
   // to a print that hangs or fails, and a failed print changes nothing stored. After the copies,
   // printingDone() comes before any message of the session's own (a copy that threw, the last
   // number). A stored printer's place that the printing moved to follow its queue is committed
-  // too. Once the sale is committed nothing escapes: a failure of what follows (the place's commit,
-  // the telling, clearing the screen, the next number) leaves the sale stored and ended, and is
-  // told by failedAfterStore() after the rest has run. The number is checked once, by one lookup:
+  // too. Once the sale is committed nothing escapes but what ends the process: a failure of what
+  // follows (the commit of what the printing stored, the telling, clearing the screen and the
+  // display, the next number) leaves the sale stored and ended, and is told by failedAfterStore()
+  // once the rest has run, before the last-number message. The number is checked once, by one lookup:
   // the screen opened on a free one and only a sale stored meanwhile takes it; a number taken so
   // is refused with its message and the screen's number moves to the next free one. After a
   // stored sale the number is the first free one from the next one of the settings; when no
@@ -293,6 +300,9 @@ class SaleSession {
   static const char* storedThenFailedMessage();
 
  private:
+  // The sale's own state back to an empty sale (what resetSale() does before the pole display and
+  // the category grid, which can fail).
+  void clearSale();
   void addLine(oid_t product, double price, double quantity);
   void refreshTotals();
   // The lines' quantity x price added up, which the total shows.

@@ -66,11 +66,11 @@ bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString
   return printPage(page, to.queue, title, error);
 }
 
-bool takeQueueNamesFrom(const PrinterList& list) {
+bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit) {
   if (list.fault != PrintServerFault::None) return false;
   std::vector<std::string> queues;
   for (const QString& name : list.names) queues.push_back(name.toStdString());
-  return takeQueueNames(queues);
+  return takeQueueNames(queues, commit);
 }
 
 }  // namespace qb

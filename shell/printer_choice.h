@@ -40,7 +40,8 @@ QString printerRoleName(PrinterRole role);
 bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& called, const QString& title,
                  QString* error, QString* queue = nullptr);
 // A listing that answered gives a file stored before names were kept the names of the queues at
-// its places (takeQueueNames of model/stored_printers.h); true when it wrote them.
-bool takeQueueNamesFrom(const PrinterList& list);
+// its places (takeQueueNames of model/stored_printers.h, committed as `commit` says); true when it
+// wrote them.
+bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit = NamesCommit::AtOnce);
 
 }  // namespace qb

@@ -368,6 +368,8 @@ void TSaleReportForm::drawChart() {
 // a neighbour sideways goes a row further out, kBoxGap beyond the boxes it overlaps.
 void TSaleReportForm::placeBarLabels(bool rescale) {
   const auto& bars = shown_.bars;
+  for (const QGraphicsSimpleTextItem* label : barLabels)
+    if (const int i = label->data(0).toInt(); i < 0 || i >= int(bars.size())) return;  // not these bars' labels
   double low = 0, high = 0;
   for (const auto& b : bars) {
     low = std::min(low, b.value);

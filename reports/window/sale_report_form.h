@@ -5,8 +5,8 @@
 // A value label writes the bar's figure as the number rule gives it, dark on a light cyan box
 // without frame, centred on its bar just above its end (just below it for a bar under 0); a bar
 // of 0 has none. The labels lie flat where they keep apart and off the other bars that way, and
-// stand upright otherwise; where neighbouring ones would still cover each other, every other one
-// goes a row further out, beyond the labels and bars it spans. The value axis reaches far enough
+// stand upright otherwise; where neighbouring ones would still cover each other, a label goes out
+// to the first row where it clears the one before it, beyond the labels and bars it spans. The value axis reaches far enough
 // for every label to lie inside the plot area, and the labels are placed again whenever the plot
 // area changes. They are items of the chart, so the print shows them as the screen does.
 // The report centre's 銷售分析 opens it (WorkWindow::SalesChart); it draws the current month by day

@@ -18,17 +18,17 @@ namespace {
 
 // Where the jobs go: each stored printer looked up by its name in the queue list (asked for once),
 // its stored place following a queue found elsewhere; printers stored before names were kept take
-// the names of the queues at their places when the list answers. A printer kept by its place
-// alone is named by its role when the list does not answer.
+// the names of the queues at their places when the list answers (committed as `names` says). A
+// printer kept by its place alone is named by its role when the list does not answer.
 class Destinations {
  public:
-  explicit Destinations(const ReceiptLayout& layout) : stored_(layout.printers()) {}
+  Destinations(const ReceiptLayout& layout, NamesCommit names) : stored_(layout.printers()), names_(names) {}
   const qb::PrinterChoice& of(PrinterRole role) {
     std::optional<qb::PrinterChoice>& chosen = chosen_[static_cast<std::size_t>(role)];
     if (!chosen) {
       if (!list_) {
         list_ = qb::listPrinters();
-        if (qb::takeQueueNamesFrom(*list_)) stored_ = storedPrinters();
+        if (qb::takeQueueNamesFrom(*list_, names_)) stored_ = storedPrinters();
       }
       chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_, qb::printerRoleName(role));
       if (chosen->moved) storePrinterPlace(role, chosen->place);
@@ -38,6 +38,7 @@ class Destinations {
 
  private:
   StoredPrinters stored_;
+  NamesCommit names_;
   std::optional<qb::PrinterList> list_;
   std::array<std::optional<qb::PrinterChoice>, 3> chosen_;
 };
@@ -120,7 +121,9 @@ bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant va
   const bool printed = [&] {
     try {
       const ReceiptLayout layout = ReceiptLayout::load();
-      Destinations to(layout);
+      // Part of a larger action (a sale's checkout): the caller commits what the printing stores
+      // and tells what fails of it.
+      Destinations to(layout, run.joined() ? NamesCommit::ByCaller : NamesCommit::AtOnce);
       const QImage logo = picture(layout.image);
       printReceipt(sale, mode, variant, layout, logo, to, out);
       if (mode == ReceiptMode::ReceiptOnly) return out.ok();

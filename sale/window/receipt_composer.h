@@ -34,7 +34,10 @@
 // - The layout is read from the database's POSReceiptSetup record inside the caller's
 //   transaction (the design values when there is none); nothing else is written than a stored
 //   place that follows its queue, and the names a file stored before names were kept takes from
-//   the list (takeQueueNamesFrom of shell/printer_choice.h).
+//   the list (takeQueueNamesFrom of shell/printer_choice.h). A printer without a stored name is
+//   named by its role in what is told ("廚房列印機"). The names are committed at once when nothing
+//   else is pending, unless the call is part of a larger run: its caller (a sale's checkout) then
+//   commits them, with the places, and tells what fails of that.
 #include "sale/receipt_sale.h"
 
 class QWidget;

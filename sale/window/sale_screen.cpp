@@ -1175,14 +1175,18 @@ bool TSaleScreen::print(const PrintedSale& sale, int mode) { return printSale(sa
 void TSaleScreen::printingDone() { tellPrintFailures(this); }
 
 void TSaleScreen::failedAfterStore(std::exception_ptr error) {
+  showMessageBox(QString::fromUtf8(SaleSession::storedThenFailedMessage()) + qb::Application::exceptionText(error),
+                 this);
+}
+
+bool TSaleScreen::endsProcess(std::exception_ptr error) const {
   try {
     std::rethrow_exception(error);
   } catch (const qb::ProcessExit&) {
-    return;  // the process ends: nothing to tell
+    return true;
   } catch (...) {
+    return false;
   }
-  showMessageBox(QString::fromUtf8(SaleSession::storedThenFailedMessage()) + qb::Application::exceptionText(error),
-                 this);
 }
 
 // ------------------------------------------------------------------ the two screens

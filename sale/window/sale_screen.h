@@ -191,6 +191,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void printingDone() override;
   // Told as what it is, the sale being stored: "此單已儲存. 儲存後出錯: " and the error box's text.
   void failedAfterStore(std::exception_ptr error) override;
+  bool endsProcess(std::exception_ptr error) const override;  // the seam's process exit
 
   // The print run of the sale on screen: opened for a sale with lines, kept until it ends.
   void openSaleRun();

@@ -92,8 +92,10 @@ TEST(StoredPrintersTest, AFileStoredBeforeNamesWereKeptReadsItsPlacesAndTakesNam
 // A file stored before names were kept takes, for each printer without a name, the name of the
 // queue at its stored place: none for a place outside the list or -1, none for a name code page
 // 950 cannot hold, a name already kept stays. The names are committed at once when nothing else
-// was pending, and otherwise left in the open transaction.
+// was pending, and otherwise left in the open transaction; a caller that commits its own work
+// after has them left in the open transaction always.
 TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlaces) {
+  using enum NamesCommit;
   const std::string kitchen = "\xE5\xBB\x9A\xE6\x88\xBF";  // 廚房
   const std::vector<std::string> queues = {"Cashier", "Kitchen", "Bar"};
   const std::vector<std::string> chinese = {"\xF0\x9F\x98\x80", kitchen, "Bar"};  // an emoji first
@@ -104,17 +106,19 @@ TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlace
     const std::vector<std::string>& queues;
     bool pending;  // another change waits in the transaction
     bool wrote;
+    NamesCommit commit;
     std::array<std::string, 3> after;
   } cases[] = {
-      {"places in the list", {0, 1, 2}, {}, queues, false, true, {"Cashier", "Kitchen", "Bar"}},
-      {"the same place twice", {2, 2, 0}, {}, queues, false, true, {"Bar", "Bar", "Cashier"}},
-      {"outside the list, or none", {3, -1, 1}, {}, queues, false, true, {"", "", "Kitchen"}},
-      {"none inside the list", {3, -1, 7}, {}, queues, false, false, {"", "", ""}},
-      {"no queues", {0, 1, 2}, {}, {}, false, false, {"", "", ""}},
-      {"some names kept already", {0, 1, 2}, {"Aaa", "", "Bbb"}, queues, false, true, {"Aaa", "Kitchen", "Bbb"}},
-      {"all names kept already", {0, 1, 2}, {"Aaa", "Kitchen", "Bbb"}, queues, false, false, {"Aaa", "Kitchen", "Bbb"}},
-      {"a name code page 950 cannot hold", {0, 1, 0}, {}, chinese, false, true, {"", cp950("廚房"), ""}},
-      {"another change pending", {0, 1, 2}, {}, queues, true, true, {"Cashier", "Kitchen", "Bar"}},
+      {"places in the list", {0, 1, 2}, {}, queues, false, true, AtOnce, {"Cashier", "Kitchen", "Bar"}},
+      {"the same place twice", {2, 2, 0}, {}, queues, false, true, AtOnce, {"Bar", "Bar", "Cashier"}},
+      {"outside the list, or none", {3, -1, 1}, {}, queues, false, true, AtOnce, {"", "", "Kitchen"}},
+      {"none inside the list", {3, -1, 7}, {}, queues, false, false, AtOnce, {"", "", ""}},
+      {"no queues", {0, 1, 2}, {}, {}, false, false, AtOnce, {"", "", ""}},
+      {"some names kept already", {0, 1, 2}, {"Aaa", "", "Bbb"}, queues, false, true, AtOnce, {"Aaa", "Kitchen", "Bbb"}},
+      {"all names kept already", {0, 1, 2}, {"Aaa", "Kitchen", "Bbb"}, queues, false, false, AtOnce, {"Aaa", "Kitchen", "Bbb"}},
+      {"a name code page 950 cannot hold", {0, 1, 0}, {}, chinese, false, true, AtOnce, {"", cp950("廚房"), ""}},
+      {"another change pending", {0, 1, 2}, {}, queues, true, true, AtOnce, {"Cashier", "Kitchen", "Bar"}},
+      {"the caller commits", {0, 1, 2}, {}, queues, false, true, ByCaller, {"Cashier", "Kitchen", "Bar"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,15 +134,16 @@ TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlace
     Product other;
     if (c.pending) data.insert(other);
 
-    EXPECT_EQ(takeQueueNames(c.queues), c.wrote);
+    EXPECT_EQ(takeQueueNames(c.queues, c.commit), c.wrote);
     StoredPrinters expected;
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = {c.places[i], c.after[i]};
     EXPECT_EQ(storedPrinters(), expected);
-    // Committed at once, or left with the change pending.
-    EXPECT_EQ(data.db.isModified(), c.pending);
+    // Committed at once, or left with the change pending or for the caller.
+    const bool left = c.pending || (c.commit == NamesCommit::ByCaller && c.wrote);
+    EXPECT_EQ(data.db.isModified(), left);
     data.rollback();
     StoredPrinters kept = expected;
-    if (c.pending)
+    if (left)
       for (std::size_t i = 0; i < kept.size(); ++i) kept[i].name = c.names[i];
     EXPECT_EQ(storedPrinters(), kept);
     EXPECT_EQ(data.db.rowCount(&Product::dbDescriptor), 0u);

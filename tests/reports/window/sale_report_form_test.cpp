@@ -16,6 +16,7 @@
 #include <QValueAxis>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/modal_result.h"
@@ -52,12 +53,26 @@ class SalesChartWindow : public ReportWindowFixture {
     return labelled;
   }
 
-  // Lays the window out at `size` and draws it, as on screen once the events it posts are handled.
+  // Lays the window out at `size` and draws it, as on screen once the events it posts are handled:
+  // until its plot area, value range and labels stay as they are through one more round of them
+  // (a chart that never settles fails).
   static void show(TSaleReportForm& form, QSize size) {
     form.resize(size);
     form.grab();
-    QCoreApplication::sendPostedEvents();
-    form.grab();
+    const auto* axis = qobject_cast<QValueAxis*>(form.chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    const auto state = [&] {
+      QList<QPointF> places;
+      for (const QGraphicsSimpleTextItem* label : form.barLabels) places << label->scenePos();
+      return std::make_tuple(form.chart->plotArea(), axis->min(), axis->max(), places);
+    };
+    for (int round = 0;; ++round) {
+      const auto before = state();
+      QCoreApplication::sendPostedEvents();
+      form.grab();
+      if (state() == before) return;
+      ASSERT_LT(round, 20) << "the chart does not settle";
+    }
   }
 
   static const QGraphicsRectItem* boxOf(const QGraphicsSimpleTextItem* label) {

@@ -393,7 +393,8 @@ TEST_F(POSReceiptFormTest, OpeningOnAFileStoredBeforeNamesWereKeptStoresTheNames
 }
 
 // A queue whose name no stored text can hold is kept by its place alone, as a new database's
-// default is: the window neither refuses it nor stays open, and its sample prints on it.
+// default is: the window neither refuses it nor stays open, and its sample prints on it. When the
+// print server stops answering, the sample that did not print names the printer by its row.
 TEST_F(POSReceiptFormTest, AQueueWhoseNameCannotBeStoredIsKeptByItsPlace) {
   storeLayout(ReceiptLayout::design(1));
   printers.setPrinters({"Bar", QStringLiteral("주방")}, 1);
@@ -403,6 +404,11 @@ TEST_F(POSReceiptFormTest, AQueueWhoseNameCannotBeStoredIsKeptByItsPlace) {
     form.printButton->click();
     ASSERT_EQ(printers.jobs.size(), 1u);
     EXPECT_EQ(printers.jobs[0].printer, QStringLiteral("주방"));
+    printers.serverSilent = true;
+    ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 收銀列印機 沒有印出."));
+    form.printButton->click();
+    EXPECT_EQ(printers.jobs.size(), 1u);
+    printers.serverSilent = false;
     form.kPrinter->setCurrentIndex(0);
     form.exitClick();
     EXPECT_FALSE(form.isVisible());

@@ -993,18 +993,23 @@ TEST_F(SaleScreenTest, F4StillChecksOutAfterACheckoutFailedOnTheDisk) {
   form.saveButton->click();
 }
 
-// A failure after the checkout's commit (here the disk failing as the places that followed their
-// queues during the printing are committed) is told with the sale said to be stored: the screen is
-// cleared for the next number, nothing is rolled back or said to be, and the sale counts once.
-TEST_F(SaleScreenTest, AFailureAfterTheCommitIsToldWithTheSaleStoredNeverAsUndone) {
-  // The disk fails from the first job on, when the sale is committed and the places are not yet.
-  struct DiskFailingAtTheJob : qb::PrinterSystem {
-    explicit DiskFailingAtTheJob(qb::PrinterSystem& inner) : inner(inner), scope(*this) {}
-    qb::PrinterList listPrinters() override { return inner.listPrinters(); }
-    bool printPages(const qb::PageJob& job, QString* error) override {
+// A failure after the checkout's commit is told with the sale said to be stored: the screen is
+// cleared for the next number, nothing is rolled back or said to be, the sale counts once and all
+// its jobs go out. Here the disk fails from the printing's listing on, as what the printing stores
+// is committed: the places that follow their queues, or the names that a file stored before names
+// were kept takes from the listing (a table of the two; each case on a database of its own, since
+// a failed flush takes no more changes).
+class FailureAfterTheCommit : public SaleScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailureAfterTheCommit, IsToldWithTheSaleStoredNeverAsUndone) {
+  const bool namesKept = GetParam();
+  struct DiskFailingFromTheListing : qb::PrinterSystem {
+    explicit DiskFailingFromTheListing(qb::PrinterSystem& inner) : inner(inner), scope(*this) {}
+    qb::PrinterList listPrinters() override {
       if (!disk) disk = std::make_unique<FailingDisk>();
-      return inner.printPages(job, error);
+      return inner.listPrinters();
     }
+    bool printPages(const qb::PageJob& job, QString* error) override { return inner.printPages(job, error); }
     bool writeRawJob(const QString& printer, std::string_view bytes) override { return inner.writeRawJob(printer, bytes); }
 
     qb::PrinterSystem& inner;
@@ -1012,15 +1017,16 @@ TEST_F(SaleScreenTest, AFailureAfterTheCommitIsToldWithTheSaleStoredNeverAsUndon
     qb::PrinterSystemScope scope;
   };
   ReceiptPrinters receipts(dir);
-  ReceiptLayout named = ReceiptLayout::load();
-  named.printerName = "Cashier";
-  named.kPrinterName = "Kitchen";
-  named.bPrinterName = "Bar";
-  named.store();
+  ReceiptLayout layout = ReceiptLayout::load();
+  layout.printerName = namesKept ? "Cashier" : "";
+  layout.kPrinterName = namesKept ? "Kitchen" : "";
+  layout.bPrinterName = namesKept ? "Bar" : "";
+  layout.store();
   build.setting([](Setting& s) { s.printReceipt = true; });
   ctx.commit();
-  receipts.pdf.setPrinters({"Aaa", "Bar", "Cashier", "Kitchen"}, 0);  // every place moves
-  DiskFailingAtTheJob printers(receipts.pdf);
+  // With names every place moves; without, the names are those of the queues at the places.
+  if (namesKept) receipts.pdf.setPrinters({"Aaa", "Bar", "Cashier", "Kitchen"}, 0);
+  DiskFailingFromTheListing printers(receipts.pdf);
 
   TSOForm form(ctx, request);
   touch(form, form.hotItem, "Burger");
@@ -1039,8 +1045,14 @@ TEST_F(SaleScreenTest, AFailureAfterTheCommitIsToldWithTheSaleStoredNeverAsUndon
   vexalCursor<SaleOrder> orders;
   ASSERT_EQ(orders.selectAll(), 1);
   EXPECT_EQ(orders.record.id, 120);
-  EXPECT_EQ(storedPrinters()[1], (StoredPrinter{1, "Kitchen"}));  // the places' commit failed
+  // What the printing stored was not committed.
+  EXPECT_EQ(storedPrinters()[1], (StoredPrinter{1, namesKept ? "Kitchen" : ""}));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlacesOrNames, FailureAfterTheCommit, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "PlacesThatFollowTheirQueues" : "NamesTakenFromTheListing");
+                         });
 
 // Taps on one item cell 0.1 s apart, sent as the platform sends them (it takes every second tap
 // for the end of a double click): every tap is a line, on both screens.
