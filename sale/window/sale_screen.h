@@ -22,8 +22,8 @@
 //
 // Every handler runs inside a guard: an exception is shown by the error box, which rolls the
 // sale back (checkout lets none escape once the sale is committed: a failure after that is told
-// with the sale said to be stored); every rollback of the open transaction (a listener on platform/rollback_hook.h)
-// clears the screen and says so. Messages and questions go through the dialogs seam, the drawer
+// with the sale said to be stored); every rollback of the open transaction (a listener on
+// platform/rollback_hook.h) clears the screen and says so. Messages and questions go through the dialogs seam, the drawer
 // and the pole display through deviceOutput(), printing through printSale().
 //
 // A sale's drawer kick at 收取 and its checkout's printing are one print run (platform/printers.h),

@@ -237,14 +237,11 @@ TEST_F(SalesChartWindow, LabelBoxesStandClearOfTheDarkBars) {
 // as it changes, every figure is whole, apart from the others and from every bar, inside the plot
 // area and centred on its bar.
 TEST_F(SalesChartWindow, AMonthOfFiveDigitTakingsKeepsEveryLabelWholeAndApart) {
-  const auto tea = addProduct({.id = "T", .name = "Tea"});
-  for (int d = 1; d <= 31; ++d)
-    addSale({.id = d, .date = at(2024, 3, d), .lines = {{tea, 1, 12345.6f + float(d * 17 % 31) * 2711}}});
-  ctx.commit();
+  std::vector<std::pair<int, float>> takings;
+  for (int d = 1; d <= 31; ++d) takings.push_back({d, 12345.6f + float(d * 17 % 31) * 2711});
+  const std::vector<int> labelled = addDayTakings(takings);
 
   TSaleReportForm form(ctx);
-  std::vector<int> labelled;
-  for (int d = 1; d <= 31; ++d) labelled.push_back(d - 1);
   for (const QSize size : {QSize(1024, 740), QSize(800, 600), QSize(1024, 740)}) {
     SCOPED_TRACE(size.width());
     show(form, size);
