@@ -51,7 +51,7 @@ struct Quiet : qb::sale::SaleEvents {
   void message(const std::string&) override {}
   void openDrawer(int) override {}
   void poleDisplay(int, const std::string&, int) override {}
-  bool print(const qb::sale::PrintedSale&, int) override { return true; }
+  bool print(const qb::sale::PrintedSale&, int, NamesCommit) override { return true; }
 };
 
 // The shop: built once per process in a folder of its own, removed at exit.

@@ -1,6 +1,8 @@
 #pragma once
 // ReceiptPrinters: The queue names of the cashier, kitchen and bar printers, kept beside the places
-// POSReceiptSetup stores for them (one record; none before the names were first stored).
+// POSReceiptSetup stores for them (one record; none before the names were first stored). A name is
+// code page 950 text, or, where that cannot hold it, "#" and its UTF-8 escaped (storedQueueName of
+// model/stored_printers.h).
 //
 // Members are declared in the stored description order; every member has a
 // defined value before the first fetch (numbers 0, flags false, texts empty,

@@ -9,13 +9,57 @@
 
 namespace {
 
-// The name as stored: empty when code page 950 cannot hold it.
-std::string storable(const std::string& utf8) {
-  const qb::Cp950Written w = qb::writeCp950FromUtf8(utf8);
-  return w.stored() ? w.bytes : std::string();
+constexpr char kEscaped = '#';  // starts a name kept as escaped UTF-8; never in a queue's name
+
+bool keptLiterally(unsigned char byte) { return byte > 0x20 && byte < 0x7F && byte != '%'; }
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 }  // namespace
+
+std::string storedQueueName(std::string_view queue) {
+  if (queue.empty()) return {};
+  if (queue.front() != kEscaped) {
+    const qb::Cp950Written w = qb::writeCp950FromUtf8(queue);
+    if (w.stored() && qb::utf8FromCp950(w.bytes) == queue) return w.bytes;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out(1, kEscaped);
+  for (const char c : queue) {
+    const auto u = static_cast<unsigned char>(c);
+    if (keptLiterally(u)) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string queueNameOf(std::string_view stored) {
+  if (!stored.empty() && stored.front() == kEscaped) {
+    std::string name;
+    bool wellFormed = true;
+    for (std::size_t i = 1; i < stored.size() && wellFormed; ++i) {
+      const auto u = static_cast<unsigned char>(stored[i]);
+      if (u == '%' && i + 2 < stored.size() && hexDigit(stored[i + 1]) >= 0 && hexDigit(stored[i + 2]) >= 0) {
+        name += static_cast<char>(hexDigit(stored[i + 1]) * 16 + hexDigit(stored[i + 2]));
+        i += 2;
+      } else {
+        wellFormed = keptLiterally(u);
+        name += stored[i];
+      }
+    }
+    if (wellFormed && qb::isUtf8(name)) return name;
+  }
+  return qb::utf8FromCp950(stored);
+}
 
 const std::array<StoredPrinterFields, 3>& storedPrinterFields() {
   static const std::array<StoredPrinterFields, 3> fields = {{
@@ -32,7 +76,7 @@ PrinterFound findPrinter(const StoredPrinter& printer, const std::vector<std::st
   };
   const int count = static_cast<int>(queues.size());
   if (!printer.name.empty()) {
-    const std::string name = qb::utf8FromCp950(printer.name);
+    const std::string name = queueNameOf(printer.name);
     for (int i = 0; i < count; ++i)
       if (queues[static_cast<std::size_t>(i)] == name) return at(i);
     return {PrinterFound::Missing, name, -1};
@@ -88,19 +132,28 @@ bool takeQueueNames(const std::vector<std::string>& queues, NamesCommit commit) 
     names[i] = stored[i].name;
     const int place = stored[i].place;
     if (!names[i].empty() || place < 0 || place >= static_cast<int>(queues.size())) continue;
-    names[i] = storable(queues[static_cast<std::size_t>(place)]);
+    names[i] = storedQueueName(queues[static_cast<std::size_t>(place)]);
     taken = taken || !names[i].empty();
   }
   if (!taken) return false;
-  const bool pending = db->isModified();  // before the names are written
-  storePrinterNames(names);
-  if (commit == NamesCommit::AtOnce && !pending) db->commit();
+  if (commit == NamesCommit::ByCaller || db->isModified()) {  // stays with the work pending
+    storePrinterNames(names);
+    return true;
+  }
+  try {
+    storePrinterNames(names);
+    db->commit();
+  } catch (...) {
+    // Nothing but the names was pending: whatever the failure left goes.
+    if (db->isModified() || db->transactionFailed()) db->rollback();
+    throw;
+  }
   return true;
 }
 
 void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace) {
   const bool any = defaultPlace >= 0 && defaultPlace < static_cast<int>(queues.size());
-  const std::string name = any ? storable(queues[static_cast<std::size_t>(defaultPlace)]) : std::string();
+  const std::string name = any ? storedQueueName(queues[static_cast<std::size_t>(defaultPlace)]) : std::string();
   {
     vexalCursor<POSReceiptSetup> c(cursorWritable);
     if (c.selectAll() > 0) {

@@ -2,34 +2,42 @@
 // The cashier, kitchen and bar printers as stored, and where each prints now.
 //
 // POSReceiptSetup keeps each printer's place in the print system's sorted list of queues (-1 =
-// none chosen); ReceiptPrinters keeps the queue's name beside it (code page 950; empty in a file
-// stored before names were kept, and when none is chosen). The name decides where a job goes; the
-// place only when there is no name.
+// none chosen); ReceiptPrinters keeps the queue's name beside it (storedQueueName(); empty in a file
+// stored before names were kept, and when none is chosen). The name decides where a job goes,
+// whatever the list holds; the place only when there is no name.
 //
+// - storedQueueName() is how a queue's name (UTF-8) is kept, whatever characters it holds: as code
+//   page 950 text when that reads back as the same name, otherwise (a Korean queue name, an emoji)
+//   as "#" and the name's UTF-8 bytes, every byte outside printable ASCII and every "%" written as
+//   "%XX" (capital hex). A print server's queue name never holds "#", so no name kept as code page
+//   950 text reads as that form; a name that itself starts with "#" is kept in that form too.
+//   queueNameOf() reads either back (a text that is no well-formed "#" form reads as code page 950,
+//   as every name stored before did).
 // - findPrinter(): where a stored printer prints now, given the queues (UTF-8 names in the print
 //   system's order) and the default queue's place (-1 = none). With a name: the queue of that name
-//   wherever it stands now, or Missing (never another queue) when there is none. Without a name:
-//   the queue at the stored place, else the default queue, else NoPrinter.
+//   wherever it stands now, or Missing (never another queue) when there is none, whatever else the
+//   list holds. Without a name: the queue at the stored place, else the default queue, else
+//   NoPrinter.
 // - storedPrinters() reads the three from the open database (-1 and no name without a set-up
-//   record). storePrinterNames() writes the three names (code page 950; the record is inserted
-//   when missing); storePrinterPlace() writes one printer's place, so that the place follows a
-//   queue found by its name elsewhere. These three commit nothing: the caller does.
+//   record). storePrinterNames() writes the three names as stored (the record is inserted when
+//   missing); storePrinterPlace() writes one printer's place, so that the place follows a queue
+//   found by its name elsewhere. These three commit nothing: the caller does.
 // - takeQueueNames(), for a file stored before names were kept, given the queues of a listing that
 //   answered (UTF-8 names in the print system's order): each printer stored without a name takes
-//   the name of the queue at its stored place, so that a queue added later leaves it where it
-//   prints now. A place outside the list (or -1) takes none; a name that code page 950 cannot hold
-//   stays empty (the printer goes on by its place). Writes the names (storePrinterNames) when one
-//   was taken, and tells whether it wrote. The caller decides when they are committed: with
-//   NamesCommit::AtOnce they are committed right away when the database had no other change
-//   pending, else left in the open transaction, so that work under way (an open sale) is never
+//   the name of the queue at its stored place, whatever its characters, so that no listing after it
+//   moves the printer. A place outside the list (or -1) takes none. Writes the names
+//   (storePrinterNames) when one was taken, and tells whether it wrote. The caller decides when
+//   they are committed: with NamesCommit::AtOnce they are committed right away when the database
+//   had no other change pending (a failure to write or commit them then leaves nothing pending and
+//   is thrown), else left in the open transaction, so that work under way (an open sale) is never
 //   committed half-way; with NamesCommit::ByCaller they are always left in the open transaction,
 //   for a caller that commits its own work after (a sale's checkout, which tells what fails).
-// - chooseDefaultPrinters() sets all three to the default queue (place and name; a name that code
-//   page 950 cannot hold is left out, the printers going by the place), or to none (-1, no name)
-//   when there is no default: what a new database starts with.
+// - chooseDefaultPrinters() sets all three to the default queue (place and name), or to none (-1,
+//   no name) when there is no default: what a new database starts with.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct POSReceiptSetup;
@@ -47,7 +55,7 @@ const std::array<StoredPrinterFields, 3>& storedPrinterFields();
 
 struct StoredPrinter {
   int place = -1;
-  std::string name;  // code page 950; empty: go by the place
+  std::string name;  // as stored (storedQueueName); empty: go by the place
   bool operator==(const StoredPrinter&) const = default;
 };
 
@@ -59,6 +67,9 @@ struct PrinterFound {
   std::string queue;  // Queue: the queue's name; Missing: the stored name (UTF-8 both)
   int place = -1;     // Queue: its place in the list now
 };
+
+std::string storedQueueName(std::string_view queue);
+std::string queueNameOf(std::string_view stored);
 
 PrinterFound findPrinter(const StoredPrinter& printer, const std::vector<std::string>& queues, int defaultPlace);
 

@@ -77,7 +77,7 @@ SalesSummary buildSalesSummary(const SummaryRequest& request);
 // paper width. None without the record.
 struct SummaryPrinter {
   int index = -1;
-  std::string name;  // code page 950; empty: go by the index
+  std::string name;  // as stored (storedQueueName); empty: go by the index
   double widthMm = 0;
 };
 std::optional<SummaryPrinter> summaryPrinter(int choice);

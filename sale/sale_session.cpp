@@ -921,7 +921,7 @@ CheckoutResult SaleSession::checkout() {
     std::optional<std::string> thrown;  // what a copy that threw said
     for (int i = 0; i < printCount_; ++i) {
       try {
-        if (!events_.print(*toPrint, 0)) printed = false;
+        if (!events_.print(*toPrint, 0, NamesCommit::ByCaller)) printed = false;
       } catch (const std::exception& e) {
         thrown = std::string(kPrintFailed) + e.what();
       } catch (...) {

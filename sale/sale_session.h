@@ -38,6 +38,7 @@
 #include "engine286/date_time.h"
 #include "engine286/reference.h"
 #include "engine286/types.h"
+#include "model/stored_printers.h"
 #include "sale/receipt_sale.h"
 
 class dbDatabase;
@@ -111,8 +112,9 @@ class SaleEvents {
   virtual void poleDisplay(int port, const std::string& text, int lamp) = 0;
   // Prints the receipt and tickets of the sale (mode 0 both, 1 receipt, 2 tickets); may throw.
   // Gives true when some job went out and every one did; a failure the printing told itself, or
-  // nothing to print, gives false.
-  virtual bool print(const PrintedSale& sale, int mode) = 0;
+  // nothing to print, gives false. `stored` says who commits what the printing stores of the
+  // printers (model/stored_printers.h): a checkout passes NamesCommit::ByCaller and commits it.
+  virtual bool print(const PrintedSale& sale, int mode, NamesCommit stored) = 0;
   // After a checkout's copies went out: the screen tells what the printing left out.
   virtual void printingDone() {}
   // Something after a checkout's commit failed (keeping a printer's place, telling the printing's

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "model/cp950_text.h"
+#include "engine286/database.h"
+#include "model/receipt_printers.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
 
 namespace qb {
 
@@ -21,7 +24,7 @@ PrinterChoice none(PrintFailure failure, const QString& printer) {
 
 PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list, const QString& called) {
   if (list.fault != PrintServerFault::None) {
-    const QString name = QString::fromStdString(qb::utf8FromCp950(printer.name));
+    const QString name = QString::fromStdString(queueNameOf(printer.name));
     return none(failureOf(list.fault), name.isEmpty() ? called : name);
   }
   std::vector<std::string> queues;
@@ -56,21 +59,44 @@ bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString
                  QString* error, QString* queue) {
   PrintRun run;  // the listing and the job: one run
   const PrinterList list = listPrinters();
-  takeQueueNamesFrom(list);
+  QString namesFailure;
+  takeQueueNamesFrom(list, NamesCommit::AtOnce, &namesFailure);
   const PrinterChoice to = choosePrinter(printer, list, called);
-  if (to.queue.isEmpty()) {
-    if (error) *error = to.error;
-    return false;
-  }
-  if (queue) *queue = to.queue;
-  return printPage(page, to.queue, title, error);
+  const bool printed = [&] {
+    if (to.queue.isEmpty()) {
+      if (error) *error = to.error;
+      return false;
+    }
+    if (queue) *queue = to.queue;
+    return printPage(page, to.queue, title, error);
+  }();
+  if (!namesFailure.isEmpty()) showMessageBox(namesFailure);
+  return printed;
 }
 
-bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit) {
+QString storeWhilePrinting(const std::function<void()>& store, NamesCommit commit) {
+  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
+  const bool pending = db && db->isModified();
+  try {
+    store();
+    return {};
+  } catch (const std::exception&) {
+    const QString told = QStringLiteral("無法儲存列印機名稱: ") + Application::exceptionText(std::current_exception());
+    if (!db) return told;
+    if (commit == NamesCommit::ByCaller) return db->transactionFailed() ? QString() : told;
+    if (!pending && (db->isModified() || db->transactionFailed())) db->rollback();
+    return told;
+  }
+}
+
+bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit, QString* failure) {
   if (list.fault != PrintServerFault::None) return false;
   std::vector<std::string> queues;
   for (const QString& name : list.names) queues.push_back(name.toStdString());
-  return takeQueueNames(queues, commit);
+  bool wrote = false;
+  const QString told = storeWhilePrinting([&] { wrote = takeQueueNames(queues, commit); }, commit);
+  if (failure) *failure = told;
+  return wrote;
 }
 
 }  // namespace qb

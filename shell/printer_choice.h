@@ -3,20 +3,32 @@
 // system's list of queues (platform/printers.h).
 //
 // - choosePrinter() gives the queue, with `moved` when its name stands at another place now, or
-//   why there is none (nothing goes to another queue): the printer's name no longer in the list
-//   (PrintFailure::Gone, "列印機 <name> 已不存在, 沒有印出."), no queue at all (NoPrinter), or the
-//   server's failure when the list could not be had, naming the printer by its stored name, or by
-//   `called` when it is kept by its place alone (a file stored before names were kept, a queue
-//   name that code page 950 cannot hold): every printer left out is named. Nothing is recorded in
-//   the print run: whoever prints records what it tells (PrintRun::failed).
+//   why there is none (nothing goes to another queue): the printer's name not in the list, whatever
+//   else the list holds (PrintFailure::Gone, "列印機 <name> 已不存在, 沒有印出."), no queue at all
+//   (NoPrinter), or the server's failure when the list could not be had, naming the printer by its
+//   queue's name, or by `called` when it is kept by its place alone (a file stored before names
+//   were kept): every printer left out is named. Nothing is recorded in the print run: whoever
+//   prints records what it tells (PrintRun::failed).
 // - choosePrinter({}) is the default queue.
 // - printerRoleName() is what the set-up window calls the cashier, kitchen and bar printers
 //   ("收銀列印機", "廚房列印機", "水吧列印機"): the `called` of a stored printer.
+// - storeWhilePrinting() runs a write that printing makes of the printers (the names a file stored
+//   before names were kept takes from a listing, a place that follows its queue) so that it never
+//   stops a job: it throws nothing and gives what to tell of a failure ("無法儲存列印機名稱: " and
+//   the error's text), the printing going on by what was stored before. With NamesCommit::AtOnce a
+//   failed write leaves nothing pending when nothing else was; with NamesCommit::ByCaller the
+//   caller commits its own work after and tells the failure of a transaction the write left failed
+//   (the text is then empty), any other failure being given as with AtOnce. Empty when it stored.
+// - takeQueueNamesFrom(): a listing that answered gives a file stored before names were kept the
+//   names of the queues at its places (takeQueueNames of model/stored_printers.h, committed as
+//   `commit` says), through storeWhilePrinting(); true when it wrote them, `failure` (when given)
+//   set to what to tell when they could not be stored.
 // - printPageOn() prints one page at its own size where a stored printer prints now, the listing
 //   and the job within one print run (`queue`: the queue chosen); false with `error` set when it
-//   did not go out. A listing that answers gives a file stored before names were kept its names
-//   (takeQueueNamesFrom).
+//   did not go out. A listing that answers gives a file stored before names were kept its names,
+//   committed at once; a failure to store them is told after the job, which goes out all the same.
 #include <QString>
+#include <functional>
 
 #include "model/stored_printers.h"
 #include "platform/printers.h"
@@ -39,9 +51,7 @@ PrinterChoice choosePrinter(const StoredPrinter& printer);
 QString printerRoleName(PrinterRole role);
 bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& called, const QString& title,
                  QString* error, QString* queue = nullptr);
-// A listing that answered gives a file stored before names were kept the names of the queues at
-// its places (takeQueueNames of model/stored_printers.h, committed as `commit` says); true when it
-// wrote them.
-bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit = NamesCommit::AtOnce);
+QString storeWhilePrinting(const std::function<void()>& store, NamesCommit commit);
+bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit, QString* failure = nullptr);
 
 }  // namespace qb

@@ -320,8 +320,14 @@ void TSaleReportForm::drawChart() {
   chart->setTitle(titles.join("<br>"));
 
   const auto& bars = shown_.bars;
+  // The category axis takes no empty and no repeated category: such a label gets zero-width
+  // spaces after it, so that two employees (or categories) of one name keep a slot each.
   QStringList labels;
-  for (const auto& b : bars) labels << QString::fromStdString(b.label);
+  for (const auto& b : bars) {
+    QString label = QString::fromStdString(b.label);
+    while (label.isEmpty() || labels.contains(label)) label += QChar(0x200B);
+    labels << label;
+  }
   std::map<int, QBarSet*> colourSets;  // palette entry -> its set
   for (const auto& b : bars) {
     if (colourSets.count(b.colour) != 0) continue;
@@ -336,7 +342,9 @@ void TSaleReportForm::drawChart() {
   for (const auto& [entry, set] : colourSets) series->append(set);
 
   xAxis_->clear();
-  xAxis_->append(labels.isEmpty() ? QStringList{QString()} : labels);
+  // Without bars the axis keeps one blank slot: an axis left with no category at all is not laid
+  // out again and goes on showing the labels and grid of the chart before.
+  xAxis_->append(labels.isEmpty() ? QStringList{QStringLiteral(" ")} : labels);
 
   for (QGraphicsSimpleTextItem* label : barLabels) delete label->parentItem();
   barLabels.clear();

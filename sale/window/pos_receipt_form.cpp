@@ -313,7 +313,9 @@ TPOSReceiptForm::TPOSReceiptForm(ShellContext& context, QWidget* owner) : qb::Fo
   if (queuesListed_) {
     // A file stored before names were kept takes the names of the queues at its places now, before
     // a queue added later moves its receipts elsewhere.
-    qb::takeQueueNamesFrom(queues);
+    QString failure;
+    qb::takeQueueNamesFrom(queues, NamesCommit::AtOnce, &failure);
+    if (!failure.isEmpty()) showMessageBox(failure, this);
   } else {
     showMessageBox(queues.error(), this);
   }
@@ -514,15 +516,12 @@ StoredPrinter TPOSReceiptForm::printerShown(std::size_t role) const {
   // None chosen from the queues listed; the stored printer shown apart (gone, or without the list).
   if (index < 0) return queuesListed_ ? StoredPrinter{} : fonts_.printers()[role];
   if (index >= queueCount_) return fonts_.printers()[role];
-  // A name that no stored text can hold is left out: the printer goes by its place, as a new
-  // database's default queue does.
-  const QString name = list->currentText();
-  return {index, qb::unstorableCharacter(name).isEmpty() ? qb::toCp950(name) : std::string()};
+  return {index, storedQueueName(list->currentText().toStdString())};
 }
 
 void TPOSReceiptForm::showPrinter(QComboBox* list, const StoredPrinter& stored) {
   while (list->count() > queueCount_) list->removeItem(list->count() - 1);
-  const QString name = text(stored.name);
+  const QString name = QString::fromStdString(queueNameOf(stored.name));
   if (!queuesListed_) {
     // Without the list the stored printer is shown as stored, and stored again as it was.
     if (!name.isEmpty()) list->addItem(name);

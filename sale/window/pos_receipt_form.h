@@ -22,9 +22,10 @@
 // name was kept (none chosen when the place names none). A name that no queue has any more is
 // shown after the queues as "<name> (已不存在)", never as another queue, and is stored again as it
 // was until another queue is chosen. On opening, a printer of a file stored before names were kept
-// takes the name of the queue at its place (takeQueueNames of model/stored_printers.h). A chosen
-// queue is stored with its place and name (its place alone when a stored text cannot hold the
-// name). When the print server cannot be asked
+// takes the name of the queue at its place (takeQueueNames of model/stored_printers.h; a failure to
+// store it is said). A chosen queue is stored with its place and its name, whatever characters the
+// name holds (storedQueueName); no listing changes it, only a choice here. When the print server
+// cannot be asked
 // (platform/printers.h), the window says so on opening, shows each stored name alone and stores
 // the printers as they were. Samples print where a receipt would; a sample wider than its paper
 // prints what fits, then says "紙張太窄, 列印機 <queue> 的收據印不全." as a sale's receipt does.

@@ -18,8 +18,10 @@ namespace {
 
 // Where the jobs go: each stored printer looked up by its name in the queue list (asked for once),
 // its stored place following a queue found elsewhere; printers stored before names were kept take
-// the names of the queues at their places when the list answers (committed as `names` says). A
-// printer kept by its place alone is named by its role when the list does not answer.
+// the names of the queues at their places when the list answers (committed as `names` says). What
+// it stores never stops a job: a failure is told with the printing's failures, once (or by the
+// caller that commits, storeWhilePrinting). A printer kept by its place alone is named by its role
+// when the list does not answer.
 class Destinations {
  public:
   Destinations(const ReceiptLayout& layout, NamesCommit names) : stored_(layout.printers()), names_(names) {}
@@ -28,19 +30,29 @@ class Destinations {
     if (!chosen) {
       if (!list_) {
         list_ = qb::listPrinters();
-        if (qb::takeQueueNamesFrom(*list_, names_)) stored_ = storedPrinters();
+        QString failure;
+        if (qb::takeQueueNamesFrom(*list_, names_, &failure)) stored_ = storedPrinters();
+        storeFailed(failure);
       }
       chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_, qb::printerRoleName(role));
-      if (chosen->moved) storePrinterPlace(role, chosen->place);
+      if (chosen->moved)
+        storeFailed(qb::storeWhilePrinting([&] { storePrinterPlace(role, chosen->place); }, names_));
     }
     return *chosen;
   }
 
  private:
+  void storeFailed(const QString& failure) {
+    if (failure.isEmpty() || failureTold_) return;
+    failureTold_ = true;
+    qb::PrintRun::current().note(failure);
+  }
+
   StoredPrinters stored_;
   NamesCommit names_;
   std::optional<qb::PrinterList> list_;
   std::array<std::optional<qb::PrinterChoice>, 3> chosen_;
+  bool failureTold_ = false;
 };
 
 // Prints pages, recording each failure in the print run (a sale's), which tells them once the
@@ -111,7 +123,8 @@ void printReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant vari
 
 }  // namespace
 
-bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, QWidget* owner) {
+bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, QWidget* owner,
+                    NamesCommit names) {
   if (sale.lines.empty()) {
     showMessageBox(QStringLiteral("請先輸入銷售貨品."), owner);
     return false;
@@ -121,9 +134,7 @@ bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant va
   const bool printed = [&] {
     try {
       const ReceiptLayout layout = ReceiptLayout::load();
-      // Part of a larger action (a sale's checkout): the caller commits what the printing stores
-      // and tells what fails of it.
-      Destinations to(layout, run.joined() ? NamesCommit::ByCaller : NamesCommit::AtOnce);
+      Destinations to(layout, names);
       const QImage logo = picture(layout.image);
       printReceipt(sale, mode, variant, layout, logo, to, out);
       if (mode == ReceiptMode::ReceiptOnly) return out.ok();

@@ -35,13 +35,18 @@
 //   transaction (the design values when there is none); nothing else is written than a stored
 //   place that follows its queue, and the names a file stored before names were kept takes from
 //   the list (takeQueueNamesFrom of shell/printer_choice.h). A printer without a stored name is
-//   named by its role in what is told ("廚房列印機"). The names are committed at once when nothing
-//   else is pending, unless the call is part of a larger run: its caller (a sale's checkout) then
-//   commits them, with the places, and tells what fails of that.
+//   named by its role in what is told ("廚房列印機"). The caller says who commits the names
+//   (`names`): NamesCommit::AtOnce commits them at once when nothing else is pending (a print asked
+//   for, F11); NamesCommit::ByCaller leaves them and the places to the caller, which commits its own
+//   work after (a sale's checkout) and tells what fails of that. Storing never stops a job: a
+//   failure to store is told with the printing's failures ("無法儲存列印機名稱: ..."), unless it left
+//   the caller's transaction failed, which its commit then tells.
+#include "model/stored_printers.h"
 #include "sale/receipt_sale.h"
 
 class QWidget;
 
-bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, QWidget* owner);
+bool composeReceipt(const ReceiptSale& sale, ReceiptMode mode, ReceiptVariant variant, QWidget* owner,
+                    NamesCommit names = NamesCommit::AtOnce);
 // Tells what the open print run recorded and did not tell yet (see above), each kind once a run.
 void tellPrintFailures(QWidget* owner);

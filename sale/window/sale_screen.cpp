@@ -167,9 +167,9 @@ TXiButton* actionButton(QAction* a, const QString& name, QWidget* parent) {
 
 }  // namespace
 
-bool printSale(const PrintedSale& sale, int mode, QWidget* owner) {
+bool printSale(const PrintedSale& sale, int mode, QWidget* owner, NamesCommit stored) {
   // The composer tells a failed printer itself and prints the rest.
-  return composeReceipt(receiptSaleOf(sale), static_cast<ReceiptMode>(mode), receiptVariantOf(sale), owner);
+  return composeReceipt(receiptSaleOf(sale), static_cast<ReceiptMode>(mode), receiptVariantOf(sale), owner, stored);
 }
 
 TSaleScreen::TSaleScreen(ShellContext& ctx, const WorkWindowRequest& request, ScreenKind kind, QWidget* owner)
@@ -1107,13 +1107,19 @@ void TSaleScreen::printActionExecute() {
   if (kind_ == ScreenKind::Main && !remarkStorable()) return;  // the receipt would show "?" for it
   const PrintedSale sale = session_->printedSale();
   // Each print asked for is an action of its own, also in the middle of a sale, told when done.
+  // What it stores of the printers (the names a file stored before names were kept takes from the
+  // listing) is committed at once, or with the sale it waits beside. A stored sale on view changes
+  // nothing of its own, so the view commits it with whatever else it holds (its column widths):
+  // Esc, which drops what a view changed, does not drop it.
+  const NamesCommit stored = viewMode() ? NamesCommit::ByCaller : NamesCommit::AtOnce;
   const auto printAlone = [&](int mode) {
     qb::PrintRun run(qb::PrintRun::kAlone);
-    print(sale, mode);
+    print(sale, mode, stored);
     tellPrintFailures(this);
   };
   if (askYesNo("列印收銀收據?", this)) printAlone(1);
   if (askYesNo("列印厨房或水吧收據?", this)) printAlone(2);
+  if (viewMode()) ctx_.commit();
 }
 
 void TSaleScreen::historyActionExecute() {
@@ -1170,7 +1176,9 @@ void TSaleScreen::poleDisplay(int port, const std::string& text, int lamp) {
   if (deviceOutput().poleDisplay) deviceOutput().poleDisplay(port, QString::fromStdString(text), lamp);
 }
 
-bool TSaleScreen::print(const PrintedSale& sale, int mode) { return printSale(sale, mode, this); }
+bool TSaleScreen::print(const PrintedSale& sale, int mode, NamesCommit stored) {
+  return printSale(sale, mode, this, stored);
+}
 
 void TSaleScreen::printingDone() { tellPrintFailures(this); }
 

@@ -187,7 +187,7 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
   void message(const std::string& utf8) override;
   void openDrawer(int port) override;
   void poleDisplay(int port, const std::string& text, int lamp) override;
-  bool print(const qb::sale::PrintedSale& sale, int mode) override;
+  bool print(const qb::sale::PrintedSale& sale, int mode, NamesCommit stored) override;
   void printingDone() override;
   // Told as what it is, the sale being stored: "此單已儲存. 儲存後出錯: " and the error box's text.
   void failedAfterStore(std::exception_ptr error) override;
@@ -215,8 +215,9 @@ class TSaleScreen : public qb::Form, private qb::sale::SaleEvents {
 };
 
 // The receipt and tickets of a sale (mode 0 both, 1 the receipt, 2 the tickets), as the
-// receipt composer prints them; true when some job went out and every one did.
-bool printSale(const qb::sale::PrintedSale& sale, int mode, QWidget* owner);
+// receipt composer prints them (`stored`: who commits what it stores of the printers); true when
+// some job went out and every one did.
+bool printSale(const qb::sale::PrintedSale& sale, int mode, QWidget* owner, NamesCommit stored);
 
 class TSOForm : public TSaleScreen {
   Q_OBJECT

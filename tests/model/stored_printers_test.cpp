@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "engine286/insert_record.h"
+#include "failing_disk.h"
+#include "model/cp950_text.h"
 #include "model/pos_receipt_setup.h"
 #include "model/product.h"
 #include "model/receipt_design_values.h"
@@ -17,6 +19,33 @@ namespace {
 
 using qbtest::cp950;
 
+const std::string kKitchen = "\xEC\xA3\xBC\xEB\xB0\xA9";  // 주방: no character of it in code page 950
+
+// A queue's name is kept whatever its characters: as code page 950 text when that reads back as the
+// same name, else in the escaped form, which reads back exactly and is plain ASCII. A stored text
+// that is no escaped form reads as code page 950, as names always did.
+TEST(StoredPrintersTest, AQueueNameIsKeptWhateverItsCharactersAndReadsBackAsItWas) {
+  const struct {
+    std::string queue;  // UTF-8
+    std::string stored;
+  } cases[] = {
+      {"Kitchen_2", "Kitchen_2"},
+      {"\xE5\xBB\x9A\xE6\x88\xBF", cp950("廚房")},
+      {"\xE5\x95\xAB", cp950("啫")},  // the Hong Kong supplement
+      {kKitchen, "#%EC%A3%BC%EB%B0%A9"},
+      {"Bar \xF0\x9F\x98\x80 100%", "#Bar%20%F0%9F%98%80%20100%25"},
+      {"#1", "##1"},  // a name that starts as the escaped form does is escaped too
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    EXPECT_EQ(storedQueueName(c.queue), c.stored);
+    EXPECT_EQ(queueNameOf(c.stored), c.queue);
+  }
+  for (const std::string stored : {"#%E", "#%ec%a3", "#%FF", "#a b"})  // no escaped form: code page 950
+    EXPECT_EQ(queueNameOf(stored), qb::utf8FromCp950(stored)) << stored;
+}
+
 // The name decides where a job goes: a queue added before the chosen one, or the chosen one moved,
 // is found by its name; a removed one is missing (never another queue); a printer stored without a
 // name goes by its place as it always did, or to the default.
@@ -25,6 +54,7 @@ TEST(StoredPrintersTest, ThePrinterIsFoundByItsNameWhereverItStandsAndOnlyThere)
   const std::vector<std::string> added = {"Aaa", "Bar", "Cashier", "Kitchen"};
   const std::vector<std::string> removed = {"Aaa", "Bar", "Cashier"};
   const std::vector<std::string> chinese = {"Bar", "\xE5\xBB\x9A\xE6\x88\xBF"};  // 廚房
+  const std::vector<std::string> korean = {"Bar", "\xEA\xB0\x80\xEA\xB2\x8C", kKitchen, "Cashier"};  // 가게
   using F = PrinterFound;
   const struct {
     StoredPrinter stored;
@@ -39,6 +69,8 @@ TEST(StoredPrintersTest, ThePrinterIsFoundByItsNameWhereverItStandsAndOnlyThere)
       {{3, "Kitchen"}, removed, 0, F::Missing, "Kitchen", -1},  // removed: not the default
       {{0, "kitchen"}, before, 0, F::Missing, "kitchen", -1},   // a name is exact
       {{0, cp950("廚房")}, chinese, 0, F::Queue, "\xE5\xBB\x9A\xE6\x88\xBF", 1},
+      {{0, storedQueueName(kKitchen)}, korean, 0, F::Queue, kKitchen, 2},  // a name code page 950 cannot hold
+      {{2, storedQueueName(kKitchen)}, {"Bar", "Cashier"}, 0, F::Missing, kKitchen, -1},
       {{2, ""}, added, 0, F::Queue, "Cashier", 2},  // stored before names were kept: its place
       {{9, ""}, added, 1, F::Queue, "Bar", 1},      // a place beyond the list: the default
       {{-1, ""}, added, 3, F::Queue, "Kitchen", 3},
@@ -85,13 +117,14 @@ TEST(StoredPrintersTest, AFileStoredBeforeNamesWereKeptReadsItsPlacesAndTakesNam
                                               StoredPrinter{1, "Cashier"}}));
   chooseDefaultPrinters({"Bar", "Cashier"}, -1);
   EXPECT_EQ(storedPrinters(), StoredPrinters{});
-  chooseDefaultPrinters({"\xF0\x9F\x98\x80"}, 0);  // a name no stored text can hold goes by its place
-  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, ""}, StoredPrinter{0, ""}, StoredPrinter{0, ""}}));
+  chooseDefaultPrinters({kKitchen}, 0);  // kept by its name whatever its characters
+  const StoredPrinter kitchen{0, storedQueueName(kKitchen)};
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{kitchen, kitchen, kitchen}));
 }
 
 // A file stored before names were kept takes, for each printer without a name, the name of the
-// queue at its stored place: none for a place outside the list or -1, none for a name code page
-// 950 cannot hold, a name already kept stays. The names are committed at once when nothing else
+// queue at its stored place, whatever its characters: none for a place outside the list or -1, a
+// name already kept stays. The names are committed at once when nothing else
 // was pending, and otherwise left in the open transaction; a caller that commits its own work
 // after has them left in the open transaction always.
 TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlaces) {
@@ -116,7 +149,8 @@ TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlace
       {"no queues", {0, 1, 2}, {}, {}, false, false, AtOnce, {"", "", ""}},
       {"some names kept already", {0, 1, 2}, {"Aaa", "", "Bbb"}, queues, false, true, AtOnce, {"Aaa", "Kitchen", "Bbb"}},
       {"all names kept already", {0, 1, 2}, {"Aaa", "Kitchen", "Bbb"}, queues, false, false, AtOnce, {"Aaa", "Kitchen", "Bbb"}},
-      {"a name code page 950 cannot hold", {0, 1, 0}, {}, chinese, false, true, AtOnce, {"", cp950("廚房"), ""}},
+      {"names code page 950 cannot hold", {0, 1, 0}, {}, chinese, false, true, AtOnce,
+       {"#%F0%9F%98%80", cp950("廚房"), "#%F0%9F%98%80"}},
       {"another change pending", {0, 1, 2}, {}, queues, true, true, AtOnce, {"Cashier", "Kitchen", "Bar"}},
       {"the caller commits", {0, 1, 2}, {}, queues, false, true, ByCaller, {"Cashier", "Kitchen", "Bar"}},
   };
@@ -148,6 +182,28 @@ TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlace
     EXPECT_EQ(storedPrinters(), kept);
     EXPECT_EQ(data.db.rowCount(&Product::dbDescriptor), 0u);
   }
+}
+
+// Names taken at once that cannot be stored (the disk fails) are thrown to the caller with nothing
+// left pending, so that the next change commits without them; the printers go on by their places.
+TEST(StoredPrintersTest, NamesThatCannotBeStoredAtOnceLeaveNothingPending) {
+  qbtest::TestDatabase data;
+  POSReceiptSetup setup;
+  setReceiptDesignValues(setup, 0);
+  setup.kPrinter = 1;
+  data.insert(setup);
+  data.commit();
+  {
+    qbtest::FailingDisk disk;
+    EXPECT_ANY_THROW(takeQueueNames({"Cashier", kKitchen}));
+    EXPECT_FALSE(data.db.isModified());
+    EXPECT_FALSE(data.db.transactionFailed());
+  }
+  data.reopen();
+  EXPECT_EQ(storedPrinters()[1], (StoredPrinter{1, ""}));
+  EXPECT_TRUE(takeQueueNames({"Cashier", kKitchen}));
+  data.reopen();
+  EXPECT_EQ(storedPrinters()[1], (StoredPrinter{1, storedQueueName(kKitchen)}));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct SaleRecorder : qb::sale::SaleEvents {
     if (onDisplay) onDisplay();
     devices.push_back("display " + std::to_string(port) + " " + t + " " + std::to_string(lamp));
   }
-  bool print(const qb::sale::PrintedSale& s, int mode) override {
+  bool print(const qb::sale::PrintedSale& s, int mode, NamesCommit) override {
     printModes.push_back(mode);
     sequence.push_back("print");
     if (onPrint) onPrint(s, mode);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -10,6 +11,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStackedBarSeries>
@@ -24,6 +26,7 @@
 #include "platform/printers.h"
 #include "report_window_helpers.h"
 #include "reports/window/report_form.h"
+#include "test_database.h"
 #include "trade_records.h"
 
 namespace {
@@ -362,6 +365,110 @@ TEST_F(SalesChartWindow, DrawsTheChosenGroupingPrintsInLandscapeAndResetsFilters
   EXPECT_NEAR(size.captured(1).toDouble(), 842, 1);
   EXPECT_NEAR(size.captured(2).toDouble(), 595, 1);
   EXPECT_TRUE(run("pdftotext", {printers.pdfFiles().first(), "-"}).contains("每年銷售額分析報表"));
+}
+
+// A chart without bars after one with them keeps its new title and shows nothing of the one before
+// it, on screen and printed: no earlier label under its axis and nothing drawn inside its plot area
+// (the background runs top to bottom, so each row of the plot area is of one colour).
+TEST_F(SalesChartWindow, AnEmptyChartShowsNothingOfTheChartBeforeIt) {
+  std::vector<dbReference<ProductCategory>> categories;
+  for (const char* name : {"宴會", "飯類", "飲品", "小食"}) categories.push_back(addProductCategory(cp950(name).c_str()));
+  const auto rice = addProduct({.id = "R", .name = "Rice", .category = categories[1]});
+  addSale({.id = 1, .date = at(2024, 3, 2, 12, 0), .lines = {{rice, 1, 38}}});
+  ctx.commit();
+  const struct {
+    const char* name;
+    int before;  // the grouping of the chart before: 貨品類別, or -1 for the month by day it opens on
+    int after;   // the grouping of the empty chart
+    int month;   // and its month
+    bool noSales;  // it selects no sale ("沒有資料."), or only has no slot
+    QStringList earlier;  // labels of the chart before
+    QString title;
+  } cases[] = {
+      {"a month without sales after the categories", 0, 5, 4, true, {"宴會", "飯類", "飲品", "小食"},
+       "每日銷售額分析報表\n年: 2024 月: 4"},
+      {"employees before there is one after the days", -1, 2, 3, false, {"2", "15", "31"}, "員工銷售額分析報表\n年: 2024 月: 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSaleReportForm form(ctx);
+    if (c.before >= 0) {
+      form.record->setCurrentIndex(c.before);
+      form.queryActionExecute();
+    }
+    show(form, {800, 600});
+    // The visible texts of the chart, in no particular order.
+    const auto texts = [&] {
+      QStringList out;
+      for (const QGraphicsItem* item : form.chart->scene()->items()) {
+        if (!item->isVisible()) continue;
+        QString text;
+        if (const auto* t = dynamic_cast<const QGraphicsTextItem*>(item)) text = t->toPlainText();
+        if (const auto* t = dynamic_cast<const QGraphicsSimpleTextItem*>(item)) text = t->text();
+        if (!text.trimmed().isEmpty()) out << text;
+      }
+      out.sort();
+      return out;
+    };
+    for (const QString& label : c.earlier) ASSERT_TRUE(texts().contains(label)) << label.toStdString();
+
+    form.record->setCurrentIndex(c.after);
+    form.month->setCurrentIndex(c.month);
+    if (c.noSales) ui.expectMessage("沒有資料.");
+    form.queryActionExecute();
+    show(form, {800, 600});
+    EXPECT_TRUE(form.series->barSets().isEmpty());
+    EXPECT_TRUE(form.barLabels.empty());
+    EXPECT_EQ(texts(), (QStringList{"0", "1", c.title}));
+    const QImage shown = form.chartView->grab().toImage();
+    const QRect plot = form.chartView->mapFromScene(form.chart->mapRectToScene(form.chart->plotArea()))
+                           .boundingRect()
+                           .adjusted(2, 2, -2, -2);
+    int unevenRows = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+      for (int x = plot.left(); x <= plot.right(); ++x)
+        if (shown.pixel(x, y) != shown.pixel(plot.left(), y)) {
+          ++unevenRows;
+          break;
+        }
+    EXPECT_EQ(unevenRows, 0) << "of " << plot.height() << " rows of the plot area";
+
+    qb::PdfPrinterSystem printers(QString::fromStdString(dir.path().string()));
+    qb::PrinterSystemScope scope(printers);
+    form.printActionExecute();
+    ASSERT_FALSE(printers.pdfFiles().isEmpty());
+    QStringList printed = run("pdftotext", {printers.pdfFiles().last(), "-"}).split(QRegularExpression("\\s+"));
+    printed.removeAll(QString());
+    printed.sort();
+    QStringList expected = QStringList{"0", "1"} + c.title.split(QRegularExpression("\\s+"));
+    expected.sort();
+    EXPECT_EQ(printed, expected);
+  }
+}
+
+// Two categories of one name (and one without a name) keep a slot each, the bars after them in
+// their own slots under their own labels.
+TEST_F(SalesChartWindow, CategoriesOfOneNameKeepASlotEach) {
+  const auto rice = addProductCategory(cp950("飯類").c_str());
+  addProductCategory(cp950("飯類").c_str());
+  addProductCategory("");
+  const auto snacks = addProductCategory(cp950("小食").c_str());
+  const auto bowl = addProduct({.id = "R", .name = "Rice", .category = rice});
+  const auto fries = addProduct({.id = "F", .name = "Fries", .category = snacks});
+  addSale({.id = 1, .date = at(2024, 3, 2, 12, 0), .lines = {{bowl, 1, 38}, {fries, 1, 20}}});
+  ctx.commit();
+
+  TSaleReportForm form(ctx);
+  form.record->setCurrentIndex(0);  // 貨品類別
+  form.queryActionExecute();
+  ASSERT_EQ(form.shownChart().bars.size(), 4u);
+  show(form, {800, 600});
+  expectLabelsApartInsideThePlot(form, {0, 3});
+  const auto* axis = qobject_cast<QBarCategoryAxis*>(form.chart->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(axis, nullptr);
+  ASSERT_EQ(axis->count(), 4);
+  EXPECT_EQ(axis->at(0), "飯類");
+  EXPECT_EQ(axis->at(3), "小食");
 }
 
 }  // namespace

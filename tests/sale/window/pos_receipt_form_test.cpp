@@ -392,28 +392,61 @@ TEST_F(POSReceiptFormTest, OpeningOnAFileStoredBeforeNamesWereKeptStoresTheNames
   form.exitClick();
 }
 
-// A queue whose name no stored text can hold is kept by its place alone, as a new database's
-// default is: the window neither refuses it nor stays open, and its sample prints on it. When the
-// print server stops answering, the sample that did not print names the printer by its row.
-TEST_F(POSReceiptFormTest, AQueueWhoseNameCannotBeStoredIsKeptByItsPlace) {
-  storeLayout(ReceiptLayout::design(1));
-  printers.setPrinters({"Bar", QStringLiteral("주방")}, 1);
+// A queue whose name code page 950 cannot hold is kept by its name as any other: chosen for the
+// cashier and the kitchen among Bar, 가게, 주방 and Cashier, the window shows it and the sample prints
+// on it after 가게 is taken away; a listing of Cashier alone shows it gone and prints the sample
+// nowhere, naming it, also when the server stops answering; with every queue back it is 주방 again.
+// No listing changes what is stored: only a choice in the window does.
+TEST_F(POSReceiptFormTest, AQueueOfAnyNameStaysChosenWhateverTheListing) {
+  storeLayout(ReceiptLayout::design(0));
+  const QString kitchen = QStringLiteral("주방");
+  const QStringList every = {"Bar", QStringLiteral("가게"), kitchen, "Cashier"};
+  printers.setPrinters(every, 0);
   {
     TPOSReceiptForm form(ctx);  // the script fails on any message
-    EXPECT_EQ(form.printer->currentText(), QStringLiteral("주방"));
+    form.printer->setCurrentIndex(2);
+    form.kPrinter->setCurrentIndex(2);
+    form.exitClick();
+  }
+  const StoredPrinter chosen{2, storedQueueName(kitchen.toStdString())};
+  const StoredPrinters stored{chosen, chosen, StoredPrinter{0, "Bar"}};
+  EXPECT_EQ(storedPrinters(), stored);
+
+  const struct {
+    const char* what;
+    QStringList queues;
+    bool silent;
+    QString shown;  // in the cashier and kitchen lists
+    QString told;   // of the sample; empty: printed on 주방
+  } cases[] = {
+      {"a queue before it taken away", {"Bar", kitchen, "Cashier"}, false, kitchen, {}},
+      {"a listing of Cashier alone", {"Cashier"}, false, kitchen + QStringLiteral(" (已不存在)"),
+       QStringLiteral("列印機 주방 已不存在, 沒有印出.")},
+      {"every queue back", every, false, kitchen, {}},
+      {"the server silent", every, true, kitchen, QStringLiteral("列印伺服器沒有回應, 列印機 주방 沒有印出.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    printers.setPrinters(c.queues, 0);
+    printers.jobs.clear();
+    TPOSReceiptForm form(ctx);
+    EXPECT_EQ(form.printer->currentText(), c.shown);
+    EXPECT_EQ(form.kPrinter->currentText(), c.shown);
+    printers.serverSilent = c.silent;
+    if (!c.told.isEmpty()) ui.expectMessage(c.told);
     form.printButton->click();
-    ASSERT_EQ(printers.jobs.size(), 1u);
-    EXPECT_EQ(printers.jobs[0].printer, QStringLiteral("주방"));
-    printers.serverSilent = true;
-    ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 收銀列印機 沒有印出."));
-    form.printButton->click();
-    EXPECT_EQ(printers.jobs.size(), 1u);
     printers.serverSilent = false;
-    form.kPrinter->setCurrentIndex(0);
+    if (c.told.isEmpty()) {
+      ASSERT_EQ(printers.jobs.size(), 1u);
+      EXPECT_EQ(printers.jobs[0].printer, kitchen);
+    } else {
+      EXPECT_TRUE(printers.jobs.empty());
+    }
     form.exitClick();
     EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(storedPrinters()[1].name, chosen.name);
+    EXPECT_EQ(storedPrinters()[0].name, chosen.name);
   }
-  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{1, ""}, StoredPrinter{0, "Bar"}, StoredPrinter{1, ""}}));
 }
 
 // A sample wider than its paper prints what fits and says so, as a sale's receipt does; one that

@@ -609,28 +609,52 @@ TEST_F(ReceiptComposerTest, EachPrinterGoesByItsNameAndAGoneOneIsToldByName) {
   EXPECT_TRUE(printers.jobs.empty());
 }
 
-// A printer kept by its place alone (its queue's name is one that no stored text can hold) is named
-// by its role, as the set-up window names it, when the print server does not answer: no printer
-// that printed nothing is left out of the message.
-TEST_F(ReceiptComposerTest, APrinterKeptByItsPlaceAloneIsNamedByItsRoleWhenTheServerDoesNotAnswer) {
-  printers.setPrinters({"Bar", "Cashier", QStringLiteral("주방")}, 0);
-  layout.printer = 1;
+// The kitchen printer on a queue whose name code page 950 cannot hold (주방) stays on it whatever the
+// listing: a file that kept it by its place alone takes its name at the first listing that answers;
+// then a queue before it taken away, a listing of Cashier alone (no kitchen ticket anywhere, the
+// kitchen named), every queue back, and a server that does not answer (named by its queue) move it
+// nowhere, and nothing stored changes but the place that follows it.
+TEST_F(ReceiptComposerTest, TheKitchenStaysOnItsQueueWhateverItsNameAndTheListing) {
+  const QString kitchen = QStringLiteral("주방");
+  const QStringList every = {"Bar", QStringLiteral("가게"), kitchen, "Cashier"};
+  printers.setPrinters(every, 0);
+  layout.printer = 3;
   layout.kPrinter = 2;
   layout.bPrinter = 0;
   layout.printerName = "Cashier";
-  layout.kPrinterName = "";
+  layout.kPrinterName = "";  // kept by its place alone
   layout.bPrinterName = "Bar";
   store();
   const ReceiptSale s = sale({line("1", "漢堡", "12.00", 1), line("2", "奶茶", "9.00", 2)});
-  EXPECT_TRUE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
-  ASSERT_EQ(printers.jobs.size(), 3u);
-  EXPECT_EQ(printers.jobs[1].printer, QStringLiteral("주방"));
-  printers.jobs.clear();
-
-  printers.serverSilent = true;
-  ui.expectMessage(QStringLiteral("列印伺服器沒有回應, 列印機 Cashier, 廚房列印機, Bar 沒有印出."));
-  EXPECT_FALSE(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr));
-  EXPECT_TRUE(printers.jobs.empty());
+  const struct {
+    const char* what;
+    QStringList queues;
+    bool silent;
+    QStringList printed;  // the receipt's and the two tickets' queues
+    QString told;
+    int place;  // the kitchen's stored place after
+  } cases[] = {
+      {"the first listing", every, false, {"Cashier", kitchen, "Bar"}, {}, 2},
+      {"a queue before it taken away", {"Bar", kitchen, "Cashier"}, false, {"Cashier", kitchen, "Bar"}, {}, 1},
+      {"a listing of Cashier alone", {"Cashier"}, false, {"Cashier"},
+       QStringLiteral("列印機 주방, Bar 已不存在, 沒有印出."), 1},
+      {"every queue back", every, false, {"Cashier", kitchen, "Bar"}, {}, 2},
+      {"the server silent", every, true, {}, QStringLiteral("列印伺服器沒有回應, 列印機 Cashier, 주방, Bar 沒有印出."), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    printers.setPrinters(c.queues, 0);
+    printers.serverSilent = c.silent;
+    printers.jobs.clear();
+    if (!c.told.isEmpty()) ui.expectMessage(c.told);
+    EXPECT_EQ(composeReceipt(s, ReceiptMode::ReceiptAndTickets, ReceiptVariant::Main, nullptr), c.told.isEmpty());
+    QStringList printed;
+    for (const auto& job : printers.jobs) printed << job.printer;
+    EXPECT_EQ(printed, c.printed);
+    session.commit();
+    EXPECT_EQ(storedPrinters()[1], (StoredPrinter{c.place, storedQueueName(kitchen.toStdString())}));
+  }
+  printers.serverSilent = false;
 }
 
 // A file stored before the queue names were kept goes by its places until the first listing that

@@ -638,6 +638,28 @@ TEST_F(SaleScreenTest, F11OnAStoredSalePrintsItsReceiptAndTicketsAgainWithoutAQu
   }
 }
 
+// A file stored before names were kept takes them from the listing when F11 prints a stored sale
+// viewed from the sale-order list; they are committed at once, so that closing the view with Esc
+// (which drops what it changed) keeps them.
+TEST_F(SaleScreenTest, NamesTakenWhileF11PrintsAStoredSaleStayAfterEsc) {
+  ReceiptPrinters receipts(dir);
+  ReceiptLayout layout = ReceiptLayout::load();
+  layout.printerName = layout.kPrinterName = layout.bPrinterName = "";
+  layout.store();
+  const auto stored = build.saleOrder(77, {{cat.burger, 2, 25}});
+  ctx.commit();
+  request.viewSaleOrder = stored.getOid();
+  TSOForm view(ctx, request);
+  ui.expectYesNo("列印收銀收據?", true).expectYesNo("列印厨房或水吧收據?", false);
+  view.printActionExecute();
+  EXPECT_EQ(receipts.takeJobPrinters(), QStringList{"Cashier"});
+  view.cancelAction->trigger();
+  EXPECT_EQ(view.result(), qb::mrCancel);
+  ctx.rollback();
+  EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, "Cashier"}, StoredPrinter{1, "Kitchen"},
+                                              StoredPrinter{2, "Bar"}}));
+}
+
 // A remark with a character that cannot be stored stops the checkout and F11 before anything is
 // printed or stored, keeps the sale and what was typed, and shows the remark; Hong Kong
 // characters are stored and printed as typed.
@@ -997,22 +1019,29 @@ TEST_F(SaleScreenTest, F4StillChecksOutAfterACheckoutFailedOnTheDisk) {
 // cleared for the next number, nothing is rolled back or said to be, the sale counts once and all
 // its jobs go out. Here the disk fails from the printing's listing on, as what the printing stores
 // is committed: the places that follow their queues, or the names that a file stored before names
-// were kept takes from the listing (a table of the two; each case on a database of its own, since
-// a failed flush takes no more changes).
-class FailureAfterTheCommit : public SaleScreenTest, public ::testing::WithParamInterface<bool> {};
+// were kept takes from the listing; or, failing a flush already, as the names are written (a table
+// of the three; each case on a database of its own, since a failed flush takes no more changes).
+enum class StoreFails { PlacesCommitted, NamesCommitted, NamesWritten };
+class FailureAfterTheCommit : public SaleScreenTest, public ::testing::WithParamInterface<StoreFails> {};
 
 TEST_P(FailureAfterTheCommit, IsToldWithTheSaleStoredNeverAsUndone) {
-  const bool namesKept = GetParam();
+  const StoreFails fails = GetParam();
+  const bool namesKept = fails == StoreFails::PlacesCommitted;
   struct DiskFailingFromTheListing : qb::PrinterSystem {
-    explicit DiskFailingFromTheListing(qb::PrinterSystem& inner) : inner(inner), scope(*this) {}
+    DiskFailingFromTheListing(qb::PrinterSystem& inner, std::function<void()> then)
+        : inner(inner), then(std::move(then)), scope(*this) {}
     qb::PrinterList listPrinters() override {
-      if (!disk) disk = std::make_unique<FailingDisk>();
+      if (!disk) {
+        disk = std::make_unique<FailingDisk>();
+        then();
+      }
       return inner.listPrinters();
     }
     bool printPages(const qb::PageJob& job, QString* error) override { return inner.printPages(job, error); }
     bool writeRawJob(const QString& printer, std::string_view bytes) override { return inner.writeRawJob(printer, bytes); }
 
     qb::PrinterSystem& inner;
+    std::function<void()> then;
     std::unique_ptr<FailingDisk> disk;
     qb::PrinterSystemScope scope;
   };
@@ -1026,7 +1055,11 @@ TEST_P(FailureAfterTheCommit, IsToldWithTheSaleStoredNeverAsUndone) {
   ctx.commit();
   // With names every place moves; without, the names are those of the queues at the places.
   if (namesKept) receipts.pdf.setPrinters({"Aaa", "Bar", "Cashier", "Kitchen"}, 0);
-  DiskFailingFromTheListing printers(receipts.pdf);
+  DiskFailingFromTheListing printers(receipts.pdf, [&] {
+    if (fails != StoreFails::NamesWritten) return;
+    build.setting([](Setting& s) { s.printCount = 1; });  // a flush that fails: no change is taken after it
+    EXPECT_ANY_THROW(ctx.commit());
+  });
 
   TSOForm form(ctx, request);
   touch(form, form.hotItem, "Burger");
@@ -1035,8 +1068,9 @@ TEST_P(FailureAfterTheCommit, IsToldWithTheSaleStoredNeverAsUndone) {
   printers.disk.reset();
   EXPECT_EQ(receipts.takeJobPrinters(), (QStringList{"Cashier", "Kitchen"}));
   ASSERT_EQ(ui.transcript().size(), 1);
-  EXPECT_TRUE(ui.transcript()[0].startsWith(QStringLiteral("message: 此單已儲存. 儲存後出錯: ")))
-      << ui.transcript()[0].toStdString();
+  const QString told = fails == StoreFails::NamesWritten ? QStringLiteral("message: 無法儲存列印機名稱: ")
+                                                          : QStringLiteral("message: 此單已儲存. 儲存後出錯: ");
+  EXPECT_TRUE(ui.transcript()[0].startsWith(told)) << ui.transcript()[0].toStdString();
   EXPECT_EQ(form.itemList->rowCount(), 1);
   EXPECT_EQ(form.totalAmount->text(), "0");
   EXPECT_EQ(form.id->text(), "121");
@@ -1049,9 +1083,16 @@ TEST_P(FailureAfterTheCommit, IsToldWithTheSaleStoredNeverAsUndone) {
   EXPECT_EQ(storedPrinters()[1], (StoredPrinter{1, namesKept ? "Kitchen" : ""}));
 }
 
-INSTANTIATE_TEST_SUITE_P(PlacesOrNames, FailureAfterTheCommit, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "PlacesThatFollowTheirQueues" : "NamesTakenFromTheListing");
+INSTANTIATE_TEST_SUITE_P(PlacesOrNames, FailureAfterTheCommit,
+                         ::testing::Values(StoreFails::PlacesCommitted, StoreFails::NamesCommitted,
+                                           StoreFails::NamesWritten),
+                         [](const ::testing::TestParamInfo<StoreFails>& info) {
+                           switch (info.param) {
+                             case StoreFails::PlacesCommitted: return std::string("PlacesThatFollowTheirQueues");
+                             case StoreFails::NamesCommitted: return std::string("NamesTakenFromTheListing");
+                             case StoreFails::NamesWritten: break;
+                           }
+                           return std::string("NamesThatCannotBeWritten");
                          });
 
 // Taps on one item cell 0.1 s apart, sent as the platform sends them (it takes every second tap
