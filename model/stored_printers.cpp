@@ -1,5 +1,7 @@
 #include "model/stored_printers.h"
 
+#include <functional>
+
 #include "engine286/database.h"
 #include "engine286/insert_record.h"
 #include "model/cp950_text.h"
@@ -43,6 +45,9 @@ std::string storedQueueName(std::string_view queue) {
 }
 
 std::string queueNameOf(std::string_view stored) {
+  // Only what storedQueueName writes for some name reads back as that name; any other text that
+  // starts with "#" ("#" alone, a name code page 950 holds, a byte escaped otherwise) reads as
+  // code page 950.
   if (!stored.empty() && stored.front() == kEscaped) {
     std::string name;
     bool wellFormed = true;
@@ -56,7 +61,7 @@ std::string queueNameOf(std::string_view stored) {
         name += stored[i];
       }
     }
-    if (wellFormed && qb::isUtf8(name)) return name;
+    if (wellFormed && qb::isUtf8(name) && storedQueueName(name) == stored) return name;
   }
   return qb::utf8FromCp950(stored);
 }
@@ -122,6 +127,36 @@ void storePrinterPlace(PrinterRole role, int place) {
   c.storeCurrent();
 }
 
+namespace {
+
+// Writes what printing stores of the printers as `commit` says (see the header); whether it wrote.
+bool writeAsSaid(NamesCommit commit, const std::function<void()>& write) {
+  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
+  if (!db || !db->isOpened() || db->isReadOnly()) return false;
+  if (commit == NamesCommit::ByCaller || db->isModified()) {  // stays with the work pending
+    write();
+    return true;
+  }
+  try {
+    write();
+    db->commit();
+  } catch (...) {
+    // Nothing but this write was pending: whatever the failure left goes, and the failure is told.
+    try {
+      if (db->isModified() || db->transactionFailed()) db->rollback();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  return true;
+}
+
+}  // namespace
+
+void followPrinterPlace(PrinterRole role, int place, NamesCommit commit) {
+  writeAsSaid(commit, [&] { storePrinterPlace(role, place); });
+}
+
 bool takeQueueNames(const std::vector<std::string>& queues, NamesCommit commit) {
   dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
   if (!db || !db->isOpened() || db->isReadOnly()) return false;
@@ -136,19 +171,7 @@ bool takeQueueNames(const std::vector<std::string>& queues, NamesCommit commit) 
     taken = taken || !names[i].empty();
   }
   if (!taken) return false;
-  if (commit == NamesCommit::ByCaller || db->isModified()) {  // stays with the work pending
-    storePrinterNames(names);
-    return true;
-  }
-  try {
-    storePrinterNames(names);
-    db->commit();
-  } catch (...) {
-    // Nothing but the names was pending: whatever the failure left goes.
-    if (db->isModified() || db->transactionFailed()) db->rollback();
-    throw;
-  }
-  return true;
+  return writeAsSaid(commit, [&] { storePrinterNames(names); });
 }
 
 void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace) {

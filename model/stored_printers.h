@@ -8,11 +8,11 @@
 //
 // - storedQueueName() is how a queue's name (UTF-8) is kept, whatever characters it holds: as code
 //   page 950 text when that reads back as the same name, otherwise (a Korean queue name, an emoji)
-//   as "#" and the name's UTF-8 bytes, every byte outside printable ASCII and every "%" written as
-//   "%XX" (capital hex). A print server's queue name never holds "#", so no name kept as code page
-//   950 text reads as that form; a name that itself starts with "#" is kept in that form too.
-//   queueNameOf() reads either back (a text that is no well-formed "#" form reads as code page 950,
-//   as every name stored before did).
+//   as "#" and the name's UTF-8 bytes, every byte outside printable ASCII (the blank too) and every
+//   "%" written as "%XX" (capital hex). A print server's queue name never holds "#", so no name kept
+//   as code page 950 text reads as that form; a name that itself starts with "#" is kept in that
+//   form too. queueNameOf() reads either back: a text that is not exactly what storedQueueName()
+//   writes for some name reads as code page 950, as every name stored before did.
 // - findPrinter(): where a stored printer prints now, given the queues (UTF-8 names in the print
 //   system's order) and the default queue's place (-1 = none). With a name: the queue of that name
 //   wherever it stands now, or Missing (never another queue) when there is none, whatever else the
@@ -20,18 +20,21 @@
 //   NoPrinter.
 // - storedPrinters() reads the three from the open database (-1 and no name without a set-up
 //   record). storePrinterNames() writes the three names as stored (the record is inserted when
-//   missing); storePrinterPlace() writes one printer's place, so that the place follows a queue
-//   found by its name elsewhere. These three commit nothing: the caller does.
+//   missing); storePrinterPlace() writes one printer's place. These three commit nothing: the
+//   caller does.
+// - What printing stores of the printers is written as the caller says (NamesCommit): ByCaller
+//   leaves it in the open transaction, for a caller that commits its own work after (a sale's
+//   checkout, which tells what fails); AtOnce writes and commits it when the database has nothing
+//   else pending (a failure to write or commit it then leaves nothing pending and is thrown), and
+//   otherwise leaves it in the open transaction with the work under way, so that the work (an open
+//   sale) is never committed half-way.
 // - takeQueueNames(), for a file stored before names were kept, given the queues of a listing that
 //   answered (UTF-8 names in the print system's order): each printer stored without a name takes
 //   the name of the queue at its stored place, whatever its characters, so that no listing after it
-//   moves the printer. A place outside the list (or -1) takes none. Writes the names
-//   (storePrinterNames) when one was taken, and tells whether it wrote. The caller decides when
-//   they are committed: with NamesCommit::AtOnce they are committed right away when the database
-//   had no other change pending (a failure to write or commit them then leaves nothing pending and
-//   is thrown), else left in the open transaction, so that work under way (an open sale) is never
-//   committed half-way; with NamesCommit::ByCaller they are always left in the open transaction,
-//   for a caller that commits its own work after (a sale's checkout, which tells what fails).
+//   moves the printer. A place outside the list (or -1) takes none. Writes the names as `commit`
+//   says (storePrinterNames) when one was taken, and tells whether it wrote.
+// - followPrinterPlace() writes, as `commit` says, the place where a printer's queue stands now
+//   when it was found by its name elsewhere, so that the stored place follows the name.
 // - chooseDefaultPrinters() sets all three to the default queue (place and name), or to none (-1,
 //   no name) when there is no default: what a new database starts with.
 #include <array>
@@ -78,4 +81,5 @@ void storePrinterNames(const std::array<std::string, 3>& names);
 void storePrinterPlace(PrinterRole role, int place);
 enum class NamesCommit { AtOnce, ByCaller };
 bool takeQueueNames(const std::vector<std::string>& queues, NamesCommit commit = NamesCommit::AtOnce);
+void followPrinterPlace(PrinterRole role, int place, NamesCommit commit);
 void chooseDefaultPrinters(const std::vector<std::string>& queues, int defaultPlace);

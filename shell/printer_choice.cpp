@@ -75,17 +75,13 @@ bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString
 }
 
 QString storeWhilePrinting(const std::function<void()>& store, NamesCommit commit) {
-  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
-  const bool pending = db && db->isModified();
   try {
     store();
     return {};
   } catch (const std::exception&) {
-    const QString told = QStringLiteral("無法儲存列印機名稱: ") + Application::exceptionText(std::current_exception());
-    if (!db) return told;
-    if (commit == NamesCommit::ByCaller) return db->transactionFailed() ? QString() : told;
-    if (!pending && (db->isModified() || db->transactionFailed())) db->rollback();
-    return told;
+    const dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
+    if (commit == NamesCommit::ByCaller && db && db->transactionFailed()) return {};  // its commit tells it
+    return QStringLiteral("無法儲存列印機名稱: ") + Application::exceptionText(std::current_exception());
   }
 }
 

@@ -13,12 +13,12 @@
 // - printerRoleName() is what the set-up window calls the cashier, kitchen and bar printers
 //   ("收銀列印機", "廚房列印機", "水吧列印機"): the `called` of a stored printer.
 // - storeWhilePrinting() runs a write that printing makes of the printers (the names a file stored
-//   before names were kept takes from a listing, a place that follows its queue) so that it never
-//   stops a job: it throws nothing and gives what to tell of a failure ("無法儲存列印機名稱: " and
-//   the error's text), the printing going on by what was stored before. With NamesCommit::AtOnce a
-//   failed write leaves nothing pending when nothing else was; with NamesCommit::ByCaller the
-//   caller commits its own work after and tells the failure of a transaction the write left failed
-//   (the text is then empty), any other failure being given as with AtOnce. Empty when it stored.
+//   before names were kept takes from a listing, a place that follows its queue, written as
+//   `commit` says: model/stored_printers.h) so that it never stops a job: it throws nothing but
+//   what ends the process, and gives what to tell of a failure ("無法儲存列印機名稱: " and the
+//   error's text), the printing going on by what was stored before. With NamesCommit::ByCaller a
+//   failure that left the transaction failed is the caller's to tell, whose commit then fails (the
+//   text is empty). Empty when it stored.
 // - takeQueueNamesFrom(): a listing that answered gives a file stored before names were kept the
 //   names of the queues at its places (takeQueueNames of model/stored_printers.h, committed as
 //   `commit` says), through storeWhilePrinting(); true when it wrote them, `failure` (when given)

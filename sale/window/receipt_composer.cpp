@@ -36,7 +36,7 @@ class Destinations {
       }
       chosen = qb::choosePrinter(stored_[static_cast<std::size_t>(role)], *list_, qb::printerRoleName(role));
       if (chosen->moved)
-        storeFailed(qb::storeWhilePrinting([&] { storePrinterPlace(role, chosen->place); }, names_));
+        storeFailed(qb::storeWhilePrinting([&] { followPrinterPlace(role, chosen->place, names_); }, names_));
     }
     return *chosen;
   }

@@ -35,12 +35,13 @@
 //   transaction (the design values when there is none); nothing else is written than a stored
 //   place that follows its queue, and the names a file stored before names were kept takes from
 //   the list (takeQueueNamesFrom of shell/printer_choice.h). A printer without a stored name is
-//   named by its role in what is told ("廚房列印機"). The caller says who commits the names
-//   (`names`): NamesCommit::AtOnce commits them at once when nothing else is pending (a print asked
-//   for, F11); NamesCommit::ByCaller leaves them and the places to the caller, which commits its own
-//   work after (a sale's checkout) and tells what fails of that. Storing never stops a job: a
-//   failure to store is told with the printing's failures ("無法儲存列印機名稱: ..."), unless it left
-//   the caller's transaction failed, which its commit then tells.
+//   named by its role in what is told ("廚房列印機"). The caller says who commits these (`names`,
+//   model/stored_printers.h): NamesCommit::AtOnce stores and commits them at once when nothing else
+//   is pending, else leaves them with the work under way (a print asked for, F11);
+//   NamesCommit::ByCaller leaves them to the caller, which commits its own work after (a sale's
+//   checkout) and tells what fails of that. Storing never stops a job: a failure to store is told
+//   with the printing's failures ("無法儲存列印機名稱: ..."), unless it left the caller's transaction
+//   failed, which its commit then tells.
 #include "model/stored_printers.h"
 #include "sale/receipt_sale.h"
 

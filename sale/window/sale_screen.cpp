@@ -22,6 +22,7 @@
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
+#include "engine286/database.h"
 #include "model/customer.h"
 #include "model/employee.h"
 #include "model/vexal_cursor.h"
@@ -39,6 +40,7 @@
 #include "sale/window/sale_item_form.h"
 #include "sale/window/sale_order_list_form.h"
 #include "shell/number_format.h"
+#include "shell/printer_choice.h"
 
 using namespace qb::sale;
 
@@ -1108,9 +1110,9 @@ void TSaleScreen::printActionExecute() {
   const PrintedSale sale = session_->printedSale();
   // Each print asked for is an action of its own, also in the middle of a sale, told when done.
   // What it stores of the printers (the names a file stored before names were kept takes from the
-  // listing) is committed at once, or with the sale it waits beside. A stored sale on view changes
-  // nothing of its own, so the view commits it with whatever else it holds (its column widths):
-  // Esc, which drops what a view changed, does not drop it.
+  // listing) is committed at once, or, in the middle of a sale, left with the sale's own work. A
+  // stored sale on view changes nothing of its own, so the view commits it with whatever else it
+  // holds (its column widths): Esc, which drops what a view changed, does not drop it.
   const NamesCommit stored = viewMode() ? NamesCommit::ByCaller : NamesCommit::AtOnce;
   const auto printAlone = [&](int mode) {
     qb::PrintRun run(qb::PrintRun::kAlone);
@@ -1119,7 +1121,11 @@ void TSaleScreen::printActionExecute() {
   };
   if (askYesNo("列印收銀收據?", this)) printAlone(1);
   if (askYesNo("列印厨房或水吧收據?", this)) printAlone(2);
-  if (viewMode()) ctx_.commit();
+  if (!viewMode()) return;
+  const dbDatabase& db = ctx_.session.database();
+  if (!db.isModified() && !db.transactionFailed()) return;
+  const QString failure = qb::storeWhilePrinting([&] { ctx_.commit(); }, NamesCommit::AtOnce);
+  if (!failure.isEmpty()) showMessageBox(failure, this);
 }
 
 void TSaleScreen::historyActionExecute() {

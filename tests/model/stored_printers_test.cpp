@@ -42,7 +42,8 @@ TEST(StoredPrintersTest, AQueueNameIsKeptWhateverItsCharactersAndReadsBackAsItWa
     EXPECT_EQ(storedQueueName(c.queue), c.stored);
     EXPECT_EQ(queueNameOf(c.stored), c.queue);
   }
-  for (const std::string stored : {"#%E", "#%ec%a3", "#%FF", "#a b"})  // no escaped form: code page 950
+  // Not what storedQueueName writes for any name: code page 950.
+  for (const std::string stored : {"#", "#abc", "#%41", "#%E", "#%ec%a3", "#%FF", "#a b", "#%00"})
     EXPECT_EQ(queueNameOf(stored), qb::utf8FromCp950(stored)) << stored;
 }
 
@@ -124,9 +125,9 @@ TEST(StoredPrintersTest, AFileStoredBeforeNamesWereKeptReadsItsPlacesAndTakesNam
 
 // A file stored before names were kept takes, for each printer without a name, the name of the
 // queue at its stored place, whatever its characters: none for a place outside the list or -1, a
-// name already kept stays. The names are committed at once when nothing else
-// was pending, and otherwise left in the open transaction; a caller that commits its own work
-// after has them left in the open transaction always.
+// name already kept stays. The names are committed at once when nothing else was pending, and
+// otherwise left in the open transaction; a caller that commits its own work after has them left
+// in the open transaction always.
 TEST(StoredPrintersTest, PrintersWithoutNamesTakeTheNamesOfTheQueuesAtTheirPlaces) {
   using enum NamesCommit;
   const std::string kitchen = "\xE5\xBB\x9A\xE6\x88\xBF";  // 廚房

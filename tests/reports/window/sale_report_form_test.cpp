@@ -468,6 +468,8 @@ TEST_F(SalesChartWindow, CategoriesOfOneNameKeepASlotEach) {
   ASSERT_NE(axis, nullptr);
   ASSERT_EQ(axis->count(), 4);
   EXPECT_EQ(axis->at(0), "飯類");
+  EXPECT_EQ(QString(axis->at(1)).remove(QChar(0x200B)), "飯類");
+  EXPECT_EQ(QString(axis->at(2)).remove(QChar(0x200B)), "");
   EXPECT_EQ(axis->at(3), "小食");
 }
 

@@ -10,7 +10,9 @@
 
 #include "controls/al_edit.h"
 #include "controls/xi_button.h"
+#include "engine286/database.h"
 #include "engine286/insert_record.h"
+#include "failing_disk.h"
 #include "model/pos_receipt_setup.h"
 #include "model/receipt_design_values.h"
 #include "model/receipt_printers.h"
@@ -390,6 +392,31 @@ TEST_F(POSReceiptFormTest, OpeningOnAFileStoredBeforeNamesWereKeptStoresTheNames
   EXPECT_EQ(storedPrinters(), (StoredPrinters{StoredPrinter{0, "Cashier"}, StoredPrinter{1, "Kitchen"},
                                               StoredPrinter{2, "Bar"}}));
   form.exitClick();
+}
+
+// On a file stored before names were kept, a disk that fails as the names taken on opening are
+// stored is said, and the window opens all the same with nothing left pending; the names are taken
+// at a later opening.
+TEST_F(POSReceiptFormTest, OnAnOlderFileNamesThatCannotBeStoredAreSaidAndTheWindowOpens) {
+  openOlderFile();
+  {
+    qbtest::FailingDisk disk;
+    ui.expectMessage();
+    TPOSReceiptForm form(ctx);
+    ASSERT_EQ(ui.transcript().size(), 1);
+    EXPECT_TRUE(ui.transcript()[0].startsWith(QStringLiteral("message: 無法儲存列印機名稱: ")))
+        << ui.transcript()[0].toStdString();
+    EXPECT_EQ(form.bPrinter->currentText(), "Bar");
+    EXPECT_FALSE(session.database().isModified());
+    EXPECT_FALSE(session.database().transactionFailed());
+  }
+  session.database().close();
+  openDatabase();
+  {
+    TPOSReceiptForm form(ctx);
+    form.exitClick();
+  }
+  EXPECT_EQ(storedPrinters()[2], (StoredPrinter{2, "Bar"}));
 }
 
 // A queue whose name code page 950 cannot hold is kept by its name as any other: chosen for the
