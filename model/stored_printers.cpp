@@ -50,18 +50,15 @@ std::string queueNameOf(std::string_view stored) {
   // code page 950.
   if (!stored.empty() && stored.front() == kEscaped) {
     std::string name;
-    bool wellFormed = true;
-    for (std::size_t i = 1; i < stored.size() && wellFormed; ++i) {
-      const auto u = static_cast<unsigned char>(stored[i]);
-      if (u == '%' && i + 2 < stored.size() && hexDigit(stored[i + 1]) >= 0 && hexDigit(stored[i + 2]) >= 0) {
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+      if (stored[i] == '%' && i + 2 < stored.size() && hexDigit(stored[i + 1]) >= 0 && hexDigit(stored[i + 2]) >= 0) {
         name += static_cast<char>(hexDigit(stored[i + 1]) * 16 + hexDigit(stored[i + 2]));
         i += 2;
       } else {
-        wellFormed = keptLiterally(u);
         name += stored[i];
       }
     }
-    if (wellFormed && qb::isUtf8(name) && storedQueueName(name) == stored) return name;
+    if (qb::isUtf8(name) && storedQueueName(name) == stored) return name;
   }
   return qb::utf8FromCp950(stored);
 }
@@ -129,10 +126,16 @@ void storePrinterPlace(PrinterRole role, int place) {
 
 namespace {
 
+// The open database when it takes changes, else null.
+dbDatabase* writableDatabase() {
+  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
+  return db && db->isOpened() && !db->isReadOnly() ? db : nullptr;
+}
+
 // Writes what printing stores of the printers as `commit` says (see the header); whether it wrote.
 bool writeAsSaid(NamesCommit commit, const std::function<void()>& write) {
-  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
-  if (!db || !db->isOpened() || db->isReadOnly()) return false;
+  dbDatabase* db = writableDatabase();
+  if (!db) return false;
   if (commit == NamesCommit::ByCaller || db->isModified()) {  // stays with the work pending
     write();
     return true;
@@ -158,8 +161,7 @@ void followPrinterPlace(PrinterRole role, int place, NamesCommit commit) {
 }
 
 bool takeQueueNames(const std::vector<std::string>& queues, NamesCommit commit) {
-  dbDatabase* db = ReceiptPrinters::dbDescriptor.boundDatabase();
-  if (!db || !db->isOpened() || db->isReadOnly()) return false;
+  if (!writableDatabase()) return false;
   const StoredPrinters stored = storedPrinters();
   std::array<std::string, 3> names;
   bool taken = false;

@@ -20,6 +20,13 @@ PrinterChoice none(PrintFailure failure, const QString& printer) {
   return choice;
 }
 
+// The queues' names as the stored printers' rules take them (UTF-8, in the list's order).
+std::vector<std::string> utf8Names(const PrinterList& list) {
+  std::vector<std::string> queues;
+  for (const QString& name : list.names) queues.push_back(name.toStdString());
+  return queues;
+}
+
 }  // namespace
 
 PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& list, const QString& called) {
@@ -27,9 +34,7 @@ PrinterChoice choosePrinter(const StoredPrinter& printer, const PrinterList& lis
     const QString name = QString::fromStdString(queueNameOf(printer.name));
     return none(failureOf(list.fault), name.isEmpty() ? called : name);
   }
-  std::vector<std::string> queues;
-  for (const QString& name : list.names) queues.push_back(name.toStdString());
-  const PrinterFound found = findPrinter(printer, queues, list.defaultIndex);
+  const PrinterFound found = findPrinter(printer, utf8Names(list), list.defaultIndex);
   switch (found.kind) {
     case PrinterFound::Queue: {
       PrinterChoice choice;
@@ -87,11 +92,10 @@ QString storeWhilePrinting(const std::function<void()>& store, NamesCommit commi
 
 bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit, QString* failure) {
   if (list.fault != PrintServerFault::None) return false;
-  std::vector<std::string> queues;
-  for (const QString& name : list.names) queues.push_back(name.toStdString());
+  const std::vector<std::string> queues = utf8Names(list);
   bool wrote = false;
   const QString told = storeWhilePrinting([&] { wrote = takeQueueNames(queues, commit); }, commit);
-  if (failure) *failure = told;
+  *failure = told;
   return wrote;
 }
 

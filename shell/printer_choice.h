@@ -21,8 +21,8 @@
 //   text is empty). Empty when it stored.
 // - takeQueueNamesFrom(): a listing that answered gives a file stored before names were kept the
 //   names of the queues at its places (takeQueueNames of model/stored_printers.h, committed as
-//   `commit` says), through storeWhilePrinting(); true when it wrote them, `failure` (when given)
-//   set to what to tell when they could not be stored.
+//   `commit` says), through storeWhilePrinting(); true when it wrote them, `failure` set to what to
+//   tell when they could not be stored (empty otherwise).
 // - printPageOn() prints one page at its own size where a stored printer prints now, the listing
 //   and the job within one print run (`queue`: the queue chosen); false with `error` set when it
 //   did not go out. A listing that answers gives a file stored before names were kept its names,
@@ -52,6 +52,6 @@ QString printerRoleName(PrinterRole role);
 bool printPageOn(const MmPage& page, const StoredPrinter& printer, const QString& called, const QString& title,
                  QString* error, QString* queue = nullptr);
 QString storeWhilePrinting(const std::function<void()>& store, NamesCommit commit);
-bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit, QString* failure = nullptr);
+bool takeQueueNamesFrom(const PrinterList& list, NamesCommit commit, QString* failure);
 
 }  // namespace qb

@@ -22,13 +22,12 @@
 // name was kept (none chosen when the place names none). A name that no queue has any more is
 // shown after the queues as "<name> (已不存在)", never as another queue. On opening, a printer of
 // a file stored before names were kept takes the name of the queue at its place (takeQueueNames of
-// model/stored_printers.h; a failure to store it is said). A chosen
-// queue is stored with its place and its name, whatever characters the name holds
-// (storedQueueName); a printer shown apart (gone) is stored again as it was: no listing changes a
-// named printer, only a choice here (a place that names no queue, without a name, shows none
-// chosen and is stored as none). When the print server cannot be asked
-// (platform/printers.h), the window says so on opening, shows each stored name alone and stores
-// the printers as they were. Samples print where a receipt would; a sample wider than its paper
+// model/stored_printers.h; a failure to store it is said). A chosen queue is stored with its place
+// and its name, whatever characters the name holds (storedQueueName); a printer shown apart (gone)
+// is stored again as it was: no listing changes a named printer, only a choice here (a place that
+// names no queue, without a name, shows none chosen and is stored as none). When the print server
+// cannot be asked (platform/printers.h), the window says so on opening, shows each stored name
+// alone and stores the printers as they were. Samples print where a receipt would; a sample wider than its paper
 // prints what fits, then says "紙張太窄, 列印機 <queue> 的收據印不全." as a sale's receipt does.
 #include <QImage>
 #include <optional>
